@@ -1,0 +1,31 @@
+# Front door of the project: `make run` and `make test` are the two commands the README names.
+SHELL := /bin/bash
+PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev zlib1g-dev
+JOBS ?= $(shell nproc)
+
+.PHONY: deps build build-test test run bench clean
+
+deps:
+	@missing=""; for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:$$missing"; \
+	  if [ "$$(id -u)" = 0 ]; then SUDO=""; else SUDO="sudo"; fi; \
+	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing; \
+	fi
+
+build: deps
+	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build build -j $(JOBS)
+
+build-test: deps
+	cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMIBO_SANITIZE=ON >/dev/null
+	cmake --build build-test -j $(JOBS)
+
+test: build-test
+	cd build-test && ctest --output-on-failure -j $(JOBS)
+
+run: build
+	./build/app/mibo
+
+clean:
+	rm -rf build build-test

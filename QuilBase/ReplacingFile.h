@@ -1,0 +1,33 @@
+// A file written under a temporary name beside its target and renamed over the target only
+// when every write, the flush, the sync and the close succeeded, so a failed save leaves the
+// previous file whole. The temporary file is created exclusively.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+namespace quilbase {
+
+class ReplacingFile {
+public:
+    explicit ReplacingFile(const char* target);
+    ~ReplacingFile(); // removes the temporary file unless committed
+
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    bool IsOpen() const { return file_ != nullptr; }
+    std::FILE* Stream() { return file_; }
+    bool Write(const void* data, std::size_t n);
+    // Flushes, syncs, closes and renames over the target; false leaves the target untouched.
+    bool Commit();
+
+private:
+    std::string target_;
+    std::string temp_;
+    std::FILE* file_ = nullptr;
+    bool failed_ = false;
+};
+
+} // namespace quilbase

@@ -1,0 +1,140 @@
+// clsString: the system's one byte string, for text in the single-byte code page and for
+// binary data alike. A buffer of capacity + 3 bytes holds length bytes of content followed
+// by a NUL, so the content may be read as NUL-terminated text; content may contain NULs.
+//
+// Varints: unsigned integers as groups of 7 bits, least significant group first, bit 7 set
+// on every byte but the last (300 -> AC 02). Compact form of a string: its length as a
+// varint, then the bytes without terminator; readers refuse lengths above kMaxStringLength.
+#pragma once
+
+#include <cstdint>
+
+namespace quilbase {
+
+class clsCurrency;
+class clsDateTime;
+class clsFile;
+
+// Flag bits of clsString::Compare; their values cross the remote protocol unchanged.
+enum tagStringCompare {
+    scOrder = 0x001,
+    scEqual = 0x002,
+    scContains = 0x010,
+    scStartsWith = 0x020,
+    scEndsWith = 0x040,
+    scLike = 0x080,
+    scIgnoreTrailingBlanks = 0x100,
+    scExact = 0x200,
+    scContainedIn = 0x400,
+};
+
+// Longest string the compact-form readers accept.
+constexpr int kMaxStringLength = 10485760;
+
+class clsString {
+public:
+    clsString() = default;
+    clsString(const clsString& other);
+    clsString(clsString&& other) noexcept;
+    clsString(const char* text);
+    clsString(const void*) = delete;
+    virtual ~clsString();
+
+    clsString& operator=(const clsString& other);
+    clsString& operator=(clsString&& other) noexcept;
+    clsString& operator=(const char* text);
+    clsString& operator=(int value);
+    // A pointer where a number is expected is refused rather than converted.
+    clsString& operator=(const void* pointer);
+
+    // Slot order of the original class: Clear, LoadFromFile, SaveToFile.
+    virtual char* Clear(bool freeBuffer = false, bool wipe = false);
+    virtual int LoadFromFile(const clsString& path);
+    virtual bool SaveToFile(const clsString& path, bool overwrite = true);
+
+    // flags: 1 line ends become blanks, 2 trim blanks, 4 squeeze blanks; quoted text is kept.
+    clsString& Assign(int count, const char* text, int flags = 0);
+    clsString& Assign(const clsString& other, int flags = 0);
+    clsString& AssignChar(const char* ch);
+    clsString& SetBytes(const void* data, int n);
+
+    bool Reserve(int need, bool keep = true, bool zeroFill = false);
+    void SetLength(int n, bool keep = true);
+    void Truncate(int n);
+    void TerminateAt(int n);
+
+    int Length() const { return length_; }
+    int Capacity() const { return capacity_; }
+    // The raw buffer; null for a string that never allocated.
+    char* Buffer() { return buffer_; }
+    const char* Buffer() const { return buffer_; }
+    // Never null: an empty string without buffer reads as "".
+    const char* c_str() const { return buffer_ ? buffer_ : ""; }
+    char operator[](int i) const { return (i >= 0 && i < length_) ? buffer_[i] : 0; }
+
+    clsString& Append(const char* text, int n);
+    clsString& operator+=(const clsString& other);
+    clsString& operator+=(const char* text);
+    clsString& operator+=(char ch) { return AppendChar(ch); }
+    clsString& AppendChar(char ch);
+    clsString operator+(const clsString& other) const;
+    clsString operator+(const char* text) const;
+    clsString operator+(int value) const;
+    clsString operator+(const void* pointer) const;
+    clsString& AppendSeparated(const clsString& text, const char* sep);
+    clsString SuffixIfNotEmpty(const char* suffix) const;
+    clsString& Insert(int pos, const clsString& other);
+    char InsertChar(int pos, char ch);
+    clsString& Delete(int pos, int count);
+    clsString& DeleteLeft(int n);
+    clsString& DropRight(int n);
+    clsString& MoveChar(int from, int to);
+
+    char FirstChar() const;
+    char LastChar() const;
+    bool IsEmpty() const { return buffer_ == nullptr || length_ == 0; }
+    bool IsBlank() const;
+    void CopyTo(char* dest, int size, bool terminate) const;
+
+    int CompareNoCase(const clsString& other) const;
+    int CompareNoCaseFrom(int pos, const clsString& other) const;
+    int CompareNoCase(const char* text) const;
+    int CompareNoCaseAt(int pos, const char* text) const;
+    int Compare(const char* text, int flags, int textLength = -1) const;
+    int Compare(const clsString& other, int flags) const;
+    bool Contains(const clsString& other) const;
+    bool StartsWith(const clsString& other) const;
+    bool EndsWith(const clsString& other) const;
+
+    char ReadChar(int& pos) const;
+    int64_t ReadInt64(int& pos) const;
+    uint64_t ReadVarUInt64(int& pos) const;
+    static clsString ReadBytes(const clsString& src, int& pos, int n);
+    clsString& AppendVarUInt(unsigned int value);
+    clsString& AppendVarUInt64(uint64_t value);
+
+    // ---- text operations ----
+
+    // ---- number and path text ----
+
+    // ---- encodings and digests ----
+
+    // ---- files and random bytes ----
+
+    // ---- compression ----
+
+    // ---- word measures ----
+
+protected:
+    char* buffer_ = nullptr;
+    int length_ = 0;
+    int capacity_ = 0;
+};
+
+clsString operator+(const char* text, const clsString& s);
+clsString PrefixIfNotEmpty(const char* prefix, const clsString& s);
+
+// The process-wide empty string returned where a result is empty.
+extern const clsString EmptyString;
+
+} // namespace quilbase
