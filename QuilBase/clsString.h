@@ -118,6 +118,29 @@ public:
     // ---- number and path text ----
 
     // ---- encodings and digests ----
+    int Utf8DecodeAt(int pos) const;
+    int Utf8Advance(int pos, int n) const;
+    int Utf8Next(int& pos) const;
+    clsString Utf8ToAnsi() const;
+    clsString& RemoveBOM();
+    clsString HtmlEncode(bool quoteResult = false, bool highBytes = false, bool basicOnly = false) const;
+    clsString HtmlDecode(bool insideQuotesToo = false) const;
+    clsString UrlEncode() const;
+    clsString UrlDecode() const;
+    clsString UnescapeC() const;
+    clsString EscapeLowBytes() const;
+    clsString UnescapeLowBytes() const;
+    static clsString ToHex(const clsString& data, const char* sep = "", bool lowerCase = false, bool quoted = false);
+    clsString& Base64Encode(int lineLength = 0, const char* lineBreak = nullptr);
+    clsString& Base64Decode();
+    clsString MD5(bool lowerCase = false) const;
+    static int32_t StringHash(const clsString& key);
+    // Obfuscation of stored values under a 64-bit key; key 0 changes nothing.
+    clsString& Scramble(uint64_t key);
+    clsString& Unscramble(uint64_t key);
+    clsString& ScrambleToHex(const clsString& keyText);
+    clsString& UnscrambleFromHex(const clsString& keyText);
+    clsString& KeyedTransform(uint64_t key, uint64_t& check);
 
     // ---- files and random bytes ----
 
@@ -133,6 +156,11 @@ protected:
 
 clsString operator+(const char* text, const clsString& s);
 clsString PrefixIfNotEmpty(const char* prefix, const clsString& s);
+
+// The keyed byte transforms of stored values: length-preserving, UnscrambleBytes undoes
+// ScrambleBytes under the same key, and key 0 leaves the bytes as they are.
+void ScrambleBytes(uint64_t key, char* buffer, int n);
+void UnscrambleBytes(uint64_t key, char* buffer, int n);
 
 // The process-wide empty string returned where a result is empty.
 extern const clsString EmptyString;
