@@ -143,6 +143,14 @@ public:
     clsString& KeyedTransform(uint64_t key, uint64_t& check);
 
     // ---- files and random bytes ----
+    // Writes the content, preceded by its varint length when asked; returns the bytes written.
+    int Save(clsFile& file, bool withLength = true) const;
+    // Reads the compact form; raises "clsString: length overflow!" above kMaxStringLength.
+    bool Load(clsFile& file);
+    bool ReadFrom(clsFile& file, int n);
+    clsString& RandomFill(int n, int low = 0, int high = 255, bool setLength = true);
+    // Overwrites the buffer with random bytes, then frees it: for keys and passwords.
+    void SecureClear();
 
     // ---- compression ----
 

@@ -1,0 +1,227 @@
+#include "clsFile.h"
+
+#include "Baseutils.h"
+#include "clsRandom.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+namespace quilbase {
+
+bool clsFile::LegacyDates = false;
+
+clsFile::~clsFile() { Close(); }
+
+bool clsFile::Open(const clsString& path, const char* mode)
+{
+    Close();
+    path_ = path;
+    if (!path.IsEmpty() && mode) stream_ = std::fopen(path.c_str(), mode);
+    return IsGood();
+}
+
+bool clsFile::Close()
+{
+    if (!stream_) return true;
+    const bool ok = std::fclose(stream_) == 0;
+    stream_ = nullptr;
+    return ok;
+}
+
+bool clsFile::IsGood() const { return stream_ && !std::ferror(stream_); }
+
+int clsFile::Tell() const
+{
+    if (!stream_) return -1;
+    const long p = std::ftell(stream_);
+    return p > 0x7FFFFFFFL ? -1 : static_cast<int>(p);
+}
+
+bool clsFile::SeekEnd() { return stream_ && std::fseek(stream_, 0, SEEK_END) == 0; }
+bool clsFile::Rewind() { return stream_ && std::fseek(stream_, 0, SEEK_SET) == 0; }
+
+bool clsFile::Seek(int position)
+{
+    if (!stream_) return false;
+    if (position < 0) return true;
+    return std::fseek(stream_, position, SEEK_SET) == 0;
+}
+
+bool clsFile::PutChar(char byte) { return stream_ && std::fputc(static_cast<unsigned char>(byte), stream_) != EOF; }
+
+int clsFile::GetChar()
+{
+    if (!stream_) return -1;
+    const int c = std::fgetc(stream_);
+    return c == EOF ? -1 : c;
+}
+
+bool clsFile::Write(const void* buffer, int count)
+{
+    if (!stream_ || count < 0 || (count > 0 && !buffer)) return false;
+    return std::fwrite(buffer, 1, count, stream_) == static_cast<size_t>(count);
+}
+
+bool clsFile::WriteText(const clsString& text)
+{
+    if (text.IsEmpty()) return false;
+    return Write(text.Buffer(), text.Length());
+}
+
+int clsFile::Read(void* buffer, int n)
+{
+    if (!stream_ || !buffer || n <= 0) return 0;
+    return static_cast<int>(std::fread(buffer, 1, n, stream_));
+}
+
+int clsFile::WriteVarInt(uint32_t value)
+{
+    if (!stream_) return 0;
+    unsigned char bytes[5];
+    int n = 0;
+    while (value >= 0x80) {
+        bytes[n++] = static_cast<unsigned char>((value & 0x7F) | 0x80);
+        value >>= 7;
+    }
+    bytes[n++] = static_cast<unsigned char>(value);
+    return Write(bytes, n) ? n : 0;
+}
+
+uint32_t clsFile::ReadVarInt()
+{
+    if (!stream_) return 0;
+    uint32_t value = 0;
+    for (int shift = 0;; shift += 7) {
+        const int c = std::fgetc(stream_);
+        if (c == EOF) return 0;
+        if (shift < 32) value |= static_cast<uint32_t>(c & 0x7F) << shift;
+        if (!(c & 0x80)) return value;
+    }
+}
+
+bool clsFile::WriteMark(uint32_t value)
+{
+    if (!PutChar(1)) return false;
+    WriteVarInt(value);
+    return IsGood();
+}
+
+bool clsFile::WriteCounter() { return WriteMark(static_cast<uint32_t>(++counter_)); }
+
+void clsFile::ReadScrambled(uint64_t key, clsString& text)
+{
+    if (!stream_) {
+        text.Clear();
+        return;
+    }
+    text.Load(*this);
+    text.Unscramble(key);
+}
+
+bool clsFile::WriteScrambled(uint64_t key, const clsString& text)
+{
+    clsString copy(text);
+    copy.Scramble(key);
+    return copy.Save(*this, true) > 0 && IsGood();
+}
+
+bool clsFile::ReadInt32(uint64_t key, void* value)
+{
+    if (!stream_ || !value) return false;
+    if (key == 0) return Read(value, 4) == 4;
+    char bytes[4];
+    if (Read(bytes, 4) != 4) return false;
+    UnscrambleBytes(key, bytes, 4);
+    std::memcpy(value, bytes, 4);
+    return true;
+}
+
+bool clsFile::Exists(const clsString& path)
+{
+    if (path.IsEmpty()) return false;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+int64_t clsFile::Size(const clsString& path)
+{
+    if (path.IsEmpty()) return -1;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return -1;
+    int64_t size = -1;
+    if (::fseeko(f, 0, SEEK_END) == 0) size = static_cast<int64_t>(::ftello(f));
+    std::fclose(f);
+    return size < 0 ? -1 : size;
+}
+
+bool clsFile::Remove(const clsString& path) { return !path.IsEmpty() && std::remove(path.c_str()) == 0; }
+
+bool clsFile::Rename(const clsString& oldPath, const clsString& newPath)
+{
+    if (oldPath.IsEmpty() || newPath.IsEmpty()) return false;
+    // Renaming onto an existing name must fail, not replace it.
+    if (::renameat2(AT_FDCWD, oldPath.c_str(), AT_FDCWD, newPath.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // File systems without the flag: link then unlink also refuses an existing target.
+    if (::link(oldPath.c_str(), newPath.c_str()) != 0) return false;
+    return ::unlink(oldPath.c_str()) == 0;
+}
+
+// ---- clsString on files and random bytes ----
+
+int clsString::Save(clsFile& file, bool withLength) const
+{
+    int written = 0;
+    if (withLength) written += file.WriteVarInt(static_cast<uint32_t>(length_));
+    if (!IsEmpty() && file.Write(buffer_, length_)) written += length_;
+    return written;
+}
+
+bool clsString::Load(clsFile& file)
+{
+    const uint32_t n = file.ReadVarInt();
+    if (n > static_cast<uint32_t>(kMaxStringLength)) ThrowRuntimeError("clsString: length overflow!");
+    return ReadFrom(file, static_cast<int>(n));
+}
+
+bool clsString::ReadFrom(clsFile& file, int n)
+{
+    Clear(true, false);
+    if (n < 0) return false;
+    if (n == 0) return file.IsGood();
+    if (!Reserve(n + 2, true, false)) return false;
+    const int got = file.Read(buffer_, n);
+    if (got <= 0) {
+        Clear(true, false);
+        return false;
+    }
+    length_ = got;
+    std::memset(buffer_ + got, 0, capacity_ - got + 1);
+    return file.IsGood();
+}
+
+clsString& clsString::RandomFill(int n, int low, int high, bool setLength)
+{
+    if (n > 0) Reserve(n, false, false);
+    if (buffer_ && capacity_ > 0)
+        SharedRandom.FillBytes(buffer_, static_cast<unsigned>(capacity_), static_cast<unsigned char>(low),
+                               static_cast<unsigned char>(high));
+    if (setLength && n >= 0 && buffer_ && n <= capacity_) {
+        length_ = n;
+        buffer_[n] = 0;
+    }
+    return *this;
+}
+
+void clsString::SecureClear()
+{
+    if (buffer_ && capacity_ > 0) SharedRandom.FillBytes(buffer_, static_cast<unsigned>(capacity_), 0, 255);
+    Clear(true, false);
+}
+
+} // namespace quilbase

@@ -1,0 +1,65 @@
+// clsFile: the binary file under every file of the engine, over one buffered stdio stream.
+// Primitives: bytes, blocks, unsigned varints (7 bits a byte, lowest group first, bit 7 set on
+// every byte but the last), marks (0x01 then a varint), length-prefixed texts, and the keyed
+// forms of texts and 32-bit integers that stored values use. End of file is not an error.
+#pragma once
+
+#include "clsString.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace quilbase {
+
+class clsFile {
+public:
+    clsFile() = default;
+    virtual ~clsFile();
+
+    clsFile(const clsFile&) = delete;
+    clsFile& operator=(const clsFile&) = delete;
+
+    bool Open(const clsString& path, const char* mode);
+    // True unless closing an open stream failed, which may have lost buffered bytes.
+    bool Close();
+    bool IsGood() const;
+    bool IsOpen() const { return stream_ != nullptr; }
+    const clsString& Path() const { return path_; }
+
+    int Tell() const;
+    bool SeekEnd();
+    bool Rewind();
+    bool Seek(int position);
+
+    bool PutChar(char byte);
+    int GetChar();
+    bool Write(const void* buffer, int count);
+    bool WriteText(const clsString& text);
+    int Read(void* buffer, int n);
+
+    int WriteVarInt(uint32_t value);
+    uint32_t ReadVarInt();
+    bool WriteMark(uint32_t value);
+    bool WriteCounter();
+
+    // Raises "clsString: length overflow!" for an over-long stored length.
+    void ReadScrambled(uint64_t key, clsString& text);
+    bool WriteScrambled(uint64_t key, const clsString& text);
+    bool ReadInt32(uint64_t key, void* value);
+
+    static bool Exists(const clsString& path);
+    static int64_t Size(const clsString& path);
+    static bool Remove(const clsString& path);
+    // Fails when newPath already exists.
+    static bool Rename(const clsString& oldPath, const clsString& newPath);
+
+    // While set, stored dates are read in the legacy four-byte form.
+    static bool LegacyDates;
+
+private:
+    std::FILE* stream_ = nullptr;
+    int32_t counter_ = 0;
+    clsString path_;
+};
+
+} // namespace quilbase

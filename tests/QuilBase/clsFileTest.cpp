@@ -1,0 +1,261 @@
+#include "clsFile.h"
+#include "clsRandom.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace quilbase;
+
+namespace {
+
+struct TempDir {
+    std::filesystem::path path;
+    TempDir()
+    {
+        path = std::filesystem::temp_directory_path() /
+               (std::string("clsfile-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                std::to_string(::getpid()));
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+    clsString File(const char* name) const { return clsString((path / name).c_str()); }
+};
+
+std::string ReadAll(const clsString& path)
+{
+    std::ifstream in(path.c_str(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const clsString& path, const std::string& bytes)
+{
+    std::ofstream(path.c_str(), std::ios::binary) << bytes;
+}
+
+} // namespace
+
+TEST(clsFile, VarintsAndMarksAreByteExact)
+{
+    TempDir dir;
+    const clsString path = dir.File("v.bin");
+    {
+        clsFile f;
+        ASSERT_TRUE(f.Open(path, "wb"));
+        EXPECT_EQ(f.WriteVarInt(0), 1);
+        EXPECT_EQ(f.WriteVarInt(300), 2);
+        EXPECT_EQ(f.WriteVarInt(0xFFFFFFFFu), 5);
+        EXPECT_TRUE(f.WriteMark(2));
+        EXPECT_TRUE(f.WriteCounter());
+        EXPECT_TRUE(f.WriteCounter());
+        EXPECT_FALSE(f.WriteText(clsString()));
+        EXPECT_TRUE(f.Close());
+    }
+    EXPECT_EQ(ReadAll(path), std::string("\x00\xAC\x02\xFF\xFF\xFF\xFF\x0F\x01\x02\x01\x01\x01\x02", 14));
+
+    clsFile r;
+    ASSERT_TRUE(r.Open(path, "rb"));
+    EXPECT_EQ(r.ReadVarInt(), 0u);
+    EXPECT_EQ(r.ReadVarInt(), 300u);
+    EXPECT_EQ(r.ReadVarInt(), 0xFFFFFFFFu);
+
+    WriteAll(path, std::string("\x80\x80", 2));
+    ASSERT_TRUE(r.Open(path, "rb"));
+    EXPECT_EQ(r.ReadVarInt(), 0u); // cut off by the end: what was gathered is dropped
+    EXPECT_TRUE(r.IsGood());       // the end of the file is not an error
+    EXPECT_EQ(r.GetChar(), -1);
+}
+
+TEST(clsFile, ClosedAndEmptyPathObjectsFailQuietly)
+{
+    clsFile f;
+    EXPECT_FALSE(f.Open(clsString(), "rb"));
+    EXPECT_TRUE(f.Path().IsEmpty());
+    EXPECT_FALSE(f.Seek(3));
+    EXPECT_EQ(f.Tell(), -1);
+    EXPECT_EQ(f.GetChar(), -1);
+    EXPECT_EQ(f.WriteVarInt(1), 0);
+    EXPECT_FALSE(f.WriteMark(1));
+    int v = 0;
+    EXPECT_FALSE(f.ReadInt32(0, &v));
+    clsString text("x");
+    f.ReadScrambled(7, text);
+    EXPECT_TRUE(text.IsEmpty());
+    EXPECT_TRUE(f.Close());
+
+    TempDir dir;
+    ASSERT_TRUE(f.Open(dir.File("s.bin"), "w+b"));
+    f.WriteText(clsString("abcdef"));
+    EXPECT_TRUE(f.Seek(2));
+    EXPECT_TRUE(f.Seek(-5));
+    EXPECT_EQ(f.Tell(), 2);
+    EXPECT_FALSE(f.Open(dir.File("missing/x"), "rb"));
+    EXPECT_STREQ(f.Path().c_str(), dir.File("missing/x").c_str());
+}
+
+TEST(clsFile, CompactStringFormAndItsLengthLimit)
+{
+    TempDir dir;
+    const clsString path = dir.File("c.bin");
+    clsFile f;
+    ASSERT_TRUE(f.Open(path, "wb"));
+    clsString binary;
+    binary.SetBytes("a\0b", 3);
+    EXPECT_EQ(binary.Save(f, true), 4);
+    EXPECT_EQ(clsString().Save(f, true), 1);
+    EXPECT_TRUE(f.WriteScrambled(77, clsString("secret")));
+    f.Close();
+
+    ASSERT_TRUE(f.Open(path, "rb"));
+    clsString back;
+    EXPECT_TRUE(back.Load(f));
+    EXPECT_EQ(back.Compare(binary, scExact), 1);
+    EXPECT_TRUE(back.Load(f));
+    EXPECT_TRUE(back.IsEmpty());
+    clsString secret;
+    f.ReadScrambled(77, secret);
+    EXPECT_STREQ(secret.c_str(), "secret");
+    EXPECT_TRUE(back.Load(f)); // at the end a length of 0 is read: an empty text, no error
+    EXPECT_TRUE(back.IsEmpty());
+    f.Close();
+
+    // The largest accepted length passes; one more raises before anything is allocated.
+    clsString header;
+    header.AppendVarUInt(10485760);
+    WriteAll(path, std::string(header.c_str(), header.Length()) + "xyz");
+    ASSERT_TRUE(f.Open(path, "rb"));
+    EXPECT_TRUE(back.Load(f));
+    EXPECT_EQ(back.Length(), 3); // a short read is accepted
+    f.Close();
+    header.Clear();
+    header.AppendVarUInt(10485761);
+    WriteAll(path, std::string(header.c_str(), header.Length()) + "xyz");
+    ASSERT_TRUE(f.Open(path, "rb"));
+    try {
+        back.Load(f);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "clsString: length overflow!");
+    }
+}
+
+TEST(clsFile, KeyedIntegers)
+{
+    TempDir dir;
+    const clsString path = dir.File("i.bin");
+    char bytes[4] = {1, 2, 3, 4};
+    ScrambleBytes(5, bytes, 4);
+    WriteAll(path, std::string("\x01\x02\x03\x04", 4) + std::string(bytes, 4) + "xyz");
+    clsFile f;
+    ASSERT_TRUE(f.Open(path, "rb"));
+    int32_t v = 0;
+    EXPECT_TRUE(f.ReadInt32(0, &v));
+    EXPECT_EQ(v, 0x04030201);
+    v = 0;
+    EXPECT_TRUE(f.ReadInt32(5, &v));
+    EXPECT_EQ(v, 0x04030201);
+    v = 42;
+    EXPECT_FALSE(f.ReadInt32(5, &v));
+    EXPECT_EQ(v, 42);
+}
+
+TEST(clsFile, PathOperations)
+{
+    TempDir dir;
+    const clsString a = dir.File("a.txt"), b = dir.File("b.txt");
+    EXPECT_EQ(clsFile::Size(a), -1);
+    WriteAll(a, "");
+    EXPECT_EQ(clsFile::Size(a), 0);
+    WriteAll(a, "12345");
+    EXPECT_EQ(clsFile::Size(a), 5);
+    EXPECT_TRUE(clsFile::Exists(a));
+    WriteAll(b, "other");
+    EXPECT_FALSE(clsFile::Rename(a, b)); // never replaces an existing file
+    EXPECT_EQ(ReadAll(b), "other");
+    EXPECT_TRUE(clsFile::Remove(b));
+    EXPECT_TRUE(clsFile::Rename(a, b));
+    EXPECT_FALSE(clsFile::Exists(a));
+    EXPECT_EQ(ReadAll(b), "12345");
+    EXPECT_FALSE(clsFile::Remove(a));
+}
+
+TEST(clsFile, FailedWritesReportFalse)
+{
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    clsFile f;
+    ASSERT_TRUE(f.Open(clsString("/dev/full"), "wb"));
+    std::string big(1 << 16, 'x');
+    EXPECT_FALSE(f.Write(big.data(), static_cast<int>(big.size())));
+    clsFile g;
+    ASSERT_TRUE(g.Open(clsString("/dev/full"), "wb"));
+    g.PutChar('x');        // buffered: the failure shows at close
+    EXPECT_FALSE(g.Close());
+}
+
+TEST(clsRandom, SeedOneGivesTheXorshiftSequence)
+{
+    clsRandom r;
+    EXPECT_EQ(r.Seed(1), 1u);
+    const uint64_t expected[] = {0x800041, 0x800041, 0x400000801002, 0x800000902041};
+    for (uint64_t e : expected) EXPECT_EQ(r.Next64(), e);
+    clsRandom a, b;
+    a.Seed(12345);
+    b.Seed(12345);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(a.Next64(), b.Next64());
+}
+
+TEST(clsRandom, RangesAndBytes)
+{
+    clsRandom r;
+    r.Seed(99);
+    EXPECT_EQ(r.Range(7, 7), 0);
+    for (int i = 0; i < 1000; ++i) {
+        EXPECT_EQ(r.Range(0, 1), 0);
+        const int n = r.Next(10);
+        EXPECT_GE(n, 0);
+        EXPECT_LT(n, 10);
+        const int m = r.Range(-5, 5);
+        EXPECT_GE(m, -5);
+        EXPECT_LT(m, 5);
+    }
+    unsigned char bytes[4096];
+    r.FillBytes(bytes, sizeof bytes, 65, 90);
+    std::set<int> seen(bytes, bytes + sizeof bytes);
+    EXPECT_EQ(*seen.begin(), 'A');
+    EXPECT_EQ(*seen.rbegin(), 'Z');
+    EXPECT_EQ(seen.size(), 26u);
+    r.FillBytes(bytes, sizeof bytes, 0, 255);
+    std::set<int> all(bytes, bytes + sizeof bytes);
+    EXPECT_EQ(all.size(), 256u);
+}
+
+TEST(clsRandom, SharedGeneratorIsSafeFromSeveralThreads)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([] {
+            for (int i = 0; i < 20000; ++i) {
+                const int v = SharedRandom.Range(3, 9);
+                if (v < 3 || v >= 9) ADD_FAILURE() << v;
+            }
+        });
+    for (auto& t : threads) t.join();
+}
+
+TEST(clsString, RandomFillAndSecureClear)
+{
+    clsString s;
+    s.RandomFill(16, 1, 255, true);
+    EXPECT_EQ(s.Length(), 16);
+    for (int i = 0; i < 16; ++i) EXPECT_NE(s[i], 0);
+    s.SecureClear();
+    EXPECT_EQ(s.Buffer(), nullptr);
+    EXPECT_EQ(s.Capacity(), 0);
+}
