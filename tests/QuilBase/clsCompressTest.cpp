@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,19 +47,21 @@ Bytes Deflate(const Bytes& data, int level = 9)
 // A block with the current 16-byte header of the given kind and 64-bit size.
 Bytes Block16(unsigned char kind, uint64_t size, const Bytes& payload)
 {
-    Bytes b(16, 0);
+    Bytes b(16 + payload.size(), 0);
     b[0] = kind;
     for (int i = 0; i < 8; ++i) b[8 + i] = static_cast<unsigned char>(size >> (8 * i));
-    b.insert(b.end(), payload.begin(), payload.end());
+    std::copy(payload.begin(), payload.end(), b.begin() + 16);
     return b;
 }
 
 // The legacy block: kind 1, bytes 1-3 not interpreted, size at 4-7, payload from 8.
 Bytes Block8(uint32_t size, const Bytes& payload, unsigned char filler = 0x5A)
 {
-    Bytes b = {1, filler, 0, 0};
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(size >> (8 * i)));
-    b.insert(b.end(), payload.begin(), payload.end());
+    Bytes b(8 + payload.size(), 0);
+    b[0] = 1;
+    b[1] = filler;
+    for (int i = 0; i < 4; ++i) b[4 + i] = static_cast<unsigned char>(size >> (8 * i));
+    std::copy(payload.begin(), payload.end(), b.begin() + 8);
     return b;
 }
 
