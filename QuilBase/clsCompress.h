@@ -69,8 +69,7 @@ protected:
     unsigned char* WriteHeader(uint32_t size, uint32_t room, unsigned char kind);
     // Reserves size + 64 bytes for a decompressed result; null on failure.
     unsigned char* Reserve(uint32_t size);
-    // A header's declared size, refused when no honest block of inputLength bytes could
-    // expand to it.
+    // False for a declared size that no honest payload of that length could inflate to.
     static bool DeclaredSizeAcceptable(uint64_t size, uint32_t payloadLength);
 
     int32_t level_;
