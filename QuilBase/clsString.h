@@ -153,6 +153,12 @@ public:
     void SecureClear();
 
     // ---- compression ----
+    // Compress replaces the content by its block, unless onlyIfShorter and the block is no
+    // shorter; Decompress replaces a block by its bytes. A failure leaves the content unchanged.
+    clsString& Compress(class clsCompress& compressor, bool onlyIfShorter);
+    clsString& CompressLZ(bool onlyIfShorter);
+    bool Decompress(class clsCompress& compressor);
+    bool DecompressLZ();
 
     // ---- word measures ----
 
