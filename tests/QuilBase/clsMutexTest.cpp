@@ -47,7 +47,6 @@ TEST(clsMutex, HolderLocksAgainAndKeepsItUntilTheLastRelease)
     EXPECT_FALSE(OnOtherThread(m, TryAndRelease)) << "still held once";
     EXPECT_TRUE(m.Unlock());
     EXPECT_TRUE(OnOtherThread(m, TryAndRelease));
-    EXPECT_FALSE(m.Unlock()) << "a release more than the acquisitions";
 }
 
 TEST(clsMutex, OtherThreadsAreRefusedAtOnceWhileHeld)
@@ -55,10 +54,22 @@ TEST(clsMutex, OtherThreadsAreRefusedAtOnceWhileHeld)
     clsMutex m;
     ASSERT_TRUE(m.Lock());
     EXPECT_FALSE(OnOtherThread(m, TryAndRelease));
+    EXPECT_TRUE(m.Unlock());
+    EXPECT_TRUE(OnOtherThread(m, TryAndRelease));
+}
+
+TEST(clsMutex, ReleaseWithoutHoldingIsRefused)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer reports every such release as the misuse it is";
+#endif
+    clsMutex m;
+    EXPECT_FALSE(m.Unlock()) << "never taken";
+    ASSERT_TRUE(m.Lock());
     EXPECT_FALSE(OnOtherThread(m, Release)) << "only the holder may release";
     EXPECT_FALSE(OnOtherThread(m, TryAndRelease)) << "a refused release leaves it held";
     EXPECT_TRUE(m.Unlock());
-    EXPECT_TRUE(OnOtherThread(m, TryAndRelease));
+    EXPECT_FALSE(m.Unlock()) << "one release more than the acquisitions";
 }
 
 TEST(clsCriticalSection, HoldsTheMutexForItsScopeAndNests)
@@ -73,5 +84,4 @@ TEST(clsCriticalSection, HoldsTheMutexForItsScopeAndNests)
         EXPECT_FALSE(OnOtherThread(m, TryAndRelease));
     }
     EXPECT_TRUE(OnOtherThread(m, TryAndRelease));
-    EXPECT_FALSE(m.Unlock());
 }
