@@ -180,6 +180,51 @@ public:
     clsString Compacted(bool tightPunctuation = false) const;
 
     // ---- number and path text ----
+    // Numbers never follow the process locale: a decimal-comma flag picks the convention.
+
+    // Digits 0-9 then A-Z; letters mode numbers bijectively from "A" (spreadsheet columns).
+    clsString& SetNumber(uint64_t magnitude, bool negative, int radix = 10, int minDigits = 0, bool letters = false);
+    clsString& SetNumber64(int64_t value, int radix = 10, int minDigits = 0, bool letters = false);
+    clsString& SetInt(int value, int radix = 10, int minDigits = 0, bool letters = false);
+    clsString& SetInteger(double value, int radix = 10, int minDigits = 0, bool letters = false);
+    clsString& SetHex(unsigned int value, bool noLeadingZeros = false, int width = 8);
+    // decimals -1: up to 10 decimals without trailing zeros.
+    clsString& SetDouble(double value, int decimals = -1, bool decimalComma = false, bool group = false);
+    clsString& operator=(double value);
+    clsString& SetColumnName(int column);
+    // flags: 2 "$" before the column letters, 1 "$" before the row.
+    static clsString CellName(int row, int column, int flags = 0);
+    int ParseCellName(int& row, int& column) const;
+
+    // A "0x" or "0b" at the first or second byte selects radix 16 or 2; skip is a byte to ignore.
+    static uint64_t ParseUInt64(const char* text, const char** end = nullptr, char skip = static_cast<char>(0xFF));
+    static double ParseDouble(const char* text, bool decimalComma = false);
+    double ToDouble(double defaultValue = 0, bool decimalComma = false) const;
+    uint64_t ToUInt64(uint64_t defaultValue = 0) const;
+    int64_t ToInt64(int64_t defaultValue = 0) const;
+    // Unvalidated: every byte is a digit, a "-" anywhere negates.
+    int ToIntRadix(int radix = 10, bool letters = false) const;
+    int32_t ToLongRadix(int radix = 10, bool letters = false) const;
+    uint64_t ToUInt64Radix(int radix = 10, bool letters = false) const;
+    int64_t ToInt64Radix(int radix = 10, bool letters = false) const;
+    bool ToBool(bool defaultValue = false) const;
+    void ToValue(clsString& out) const;
+    void ToValue(short& out) const;
+    void ToValue(int& out) const;
+    void ToValue(char& out) const;
+    void ToValue(bool& out) const;
+    void ToValue(uint64_t& out) const;
+    void ToValue(float& out) const;
+    void ToValue(double& out) const;
+
+    // Paths split on both "/" and "\"; joined paths are written with "/".
+    clsString& AppendPath(const clsString& part);
+    clsString& PrependPath(const clsString& dir);
+    static clsString CombinePath(const clsString& dir, const clsString& name);
+    clsString DirectoryOf(char sep = '/') const;
+    clsString FileName(bool keepExtension = true, bool withDirectory = false) const;
+    clsString& SetExtension(const clsString& ext);
+    clsString FileExtension() const;
 
     // ---- encodings and digests ----
 
