@@ -179,6 +179,12 @@ public:
     clsString& Compact(bool tightPunctuation = false);
     clsString Compacted(bool tightPunctuation = false) const;
 
+    // Splits the whole text for the SQL subset and the JSON reader; returns the token count.
+    // open and close (null or empty: none) delimit runs kept as one token.
+    // (The elaborated type names the array class of the same namespace without a forward declaration.)
+    int Tokenize(const char* separators, class clsCStrings& out, bool keepQuoted = true, char quote1 = '\'',
+                 char quote2 = '"', char escape = 0, const char* open = nullptr, const char* close = nullptr) const;
+
     // ---- number and path text ----
     // Numbers never follow the process locale: a decimal-comma flag picks the convention.
 

@@ -5,6 +5,7 @@
 #include "clsString.h"
 
 #include "Baseutils.h"
+#include "clsCStrings.h"
 
 #include <cstring>
 #include <utility>
@@ -618,6 +619,87 @@ clsString clsString::Compacted(bool tightPunctuation) const
     clsString r(*this);
     r.Compact(tightPunctuation);
     return r;
+}
+
+// ---- whole-text tokens ----
+
+int clsString::Tokenize(const char* separators, clsCStrings& out, bool keepQuoted, char quote1, char quote2,
+                        char escape, const char* openText, const char* closeText) const
+{
+    const clsString open(openText), close(closeText);
+    out.Clear(true, true);
+    const int n = length_;
+    const char* p = buffer_ ? buffer_ : "";
+    const size_t sepCount = separators ? std::strlen(separators) : 0;
+    auto startsWith = [&](int at, const clsString& what) {
+        return !what.IsEmpty() && n - at >= what.length_ && std::memcmp(p + at, what.buffer_, what.length_) == 0;
+    };
+    auto add = [&](int from, int count) {
+        clsString token;
+        token.Assign(count, p + from, 0);
+        out.AddValue(token);
+    };
+    int pending = 0;
+    bool inDelimiters = false;
+    for (int i = 0; i <= n;) {
+        if (inDelimiters) {
+            if (startsWith(i, close)) {
+                add(pending, i - pending);
+                pending = i + close.length_;
+                i = pending;
+                inDelimiters = false;
+            } else {
+                ++i;
+            }
+            continue;
+        }
+        if (startsWith(i, open)) {
+            inDelimiters = true;
+            pending = i + open.length_;
+            i = pending;
+            continue;
+        }
+        const char c = i < n ? p[i] : 0;
+        if (i < n && c != 0 && (c == quote1 || c == quote2)) {
+            int j = i + 1;
+            bool closed = false;
+            while (j < n) {
+                const char d = p[j];
+                if ((escape && d == escape) || (d == c && j + 1 < n && p[j + 1] == c)) {
+                    j += 2;
+                } else if (d == c) {
+                    closed = true;
+                    break;
+                } else {
+                    ++j;
+                }
+            }
+            if (!closed) {
+                // A run left open ends the text; only an escaped dialect keeps what it read.
+                if (keepQuoted && escape) add(pending, n - pending);
+                return out.Count();
+            }
+            if (keepQuoted) {
+                add(pending, j + 1 - pending);
+                pending = j + 1;
+            }
+            i = j + 1;
+            continue;
+        }
+        const bool atEnd = i == n;
+        if (atEnd || (c != 0 && sepCount && std::memchr(separators, c, sepCount))) {
+            if (i > pending) {
+                clsString piece;
+                piece.Assign(i - pending, p + pending, 0);
+                piece.Trim(' ', true, false);
+                out.AddValue(piece);
+            }
+            add(i, atEnd ? 0 : 1);
+            pending = i + 1;
+        }
+        ++i;
+    }
+    return out.Count();
 }
 
 } // namespace quilbase

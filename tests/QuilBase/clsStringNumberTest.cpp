@@ -130,7 +130,7 @@ TEST(clsStringNumber, NumbersIgnoreTheProcessLocale)
 
     std::locale::global(savedGlobal);
     std::setlocale(LC_ALL, savedC.c_str());
-    if (!italian) GTEST_SKIP() << "no Italian C locale installed; checked under an Italian C++ global locale only";
+    if (!italian) RecordProperty("note", "no Italian C locale installed: checked under the Italian C++ global locale only");
 }
 
 TEST(clsStringNumber, ParseDoubleReadsEitherConvention)
