@@ -95,6 +95,9 @@ double ParseDoubleCore(const char* text, bool decimalComma, bool allowExponent)
     if (allowExponent && (*end == 'e' || *end == 'E')) exponent = ParseDoubleCore(end + 1, decimalComma, false);
     if (negative) value = -value;
     if (exponent != 0) value *= std::pow(10.0L, static_cast<long double>(exponent));
+    // Past the double range the narrowing would be undefined: saturate to infinity.
+    if (std::isfinite(value) && std::fabs(value) > DBL_MAX)
+        return value > 0 ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
     return static_cast<double>(value);
 }
 

@@ -169,6 +169,8 @@ TEST(clsStringNumber, ParseDoubleReadsEitherConvention)
     for (int i = 0; i < 200000; ++i) chain += "1e";
     EXPECT_TRUE(std::isfinite(clsString::ParseDouble(chain.c_str(), false))); // no deep recursion
     EXPECT_EQ(clsString::ParseDouble(nullptr, false), 0);
+    EXPECT_EQ(clsString::ParseDouble("1e400", false), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(clsString::ParseDouble("-1e400", false), -std::numeric_limits<double>::infinity());
 
     EXPECT_EQ(clsString("").ToDouble(7.5), 7.5);
     EXPECT_EQ(clsString("   ").ToDouble(7.5), 7.5);
