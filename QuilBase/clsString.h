@@ -114,8 +114,123 @@ public:
     clsString& AppendVarUInt64(uint64_t value);
 
     // ---- text operations ----
+    // Letters and digits are the ASCII ones unless a member says otherwise. Members that change
+    // the string return a reference to it; the others return a new string. A position passed by
+    // reference is advanced; -1 means the text is exhausted.
+
+    int IndexOf(char ch, int start = 0) const;
+    // Case-insensitive search that skips runs quoted by quote1 or quote2 (0: none); with markup
+    // quotes count only inside a "<...>" tag.
+    int FindOutsideQuotes(const clsString& other, int start = 0, char quote1 = 0, char quote2 = 0,
+                          bool markup = false) const;
+    // mode 0 every ch outside quotes, 1 the run at the start, 2 the run at the end.
+    int CountChar(char ch, int mode = 0, char quote = 0) const;
+    // mode 0 no quotes, 2 both quotes inside markup tags only, any other both quotes.
+    static clsString TextBetween(const clsString& text, const clsString& open, const clsString& close,
+                                 int start = 0, int mode = 0, int* foundAt = nullptr);
+
+    static clsString NextToken(const clsString& src, char sep, int& pos, bool protectQuoted = false,
+                               bool skipEmpty = false, char quote = '\'');
+    clsString FirstToken(char sep) const;
+    static clsString TokenAt(const clsString& src, char sep, int& pos, int count);
+    clsString AfterFirst(char ch, bool emptyWhenAbsent = false) const;
+    clsString AfterLast(char ch, bool flag = false) const;
+    clsString BeforeLast(char ch, bool flag = false) const;
+    int KeepAfterLast(char ch, bool flag = false);
+    int KeepBeforeLast(char ch, bool flag = false);
+    clsString Between(char open, char close, int& pos) const;
+    clsString FromPos(int pos) const;
+
+    clsString& Replace(const clsString& text, const clsString& with, bool firstOnly = false,
+                       bool caseSensitive = false, bool wordStart = false);
+    clsString Replaced(const clsString& text, const clsString& with, bool firstOnly = false,
+                       bool caseSensitive = false, bool wordStart = false) const;
+    clsString ReplaceChar(char from, char to, bool bothCases = false) const;
+
+    clsString& Trim(char ch = ' ', bool both = true, bool rightOnly = false);
+    clsString& TrimLeft(char ch = ' ');
+    clsString& TrimRight(char ch = ' ');
+    // Blanks, CR and LF.
+    clsString& TrimBlanks(bool left = true);
+    clsString& PadRight(char fill, int width);
+    clsString& PadLeft(char fill, int width);
+    static clsString Fill(char ch, int count);
+    clsString Left(int n) const;
+    clsString Right(int n) const;
+    clsString Mid(int start) const;
+    clsString SubString(int start, int count = -1) const;
+    static clsString CopyOf(const clsString* p);
+    clsString& ReverseBlocks(int size);
+
+    // Windows-1252 case mapping (accented letters included), whatever the process locale.
+    clsString ToUpper() const;
+    clsString ToLower() const;
+    clsString UpperFirst() const;
+    clsString Capitalize() const;
+    clsString Quote(char q = '\'') const;
+    // q 0 means both the single and the double quote.
+    clsString& Unquote(bool removeEnclosing = true, char q = 0);
+
+    clsString& RemoveChar(char ch);
+    clsString WithoutChar(char ch) const;
+    // replacement 0 removes the bytes instead.
+    clsString& Filter(const clsString& allowed, char replacement = 0);
+    clsString& FilterAlnum(char replacement = 0, char extra = 0);
+    clsString& Compact(bool tightPunctuation = false);
+    clsString Compacted(bool tightPunctuation = false) const;
+
+    // Splits the whole text for the SQL subset and the JSON reader; returns the token count.
+    // open and close (null or empty: none) delimit runs kept as one token.
+    // (The elaborated type names the array class of the same namespace without a forward declaration.)
+    int Tokenize(const char* separators, class clsCStrings& out, bool keepQuoted = true, char quote1 = '\'',
+                 char quote2 = '"', char escape = 0, const char* open = nullptr, const char* close = nullptr) const;
 
     // ---- number and path text ----
+    // Numbers never follow the process locale: a decimal-comma flag picks the convention.
+
+    // Digits 0-9 then A-Z; letters mode numbers bijectively from "A" (spreadsheet columns).
+    clsString& SetNumber(uint64_t magnitude, bool negative, int radix = 10, int minDigits = 0, bool letters = false);
+    clsString& SetNumber64(int64_t value, int radix = 10, int minDigits = 0, bool letters = false);
+    clsString& SetInt(int value, int radix = 10, int minDigits = 0, bool letters = false);
+    clsString& SetInteger(double value, int radix = 10, int minDigits = 0, bool letters = false);
+    clsString& SetHex(unsigned int value, bool noLeadingZeros = false, int width = 8);
+    // decimals -1: up to 10 decimals without trailing zeros.
+    clsString& SetDouble(double value, int decimals = -1, bool decimalComma = false, bool group = false);
+    clsString& operator=(double value);
+    clsString& SetColumnName(int column);
+    // flags: 2 "$" before the column letters, 1 "$" before the row.
+    static clsString CellName(int row, int column, int flags = 0);
+    int ParseCellName(int& row, int& column) const;
+
+    // A "0x" or "0b" at the first or second byte selects radix 16 or 2; skip is a byte to ignore.
+    static uint64_t ParseUInt64(const char* text, const char** end = nullptr, char skip = static_cast<char>(0xFF));
+    static double ParseDouble(const char* text, bool decimalComma = false);
+    double ToDouble(double defaultValue = 0, bool decimalComma = false) const;
+    uint64_t ToUInt64(uint64_t defaultValue = 0) const;
+    int64_t ToInt64(int64_t defaultValue = 0) const;
+    // Unvalidated: every byte is a digit, a "-" anywhere negates.
+    int ToIntRadix(int radix = 10, bool letters = false) const;
+    int32_t ToLongRadix(int radix = 10, bool letters = false) const;
+    uint64_t ToUInt64Radix(int radix = 10, bool letters = false) const;
+    int64_t ToInt64Radix(int radix = 10, bool letters = false) const;
+    bool ToBool(bool defaultValue = false) const;
+    void ToValue(clsString& out) const;
+    void ToValue(short& out) const;
+    void ToValue(int& out) const;
+    void ToValue(char& out) const;
+    void ToValue(bool& out) const;
+    void ToValue(uint64_t& out) const;
+    void ToValue(float& out) const;
+    void ToValue(double& out) const;
+
+    // Paths split on both "/" and "\"; joined paths are written with "/".
+    clsString& AppendPath(const clsString& part);
+    clsString& PrependPath(const clsString& dir);
+    static clsString CombinePath(const clsString& dir, const clsString& name);
+    clsString DirectoryOf(char sep = '/') const;
+    clsString FileName(bool keepExtension = true, bool withDirectory = false) const;
+    clsString& SetExtension(const clsString& ext);
+    clsString FileExtension() const;
 
     // ---- encodings and digests ----
     int Utf8DecodeAt(int pos) const;
