@@ -6,12 +6,7 @@
 #include "clsProtected.h"
 #include "clsString.h"
 
-// ---- TEMP: replaced by clsCStrings.h at merge ----
-#include "clsC.h"
-namespace quilbase {
-using clsCStrings = clsC<clsString>; // TEMP: replaced by clsCStrings.h at merge
-}
-// ---- end TEMP ----
+#include "clsCStrings.h"
 
 namespace quilbase {
 
