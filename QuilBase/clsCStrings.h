@@ -38,6 +38,8 @@ public:
 
     // Clears and reads the file as text lines (CR LF or LF), a last line without LF included.
     bool LoadLines(const clsString& path);
+    // Every item followed by lineEnd (an empty slot writes lineEnd alone).
+    bool SaveToFile(const clsString& path, const clsString& lineEnd, bool overwrite = true) const;
     // Removes empty items (with blankToo also those of blanks only) and packs the array.
     void RemoveEmpty(bool blankToo = false);
 };

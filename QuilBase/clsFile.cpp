@@ -1,10 +1,13 @@
 #include "clsFile.h"
 
 #include "Baseutils.h"
+#include "ReplacingFile.h"
+#include "clsCStrings.h"
 #include "clsRandom.h"
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -148,6 +151,43 @@ bool clsFile::Exists(const clsString& path)
     return true;
 }
 
+namespace {
+
+// Names written by the original program may differ from the files on disk in case only.
+clsString ExistingIgnoringCase(const clsString& path)
+{
+    if (clsFile::Exists(path)) return path;
+    clsString name = path.FileName(true, false);
+    clsString dir = path.DirectoryOf('/');
+    DIR* d = ::opendir(dir.IsEmpty() ? "." : dir.c_str());
+    if (!d) return clsString();
+    clsString found;
+    while (const dirent* e = ::readdir(d)) {
+        if (name.Compare(e->d_name, scEqual) == 1) {
+            found = dir.IsEmpty() ? clsString(e->d_name) : clsString::CombinePath(dir, clsString(e->d_name));
+            if (clsFile::Exists(found)) break;
+            found.Clear();
+        }
+    }
+    ::closedir(d);
+    return found;
+}
+
+} // namespace
+
+clsString clsFile::FindFile(const clsString& name, const clsCStrings* folders, bool tryBare)
+{
+    if (name.IsEmpty()) return clsString();
+    if (folders) {
+        for (int i = 0; i < folders->Count(); ++i) {
+            const clsString found = ExistingIgnoringCase(clsString::CombinePath(folders->ValueAt(i), name));
+            if (!found.IsEmpty()) return found;
+        }
+    }
+    if (tryBare) return ExistingIgnoringCase(name);
+    return clsString();
+}
+
 int64_t clsFile::Size(const clsString& path)
 {
     if (path.IsEmpty()) return -1;
@@ -170,6 +210,27 @@ bool clsFile::Rename(const clsString& oldPath, const clsString& newPath)
     // File systems without the flag: link then unlink also refuses an existing target.
     if (::link(oldPath.c_str(), newPath.c_str()) != 0) return false;
     return ::unlink(oldPath.c_str()) == 0;
+}
+
+// ---- string arrays on files ----
+
+bool clsCStrings::SaveToFile(const clsString& path, const clsString& lineEnd, bool overwrite) const
+{
+    clsString text;
+    for (int i = 0; i < count_; ++i) {
+        if (items_[i]) text += *items_[i];
+        text += lineEnd;
+    }
+    if (overwrite) {
+        // The old file stays whole unless the new one was written completely.
+        ReplacingFile out(path.c_str());
+        if (!out.IsOpen()) return false;
+        return (text.IsEmpty() || out.Write(text.Buffer(), text.Length())) && out.Commit();
+    }
+    clsFile file;
+    if (!file.Open(path, "a+b")) return false;
+    const bool written = text.IsEmpty() || file.Write(text.Buffer(), text.Length());
+    return file.Close() && written;
 }
 
 // ---- clsString on files and random bytes ----

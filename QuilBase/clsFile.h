@@ -11,6 +11,8 @@
 
 namespace quilbase {
 
+class clsCStrings;
+
 class clsFile {
 public:
     clsFile() = default;
@@ -48,6 +50,8 @@ public:
     bool ReadInt32(uint64_t key, void* value);
 
     static bool Exists(const clsString& path);
+    // The first folder of the list holding the name (then the bare name, with tryBare).
+    static clsString FindFile(const clsString& name, const clsCStrings* folders, bool tryBare);
     static int64_t Size(const clsString& path);
     static bool Remove(const clsString& path);
     // Fails when newPath already exists.

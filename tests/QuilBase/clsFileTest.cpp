@@ -259,3 +259,41 @@ TEST(clsString, RandomFillAndSecureClear)
     EXPECT_EQ(s.Buffer(), nullptr);
     EXPECT_EQ(s.Capacity(), 0);
 }
+
+#include "clsCStrings.h"
+
+TEST(clsFile, FindFileSearchesTheFoldersInOrder)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.path / "one");
+    std::filesystem::create_directories(dir.path / "two");
+    WriteAll(dir.File("two/Model.dat"), "x");
+    WriteAll(dir.File("bare.dat"), "x");
+    clsCStrings folders;
+    folders.AddValue(dir.File("one"));
+    folders.AddValue(dir.File("two"));
+    EXPECT_STREQ(clsFile::FindFile(clsString("Model.dat"), &folders, false).c_str(), dir.File("two/Model.dat").c_str());
+    // Names from the program's own data may differ in case only.
+    EXPECT_STREQ(clsFile::FindFile(clsString("MODEL.DAT"), &folders, false).c_str(), dir.File("two/Model.dat").c_str());
+    EXPECT_TRUE(clsFile::FindFile(dir.File("bare.dat"), nullptr, false).IsEmpty());
+    EXPECT_STREQ(clsFile::FindFile(dir.File("bare.dat"), nullptr, true).c_str(), dir.File("bare.dat").c_str());
+    EXPECT_TRUE(clsFile::FindFile(clsString("none.dat"), &folders, true).IsEmpty());
+}
+
+TEST(clsCStrings, SaveToFileWritesLinesHonestly)
+{
+    TempDir dir;
+    const clsString path = dir.File("lines.txt");
+    clsCStrings lines;
+    lines.AddValue(clsString("a"));
+    lines.Add(nullptr);
+    lines.AddValue(clsString("c"));
+    EXPECT_TRUE(lines.SaveToFile(path, clsString("\r\n"), true));
+    EXPECT_EQ(ReadAll(path), "a\r\n\r\nc\r\n");
+    EXPECT_TRUE(lines.SaveToFile(path, clsString("\n"), false));
+    EXPECT_EQ(ReadAll(path), "a\r\n\r\nc\r\na\n\nc\n");
+    EXPECT_FALSE(lines.SaveToFile(dir.File("no/such/folder.txt"), clsString("\n"), true));
+    if (std::filesystem::exists("/dev/full")) {
+        EXPECT_FALSE(lines.SaveToFile(clsString("/dev/full"), clsString("\n"), false));
+    }
+}
