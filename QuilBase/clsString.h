@@ -114,6 +114,70 @@ public:
     clsString& AppendVarUInt64(uint64_t value);
 
     // ---- text operations ----
+    // Letters and digits are the ASCII ones unless a member says otherwise. Members that change
+    // the string return a reference to it; the others return a new string. A position passed by
+    // reference is advanced; -1 means the text is exhausted.
+
+    int IndexOf(char ch, int start = 0) const;
+    // Case-insensitive search that skips runs quoted by quote1 or quote2 (0: none); with markup
+    // quotes count only inside a "<...>" tag.
+    int FindOutsideQuotes(const clsString& other, int start = 0, char quote1 = 0, char quote2 = 0,
+                          bool markup = false) const;
+    // mode 0 every ch outside quotes, 1 the run at the start, 2 the run at the end.
+    int CountChar(char ch, int mode = 0, char quote = 0) const;
+    // mode 0 no quotes, 2 both quotes inside markup tags only, any other both quotes.
+    static clsString TextBetween(const clsString& text, const clsString& open, const clsString& close,
+                                 int start = 0, int mode = 0, int* foundAt = nullptr);
+
+    static clsString NextToken(const clsString& src, char sep, int& pos, bool protectQuoted = false,
+                               bool skipEmpty = false, char quote = '\'');
+    clsString FirstToken(char sep) const;
+    static clsString TokenAt(const clsString& src, char sep, int& pos, int count);
+    clsString AfterFirst(char ch, bool emptyWhenAbsent = false) const;
+    clsString AfterLast(char ch, bool flag = false) const;
+    clsString BeforeLast(char ch, bool flag = false) const;
+    int KeepAfterLast(char ch, bool flag = false);
+    int KeepBeforeLast(char ch, bool flag = false);
+    clsString Between(char open, char close, int& pos) const;
+    clsString FromPos(int pos) const;
+
+    clsString& Replace(const clsString& text, const clsString& with, bool firstOnly = false,
+                       bool caseSensitive = false, bool wordStart = false);
+    clsString Replaced(const clsString& text, const clsString& with, bool firstOnly = false,
+                       bool caseSensitive = false, bool wordStart = false) const;
+    clsString ReplaceChar(char from, char to, bool bothCases = false) const;
+
+    clsString& Trim(char ch = ' ', bool both = true, bool rightOnly = false);
+    clsString& TrimLeft(char ch = ' ');
+    clsString& TrimRight(char ch = ' ');
+    // Blanks, CR and LF.
+    clsString& TrimBlanks(bool left = true);
+    clsString& PadRight(char fill, int width);
+    clsString& PadLeft(char fill, int width);
+    static clsString Fill(char ch, int count);
+    clsString Left(int n) const;
+    clsString Right(int n) const;
+    clsString Mid(int start) const;
+    clsString SubString(int start, int count = -1) const;
+    static clsString CopyOf(const clsString* p);
+    clsString& ReverseBlocks(int size);
+
+    // Windows-1252 case mapping (accented letters included), whatever the process locale.
+    clsString ToUpper() const;
+    clsString ToLower() const;
+    clsString UpperFirst() const;
+    clsString Capitalize() const;
+    clsString Quote(char q = '\'') const;
+    // q 0 means both the single and the double quote.
+    clsString& Unquote(bool removeEnclosing = true, char q = 0);
+
+    clsString& RemoveChar(char ch);
+    clsString WithoutChar(char ch) const;
+    // replacement 0 removes the bytes instead.
+    clsString& Filter(const clsString& allowed, char replacement = 0);
+    clsString& FilterAlnum(char replacement = 0, char extra = 0);
+    clsString& Compact(bool tightPunctuation = false);
+    clsString Compacted(bool tightPunctuation = false) const;
 
     // ---- number and path text ----
 
