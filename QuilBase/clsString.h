@@ -275,6 +275,12 @@ public:
     bool Decompress(class clsCompress& compressor);
     bool DecompressLZ();
 
+    // ---- module text ----
+    // Old print modules: "*" or "{" opens an element named by the text up to the next tab, "}"
+    // closes it, and every other run is a name=value item ending at a tab. Mode 0 replaces the
+    // text by the element text of the XML form; any other mode empties the string.
+    clsString& BraceTextToXml(int mode);
+
     // ---- word measures ----
 
 protected:
