@@ -1,11 +1,12 @@
 #include "clsTSafeOutput.h"
 
+#include "CapturedStdout.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 using namespace quilbase;
@@ -36,39 +37,6 @@ std::vector<std::string> SplitLines(const std::string& s)
     if (start < s.size()) lines.push_back(s.substr(start) + "<no line end>");
     return lines;
 }
-
-// Points the process's standard output at a temporary file for the object's life.
-class CapturedStdout {
-public:
-    CapturedStdout() : file_(std::tmpfile())
-    {
-        std::fflush(stdout);
-        saved_ = dup(STDOUT_FILENO);
-        dup2(fileno(file_), STDOUT_FILENO);
-    }
-    ~CapturedStdout()
-    {
-        Restore();
-        std::fclose(file_);
-    }
-    std::string Text()
-    {
-        Restore();
-        return ReadAll(file_);
-    }
-
-private:
-    void Restore()
-    {
-        if (saved_ < 0) return;
-        std::fflush(stdout);
-        dup2(saved_, STDOUT_FILENO);
-        close(saved_);
-        saved_ = -1;
-    }
-    std::FILE* file_;
-    int saved_ = -1;
-};
 
 std::string LineOf(int thread, int line)
 {
