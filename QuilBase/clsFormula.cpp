@@ -284,7 +284,7 @@ void clsFormula::BuildTree()
     root_.kind = 1;
 }
 
-int clsFormula::Names(clsCollection<clsString, clsString>& names, bool functionArguments) const
+int clsFormula::Names(clsStrings& names, bool functionArguments) const
 {
     // The pieces NameText would give, in the same order, gathered in one walk. Quoted literals
     // give nothing at all: the words inside "a b" are not names.

@@ -8,9 +8,9 @@
 // the reverse Polish sequence.
 #pragma once
 
-#include "clsCollection.h"
 #include "clsPCollection.h"
 #include "clsString.h"
+#include "clsStrings.h"
 
 namespace quilbase {
 
@@ -40,8 +40,7 @@ public:
     int Parse(const clsString& formula, bool buildTree);
     void BuildTree();
     // Adds every name the formula refers to, once each, keyed by itself; returns the list's count.
-    // Takes the collection that clsStrings is, so a clsStrings is passed as it is.
-    int Names(clsCollection<clsString, clsString>& names, bool functionArguments) const;
+    int Names(clsStrings& names, bool functionArguments) const;
 
     // Kind 4 holding the reverse Polish sequence, or kind 1 holding the built tree's top node
     // (behind whatever nodes the top did not consume).

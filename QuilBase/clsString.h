@@ -276,6 +276,15 @@ public:
     bool DecompressLZ();
 
     // ---- word measures ----
+    // Cuts the text at the keywords, each searched in list order from the end of the last one
+    // found, outside quotes and ignoring case; the text before each keyword found goes to out
+    // under the previous keyword (the first under an empty key). Returns out's count.
+    int SplitByKeywords(const class clsCStrings& keywords, class clsStrings& out) const;
+    // One bit for each word of two or more letters or digits that follows another byte.
+    unsigned int WordSignature() const;
+    // The start positions of the text's hyphenation units by Italian rules, then the length;
+    // out is left empty for a single unit. Returns out's count.
+    int Syllables(class clsCInts& out) const;
 
 protected:
     char* buffer_ = nullptr;

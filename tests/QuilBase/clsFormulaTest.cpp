@@ -9,7 +9,7 @@ using namespace quilbase;
 
 namespace {
 
-using Names = clsCollection<clsString, clsString>;
+using Names = clsStrings;
 
 std::string Bytes(const clsString& s) { return std::string(s.c_str(), s.Length()); }
 
