@@ -161,10 +161,10 @@ bool clsJSON::Parse(const clsString& text)
 
 bool clsJSON::ParseTokens(const clsCStrings& tokens, int& index)
 {
-    return ParseLevel(tokens, index, 0);
+    return ParseLevel(tokens, index, 0, true);
 }
 
-bool clsJSON::ParseLevel(const clsCStrings& tokens, int& index, int depth)
+bool clsJSON::ParseLevel(const clsCStrings& tokens, int& index, int depth, bool inArray)
 {
     if (index < 0) index = 0;
     while (index < tokens.Count()) {
@@ -179,22 +179,24 @@ bool clsJSON::ParseLevel(const clsCStrings& tokens, int& index, int depth)
             }
             clsJSON* child = new clsJSON;
             children_.AddPair(nullptr, child);
-            if (!child->ParseLevel(tokens, index, depth + 1)) return false;
+            if (!child->ParseLevel(tokens, index, depth + 1, first == '[')) return false;
             continue;
         }
         if (first == ']' || first == '}') return true;
         if (first == ',') continue;
         if (first == '"') {
             const clsString text = DecodeString(token);
-            if (index >= tokens.Count() || tokens.ValueAt(index).CompareNoCase(":") != 0) {
-                // A string that is no member name is an element's value.
+            const bool named = index < tokens.Count() && tokens.ValueAt(index).CompareNoCase(":") == 0;
+            if (!named && inArray) {
                 children_.AddPair(&kObjectKey, new clsJSON(clsString(), text));
                 continue;
             }
-            ++index;
+            // Inside an object a string without ":" still names a node, and ends the object
+            // together with the token after it.
+            if (index < tokens.Count()) ++index;
             clsJSON* member = new clsJSON(text, clsString());
             children_.AddPair(&text, member);
-            if (index >= tokens.Count()) return true;
+            if (!named || index >= tokens.Count()) return true;
             const clsString value = tokens.ValueAt(index++);
             const char v = value.FirstChar();
             if (v == '[' || v == '{') {
@@ -202,7 +204,7 @@ bool clsJSON::ParseLevel(const clsCStrings& tokens, int& index, int depth)
                     ReportBadToken(value);
                     return false;
                 }
-                if (!member->ParseLevel(tokens, index, depth + 1)) return false;
+                if (!member->ParseLevel(tokens, index, depth + 1, v == '[')) return false;
             } else {
                 member->value_ = DecodeString(value);
             }

@@ -41,7 +41,8 @@ public:
     static constexpr int kMaxDepth = 128;
 
 private:
-    bool ParseLevel(const clsCStrings& tokens, int& index, int depth);
+    // inArray: the level holds values (an array, or the top of the text).
+    bool ParseLevel(const clsCStrings& tokens, int& index, int depth, bool inArray);
 
     clsString name_;
     clsString value_;

@@ -61,6 +61,8 @@ TEST(clsJSON, ReadsObjectsArraysAndScalarsIntoNamedNodes)
         {"{\"o\":{\"p\":true,\"q\":\"\"},\"n\":1.5e3}", "-(o(p=true,q),n=1.5e3)"},
         {"[{\"a\":1},{\"b\":2}]", "-(-(a=1),-(b=2))"},
         {"{\"a\":1}{\"b\":2}", "-(a=1),-(b=2)"},
+        // Inside an object a string without ":" ends the object with the token after it.
+        {"{\"a\",\"b\":1}", "-(a),b=1"},
         // A surplus closing bracket at the top ends the reading.
         {"{\"a\":1}]{\"b\":2}", "-(a=1)"},
         {"{\r\n  \"a\": 1,\r\n  \"b\": \"two words\"\r\n}", "-(a=1,b=two words)"},
