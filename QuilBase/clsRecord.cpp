@@ -1,0 +1,7 @@
+#include "clsRecord.h"
+
+namespace quilbase {
+
+clsRecord::~clsRecord() = default;
+
+} // namespace quilbase
