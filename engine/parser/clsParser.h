@@ -124,6 +124,7 @@ protected:
     bool smartExpression_ = false;
 
 private:
+    void AddBuiltinFunctions();
     int Evaluate(clsExpressionState& state, clsString& result, bool substitute);
     int ApplyArithmetic(clsStack& stack, const clsOperatorEntry& entry, int argc);
     int ApplyBinaryTest(clsStack& stack, const clsOperatorEntry& entry, int argc);
