@@ -33,7 +33,7 @@ std::string Show(const clsOperando& o)
     case clsOperando::kUInt64: return std::string("U:") + o.ToString().c_str();
     case clsOperando::kText: return std::string("T:") + o.ToString().c_str();
     case clsOperando::kName: return std::string("R:") + o.ToString().c_str();
-    case clsOperando::kError: return "E@" + std::to_string(o.errorPos);
+    case clsOperando::kError: return std::string("E@") + std::to_string(o.errorPos);
     default: return "?";
     }
 }

@@ -33,9 +33,12 @@ std::string Apply(clsParser& parser, std::vector<double> operands, int code, int
     entry.depth = depth;
     entry.position = 3;
     const int r = parser.ApplyOperator(stack, entry, false);
-    if (r != 0) return "error " + std::to_string(r) + "@" + std::to_string(parser.State().errorPos);
+    if (r != 0) return std::string("error ") + std::to_string(r) + "@" + std::to_string(parser.State().errorPos);
     std::string s;
-    for (int i = 0; i < stack.Count(); ++i) s += (i ? " " : "") + std::string(stack.At(i).ToString().c_str());
+    for (int i = 0; i < stack.Count(); ++i) {
+        if (i) s += " ";
+        s += stack.At(i).ToString().c_str();
+    }
     return s;
 }
 

@@ -25,7 +25,7 @@ std::string Evaluate(clsParser& parser, const std::string& formula, bool substit
     if (r == 0) return Text(result);
     clsString message;
     parser.GetError(message);
-    return "#" + std::to_string(r) + " " + Text(message);
+    return std::string("#") + std::to_string(r) + " " + Text(message);
 }
 
 // A parser of an archive, with the variable v holding the text 10 and n the number 10.
@@ -434,9 +434,9 @@ TEST(clsParser, OperandAndOperatorLimitsGiveErrors)
     clsString message;
 
     // 511 operands fit on the stack at once, the 512th does not.
-    const std::string fits = "FRADD(7" + Repeat(",1", 510) + ")";
+    const std::string fits = std::string("FRADD(7") + Repeat(",1", 510) + ")";
     EXPECT_EQ(Evaluate(p, fits), "7");
-    EXPECT_EQ(Evaluate(p, "FRADD(7" + Repeat(",1", 511) + ")").substr(0, 3), "#6 ");
+    EXPECT_EQ(Evaluate(p, std::string("FRADD(7") + Repeat(",1", 511) + ")").substr(0, 3), "#6 ");
     EXPECT_EQ(p.State().errorPos, 6 + 2 * 511);
     EXPECT_EQ(Evaluate(p, Repeat("1 ", 600)).substr(0, 3), "#6 ");
     EXPECT_EQ(p.State().errorPos, 2 * 511);
@@ -448,7 +448,7 @@ TEST(clsParser, OperandAndOperatorLimitsGiveErrors)
     EXPECT_EQ(Evaluate(p, Repeat("FRADD(", 300) + "1" + Repeat(")", 300)).substr(0, 3), "#5 ");
 
     // Unmatched ")" far past any real formula stop before the level leaves the int range.
-    EXPECT_EQ(Evaluate(p, "1" + Repeat(")", 600000)).substr(0, 3), "#5 ");
+    EXPECT_EQ(Evaluate(p, std::string("1") + Repeat(")", 600000)).substr(0, 3), "#5 ");
 }
 
 namespace {
@@ -467,7 +467,9 @@ private:
         for (int i = 0; i < list.Count(); ++i) {
             const clsString* key = list.GetKey(i);
             const clsString* value = list.GetValue(i);
-            if (key && value) r += (r.empty() ? "" : ",") + Text(*key) + "=" + Text(*value);
+            if (!key || !value) continue;
+            if (!r.empty()) r += ",";
+            r += Text(*key) + "=" + Text(*value);
         }
         return r;
     }
