@@ -1,0 +1,85 @@
+// clsOperando: the one value of the formula evaluator, a small tagged value held by value.
+// Kinds: 0 text, 1 number (a double, whose truncation is kept as the integer too), 2 unsigned
+// 64-bit integer, 4 range name (text such as A1:B3), 5 error carrying the position in the
+// working text where it arose. A text or name has number and integer 0, a number or integer
+// has an empty text, an error has neither. Operands never raise; the error kind is the only
+// failure value and arithmetic carries it forward.
+#pragma once
+
+#include "clsString.h"
+
+#include <cstdint>
+
+namespace ortanis {
+
+using quilbase::clsString;
+
+class clsOperando {
+public:
+    enum : unsigned int { kText = 0, kNumber = 1, kUInt64 = 2, kName = 4, kError = 5 };
+
+    clsOperando() = default;
+    explicit clsOperando(double value) { SetDouble(value); }
+    explicit clsOperando(const char* value) : text(value) {}
+    explicit clsOperando(const clsString& value) : text(value) {}
+    clsOperando(const clsOperando& other) = default;
+    clsOperando(clsOperando&& other) noexcept = default;
+    clsOperando& operator=(const clsOperando& other) = default;
+    clsOperando& operator=(clsOperando&& other) noexcept = default;
+
+    void SetText(const clsString& value);
+    void SetText(const char* value);
+    void SetDouble(double value);
+    void SetUInt64(uint64_t value);
+    void SetInt(int value);
+    void SetName(const clsString& value);
+    void SetError(int position);
+    // Copies the kind and the fields it uses, clearing the others.
+    void Assign(const clsOperando& other);
+
+    bool IsError() const { return kind == kError; }
+    // Numbers with at most 10 decimals and no trailing zeros, integers in decimal, an error empty.
+    clsString ToString() const;
+    double AsDouble() const;
+    uint64_t AsUInt64() const;
+    // AsDouble truncated toward zero; 0 when that is no int.
+    int AsInt() const;
+    int Length() const { return ToString().Length(); }
+
+    void Add(const clsOperando& right);
+    void Subtract(const clsOperando& right);
+    void Multiply(const clsOperando& right);
+    // A zero divisor gives an error carrying the divisor's error position (0 for a non-error).
+    void Divide(const clsOperando& right);
+    void Concat(const clsOperando& right);
+    void Floor();
+    static clsOperando Minus(const clsOperando& left, const clsOperando& right);
+
+    // The left operand's kind decides: a text compares as text, a number or name as a number,
+    // an unsigned integer as an unsigned integer; an error is below everything.
+    int Compare(const clsOperando& other) const;
+    bool IsEqual(const clsOperando& other) const;
+    bool IsNotEqual(const clsOperando& other) const;
+    bool IsGreater(const clsOperando& other) const;
+    bool IsGreaterOrEqual(const clsOperando& other) const;
+    bool IsLess(const clsOperando& other) const;
+    bool IsLessOrEqual(const clsOperando& other) const;
+    bool And(const clsOperando& other) const;
+    bool Or(const clsOperando& other) const;
+
+    unsigned int kind = kText;
+    clsString text;
+    double number = 0;
+    uint64_t integer = 0;
+    int errorPos = 0;
+
+private:
+    // Steps shared by Add, Subtract and Multiply; returns true when an error settled the result.
+    bool TakeError(const clsOperando& right);
+};
+
+// A double truncated toward zero as an unsigned 64-bit value: negative values wrap as their
+// two's complement; NaN and values outside both 64-bit ranges give 0.
+uint64_t TruncateToUInt64(double value);
+
+} // namespace ortanis

@@ -1,0 +1,135 @@
+// clsParser: the formula evaluator of an archive. A formula text is read once from left to right
+// in three steps kept apart: the tokenizer cuts operand tokens and operator characters out of
+// the working text, the ordering step keeps pending operators in a list ordered by priority and
+// applies one as soon as an operator of equal or lower priority arrives, and ApplyOperator
+// works the operators and built-in functions on the operand stack. The result is one text, or
+// a numbered error whose message names the formula from the failing token on.
+//
+// Priorities (P is the parenthesis level, 2048 a level): end of text 1; NEG P+1; unary minus and
+// ")" P+2; "," P+3; OR P+4; AND P+5; NOT P+6; "=" P+8; "#" tests P+9; "<" ">" P+10; "&" P+12;
+// "+" "-" P+14; "*" "/" "\" P+16; "^" "~" P+18. A function entry takes its inner level + 1.
+//
+// Each expression level has its own state, so that a formula can be evaluated from inside the
+// evaluation of another (Solve with its own level); levels past kMaxLevels refuse to evaluate.
+#pragma once
+
+#include "clsCStrings.h"
+#include "clsCollection.h"
+#include "clsExpressionState.h"
+#include "clsPCollection.h"
+#include "clsParserArchive.h"
+#include "clsVariabili.h"
+
+namespace ortanis {
+
+// A keyed list of texts; the base library's clsStrings is one.
+using clsStringPairs = quilbase::clsCollection<clsString, clsString>;
+
+class clsParser {
+public:
+    // One built-in function of the function table.
+    struct Function {
+        int code;
+    };
+    // The work of a built-in function. Argument i is Arg(i); the result goes into Arg(0), after
+    // which the dispatcher drops the other arguments. Returns 0, or the error code it stored
+    // with SetError at entry.position.
+    using FunctionBody = int (clsParser::*)(clsStack& stack, const clsOperatorEntry& entry, int argc,
+                                            bool substitute);
+
+    // Word operators, which share the numbering of the built-in functions.
+    enum : int { kAnd = 352, kOr = 353, kNot = 354, kNeg = 355 };
+    // Evaluations nested deeper than this stop with error peParser.
+    static constexpr int kMaxLevels = 64;
+
+    explicit clsParser(clsParserArchive* archive = nullptr);
+    virtual ~clsParser();
+
+    clsParser(const clsParser&) = delete;
+    clsParser& operator=(const clsParser&) = delete;
+
+    // ---- evaluation ----
+    // 0 with the result filled; an error code (GetError tells it); -1 when an exception ended it.
+    int Compute(const clsString& formula, clsString& result, bool substitute = false);
+    int Solve(const clsString& formula, clsString& result, bool substitute = false, bool ownLevel = false);
+    // The result text, empty when the evaluation fails.
+    clsString SolveText(const clsString& formula, bool substitute = false, bool ownLevel = false);
+    // The message of the current level's error, then ": " and the formula from the error on.
+    int GetError(clsString& text) const;
+    int ApplyOperator(clsStack& stack, const clsOperatorEntry& entry, bool substitute);
+
+    // ---- expression levels and errors ----
+    int PushState();
+    int PopState();
+    int SetError(int code, int position);
+    int SetErrorCode(int code);
+    int GetLevel() const { return level_; }
+    clsExpressionState& State() { return *state_; }
+    const clsExpressionState& State() const { return *state_; }
+
+    // ---- functions, options, substitutions, macros ----
+    void AddFunction(const clsString& name, int code);
+    // The code of the name, letter case ignored; -1 when there is none.
+    int FindFunction(const clsString& name) const;
+    void SetOption(const clsString& name, const clsString& value);
+    void AddSubstitution(const clsString& key, const clsString& value);
+    void AddMacro(const clsString& name, const clsString& formula);
+    void DeleteMacro(const clsString& name);
+    void ClearMacros();
+
+    // ---- variables ----
+    bool ClearVariables();
+    bool PushVariables();
+    // Refused at scope 0.
+    bool PopVariables();
+    int AddGlobalVariable(const clsString& name, const clsString& text);
+    // A line name=value; a leading "?" evaluates the value first. 1 when set, 0 for no name.
+    int AddVariable(const clsString& line);
+    int AddVariable2(const clsString& name, const clsOperando& value);
+    int AddVariables(const quilbase::clsCStrings& lines);
+    // Empties the innermost scope, then AddVariable for each value.
+    int SetVariables(const clsStringPairs& lines);
+    int SetConstantsFromTable(const clsString& table);
+    void SetRowSet(clsParserRowSet* rowSet, int row);
+    // The innermost scope holding the name, with its index there; null when none does.
+    clsVariabili* FindVariable(const clsString& name, int& index) const;
+    bool GetVariable(const clsString& name, clsOperando& value) const;
+    // The scopes, outermost first, shared with the caller's list.
+    int ListVariables(quilbase::clsPCollection<clsVariabili>& list) const;
+
+    clsParserArchive* GetArchive() const { return archive_; }
+    void SetSmartExpression(bool on) { smartExpression_ = on; }
+    bool GetSmartExpression() const { return smartExpression_; }
+
+protected:
+    // Argument i of the function being applied.
+    clsOperando& Arg(int i) { return state_->stack.At(state_->first + i); }
+    // The body of a function code, null for a function that has none yet.
+    static FunctionBody BodyOf(int code);
+    // Functions whose only work is to keep their first argument as the result.
+    int KeepFirstArgument(clsStack& stack, const clsOperatorEntry& entry, int argc, bool substitute);
+
+    bool decimalComma_ = false;
+    int level_ = -1;
+    clsExpressionState* state_ = nullptr;
+    quilbase::clsPCollection<clsExpressionState> states_;
+    clsParserArchive* archive_;
+    clsStringPairs macros_;
+    clsStringPairs substitutions_;
+    int scopeIndex_ = -1;
+    quilbase::clsPCollection<clsVariabili> scopes_;
+    clsString ftField_;
+    clsStringPairs options_;
+    quilbase::clsCollection<Function, clsString> functions_;
+    bool smartExpression_ = false;
+
+private:
+    void AddBuiltinFunctions();
+    int Evaluate(clsExpressionState& state, clsString& result, bool substitute);
+    int ApplyArithmetic(clsStack& stack, const clsOperatorEntry& entry, int argc);
+    int ApplyBinaryTest(clsStack& stack, const clsOperatorEntry& entry, int argc);
+    int ApplyWord(clsStack& stack, const clsOperatorEntry& entry, int argc);
+    int ApplyFunction(clsStack& stack, const clsOperatorEntry& entry, int argc, bool substitute);
+};
+
+} // namespace ortanis

@@ -1,0 +1,33 @@
+// clsParserArchive: what the formula evaluator asks of the archive it belongs to. The archive
+// engine sits in the same library but is built on top of the evaluator, so the parser knows it
+// only through this interface; the archive object derives from it and supplies each operation.
+#pragma once
+
+#include "clsString.h"
+
+namespace ortanis {
+
+using quilbase::clsString;
+
+class clsParser;
+
+class clsParserArchive {
+public:
+    virtual ~clsParserArchive() = default;
+
+    // Bit 2 asks that every formula given to Compute be written to the query log.
+    virtual int GetDebugLogLevel() const = 0;
+    virtual void LogQuery(const clsString& text) = 0;
+    // Defines the archive's constants (CR, LF, CRLF, TAB, NULL and the variables table) in
+    // scope 0 of the parser, through clsParser::AddGlobalVariable.
+    virtual int LoadConstants(clsParser& parser) = 0;
+
+    // Cursor operations: a handle, or -1 when the statement is refused; the next row number, or
+    // a negative number past the last row; the text of a field of the current row; 1 when closed.
+    virtual int SqlQuery(const clsString& sql, int mode, const clsString& name) = 0;
+    virtual int SqlNext(int handle) = 0;
+    virtual clsString SqlGetTextFieldByName(int handle, const clsString& name, int element) = 0;
+    virtual int SqlClose(int handle) = 0;
+};
+
+} // namespace ortanis

@@ -1,0 +1,83 @@
+// The function table and the dispatch of the built-in functions. A function name maps to a code
+// (257..369); the code maps to the member that does the work. A name whose code has no body yet
+// is found by the tokenizer but fails, when applied, as an unknown function does.
+#include "clsParser.h"
+
+namespace ortanis {
+
+namespace {
+
+struct NamedCode {
+    const char* name;
+    int code;
+};
+
+// Codes 276 and 365 have no name; 352..355 are the word operators.
+const NamedCode kBuiltinFunctions[] = {
+    {"FT", 257},        {"FTY", 258},       {"FMIN", 259},      {"FMAX", 260},      {"FINTER", 261},
+    {"FP", 262},        {"FN", 263},        {"FE", 264},        {"FQ", 265},        {"FS", 266},
+    {"FSS", 267},       {"FGET", 268},      {"FGETX", 269},     {"FGETF", 270},     {"FGETV", 271},
+    {"FLIST", 272},     {"FSORT", 273},     {"FSEARCH", 274},   {"FTSEARCH", 275},  {"FSUBST", 277},
+    {"FMID", 278},      {"FMUL", 279},      {"FSUM", 280},      {"FNOREP", 281},    {"FANY", 282},
+    {"FONLYONE", 283},  {"FMIX", 284},      {"FTRIM", 285},     {"FTRIML", 286},    {"FTRIMR", 287},
+    {"IF", 288},        {"AND", 289},       {"OR", 290},        {"NOT", 291},       {"NEG", 292},
+    {"MIN", 293},       {"MAX", 294},       {"AVG", 295},       {"FLEN", 296},      {"FCASE", 297},
+    {"FTEXT", 298},     {"FCHAR", 299},     {"FMD5", 300},      {"FHEX", 301},      {"FBIN", 302},
+    {"F64", 303},       {"FREVERSE", 304},  {"FNOTA", 305},     {"FV", 306},        {"FVAR", 307},
+    {"FVARN", 308},     {"FVARNAMES", 309}, {"FVAROK", 310},    {"FVARKO", 311},    {"FSET", 312},
+    {"FSETVARS", 313},  {"FSWAP", 314},     {"FSETOPT", 315},   {"FGETOPT", 316},   {"FPARSE", 317},
+    {"FINSTR", 318},    {"FNE", 319},       {"FSELECT", 320},   {"FVALIDATE", 321}, {"FEQ", 322},
+    {"FTOKEN", 323},    {"FTOKENL", 324},   {"FTOKENR", 325},   {"FTOKENLW", 326},  {"FTOKENRW", 327},
+    {"FABS", 328},      {"FSIN", 329},      {"FCOS", 330},      {"FTAN", 331},      {"FASIN", 332},
+    {"FACOS", 333},     {"FATAN", 334},     {"FRAD", 335},      {"FDEG", 336},      {"FSQR", 337},
+    {"FINT", 338},      {"FMOD", 339},      {"FROUND", 340},    {"FDIST", 341},     {"FFILL", 342},
+    {"FMACRO", 343},    {"FMACROGET", 344}, {"FMACROADD", 345}, {"FMACRODEL", 346}, {"FMACROCLEAR", 347},
+    {"FEXECUTE", 348},  {"FSCRIPT", 349},   {"FDPIC", 350},     {"FCURR", 351},     {"FRADD", 356},
+    {"FRADDM", 357},    {"FRADDM2", 358},   {"FRMAX", 359},     {"FRMIN", 360},     {"FRMED", 361},
+    {"FRCOUNT", 362},   {"FRNOZERO", 363},  {"FRZERO", 364},    {"SUM", 366},       {"ROUND", 367},
+    {"ROUNDUP", 368},   {"ROUNDDOWN", 369},
+};
+
+static_assert(sizeof(kBuiltinFunctions) / sizeof(kBuiltinFunctions[0]) == 107);
+
+} // namespace
+
+void clsParser::AddBuiltinFunctions()
+{
+    for (const NamedCode& f : kBuiltinFunctions) AddFunction(f.name, f.code);
+    functions_.Sort();
+}
+
+void clsParser::AddFunction(const clsString& name, int code)
+{
+    Function* function = new Function{code};
+    if (functions_.AddPair(&name, function) < 0) delete function;
+}
+
+int clsParser::FindFunction(const clsString& name) const
+{
+    const Function* function = functions_.GetValueOf(&name);
+    return function ? function->code : -1;
+}
+
+clsParser::FunctionBody clsParser::BodyOf(int code)
+{
+    switch (code) {
+    case 356:
+    case 357:
+    case 358:
+    case 359:
+    case 360:
+    case 361:
+    case 363:
+    case 364:
+    case 365:
+        return &clsParser::KeepFirstArgument;
+    default:
+        return nullptr;
+    }
+}
+
+int clsParser::KeepFirstArgument(clsStack&, const clsOperatorEntry&, int, bool) { return 0; }
+
+} // namespace ortanis

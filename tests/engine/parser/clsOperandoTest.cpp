@@ -1,0 +1,238 @@
+#include "clsOperando.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+using namespace ortanis;
+
+namespace {
+
+clsOperando N(double v) { return clsOperando(v); }
+clsOperando T(const char* v) { return clsOperando(v); }
+clsOperando U(uint64_t v)
+{
+    clsOperando o;
+    o.SetUInt64(v);
+    return o;
+}
+clsOperando E(int pos)
+{
+    clsOperando o;
+    o.SetError(pos);
+    return o;
+}
+
+// Kind letter and text form, so a case states both at once: "N:2.5", "U:5", "T:ab", "E@3".
+std::string Show(const clsOperando& o)
+{
+    switch (o.kind) {
+    case clsOperando::kNumber: return std::string("N:") + o.ToString().c_str();
+    case clsOperando::kUInt64: return std::string("U:") + o.ToString().c_str();
+    case clsOperando::kText: return std::string("T:") + o.ToString().c_str();
+    case clsOperando::kName: return std::string("R:") + o.ToString().c_str();
+    case clsOperando::kError: return std::string("E@") + std::to_string(o.errorPos);
+    default: return "?";
+    }
+}
+
+} // namespace
+
+TEST(clsOperando, TextFormOfNumbersAndIntegers)
+{
+    struct Case {
+        clsOperando value;
+        const char* text;
+    } cases[] = {
+        {N(2.5), "2.5"},
+        {N(3), "3"},
+        {N(1.0 / 3), "0.3333333333"},
+        {N(2.0 / 3), "0.6666666667"},
+        {N(-1234567.125), "-1234567.125"},
+        {N(-1e-12), "0"}, // rounds to nothing: no "-0"
+        {N(1e15), "1000000000000000"},
+        {U(18446744073709551615ull), "18446744073709551615"},
+        {T("abc"), "abc"},
+        {E(4), ""},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(c.value.ToString().c_str(), c.text) << c.text;
+}
+
+TEST(clsOperando, ReadsTextAsNumbers)
+{
+    struct Case {
+        const char* text;
+        double asDouble;
+        uint64_t asUInt64;
+    } cases[] = {
+        {"1,234.5", 1234.5, 1}, // only the double reading skips the thousands comma
+        {"1,5", 15, 1},
+        {"0x1A", 26, 26},
+        {"0b101", 5, 5},
+        {"-7.5e1x", -75, 7}, // the unsigned reading drops the sign
+        {"abc", 0, 0},
+        {"", 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(T(c.text).AsDouble(), c.asDouble) << c.text;
+        EXPECT_EQ(T(c.text).AsUInt64(), c.asUInt64) << c.text;
+    }
+    EXPECT_EQ(N(-1).AsUInt64(), 18446744073709551615ull);
+    EXPECT_EQ(N(-2.7).AsUInt64(), 18446744073709551614ull);
+    EXPECT_EQ(N(1e30).AsUInt64(), 0u);
+    EXPECT_EQ(N(std::nan("")).AsUInt64(), 0u);
+    EXPECT_EQ(N(9223372036854775808.0).AsUInt64(), 9223372036854775808ull);
+    EXPECT_EQ(N(-9223372036854775808.0).AsUInt64(), 9223372036854775808ull);
+    EXPECT_EQ(N(-7.9).AsInt(), -7);
+    EXPECT_EQ(N(3e9).AsInt(), 0);
+    EXPECT_EQ(N(std::numeric_limits<double>::infinity()).AsInt(), 0);
+    EXPECT_EQ(E(2).AsDouble(), 0);
+    EXPECT_EQ(N(-3.5).integer, 18446744073709551613ull); // a number keeps its truncation
+}
+
+TEST(clsOperando, ArithmeticByKindAndErrorCarrying)
+{
+    enum Op { Add, Sub, Mul, Div, Cat, Min };
+    struct Case {
+        clsOperando left;
+        Op op;
+        clsOperando right;
+        const char* result;
+    } cases[] = {
+        {N(0.1), Add, N(0.2), "N:0.3"},
+        {N(10), Div, N(4), "N:2.5"},
+        {N(7), Div, N(0), "E@0"},
+        {N(7), Div, T("abc"), "E@0"}, // text read as 0
+        {N(7), Div, N(-0.0), "E@0"},
+        {N(7), Div, N(std::nan("")), "E@0"},
+        {U(0x10), Div, U(3), "U:5"},
+        {U(1), Div, U(0), "E@0"},
+        {U(1), Sub, U(2), "U:18446744073709551615"},
+        {U(1ull << 63), Mul, U(2), "U:0"},
+        {U(16), Add, N(1), "N:17"},
+        {T("2"), Mul, T("3"), "N:6"},
+        {E(3), Add, E(5), "E@3"},
+        {N(1), Sub, E(5), "E@5"},
+        {E(3), Div, N(0), "E@3"},
+        {N(1), Div, E(6), "E@6"},
+        {N(1.5), Cat, T("x"), "T:1.5x"},
+        {U(7), Cat, N(2), "T:72"},
+        {T("a"), Cat, E(2), "T:a"},
+        {E(2), Cat, T("a"), "E@2"},
+        {N(0), Min, N(5), "N:-5"},
+        {N(0), Min, U(5), "N:-5"},
+        {N(0), Min, E(9), "E@9"},
+    };
+    for (const Case& c : cases) {
+        clsOperando r(c.left);
+        switch (c.op) {
+        case Add: r.Add(c.right); break;
+        case Sub: r.Subtract(c.right); break;
+        case Mul: r.Multiply(c.right); break;
+        case Div: r.Divide(c.right); break;
+        case Cat: r.Concat(c.right); break;
+        case Min: r = clsOperando::Minus(c.left, c.right); break;
+        }
+        EXPECT_EQ(Show(r), c.result) << Show(c.left) << " op " << c.op << " " << Show(c.right);
+    }
+}
+
+TEST(clsOperando, FloorByKind)
+{
+    struct Case {
+        clsOperando value;
+        const char* result;
+    } cases[] = {
+        {N(-2.5), "N:-3"}, {T("7.9"), "N:7"}, {U(9), "U:9"}, {E(1), "E@1"},
+    };
+    for (const Case& c : cases) {
+        clsOperando r(c.value);
+        r.Floor();
+        EXPECT_EQ(Show(r), c.result);
+    }
+}
+
+TEST(clsOperando, LeftOperandDecidesHowToCompare)
+{
+    struct Case {
+        clsOperando left;
+        clsOperando right;
+        int compare;
+    } cases[] = {
+        {T("abc"), T("ABC"), 0},
+        {T("ab"), T("abc"), -1},
+        {T(""), T("a"), -1},
+        {T(""), T(""), 0},
+        {T("10"), N(9), -1}, // as texts
+        {N(9), T("10"), -1}, // as numbers
+        {N(10), T("9"), 1},
+        {U(5), T("0x5"), 0},
+        {U(5), N(-1), -1}, // -1 reads as the largest unsigned value
+        {N(std::nan("")), N(1), -1},
+        {E(0), N(1), -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.left.Compare(c.right), c.compare) << Show(c.left) << " vs " << Show(c.right);
+
+    const clsOperando error = E(0);
+    EXPECT_EQ(error.Compare(error), 0); // the same object
+    EXPECT_FALSE(error.IsEqual(error));
+    EXPECT_FALSE(N(1).IsNotEqual(E(0)));
+    EXPECT_FALSE(N(1).IsLess(E(0)));
+    EXPECT_TRUE(N(1).IsLessOrEqual(T("1")));
+    EXPECT_TRUE(T("b").IsGreater(T("A")));
+}
+
+TEST(clsOperando, AndOrReadNumbers)
+{
+    struct Case {
+        clsOperando left;
+        clsOperando right;
+        bool andResult;
+        bool orResult;
+    } cases[] = {
+        {T("abc"), N(1), false, true},
+        {N(2), T("0.5"), true, true},
+        {U(0), N(3), false, true},
+        {U(4), T("0x0"), false, true},
+        {N(0), N(0), false, false},
+        {E(0), N(1), false, false},
+        {N(1), E(0), false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.left.And(c.right), c.andResult) << Show(c.left) << " and " << Show(c.right);
+        EXPECT_EQ(c.left.Or(c.right), c.orResult) << Show(c.left) << " or " << Show(c.right);
+    }
+}
+
+TEST(clsOperando, SettersReplaceTheWholeValue)
+{
+    clsOperando o(T("abc"));
+    o.SetDouble(2.75);
+    EXPECT_EQ(o.text.Length(), 0);
+    EXPECT_EQ(o.integer, 2u);
+    o.SetError(7);
+    EXPECT_EQ(o.number, 0);
+    EXPECT_EQ(o.integer, 0u);
+    EXPECT_EQ(o.Length(), 0);
+    o.SetName("A1:B3");
+    EXPECT_EQ(Show(o), "R:A1:B3");
+    EXPECT_EQ(o.errorPos, 0);
+    EXPECT_EQ(o.Length(), 5);
+
+    clsOperando n(N(4.5));
+    n.text = "stale";
+    o.Assign(n);
+    EXPECT_EQ(Show(o), "N:4.5");
+    EXPECT_EQ(o.text.Length(), 0);
+    o.Assign(E(3));
+    EXPECT_EQ(Show(o), "E@3");
+    clsOperando t;
+    t.number = 9;
+    o.Assign(t);
+    EXPECT_EQ(Show(o), "T:");
+    EXPECT_EQ(o.number, 0);
+    o.SetInt(-4);
+    EXPECT_EQ(Show(o), "N:-4");
+}
