@@ -37,6 +37,9 @@ public:
     clsString(const clsString& other);
     clsString(clsString&& other) noexcept;
     clsString(const char* text);
+    // The amount's default number text; the date-time's text form (empty for the null date).
+    clsString(const clsCurrency& amount);
+    clsString(const clsDateTime& date);
     clsString(const void*) = delete;
     virtual ~clsString();
 
@@ -274,6 +277,18 @@ public:
     clsString& CompressLZ(bool onlyIfShorter);
     bool Decompress(class clsCompress& compressor);
     bool DecompressLZ();
+
+    // ---- amounts and dates ----
+    // An amount with 2 decimals from the text read with the decimal point.
+    clsCurrency ToCurrency() const;
+    void ToValue(clsCurrency& out) const;
+    // The text parsed as a date-time; the null date when it names none.
+    clsDateTime ToDateTime() const;
+    void ToValue(clsDateTime& out) const;
+    // A name for temporary files: the current time (YYYYMMDDHHMMSS), "_", 8 hexadecimal digits
+    // of a random digest, then "." and ext when ext is not empty. Only a name: files are created
+    // exclusively by whoever opens them.
+    static clsString UniqueName(const clsString& ext);
 
     // ---- word measures ----
 
