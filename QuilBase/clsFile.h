@@ -48,6 +48,10 @@ public:
     void ReadScrambled(uint64_t key, clsString& text);
     bool WriteScrambled(uint64_t key, const clsString& text);
     bool ReadInt32(uint64_t key, void* value);
+    // The eight packed bytes as a keyed text (empty for the null date), or, while LegacyDates
+    // is set, a keyed 32-bit day number. Raises as ReadScrambled does.
+    void ReadDateTime(uint64_t key, clsDateTime& date);
+    bool WriteDateTime(uint64_t key, const clsDateTime& date);
 
     static bool Exists(const clsString& path);
     // The first folder of the list holding the name (then the bare name, with tryBare).
