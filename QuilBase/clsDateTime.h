@@ -25,12 +25,14 @@ public:
     clsDateTime(const clsDateTime& other);
     clsDateTime& operator=(const clsDateTime& other);
     clsDateTime(int year, int month, int day, int hour = 0, int minute = 0, int millis = 0);
+    // Explicit, so that a number never turns into a date unasked (an amount assigned 5 would
+    // otherwise take the date of the packed form 5).
     // A day number with the time as its fraction.
-    clsDateTime(double days);
-    clsDateTime(const clsCurrency& days);
-    clsDateTime(int64_t packed);
+    explicit clsDateTime(double days);
+    explicit clsDateTime(const clsCurrency& days);
+    explicit clsDateTime(int64_t packed);
     // Sign-extended to the packed form: a non-negative int gives year, month and day at 00:00.
-    clsDateTime(int packed);
+    explicit clsDateTime(int packed);
     clsDateTime& operator=(const clsString& text);
 
     bool Set(int year, int month, int day, int hour = 0, int minute = 0, int millis = 0);
