@@ -8,12 +8,9 @@
 #include "clsDateTime.h"
 #include "clsFile.h"
 #include "clsString.h"
+#include "clsVariant.h"
 
 #include <cstdint>
-
-namespace quilbase {
-class clsVariant;
-}
 
 namespace ortanis {
 
