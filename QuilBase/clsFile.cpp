@@ -9,6 +9,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -41,6 +42,16 @@ int clsFile::Tell() const
     if (!stream_) return -1;
     const long p = std::ftell(stream_);
     return p > 0x7FFFFFFFL ? -1 : static_cast<int>(p);
+}
+
+int64_t clsFile::BytesLeft() const
+{
+    if (!stream_) return -1;
+    struct stat st;
+    if (::fstat(::fileno(stream_), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    const off_t pos = ::ftello(stream_);
+    if (pos < 0) return -1;
+    return st.st_size > pos ? static_cast<int64_t>(st.st_size - pos) : 0;
 }
 
 bool clsFile::SeekEnd() { return stream_ && std::fseek(stream_, 0, SEEK_END) == 0; }
@@ -255,6 +266,10 @@ bool clsString::ReadFrom(clsFile& file, int n)
     Clear(true, false);
     if (n < 0) return false;
     if (n == 0) return file.IsGood();
+    // A stored length larger than what the file still holds allocates only what is there.
+    const int64_t left = file.BytesLeft();
+    if (left >= 0 && left < n) n = static_cast<int>(left);
+    if (n == 0) return false;
     if (!Reserve(n + 2, true, false)) return false;
     const int got = file.Read(buffer_, n);
     if (got <= 0) {

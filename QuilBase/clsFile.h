@@ -29,6 +29,8 @@ public:
     const clsString& Path() const { return path_; }
 
     int Tell() const;
+    // Bytes between the position and the end of a regular file; -1 when not known.
+    int64_t BytesLeft() const;
     bool SeekEnd();
     bool Rewind();
     bool Seek(int position);
