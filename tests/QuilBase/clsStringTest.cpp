@@ -1,5 +1,7 @@
 #include "clsString.h"
 
+#include "TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -26,20 +28,6 @@ std::string Hex(const clsString& s)
     if (!r.empty()) r.pop_back();
     return r;
 }
-
-struct TempDir {
-    std::filesystem::path path;
-    TempDir()
-    {
-        path = std::filesystem::temp_directory_path() /
-               ("clsstring-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    clsString File(const char* name) const { return clsString((path / name).c_str()); }
-};
 
 } // namespace
 
