@@ -85,4 +85,9 @@ public:
     virtual int GetCount() const { return 1; }
 };
 
+// A new field for a column of the given type letter, holding its type's zero (an array field is
+// empty); the caller owns it. Formula columns ('=') give null: their row builds them with their
+// formula text.
+clsField* NewFieldForLetter(char letter);
+
 } // namespace ortanis

@@ -25,20 +25,8 @@ namespace {
 // A field as a row makes it: from the column letter, then set from the empty text.
 std::unique_ptr<clsField> Field(char letter)
 {
-    std::unique_ptr<clsField> f;
-    switch (letter) {
-    case 'B': f.reset(new clsTField<bool>); break;
-    case 'C': f.reset(new clsTField<clsCurrency>); break;
-    case 'D': f.reset(new clsTField<clsDateTime>); break;
-    case 'F': f.reset(new clsTField<double>); break;
-    case 'H': f.reset(new clsTField<char>); break;
-    case 'I': f.reset(new clsTField<short>); break;
-    case 'L': f.reset(new clsTField<int>); break;
-    case 'S': f.reset(new clsTField<float>); break;
-    case 'U': f.reset(new clsTField<uint64_t>); break;
-    default: f.reset(new clsTStringField); break;
-    }
-    f->SetText(quilbase::EmptyString, 0);
+    std::unique_ptr<clsField> f(NewFieldForLetter(letter));
+    if (f) f->SetText(quilbase::EmptyString, 0);
     return f;
 }
 
@@ -61,6 +49,35 @@ private:
 };
 
 } // namespace
+
+TEST(clsTField, LettersChooseTheFieldClass)
+{
+    struct Case {
+        char letter;
+        const char* newText; // nullptr: an array field, created empty
+    };
+    const Case cases[] = {
+        {'B', "0"}, {'C', "0"}, {'D', ""}, {'F', "0"}, {'H', ""}, {'I', "0"}, {'L', "0"},
+        {'S', "0"}, {'U', "0"}, {'T', ""}, {'X', ""}, {'x', ""}, {'7', ""}, {'b', nullptr},
+        {'c', nullptr}, {'d', nullptr}, {'f', nullptr}, {'h', nullptr}, {'i', nullptr}, {'l', nullptr},
+        {'s', nullptr}, {'t', nullptr}, {'u', nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.letter));
+        std::unique_ptr<clsField> f(NewFieldForLetter(c.letter));
+        ASSERT_NE(f, nullptr);
+        if (!c.newText) {
+            EXPECT_EQ(f->GetCount(), 0);
+            continue;
+        }
+        f->SetText(quilbase::EmptyString, 0);
+        EXPECT_EQ(f->GetCount(), 1);
+        EXPECT_EQ(Text(*f), c.newText);
+    }
+    EXPECT_NE(dynamic_cast<clsTStringField*>(Field('x').get()), nullptr);
+    EXPECT_NE(dynamic_cast<clsTField<short>*>(Field('I').get()), nullptr);
+    EXPECT_EQ(NewFieldForLetter(ftFormula), nullptr);
+}
 
 TEST(clsTField, SettersConvertIntoTheFieldType)
 {
