@@ -540,15 +540,21 @@ void clsRowSet::ClearAll()
 bool clsRowSet::AddRowFromBuffer(const char* data, int extent)
 {
     clsRow* made = nullptr;
+    int reference = -1;
     if (IsView()) {
         made = NewRow();
-        if (made && AddReference(made) < 0) return false;
+        if (made && (reference = AddReference(made)) < 0) return false;
     } else {
         made = CreateRow();
     }
     if (!made) return false;
     MarkArchiveModified();
-    return made->ReadFromBuffer(0, data, extent);
+    if (made->ReadFromBuffer(0, data, extent)) return true;
+    // A buffer too short for the row's fields leaves no half-read row behind.
+    clsRowSet* owner = made->GetRowSet();
+    if (owner) owner->RemoveRow(owner->rows_.IndexOf(made));
+    if (reference >= 0) RemoveRow(reference);
+    return false;
 }
 
 // ---- auto-increment key ----
