@@ -113,6 +113,7 @@ private:
     clsString blobFolder_;
     clsUser* mainUser_ = nullptr;
     quilbase::clsPCollection<clsUser> users_;
+    // The linked ODBC databases and the record store take their places here with their classes.
     quilbase::clsFile file_;
     bool modified_ = false;
     bool corrupted_ = false;

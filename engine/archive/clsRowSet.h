@@ -178,6 +178,8 @@ private:
     int FindPrevious(int from) const;
     void ApplyMasterSources(int row);
 
+    // The select texts, the linked fields and the external-database flag join these members
+    // when statements and linked fields run on row sets.
     quilbase::clsPCollection<clsRow> rows_;
     quilbase::clsCInts sortKeys_;
     quilbase::clsCInts columnMap_;

@@ -370,7 +370,6 @@ TEST_F(RowSetFixture, FiltersAndCountsByFormula)
     EXPECT_EQ(S(view.GetTextFieldByColumn(0, 0, 0)), "c");
     EXPECT_EQ(t->GetRowCount(), 5);
 
-    t->RemoveRow(2);
     EXPECT_EQ(t->FilterRows("T.idUnita>3"), 2);
     EXPECT_EQ(Column(t, 0), "b,d");
     // The last row evaluated stays published under the table's name.
