@@ -121,7 +121,12 @@ clsRowSet* clsRowSet::GetSourceTable() const { return sourceToken_ ? *sourceToke
 
 void clsRowSet::SetSourceTable(clsRowSet* table)
 {
-    if (table == this) return;
+    // A view of itself, directly or through other views, would send requests round for ever.
+    const clsRowSet* step = table;
+    for (int depth = 0; step; ++depth) {
+        if (step == this || depth >= kMaxViewDepth) return;
+        step = step->GetSourceTable();
+    }
     sourceToken_ = table ? table->alive_ : nullptr;
 }
 

@@ -76,6 +76,7 @@ public:
     // ---- query results ----
     // The table whose rows this row set shows; null when there is none or it is gone.
     clsRowSet* GetSourceTable() const;
+    // Refused when the table is this row set or shows it, however indirectly.
     void SetSourceTable(clsRowSet* table);
     quilbase::clsCInts& GetColumnMap() { return columnMap_; }
     quilbase::clsCInts& GetElementIndexes() { return elementIndexes_; }

@@ -174,6 +174,22 @@ TEST_F(ReferenceFixture, AViewWhoseTableIsDeletedHasNoTable)
     EXPECT_EQ(archive.FindRowSet("T"), nullptr);
 }
 
+TEST_F(ReferenceFixture, ViewsCannotShowThemselves)
+{
+    clsRowSet second(&archive, clsRowSet::kQuery);
+    second.SetSourceTable(result.get());
+    ASSERT_EQ(second.GetSourceTable(), result.get());
+    result->SetSourceTable(&second);
+    EXPECT_EQ(result->GetSourceTable(), table);
+    result->SetSourceTable(result.get());
+    EXPECT_EQ(result->GetSourceTable(), table);
+    // New rows go through both views down to the table.
+    EXPECT_EQ(second.NewDataRow(false), 0);
+    EXPECT_EQ(table->GetRowCount(), 3);
+    result->SetSourceTable(nullptr);
+    EXPECT_EQ(result->GetSourceTable(), nullptr);
+}
+
 TEST_F(ReferenceFixture, ClearForgetsTheTarget)
 {
     clsRowReference* ref = dynamic_cast<clsRowReference*>(result->GetRow(1));
