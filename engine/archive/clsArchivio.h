@@ -1,0 +1,131 @@
+// clsArchivio: one archive in memory. It owns every row set it hands out (tables and query
+// results, in the open row-set list whose indexes are the cursor handles) and its users; user 0,
+// the main user, indexes the archive tables, and the current user is the one operations run
+// for. Rows and row sets take their object ids from one counter; ids read from a file raise it.
+//
+// Every operation that changes the archive sets the modified flag.
+#pragma once
+
+#include "clsCStrings.h"
+#include "clsFile.h"
+#include "clsPCollection.h"
+#include "clsParserArchive.h"
+#include "clsString.h"
+#include "clsTArray.h"
+#include "clsTableInfo.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace ortanis {
+
+class clsRowSet;
+class clsUser;
+
+class clsArchivio : public clsParserArchive {
+public:
+    static constexpr int kOrtanisRelease = 37;
+    // Ids per page of the deleted-object list.
+    static constexpr int kDeletedPageSize = 10000;
+
+    clsArchivio();
+    ~clsArchivio() override;
+    clsArchivio(const clsArchivio&) = delete;
+    clsArchivio& operator=(const clsArchivio&) = delete;
+
+    // ---- users ----
+    // Deletes every user and every open row set, then InitUsers. Returns 1.
+    int Clear();
+    // Two fresh users: the main user and a current one. Clears both flags. Returns 1.
+    int InitUsers();
+    // Index of the new user, who becomes current; -1 when it cannot be created.
+    int Login();
+    bool SetUserId(int index);
+    // -2 removes every user but the main one and leaves none current; the main user stays.
+    bool RemoveUser(int index);
+    clsUser* GetCurrentUser() const { return currentUser_; }
+    clsUser* GetMainUser() const { return mainUser_; }
+    clsUser* GetUser(int index) const;
+    int GetUserCount() const;
+
+    // ---- tables ----
+    // The current user's table of that name, else the main user's; null without a current user.
+    clsRowSet* FindRowSet(const clsString& name) const;
+    int NewAutoincValue(const clsString& table);
+    // Appends a row to the table and fills it from the row's buffer form; extent as clsRow.
+    bool AddRow(const clsString& table, const char* data, int extent = 0);
+    // Registers the row set in the current user's index (kind 2) or the main user's (any other
+    // kind) and appends it to the open row-set list; its handle, or -1.
+    int AddNamedRowSet(const clsString& name, clsRowSet* rowSet);
+    // A new archive table from the description; false when the name is taken.
+    bool CreateTable(const clsTableInfo& info);
+
+    // ---- open row-set list ----
+    clsRowSet* GetRowSet(int handle) const;
+    int GetRowSetCount() const;
+    clsRowSet* FindOpenRowSetById(int id) const;
+    // Called by a row set that is being destroyed: drops every reference the archive and its
+    // users hold to it (table indexes, handle lists, parser scopes, its open-list slot).
+    void ForgetRowSet(clsRowSet* rowSet);
+
+    // ---- object ids ----
+    uint32_t NewObjectId() { return ++objectIdCounter_; }
+    bool RaiseObjectId(uint32_t id);
+
+    // ---- header values and flags ----
+    void CleanDeletedObjectsList();
+    quilbase::clsTArray<uint32_t>& GetDeletedObjects() { return *deletedObjects_; }
+    int GetOrtanisRelease() const { return ortanisRelease_; }
+    // The stamp receives the engine's build date and time.
+    int GetUserRelease(clsString& stamp) const;
+    void SetUserRelease(int release) { userRelease_ = release; }
+    int GetIncrementalRelease() const { return incrementalRelease_; }
+    void SetIncrementalRelease(int release) { incrementalRelease_ = release; }
+    bool GetModified() const { return modified_; }
+    bool SetModified() { return modified_ = true; }
+    bool IsCorrupted() const { return corrupted_; }
+    uint32_t GetArchiveId() const { return archiveId_; }
+    const clsString& GetArchiveIdText() const { return archiveIdText_; }
+    int32_t GetKey() const { return key_; }
+    const clsString& GetArraySeparator() const { return arraySeparator_; }
+    void SetDebugLogLevel(int level) { debugLogLevel_ = level; }
+    const quilbase::clsCStrings& GetQueryLog() const { return queryLog_; }
+
+    // ---- the evaluator's view of the archive ----
+    int GetDebugLogLevel() const override { return debugLogLevel_; }
+    void LogQuery(const clsString& text) override;
+    int LoadConstants(clsParser& parser) override;
+    int SqlQuery(const clsString& sql, int mode, const clsString& name) override;
+    int SqlNext(int handle) override;
+    clsString SqlGetTextFieldByName(int handle, const clsString& name, int element) override;
+    int SqlClose(int handle) override;
+
+private:
+    quilbase::clsPCollection<clsRowSet> rowSets_;
+    quilbase::clsCStrings queryLog_;
+    int ortanisRelease_ = kOrtanisRelease;
+    int userRelease_ = 0;
+    int incrementalRelease_ = 0;
+    std::unique_ptr<quilbase::clsTArray<uint32_t>> deletedObjects_;
+    uint32_t archiveId_ = 0;
+    clsString archiveIdText_;
+    uint32_t objectIdCounter_ = 1;
+    clsString blobFolder_;
+    clsUser* mainUser_ = nullptr;
+    quilbase::clsPCollection<clsUser> users_;
+    // The linked ODBC databases and the record store take their places here with their classes.
+    quilbase::clsFile file_;
+    bool modified_ = false;
+    bool corrupted_ = false;
+    clsUser* currentUser_ = nullptr;
+    clsString fileName_;
+    int32_t keyed_ = 0;
+    int32_t key_ = 0;
+    int debugLogLevel_ = 0;
+    bool useSystemTrash_ = false;
+    clsString arraySeparator_;
+    // Set while the destructor runs, when row sets need not unregister themselves.
+    bool destroying_ = false;
+};
+
+} // namespace ortanis

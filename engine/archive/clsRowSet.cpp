@@ -1,0 +1,759 @@
+#include "clsRowSet.h"
+
+#include "FieldConversions.h"
+#include "clsArchivio.h"
+#include "clsRowData.h"
+#include "clsRowReference.h"
+#include "clsUser.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+using quilbase::clsCInts;
+using quilbase::clsCurrency;
+using quilbase::clsDateTime;
+
+namespace ortanis {
+
+namespace {
+
+// Deeper chains of views than this are taken for a loop.
+constexpr int kMaxViewDepth = 64;
+
+} // namespace
+
+clsRowSet::clsRowSet(clsArchivio* owner, int kind)
+    : rows_(1), currentRow_(-1), owner_(owner), masterSources_(1), info_(this), kind_(kind),
+      alive_(std::make_shared<clsRowSet*>(this))
+{
+    if (owner) ObjectId = static_cast<int32_t>(owner->NewObjectId());
+}
+
+clsRowSet::~clsRowSet()
+{
+    Clear();
+    masterSources_.Clear(true, false);
+    *alive_ = nullptr;
+    if (owner_) owner_->ForgetRowSet(this);
+}
+
+void clsRowSet::Clear()
+{
+    rows_.Clear(true, false);
+    sourceToken_.reset();
+    columnMap_.Clear();
+    sortKeys_.Clear();
+    elementIndexes_.Clear();
+    info_ = clsTableInfo(this);
+    currentRow_ = -1;
+}
+
+// ---- description ----
+
+int clsRowSet::ApplyTableInfo(const clsTableInfo& info)
+{
+    if (info.GetFieldCount() != info.Types.Length()) return 0;
+    const int rowCount = info_.RowCount;
+    const bool bad = info_.Bad;
+    const quilbase::clsStrings second = info_.SecondFields;
+    info_ = info;
+    info_.Owner = this;
+    info_.RowCount = rowCount;
+    info_.Bad = bad;
+    info_.SecondFields = second;
+    MarkArchiveModified();
+    return 1;
+}
+
+char clsRowSet::GetFieldType(int column) const
+{
+    if (column < 0 || column >= GetFieldCount() || column >= info_.Types.Length()) return 'T';
+    return info_.Types[column];
+}
+
+char clsRowSet::GetFieldTypeByName(const clsString& name) const
+{
+    if (name.CompareNoCase("DummyROWID") == 0) return 'L';
+    return GetFieldType(GetFieldIndex(name));
+}
+
+int clsRowSet::GetSourceColumn(int column) const
+{
+    if (columnMap_.Count() == 0) return column;
+    if (column >= 0 && column < columnMap_.Count()) return columnMap_.ValueAt(column);
+    return -1;
+}
+
+void clsRowSet::SetName(const clsString& name) { info_.Name = name; }
+
+int clsRowSet::GetKeyColumn() const
+{
+    const clsRowSet* table = DataTable();
+    return table ? table->info_.AutoIncIndex : -1;
+}
+
+clsString clsRowSet::GetLinkedFields() const
+{
+    const clsRowSet* table = DataTable();
+    return table ? table->info_.GetLinkedFieldsText() : clsString();
+}
+
+void clsRowSet::SetLinkedFields(const clsString& text)
+{
+    if (clsRowSet* table = DataTable()) {
+        table->info_.SetLinkedFieldsText(text);
+        MarkArchiveModified();
+    }
+}
+
+void clsRowSet::SetOrderBy(const clsString& text)
+{
+    if (clsRowSet* table = DataTable()) {
+        table->info_.OrderBy = text;
+        MarkArchiveModified();
+    }
+}
+
+// ---- query results ----
+
+clsRowSet* clsRowSet::GetSourceTable() const { return sourceToken_ ? *sourceToken_ : nullptr; }
+
+void clsRowSet::SetSourceTable(clsRowSet* table)
+{
+    // A view of itself, directly or through other views, would send requests round for ever.
+    const clsRowSet* step = table;
+    for (int depth = 0; step; ++depth) {
+        if (step == this || depth >= kMaxViewDepth) return;
+        step = step->GetSourceTable();
+    }
+    sourceToken_ = table ? table->alive_ : nullptr;
+}
+
+clsRowSet* clsRowSet::DataTable() const
+{
+    const clsRowSet* table = this;
+    for (int depth = 0; table && table->sourceToken_; ++depth) {
+        if (depth >= kMaxViewDepth) return nullptr;
+        table = *table->sourceToken_;
+    }
+    return const_cast<clsRowSet*>(table);
+}
+
+int clsRowSet::ElementIndex(int column, int element) const
+{
+    return element >= 0 ? element : elementIndexes_.ValueAt(column);
+}
+
+void clsRowSet::MarkArchiveModified() const
+{
+    if (owner_) owner_->SetModified();
+}
+
+clsUser* clsRowSet::Evaluator() const { return owner_ ? owner_->GetCurrentUser() : nullptr; }
+
+// ---- display metadata ----
+
+int clsRowSet::GetColWidth(int column) const
+{
+    const int source = GetSourceColumn(column);
+    if (source < 0) return 80;
+    if (IsView()) {
+        const clsRowSet* table = GetSourceTable();
+        return table ? table->GetColWidth(source) : 80;
+    }
+    if (const clsRow* first = rows_.Get(0)) return first->GetColumnWidth(source);
+    return info_.GetColumnWidth(source);
+}
+
+int clsRowSet::SetColWidth(int column, int width)
+{
+    const int source = GetSourceColumn(column);
+    if (source < 0) return 0;
+    int result = 0;
+    if (IsView()) {
+        if (clsRowSet* table = GetSourceTable()) result = table->SetColWidth(source, width);
+        return result;
+    }
+    if (clsRow* first = rows_.Get(0)) {
+        result = first->SetColumnWidth(source, width);
+        MarkArchiveModified();
+    }
+    return result;
+}
+
+int clsRowSet::GetRowHeight(int row) const
+{
+    const clsRow* r = GetRow(row);
+    return r ? r->GetRowHeight() : 0;
+}
+
+void clsRowSet::SetRowHeight(int height, int row)
+{
+    if (clsRow* r = GetRow(row)) {
+        r->SetRowHeight(height);
+        MarkArchiveModified();
+    }
+}
+
+// ---- navigation ----
+
+clsRow* clsRowSet::GetRow(int row) const
+{
+    const int r = Resolve(row);
+    clsRow* found = r >= 0 ? rows_.Get(r) : nullptr;
+    return found && found->GetRowData() ? found : nullptr;
+}
+
+int clsRowSet::FindNext(int from) const
+{
+    for (int i = std::max(from, 0); i < rows_.Count(); ++i)
+        if (GetRow(i)) return i;
+    return -2;
+}
+
+int clsRowSet::FindPrevious(int from) const
+{
+    for (int i = std::min(from, rows_.Count() - 1); i >= 0; --i)
+        if (GetRow(i)) return i;
+    return -1;
+}
+
+int clsRowSet::SetCurrentRow(int row)
+{
+    if (row == -1 || row == -2) currentRow_ = row;
+    else if (row == -3) return currentRow_;
+    else if (GetRow(row)) currentRow_ = row;
+    else currentRow_ = row < 0 ? -1 : -2;
+    return currentRow_;
+}
+
+int clsRowSet::First() { return currentRow_ = FindNext(0); }
+
+int clsRowSet::Next()
+{
+    if (currentRow_ == -1) return First();
+    if (currentRow_ == -2) return -2;
+    return currentRow_ = FindNext(currentRow_ + 1);
+}
+
+int clsRowSet::Last() { return currentRow_ = FindPrevious(rows_.Count() - 1); }
+
+int clsRowSet::Previous()
+{
+    if (currentRow_ == -2) return Last();
+    if (currentRow_ <= 0) return currentRow_ = -1;
+    return currentRow_ = FindPrevious(currentRow_ - 1);
+}
+
+int clsRowSet::GetRowIdObj(int row) const
+{
+    const clsRow* r = GetRow(row);
+    return r ? r->ObjectId : 0;
+}
+
+int clsRowSet::FindRowByIdObj(int id) const
+{
+    for (int i = 0; i < rows_.Count(); ++i) {
+        const clsRow* r = GetRow(i);
+        if (r && r->ObjectId == id) return i;
+    }
+    return -1;
+}
+
+// ---- typed field access ----
+
+clsString clsRowSet::GetTextFieldByColumn(int column, int row, int element)
+{
+    const clsRow* r = GetRow(row);
+    return r ? r->GetText(column, ElementIndex(column, element)) : clsString();
+}
+
+clsString clsRowSet::GetTextFieldByName(const clsString& name, int row, int element)
+{
+    return GetTextFieldByColumn(GetFieldIndex(name), row, element);
+}
+
+int clsRowSet::GetIntFieldByColumn(int column, int row, int element)
+{
+    const clsRow* r = GetRow(row);
+    return r ? r->GetInt(column, ElementIndex(column, element)) : 0;
+}
+
+int clsRowSet::GetIntFieldByName(const clsString& name, int row, int element)
+{
+    return GetIntFieldByColumn(GetFieldIndex(name), row, element);
+}
+
+bool clsRowSet::GetBoolFieldByColumn(int column, int row, int element)
+{
+    return GetIntFieldByColumn(column, row, element) != 0;
+}
+
+uint64_t clsRowSet::GetU64FieldByColumn(int column, int row, int element)
+{
+    const clsRow* r = GetRow(row);
+    return r ? r->GetUInt64(column, ElementIndex(column, element)) : 0;
+}
+
+uint64_t clsRowSet::GetU64FieldByName(const clsString& name, int row, int element)
+{
+    return GetU64FieldByColumn(GetFieldIndex(name), row, element);
+}
+
+double clsRowSet::GetDoubleFieldByColumn(int column, int row, int element)
+{
+    const clsRow* r = GetRow(row);
+    return r ? r->GetDouble(column, ElementIndex(column, element)) : 0.0;
+}
+
+double clsRowSet::GetDoubleFieldByName(const clsString& name, int row, int element)
+{
+    return GetDoubleFieldByColumn(GetFieldIndex(name), row, element);
+}
+
+clsCurrency clsRowSet::GetCurrFieldByColumn(int column, int row, int element)
+{
+    const clsRow* r = GetRow(row);
+    return r ? r->GetCurrency(column, ElementIndex(column, element)) : clsCurrency(0.0, 2);
+}
+
+clsCurrency clsRowSet::GetCurrFieldByName(const clsString& name, int row, int element)
+{
+    return GetCurrFieldByColumn(GetFieldIndex(name), row, element);
+}
+
+clsDateTime clsRowSet::GetDateFieldByColumn(int column, int row, int element)
+{
+    const clsRow* r = GetRow(row);
+    return r ? r->GetDateTime(column, ElementIndex(column, element)) : clsDateTime();
+}
+
+clsDateTime clsRowSet::GetDateFieldByName(const clsString& name, int row, int element)
+{
+    return GetDateFieldByColumn(GetFieldIndex(name), row, element);
+}
+
+int clsRowSet::SetTextFieldByColumn(int column, const clsString& value, int row, int element)
+{
+    clsRow* r = GetRow(row);
+    if (!r) return -1;
+    r->SetText(column, value, ElementIndex(column, element));
+    MarkArchiveModified();
+    return 0;
+}
+
+int clsRowSet::SetTextFieldByName(const clsString& name, const clsString& value, int row, int element)
+{
+    return SetTextFieldByColumn(GetFieldIndex(name), value, row, element);
+}
+
+int clsRowSet::SetIntFieldByColumn(int column, int value, int row, int element)
+{
+    clsRow* r = GetRow(row);
+    if (!r) return -1;
+    r->SetInt(column, value, ElementIndex(column, element));
+    MarkArchiveModified();
+    return 0;
+}
+
+int clsRowSet::SetIntFieldByName(const clsString& name, int value, int row, int element)
+{
+    return SetIntFieldByColumn(GetFieldIndex(name), value, row, element);
+}
+
+int clsRowSet::SetU64FieldByColumn(int column, uint64_t value, int row, int element)
+{
+    clsRow* r = GetRow(row);
+    if (!r) return -1;
+    r->SetUInt64(column, value, ElementIndex(column, element));
+    MarkArchiveModified();
+    return 0;
+}
+
+int clsRowSet::SetDoubleFieldByColumn(int column, double value, int row, int element)
+{
+    clsRow* r = GetRow(row);
+    if (!r) return -1;
+    r->SetDouble(column, value, ElementIndex(column, element));
+    MarkArchiveModified();
+    return 0;
+}
+
+int clsRowSet::SetCurrFieldByColumn(int column, const clsCurrency& value, int row, int element)
+{
+    clsRow* r = GetRow(row);
+    if (!r) return -1;
+    r->SetCurrency(column, value, ElementIndex(column, element));
+    MarkArchiveModified();
+    return 0;
+}
+
+int clsRowSet::SetDateFieldByColumn(int column, const clsDateTime& value, int row, int element)
+{
+    clsRow* r = GetRow(row);
+    if (!r) return -1;
+    r->SetDateTime(column, value, ElementIndex(column, element));
+    MarkArchiveModified();
+    return 0;
+}
+
+// ---- row editing ----
+
+clsRowData* clsRowSet::CreateRow()
+{
+    auto* row = new clsRowData(this, true);
+    AssignAutoIncrement(row, true);
+    const int index = rows_.Add(row);
+    if (index < 0) {
+        delete row;
+        return nullptr;
+    }
+    currentRow_ = index;
+    MarkArchiveModified();
+    return row;
+}
+
+clsRow* clsRowSet::NewRow()
+{
+    if (!IsView()) return CreateRow();
+    clsRowSet* table = GetSourceTable();
+    return table ? table->NewRow() : nullptr;
+}
+
+int clsRowSet::AddReference(clsRow* row)
+{
+    clsRowData* target = row ? row->GetRowData() : nullptr;
+    if (!target) return -1;
+    auto* reference = new clsRowReference(this, target);
+    const int index = rows_.Add(reference);
+    if (index < 0) delete reference;
+    return index;
+}
+
+int clsRowSet::NewDataRow(bool temporary)
+{
+    int result = -1;
+    if (IsView()) {
+        if (clsRow* made = NewRow()) result = AddReference(made);
+    } else if (CreateRow()) {
+        result = currentRow_;
+    }
+    currentRow_ = result;
+    clsRow* row = GetRow(result);
+    if (!row) return -1;
+    if (temporary) row->SetMarked();
+    else row->ClearMarked();
+    ApplyMasterSources(result);
+    MarkArchiveModified();
+    return result;
+}
+
+void clsRowSet::ApplyMasterSources(int row)
+{
+    if (!owner_) return;
+    for (int i = 0; i < masterSources_.Count(); ++i) {
+        const clsMaster* master = masterSources_.Get(i);
+        clsRowSet* cursor = master ? owner_->GetRowSet(master->MasterCursor) : nullptr;
+        if (!cursor || cursor == this) continue;
+        const int value = cursor->GetIntFieldByName(master->MasterField, -3, -1);
+        SetIntFieldByColumn(GetFieldIndex(master->DetailField), value, row, 0);
+    }
+}
+
+int clsRowSet::CopyRow(int from, int to)
+{
+    const clsRow* source = GetRow(from);
+    clsRow* target = GetRow(to);
+    if (!source || !target) return -1;
+    target->CopyFrom(source, 0, false);
+    AssignAutoIncrement(target, false);
+    MarkArchiveModified();
+    return 0;
+}
+
+int clsRowSet::DuplicateRow(int row, bool temporary)
+{
+    const int source = Resolve(row);
+    const int made = NewDataRow(temporary);
+    if (made < 0) return -1;
+    CopyRow(source, made);
+    return made;
+}
+
+bool clsRowSet::DeleteRow(int row)
+{
+    if (info_.UserTable) {
+        RemoveRow(row);
+        return true;
+    }
+    clsRow* r = GetRow(row);
+    if (!r) return false;
+    r->SetDeleted();
+    MarkArchiveModified();
+    return true;
+}
+
+bool clsRowSet::DeleteRows(const clsCInts& rows)
+{
+    for (int i = 0; i < rows.Count(); ++i) DeleteRow(rows.ValueAt(i));
+    return true;
+}
+
+bool clsRowSet::RemoveRow(int row)
+{
+    const int r = Resolve(row);
+    if (r >= 0 && r < rows_.Count()) {
+        rows_.RemoveAt(r, false);
+        rows_.TrimTail();
+        if (!IsView()) MarkArchiveModified();
+    }
+    return true;
+}
+
+bool clsRowSet::GetDeleted(int row) const
+{
+    const clsRow* r = GetRow(row);
+    return r ? r->IsDeleted() : true;
+}
+
+bool clsRowSet::IsTemporary(int row) const
+{
+    const clsRow* r = GetRow(row);
+    return r ? r->IsMarked() : true;
+}
+
+void clsRowSet::CompactRows() { rows_.Pack(); }
+
+void clsRowSet::ClearRows()
+{
+    rows_.Clear(true, false);
+    info_.RowCount = 0;
+    if (!IsView()) MarkArchiveModified();
+}
+
+void clsRowSet::ClearAll()
+{
+    const int first = FindNext(0);
+    if (first >= 0) {
+        clsRowSet* table = GetRow(first)->GetDataRowSet();
+        if (table && table != this) table->ClearAll();
+    }
+    ClearRows();
+}
+
+bool clsRowSet::AddRowFromBuffer(const char* data, int extent)
+{
+    clsRow* made = nullptr;
+    int reference = -1;
+    if (IsView()) {
+        made = NewRow();
+        if (made && (reference = AddReference(made)) < 0) return false;
+    } else {
+        made = CreateRow();
+    }
+    if (!made) return false;
+    MarkArchiveModified();
+    if (made->ReadFromBuffer(0, data, extent)) return true;
+    // A buffer too short for the row's fields leaves no half-read row behind.
+    clsRowSet* owner = made->GetRowSet();
+    if (owner) owner->RemoveRow(owner->rows_.IndexOf(made));
+    if (reference >= 0) RemoveRow(reference);
+    return false;
+}
+
+// ---- auto-increment key ----
+
+bool clsRowSet::AssignAutoIncrement(clsRow* row, bool advance)
+{
+    clsRowSet* table = DataTable();
+    clsRowData* data = row ? row->GetRowData() : nullptr;
+    if (!table || !data) return false;
+    const int key = table->info_.AutoIncIndex;
+    if (table->GetFieldType(key) != 'L' || key < 0 || key >= table->GetFieldCount()) return false;
+    if (advance) ++table->info_.AutoIncValue;
+    data->SetInt(key, table->info_.AutoIncValue, 0);
+    MarkArchiveModified();
+    return true;
+}
+
+int clsRowSet::NewAutoincValue()
+{
+    MarkArchiveModified();
+    return ++info_.AutoIncValue;
+}
+
+bool clsRowSet::SetAutoIncValue(int value)
+{
+    if (value < -1) return false;
+    info_.AutoIncValue = value;
+    MarkArchiveModified();
+    return true;
+}
+
+bool clsRowSet::SetAutoIncIndex(int column)
+{
+    if (column < 0 || column >= GetFieldCount()) return false;
+    info_.AutoIncIndex = column;
+    MarkArchiveModified();
+    return true;
+}
+
+bool clsRowSet::SetAutoIncrement(int column, int value)
+{
+    const bool index = SetAutoIncIndex(column);
+    const bool counter = SetAutoIncValue(value);
+    return index && counter;
+}
+
+// ---- ordering, filtering, merging ----
+
+bool clsRowSet::Sort(const clsString& orderBy)
+{
+    if (orderBy.IsEmpty() || rows_.Count() < 2) {
+        currentRow_ = 0;
+        return true;
+    }
+    sortKeys_.Clear();
+    int pos = 0;
+    do {
+        clsString item = clsString::NextToken(orderBy, ',', pos, true, false, '\'');
+        item.Trim(' ', true, false);
+        const int blank = item.IndexOf(' ', 0);
+        const clsString name = blank < 0 ? item : item.Left(blank);
+        clsString word = blank < 0 ? clsString() : item.Mid(blank + 1);
+        word.Trim(' ', true, false);
+        const int column = GetFieldIndex(name);
+        if (column < 0) return false;
+        sortKeys_.AddValue(word.CompareNoCase("desc") == 0 ? -(column + 1) : column + 1);
+    } while (pos >= 0);
+
+    CompactRows();
+    std::vector<clsRow*> rows;
+    rows.reserve(static_cast<size_t>(rows_.Count()));
+    for (int i = 0; i < rows_.Count(); ++i) rows.push_back(rows_.Extract(i, false));
+    std::vector<int> keys;
+    for (int i = 0; i < sortKeys_.Count(); ++i) keys.push_back(sortKeys_.ValueAt(i));
+    // A merge sort needs only a comparison that answers the same for the same pair, which the
+    // field comparisons do even across field classes.
+    std::stable_sort(rows.begin(), rows.end(), [&keys](const clsRow* a, const clsRow* b) {
+        for (const int key : keys) {
+            const int column = std::abs(key) - 1;
+            const int c = a->CompareField(column, b, column);
+            if (c != 0) return (key < 0 ? -c : c) < 0;
+        }
+        return false;
+    });
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) rows_.Set(i, rows[static_cast<size_t>(i)]);
+    currentRow_ = 0;
+    if (!IsView()) MarkArchiveModified();
+    return true;
+}
+
+bool clsRowSet::RowPasses(const clsString& formula, int row)
+{
+    clsUser* user = Evaluator();
+    if (!user) return false;
+    AddRowVariables(GetName(), row);
+    // A formula that fails to evaluate gives the empty text, which selects nothing.
+    return TextToInt(user->SolveText(formula, false, true)) != 0;
+}
+
+int clsRowSet::FilterRows(const clsString& formula)
+{
+    for (int i = 0; i < rows_.Count(); ++i) {
+        if (!rows_.Get(i)) continue;
+        if (!GetRow(i) || !RowPasses(formula, i)) rows_.RemoveAt(i, false);
+    }
+    CompactRows();
+    if (!IsView()) MarkArchiveModified();
+    return rows_.Count();
+}
+
+int clsRowSet::CountRowsWhere(const clsString& formula, bool stopAtFirst)
+{
+    int count = 0;
+    for (int i = 0; i < rows_.Count(); ++i) {
+        if (!GetRow(i) || !RowPasses(formula, i)) continue;
+        ++count;
+        if (stopAtFirst) break;
+    }
+    return count;
+}
+
+int clsRowSet::DistinctRows(const clsString& keyFields, const clsString& mergeField, const clsString& separator,
+                            bool allRows, const clsCInts* rows)
+{
+    std::vector<int> ids;
+    if (!allRows && rows) {
+        for (int i = 0; i < rows->Count(); ++i)
+            if (const clsRow* r = GetRow(rows->ValueAt(i))) ids.push_back(r->ObjectId);
+        std::sort(ids.begin(), ids.end());
+    }
+    Sort(keyFields + "," + mergeField);
+
+    std::vector<int> keys;
+    if (keyFields.IsEmpty() || keyFields.CompareNoCase("*") == 0) {
+        for (int c = 0; c < GetFieldCount(); ++c) keys.push_back(c);
+    } else {
+        int pos = 0;
+        do {
+            clsString name = clsString::NextToken(keyFields, ',', pos, true, false, '\'');
+            name.Trim(' ', true, false);
+            keys.push_back(GetFieldIndex(name));
+        } while (pos >= 0);
+    }
+
+    const int merge = GetFieldIndex(mergeField);
+    clsRow* kept = nullptr;
+    for (int i = 0; i < rows_.Count(); ++i) {
+        clsRow* r = GetRow(i);
+        if (!r) continue;
+        if (!allRows && !std::binary_search(ids.begin(), ids.end(), r->ObjectId)) continue;
+        bool same = kept != nullptr;
+        for (size_t k = 0; same && k < keys.size(); ++k)
+            if (r->CompareField(keys[k], kept, keys[k]) != 0) same = false;
+        if (!same) {
+            kept = r;
+            continue;
+        }
+        if (merge >= 0) kept->SetText(merge, kept->GetText(merge, 0) + separator + r->GetText(merge, 0), 0);
+        r->SetDeleted();
+    }
+    CompactRows();
+    MarkArchiveModified();
+    return rows_.Count();
+}
+
+int clsRowSet::MergeColumn(const clsString& field, const clsString& separator, bool allRows, const clsCInts* rows)
+{
+    clsString others;
+    for (int c = 0; c < GetFieldCount(); ++c) {
+        const clsString name = GetFieldName(c);
+        if (name.CompareNoCase(field) == 0) continue;
+        if (!others.IsEmpty()) others.AppendChar(',');
+        others += name;
+    }
+    return DistinctRows(others, field, separator, allRows, rows);
+}
+
+int clsRowSet::AddRowVariables(const clsString& prefix, int row)
+{
+    clsUser* user = Evaluator();
+    if (!user) return GetFieldCount();
+    clsString namePrefix = prefix;
+    if (!prefix.IsEmpty() && prefix[0] != '.') namePrefix.AppendChar('.');
+    const int r = Resolve(row);
+    const clsRow* data = GetRow(r);
+    clsString number;
+    number.SetInt(r);
+    user->AddVariable2(namePrefix + "$ROW_INDEX", clsOperando(number));
+    for (int c = 0; c < GetFieldCount(); ++c) {
+        if (GetFieldType(c) == ftFormula) continue;
+        const clsString text = data ? data->GetText(c, ElementIndex(c, -1)) : clsString();
+        user->AddVariable2(namePrefix + GetFieldName(c), clsOperando(text));
+    }
+    return GetFieldCount();
+}
+
+} // namespace ortanis

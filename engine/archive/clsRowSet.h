@@ -1,0 +1,198 @@
+// clsRowSet: the engine's one container of rows. A table (kind 4) owns data rows; a query
+// result (kind 0) holds forwarding rows onto the rows of its source table. Row numbers are slot
+// indexes: removing a row empties its slot, so the numbers that callers hold stay valid until
+// the rows are compacted or ordered; trailing empty slots are always trimmed.
+//
+// Row arguments: -3 is the current row; a negative row after that, a row at or past the row
+// count, an empty slot or a forwarding row whose target is gone is "no row". A negative element
+// index is the column's default element index.
+//
+// Every row set owns a liveness token (see clsRowData): a query result reaches its source table
+// only through the table's token, so a table that is deleted reads as "no table".
+#pragma once
+
+#include "clsCStrings.h"
+#include "clsMaster.h"
+#include "clsOrtanisId.h"
+#include "clsPCollection.h"
+#include "clsParserRowSet.h"
+#include "clsRow.h"
+#include "clsTableInfo.h"
+
+#include <memory>
+
+namespace ortanis {
+
+class clsArchivio;
+class clsRowData;
+class clsUser;
+
+class clsRowSet : public clsOrtanisId, public clsParserRowSet {
+public:
+    // Kind 4 is the only kind written to the archive file; a named row set of kind 2 goes into
+    // the current user's table index, any other into the main user's.
+    enum Kind : int { kQuery = 0, kPrivate = 2, kTable = 4 };
+
+    clsRowSet(clsArchivio* owner, int kind);
+    ~clsRowSet() override;
+    clsRowSet(const clsRowSet&) = delete;
+    clsRowSet& operator=(const clsRowSet&) = delete;
+
+    // Back to the empty state: no rows, no source table, no maps, an empty description.
+    void Clear();
+    const std::shared_ptr<clsRowSet*>& GetLiveToken() const { return alive_; }
+
+    // ---- description ----
+    clsTableInfo& GetTableInfo() { return info_; }
+    const clsTableInfo& GetTableInfo() const { return info_; }
+    // Takes a description whose field count equals its number of type letters (else 0); the
+    // owner, row count, bad flag and second fields stay. The rows are not rebuilt.
+    int ApplyTableInfo(const clsTableInfo& info);
+    int GetFieldCount() const override { return info_.GetFieldCount(); }
+    int GetFieldIndex(const clsString& name) const override { return info_.GetFieldIndex(name); }
+    bool HasField(const clsString& name) const { return GetFieldIndex(name) >= 0; }
+    clsString GetFieldName(int column) const override { return info_.GetFieldName(column); }
+    // "T" for a column outside the description.
+    char GetFieldType(int column) const;
+    // "L" for the pseudo field DummyROWID.
+    char GetFieldTypeByName(const clsString& name) const;
+    clsString GetFieldTypes() const { return info_.Types; }
+    clsString GetFields() const { return info_.GetFieldsText(); }
+    int GetSourceColumn(int column) const;
+    int GetSourceColumnByName(const clsString& name) const { return GetSourceColumn(GetFieldIndex(name)); }
+    clsString GetName() const override { return info_.Name; }
+    void SetName(const clsString& name);
+    // Read and written on the table that holds the data.
+    int GetKeyColumn() const;
+    clsString GetLinkedFields() const;
+    void SetLinkedFields(const clsString& text);
+    void SetOrderBy(const clsString& text);
+    clsArchivio* GetArchive() const { return owner_; }
+    int GetRowCount() const { return rows_.Count(); }
+    int GetKind() const { return kind_; }
+    int GetHandle() const { return handle_; }
+    void SetHandle(int handle) { handle_ = handle; }
+
+    // ---- query results ----
+    // The table whose rows this row set shows; null when there is none or it is gone.
+    clsRowSet* GetSourceTable() const;
+    // Refused when the table is this row set or shows it, however indirectly.
+    void SetSourceTable(clsRowSet* table);
+    quilbase::clsCInts& GetColumnMap() { return columnMap_; }
+    quilbase::clsCInts& GetElementIndexes() { return elementIndexes_; }
+    const quilbase::clsCInts& GetSortKeys() const { return sortKeys_; }
+    quilbase::clsPCollection<clsMaster>& GetMasterSources() { return masterSources_; }
+    // element when it is 0 or more, else the column's default element index.
+    int ElementIndex(int column, int element) const;
+
+    // ---- display metadata ----
+    int GetColWidth(int column) const;
+    int SetColWidth(int column, int width);
+    int GetRowHeight(int row) const;
+    void SetRowHeight(int height, int row);
+
+    // ---- navigation ----
+    int GetCurrentRow() const { return currentRow_; }
+    int SetCurrentRow(int row);
+    int First();
+    int Next();
+    int Last();
+    int Previous();
+    bool Bof() const { return currentRow_ == -1 || rows_.Count() == 0; }
+    bool Eof() const { return currentRow_ == -2 || rows_.Count() == 0; }
+    clsRow* GetRow(int row) const;
+    int GetRowIdObj(int row) const;
+    int FindRowByIdObj(int id) const;
+
+    // ---- typed field access ----
+    clsString GetTextFieldByColumn(int column, int row, int element) override;
+    clsString GetTextFieldByName(const clsString& name, int row, int element);
+    int GetIntFieldByColumn(int column, int row, int element);
+    int GetIntFieldByName(const clsString& name, int row, int element);
+    bool GetBoolFieldByColumn(int column, int row, int element);
+    uint64_t GetU64FieldByColumn(int column, int row, int element);
+    uint64_t GetU64FieldByName(const clsString& name, int row, int element);
+    double GetDoubleFieldByColumn(int column, int row, int element);
+    double GetDoubleFieldByName(const clsString& name, int row, int element);
+    quilbase::clsCurrency GetCurrFieldByColumn(int column, int row, int element);
+    quilbase::clsCurrency GetCurrFieldByName(const clsString& name, int row, int element);
+    quilbase::clsDateTime GetDateFieldByColumn(int column, int row, int element);
+    quilbase::clsDateTime GetDateFieldByName(const clsString& name, int row, int element);
+    // -1 when there is no row, 0 when the row took the call.
+    int SetTextFieldByColumn(int column, const clsString& value, int row, int element);
+    int SetTextFieldByName(const clsString& name, const clsString& value, int row, int element);
+    int SetIntFieldByColumn(int column, int value, int row, int element);
+    int SetIntFieldByName(const clsString& name, int value, int row, int element);
+    int SetU64FieldByColumn(int column, uint64_t value, int row, int element);
+    int SetDoubleFieldByColumn(int column, double value, int row, int element);
+    int SetCurrFieldByColumn(int column, const quilbase::clsCurrency& value, int row, int element);
+    int SetDateFieldByColumn(int column, const quilbase::clsDateTime& value, int row, int element);
+
+    // ---- row editing ----
+    // A new data row of this row set with its key; it becomes the current row.
+    clsRowData* CreateRow();
+    // CreateRow on the table that holds the data.
+    clsRow* NewRow();
+    int AddReference(clsRow* row);
+    int NewDataRow(bool temporary);
+    int CopyRow(int from, int to);
+    int DuplicateRow(int row, bool temporary);
+    bool DeleteRow(int row);
+    bool DeleteRows(const quilbase::clsCInts& rows);
+    bool RemoveRow(int row);
+    bool GetDeleted(int row) const;
+    bool IsTemporary(int row) const;
+    void CompactRows();
+    void ClearRows();
+    void ClearAll();
+    // Appends a row (through the source table for a view) and reads its fields from data.
+    bool AddRowFromBuffer(const char* data, int extent = 0);
+
+    // ---- auto-increment key ----
+    bool AssignAutoIncrement(clsRow* row, bool advance);
+    int NewAutoincValue();
+    bool SetAutoIncValue(int value);
+    bool SetAutoIncIndex(int column);
+    bool SetAutoIncrement(int column, int value);
+
+    // ---- ordering, filtering, merging ----
+    bool Sort(const clsString& orderBy);
+    int FilterRows(const clsString& formula);
+    int DistinctRows(const clsString& keyFields, const clsString& mergeField, const clsString& separator,
+                     bool allRows, const quilbase::clsCInts* rows);
+    int MergeColumn(const clsString& field, const clsString& separator, bool allRows, const quilbase::clsCInts* rows);
+    int CountRowsWhere(const clsString& formula, bool stopAtFirst);
+    // Publishes a row's fields in the innermost scope of the current user's parser.
+    int AddRowVariables(const clsString& prefix, int row);
+
+private:
+    int Resolve(int row) const { return row == -3 ? currentRow_ : row; }
+    // The row set that owns the rows shown here: this, or the source table followed to its end.
+    clsRowSet* DataTable() const;
+    bool IsView() const { return sourceToken_ != nullptr; }
+    void MarkArchiveModified() const;
+    // The current user's parser; null without an archive or a current user.
+    clsUser* Evaluator() const;
+    // Publishes the row and tells whether the formula gives a non-zero integer.
+    bool RowPasses(const clsString& formula, int row);
+    int FindNext(int from) const;
+    int FindPrevious(int from) const;
+    void ApplyMasterSources(int row);
+
+    // The select texts, the linked fields and the external-database flag join these members
+    // when statements and linked fields run on row sets.
+    quilbase::clsPCollection<clsRow> rows_;
+    quilbase::clsCInts sortKeys_;
+    quilbase::clsCInts columnMap_;
+    quilbase::clsCInts elementIndexes_;
+    int currentRow_ = -1;
+    clsArchivio* owner_;
+    std::shared_ptr<clsRowSet*> sourceToken_;
+    quilbase::clsPCollection<clsMaster> masterSources_;
+    clsTableInfo info_;
+    int handle_ = -1;
+    int kind_;
+    std::shared_ptr<clsRowSet*> alive_;
+};
+
+} // namespace ortanis

@@ -1,0 +1,144 @@
+// clsRow: one row of a row set, whatever holds its data. A data row (clsRowData) owns one field
+// per column; a forwarding row (clsRowReference) passes every operation to a data row of another
+// row set. The base keeps the state bits, the row height and the blob id, and answers the typed
+// getters, the filter test and the field comparisons through the virtual GetField, so that a
+// forwarding row translates the column before a field is taken.
+//
+// State bits: 0x1 deleted, 0x2 modified, 0x4 marked (left out when the table is written);
+// setting or clearing deleted or marked sets modified too.
+#pragma once
+
+#include "clsBlobID.h"
+#include "clsCStrings.h"
+#include "clsField.h"
+#include "clsFile.h"
+#include "clsOrtanisId.h"
+#include "clsPCollection.h"
+#include "clsString.h"
+
+#include <cstdint>
+
+namespace ortanis {
+
+class clsArchivio;
+class clsRowData;
+class clsRowSet;
+class clsTableInfo;
+
+// Flag bits of clsRow::Match.
+enum tagRowMatch : int {
+    rmNegate = 0x001,
+    rmEqual = 0x010,
+    rmLess = 0x020,   // text mode: starts with
+    rmGreater = 0x040, // text mode: ends with
+    rmText = 0x080,
+    rmPattern = 0x100,
+    rmSwap = 0x200,
+    rmAlways = 0x400,
+};
+
+class clsRow : public clsOrtanisId {
+public:
+    enum : uint32_t { rfDeleted = 0x1, rfModified = 0x2, rfMarked = 0x4 };
+
+    // Draws a new object id from the owner's archive; -1 without an owner.
+    explicit clsRow(clsRowSet* owner);
+    clsRow(const clsRow&) = delete;
+    clsRow& operator=(const clsRow&) = delete;
+
+    // Null when the row has no such field.
+    virtual clsField* GetField(int index) const = 0;
+    virtual clsField* GetField(const quilbase::clsString& name) const = 0;
+    virtual ~clsRow() = default;
+    virtual void Clear() = 0;
+    virtual bool CopyFrom(const clsRow* source, int first, bool copyId) = 0;
+
+    virtual bool IsModified() const { return (flags_ & rfModified) != 0; }
+    virtual void SetModified() { flags_ |= rfModified; }
+    virtual void ClearModified() { flags_ &= ~rfModified; }
+    virtual bool IsDeleted() const { return (flags_ & rfDeleted) != 0; }
+    virtual void SetDeleted() { flags_ |= rfDeleted | rfModified; }
+    virtual void Undelete() { flags_ = (flags_ & ~rfDeleted) | rfModified; }
+    virtual bool IsMarked() const { return (flags_ & rfMarked) != 0; }
+    virtual void SetMarked() { flags_ |= rfMarked | rfModified; }
+    virtual void ClearMarked() { flags_ = (flags_ & ~rfMarked) | rfModified; }
+
+    // A non-negative side is a field of this row, a negative n the operand -n-1 (tagRowMatch).
+    virtual bool Match(int left, int right, int flags, const quilbase::clsPCollection<clsField>* operands) const;
+    virtual int SetFieldFromFormula(clsArchivio* archive, clsRowSet* rowSet, const quilbase::clsString& fieldName,
+                                    char letter, const quilbase::clsString& formula, bool create, bool quoteCurrent,
+                                    int index) = 0;
+    virtual clsRowSet* GetRowSet() const = 0;
+    virtual clsRowSet* GetDataRowSet() const = 0;
+    // The row that holds the data; null for a forwarding row whose target is gone.
+    virtual clsRowData* GetRowData() const = 0;
+    virtual int CompareField(int index, const clsRow* other, int otherIndex) const;
+    virtual int CompareFieldWith(int index, const clsField* other) const;
+    virtual bool MatchTexts(const quilbase::clsCStrings* values) const;
+
+    // Row record, buffer form and text line: see clsRowData. extent is the number of bytes that
+    // belong to the row's fields in data, 0 when the caller does not know it.
+    virtual bool ReadFromFile(uint64_t key, quilbase::clsFile& file, bool stateByte) = 0;
+    virtual bool ReadFromBuffer(uint64_t key, const char* data, int extent = 0) = 0;
+    virtual bool ImportLine(const quilbase::clsString& line, bool trim, const quilbase::clsString& separator,
+                            bool useMap, const quilbase::clsCInts* columnMap, int keepColumn) = 0;
+    virtual bool WriteToFile(uint64_t key, quilbase::clsFile& file, bool writeDeleted) const = 0;
+    virtual bool ExportLine(quilbase::clsString& out, bool trim, int mode, const quilbase::clsString& separator) const = 0;
+    virtual bool AppendToBuffer(quilbase::clsString& buffer, uint64_t key) const = 0;
+
+    virtual void SetText(int index, const quilbase::clsString& value, int element) = 0;
+    virtual void SetInt(int index, int value, int element) = 0;
+    virtual void SetChar(int index, char value, int element) = 0;
+    virtual void SetBool(int index, bool value, int element) = 0;
+    virtual void SetUInt64(int index, uint64_t value, int element) = 0;
+    virtual void SetDouble(int index, double value, int element) = 0;
+    virtual void SetCurrency(int index, const quilbase::clsCurrency& value, int element) = 0;
+    virtual void SetDateTime(int index, const quilbase::clsDateTime& value, int element) = 0;
+
+    // A missing field gives null, an empty text, 0, false, the amount 0 with 2 decimals or the
+    // null date.
+    virtual quilbase::clsVariant* GetVariant(int index, int element) const;
+    virtual quilbase::clsString GetText(int index, int element) const;
+    virtual int GetInt(int index, int element) const;
+    virtual char GetChar(int index, int element) const;
+    virtual bool GetBool(int index, int element) const;
+    virtual uint64_t GetUInt64(int index, int element) const;
+    virtual double GetDouble(int index, int element) const;
+    virtual quilbase::clsCurrency GetCurrency(int index, int element) const;
+    virtual quilbase::clsDateTime GetDateTime(int index, int element) const;
+
+    virtual int AddField(clsField* field) = 0;
+    virtual bool DeleteField(int index) = 0;
+    virtual void SetTexts(const quilbase::clsCStrings* values, const quilbase::clsCInts* skipColumns) = 0;
+    virtual int GetTexts(quilbase::clsCStrings* out) const = 0;
+    virtual int GetFieldCount() const = 0;
+    virtual int GetColumnCount() const = 0;
+    virtual int GetColumnWidth(int index) const = 0;
+    virtual int SetColumnWidth(int index, int width) = 0;
+    virtual int GetRowHeight() const { return rowHeight_; }
+    virtual void SetRowHeight(int height) { rowHeight_ = height; }
+    // size is the record's length, 0 when the caller does not know it.
+    virtual const char* GetOffsetRecordField(const char* record, int index, int count) const = 0;
+    virtual bool ReadFromOffsetRecord(const char* record, int size = 0) = 0;
+    virtual int BuildFields(const clsTableInfo* definition) = 0;
+    virtual bool TrimTexts() = 0;
+    virtual bool SwapFields(int a, int b) = 0;
+    virtual bool MoveField(int from, int to) = 0;
+    virtual uint32_t GetTextSignature(int index) const = 0;
+
+    // The field's element count, -1 when the row has no such field.
+    int GetFieldArrayCount(int index) const;
+    uint32_t GetFlags() const { return flags_; }
+    clsBlobID& GetBlobID() { return blobId_; }
+
+protected:
+    clsRowSet* owner_;
+    uint32_t flags_ = 0;
+    clsBlobID blobId_;
+    int32_t rowHeight_ = 0;
+
+private:
+    const clsField* Operand(int side, const quilbase::clsPCollection<clsField>* operands) const;
+};
+
+} // namespace ortanis

@@ -1,0 +1,435 @@
+#include "clsRowData.h"
+
+#include "FieldConversions.h"
+#include "clsArchivio.h"
+#include "clsRowSet.h"
+#include "clsTField.h"
+#include "clsTableInfo.h"
+#include "clsUser.h"
+
+#include <exception>
+
+using quilbase::clsCInts;
+using quilbase::clsCStrings;
+using quilbase::clsCurrency;
+using quilbase::clsDateTime;
+using quilbase::clsFile;
+using quilbase::clsString;
+
+namespace ortanis {
+
+namespace {
+
+constexpr unsigned char kLiveRecord = 0x54;
+constexpr unsigned char kDeletedRecord = 0x45;
+constexpr unsigned char kRecordWithoutId = 0x55;
+constexpr unsigned char kRowHeightMark = 0xB0;
+constexpr unsigned char kRecordEnd = 0xAA;
+
+int ReadInt16LE(const char* p)
+{
+    const auto lo = static_cast<unsigned char>(p[0]);
+    const auto hi = static_cast<unsigned char>(p[1]);
+    return static_cast<int16_t>(static_cast<uint16_t>(lo | (hi << 8)));
+}
+
+} // namespace
+
+clsRowData::clsRowData(clsRowSet* owner, bool buildFields)
+    : clsRow(owner), fields_(1), alive_(std::make_shared<clsRowData*>(this))
+{
+    if (buildFields && owner) BuildFields(&owner->GetTableInfo());
+    SetModified();
+}
+
+clsRowData::~clsRowData()
+{
+    *alive_ = nullptr;
+    fields_.Clear(true, false);
+}
+
+clsField* clsRowData::NewField(char letter, const clsString& formula)
+{
+    SetModified();
+    clsField* field = nullptr;
+    if (letter == ftFormula) {
+        // Until formula fields exist, a formula column is a text field that keeps its formula,
+        // so the column keeps its place and its stored form.
+        field = new clsTField<clsString>(formula);
+    } else {
+        field = NewFieldForLetter(letter);
+    }
+    if (!field) return nullptr;
+    if (fields_.Add(field) < 0) {
+        delete field;
+        return nullptr;
+    }
+    return field;
+}
+
+bool clsRowData::RaiseCounter(uint32_t id)
+{
+    clsArchivio* archive = owner_ ? owner_->GetArchive() : nullptr;
+    return archive ? archive->RaiseObjectId(id) : false;
+}
+
+bool clsRowData::SetId(int id)
+{
+    const bool raised = RaiseCounter(static_cast<uint32_t>(id));
+    ObjectId = id;
+    return raised;
+}
+
+clsField* clsRowData::GetField(int index) const { return fields_.Get(index); }
+
+clsField* clsRowData::GetField(const clsString&) const
+{
+    quilbase::ThrowRuntimeError("clsRowData: Error in GetField");
+}
+
+clsField* clsRowData::FieldToChange(int index)
+{
+    clsField* field = fields_.Get(index);
+    if (field) SetModified();
+    return field;
+}
+
+void clsRowData::Clear()
+{
+    SetModified();
+    fields_.Clear(true, false);
+}
+
+bool clsRowData::CopyFrom(const clsRow* source, int first, bool copyId)
+{
+    if (!source) return false;
+    SetModified();
+    if (source->IsDeleted()) {
+        SetDeleted();
+    } else {
+        const int n = source->GetColumnCount();
+        for (int i = 0; i < n; ++i) {
+            const int target = first + i;
+            clsField* mine = fields_.Get(target);
+            if (!mine) continue;
+            if (const clsField* theirs = source->GetField(i)) fields_.Set(target, theirs->Clone());
+            else mine->SetText(clsString(), 0);
+        }
+    }
+    if (copyId) ObjectId = source->ObjectId;
+    return true;
+}
+
+int clsRowData::SetFieldFromFormula(clsArchivio* archive, clsRowSet*, const clsString&, char letter,
+                                    const clsString& formula, bool create, bool quoteCurrent, int index)
+{
+    clsField* field = create ? NewField(letter, clsString()) : fields_.Get(index);
+    if (!field) return -1;
+    clsString value;
+    if (quoteCurrent) {
+        value = field->GetText(0).Quote('"');
+    } else if (!formula.IsEmpty()) {
+        // The result text is taken as the evaluator leaves it, also after an error.
+        if (clsUser* user = archive ? archive->GetCurrentUser() : nullptr) user->Solve(formula, value, false, false);
+    }
+    SetModified();
+    field->SetText(value, 0);
+    return index;
+}
+
+bool clsRowData::ReadFromFile(uint64_t key, clsFile& file, bool stateByte)
+{
+    SetModified();
+    const int kind = file.GetChar();
+    if (kind == kLiveRecord || kind == kDeletedRecord) {
+        const uint32_t id = file.ReadVarInt();
+        ObjectId = static_cast<int32_t>(id);
+        RaiseCounter(id);
+        if (kind == kDeletedRecord) {
+            SetDeleted();
+            return true;
+        }
+    } else if (kind != kRecordWithoutId) {
+        return false;
+    }
+    if (stateByte && file.GetChar() >= 2) SetDeleted();
+    for (int i = 0; i < fields_.Count(); ++i)
+        if (clsField* field = fields_.Get(i)) field->ReadFromFile(key, file);
+    int last = file.GetChar();
+    if (last == kRowHeightMark) {
+        rowHeight_ = static_cast<int32_t>(file.ReadVarInt());
+        last = file.GetChar();
+    } else {
+        rowHeight_ = 0;
+    }
+    return last == kRecordEnd;
+}
+
+bool clsRowData::WriteToFile(uint64_t key, clsFile& file, bool writeDeleted) const
+{
+    const uint32_t id = static_cast<uint32_t>(ObjectId);
+    if (IsDeleted()) {
+        if (!writeDeleted) return true;
+        file.PutChar(static_cast<char>(kDeletedRecord));
+        return file.WriteVarInt(id) > 0;
+    }
+    file.PutChar(static_cast<char>(kLiveRecord));
+    file.WriteVarInt(id);
+    try {
+        for (int i = 0; i < fields_.Count(); ++i)
+            if (const clsField* field = fields_.Get(i)) field->WriteToFile(key, file);
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (rowHeight_ > 0) {
+        file.PutChar(static_cast<char>(kRowHeightMark));
+        file.WriteVarInt(static_cast<uint32_t>(rowHeight_));
+    }
+    return file.PutChar(static_cast<char>(kRecordEnd));
+}
+
+bool clsRowData::AppendToBuffer(clsString& buffer, uint64_t key) const
+{
+    buffer.AppendChar(static_cast<char>(kLiveRecord));
+    buffer.AppendVarUInt(static_cast<uint32_t>(ObjectId));
+    for (int i = 0; i < fields_.Count(); ++i)
+        if (const clsField* field = fields_.Get(i)) field->AppendToBuffer(key, buffer);
+    if (rowHeight_ > 0) {
+        buffer.AppendChar(static_cast<char>(kRowHeightMark));
+        buffer.AppendVarUInt(static_cast<uint32_t>(rowHeight_));
+    }
+    buffer.AppendChar(static_cast<char>(kRecordEnd));
+    return true;
+}
+
+bool clsRowData::ReadFromBuffer(uint64_t key, const char* data, int extent)
+{
+    SetModified();
+    rowHeight_ = 0;
+    if (!data || extent < 0) return false;
+    int taken = 0;
+    for (int i = 0; i < fields_.Count(); ++i) {
+        clsField* field = fields_.Get(i);
+        if (!field) continue;
+        if (extent == 0) {
+            // The caller vouches that data holds every field.
+            taken += field->ReadFromBuffer(key, data + taken, 0);
+            continue;
+        }
+        // Every value takes at least one byte, so a field that takes nothing found too few.
+        if (taken >= extent) return false;
+        const int n = field->ReadFromBuffer(key, data + taken, extent - taken);
+        if (n <= 0) return false;
+        taken += n;
+    }
+    return true;
+}
+
+const char* clsRowData::GetOffsetRecordField(const char* record, int index, int count) const
+{
+    if (index == 0) return record + 2 * count;
+    return record + ReadInt16LE(record + 2 * (index - 1));
+}
+
+bool clsRowData::ReadFromOffsetRecord(const char* record, int size)
+{
+    if (!record) return false;
+    const int n = fields_.Count();
+    if (size > 0 && size < 2 * n) return false;
+    try {
+        for (int i = 0; i < n; ++i) {
+            const char* start = GetOffsetRecordField(record, i, n);
+            const char* end = GetOffsetRecordField(record, i + 1, n);
+            if (size > 0) {
+                // Offsets come from outside: they must stay inside the record.
+                const auto lo = start - record;
+                const auto hi = end - record;
+                if (lo < 2 * n || lo > size || hi < 2 * n || hi > size) return false;
+            }
+            if (start == end) continue;
+            if (clsField* field = fields_.Get(i)) field->ReadFromBuffer(0, start, static_cast<int>(end - start));
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+bool clsRowData::ImportLine(const clsString& line, bool trim, const clsString& separator, bool useMap,
+                            const clsCInts* columnMap, int keepColumn)
+{
+    SetModified();
+    rowHeight_ = 0;
+    const int n = useMap ? (columnMap ? columnMap->Count() : 0) : fields_.Count();
+    int pos = 0;
+    try {
+        for (int i = 0; i < n; ++i) {
+            // Only the tab separates, and quotes do not protect it.
+            clsString token = clsString::NextToken(line, '\t', pos, false, false, '\'');
+            const int column = useMap ? columnMap->ValueAt(i) : i;
+            clsField* field = fields_.Get(column);
+            if (!field) continue;
+            if (trim) token.Trim(' ', true, false);
+            // A row without a key keeps the one it was given when it was made.
+            if (column == keepColumn && TextToInt(token) <= 0) continue;
+            field->ImportText(token, separator);
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+bool clsRowData::ExportLine(clsString& out, bool trim, int mode, const clsString& separator) const
+{
+    out.Clear();
+    try {
+        for (int i = 0; i < fields_.Count(); ++i) {
+            const clsField* field = fields_.Get(i);
+            clsString text = field ? field->ExportText(separator) : clsString();
+            if (trim) text.Trim(' ', true, false);
+            if (mode == 0) {
+                if (i > 0) out.AppendChar('\t');
+                out += text;
+            } else if (mode == 1) {
+                if (i > 0) out.AppendChar(';');
+                out += text;
+            }
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+void clsRowData::SetText(int index, const clsString& value, int element)
+{
+    if (clsField* f = FieldToChange(index)) f->SetText(value, element);
+}
+
+void clsRowData::SetInt(int index, int value, int element)
+{
+    if (clsField* f = FieldToChange(index)) f->SetInt(value, element);
+}
+
+void clsRowData::SetChar(int index, char value, int element)
+{
+    if (clsField* f = FieldToChange(index)) f->SetChar(value, element);
+}
+
+void clsRowData::SetBool(int index, bool value, int element)
+{
+    if (clsField* f = FieldToChange(index)) f->SetBool(value, element);
+}
+
+void clsRowData::SetUInt64(int index, uint64_t value, int element)
+{
+    if (clsField* f = FieldToChange(index)) f->SetUInt64(value, element);
+}
+
+void clsRowData::SetDouble(int index, double value, int element)
+{
+    if (clsField* f = FieldToChange(index)) f->SetDouble(value, element);
+}
+
+void clsRowData::SetCurrency(int index, const clsCurrency& value, int element)
+{
+    if (clsField* f = FieldToChange(index)) f->SetCurrency(value, element);
+}
+
+void clsRowData::SetDateTime(int index, const clsDateTime& value, int element)
+{
+    if (clsField* f = FieldToChange(index)) f->SetDateTime(value, element);
+}
+
+int clsRowData::AddField(clsField* field)
+{
+    SetModified();
+    const int index = fields_.Add(field);
+    if (index < 0) delete field;
+    return index;
+}
+
+bool clsRowData::DeleteField(int index)
+{
+    SetModified();
+    return fields_.RemoveAt(index, true);
+}
+
+void clsRowData::SetTexts(const clsCStrings* values, const clsCInts* skipColumns)
+{
+    for (int i = 0; i < fields_.Count(); ++i) {
+        if (skipColumns && skipColumns->IndexOfValue(i) >= 0) continue;
+        if (clsField* field = fields_.Get(i)) field->SetText(values ? values->ValueAt(i) : clsString(), 0);
+    }
+}
+
+int clsRowData::GetTexts(clsCStrings* out) const
+{
+    for (int i = 0; out && i < fields_.Count(); ++i) {
+        const clsField* field = fields_.Get(i);
+        out->AddValue(field ? field->GetText(0) : clsString());
+    }
+    return fields_.Count();
+}
+
+int clsRowData::GetColumnWidth(int index) const
+{
+    return owner_ ? owner_->GetTableInfo().GetColumnWidth(index) : 80;
+}
+
+int clsRowData::SetColumnWidth(int index, int width)
+{
+    return owner_ ? owner_->GetTableInfo().SetColumnWidth(index, width) : 0;
+}
+
+int clsRowData::BuildFields(const clsTableInfo* definition)
+{
+    SetModified();
+    fields_.Clear(true, false);
+    if (!definition) return 0;
+    const int n = definition->Types.Length();
+    fields_.Reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const char letter = definition->Types[i];
+        clsString formula;
+        if (letter == ftFormula) formula = definition->Properties.Value(definition->GetFieldName(i));
+        NewField(letter, formula);
+    }
+    return fields_.Count();
+}
+
+bool clsRowData::TrimTexts()
+{
+    SetModified();
+    for (int i = 0; i < fields_.Count(); ++i) {
+        auto* text = dynamic_cast<clsTField<clsString>*>(fields_.Get(i));
+        if (!text) continue;
+        clsString value = text->GetText(0);
+        value.TrimRight(' ');
+        text->SetText(value, 0);
+    }
+    return true;
+}
+
+bool clsRowData::SwapFields(int a, int b)
+{
+    SetModified();
+    return fields_.Swap(a, b);
+}
+
+bool clsRowData::MoveField(int from, int to)
+{
+    SetModified();
+    return fields_.Move(from, to);
+}
+
+uint32_t clsRowData::GetTextSignature(int index) const
+{
+    const clsField* field = fields_.Get(index);
+    if (!field) return 0;
+    clsString text = field->GetText(0);
+    return text.Trim(' ', true, false).WordSignature();
+}
+
+} // namespace ortanis

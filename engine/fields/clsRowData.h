@@ -1,0 +1,86 @@
+// clsRowData: the row that owns its fields, one per column in column order, with no gaps.
+//
+// Row record in the archive file (varints: 7 bits a byte, low group first):
+//   kind 0x54 "T" live, 0x45 "E" deleted (kind and id only), 0x55 "U" without id (read only);
+//   the id as a varint (T, E); a legacy state byte where the table block says so (T, U);
+//   each field's file form with the archive key; 0xB0 and the row height as a varint when the
+//   height is positive; the end byte 0xAA.
+// The buffer form is the T record with each field's buffer form; a deleted row is written as T.
+//
+// Every row owns a liveness token: a cell that points at the row while it lives and is set to
+// null when it is destroyed. Forwarding rows hold the token, never a bare pointer, so a row
+// that a table drops reads as "no row" through every reference to it.
+#pragma once
+
+#include "clsRow.h"
+
+#include <memory>
+
+namespace ortanis {
+
+class clsRowData : public clsRow {
+public:
+    clsRowData(clsRowSet* owner, bool buildFields);
+    ~clsRowData() override;
+
+    // Creates the field of the type letter, appends it and returns it; null when it cannot.
+    clsField* NewField(char letter, const quilbase::clsString& formula);
+    // Raises the archive's object-id counter to id, then takes it; true when the counter moved.
+    bool SetId(int id);
+    const std::shared_ptr<clsRowData*>& GetLiveToken() const { return alive_; }
+
+    clsField* GetField(int index) const override;
+    // The data row has no lookup by name: raises "clsRowData: Error in GetField".
+    clsField* GetField(const quilbase::clsString& name) const override;
+    void Clear() override;
+    bool CopyFrom(const clsRow* source, int first, bool copyId) override;
+    int SetFieldFromFormula(clsArchivio* archive, clsRowSet* rowSet, const quilbase::clsString& fieldName,
+                            char letter, const quilbase::clsString& formula, bool create, bool quoteCurrent,
+                            int index) override;
+    clsRowSet* GetRowSet() const override { return owner_; }
+    clsRowSet* GetDataRowSet() const override { return owner_; }
+    clsRowData* GetRowData() const override { return const_cast<clsRowData*>(this); }
+
+    bool ReadFromFile(uint64_t key, quilbase::clsFile& file, bool stateByte) override;
+    bool ReadFromBuffer(uint64_t key, const char* data, int extent = 0) override;
+    bool ImportLine(const quilbase::clsString& line, bool trim, const quilbase::clsString& separator, bool useMap,
+                    const quilbase::clsCInts* columnMap, int keepColumn) override;
+    bool WriteToFile(uint64_t key, quilbase::clsFile& file, bool writeDeleted) const override;
+    bool ExportLine(quilbase::clsString& out, bool trim, int mode, const quilbase::clsString& separator) const override;
+    bool AppendToBuffer(quilbase::clsString& buffer, uint64_t key) const override;
+
+    void SetText(int index, const quilbase::clsString& value, int element) override;
+    void SetInt(int index, int value, int element) override;
+    void SetChar(int index, char value, int element) override;
+    void SetBool(int index, bool value, int element) override;
+    void SetUInt64(int index, uint64_t value, int element) override;
+    void SetDouble(int index, double value, int element) override;
+    void SetCurrency(int index, const quilbase::clsCurrency& value, int element) override;
+    void SetDateTime(int index, const quilbase::clsDateTime& value, int element) override;
+
+    int AddField(clsField* field) override;
+    bool DeleteField(int index) override;
+    void SetTexts(const quilbase::clsCStrings* values, const quilbase::clsCInts* skipColumns) override;
+    int GetTexts(quilbase::clsCStrings* out) const override;
+    int GetFieldCount() const override { return fields_.Count(); }
+    int GetColumnCount() const override { return fields_.Count(); }
+    int GetColumnWidth(int index) const override;
+    int SetColumnWidth(int index, int width) override;
+    const char* GetOffsetRecordField(const char* record, int index, int count) const override;
+    bool ReadFromOffsetRecord(const char* record, int size = 0) override;
+    int BuildFields(const clsTableInfo* definition) override;
+    bool TrimTexts() override;
+    bool SwapFields(int a, int b) override;
+    bool MoveField(int from, int to) override;
+    uint32_t GetTextSignature(int index) const override;
+
+private:
+    // The field at index after setting the modified bit; null (bit untouched) when there is none.
+    clsField* FieldToChange(int index);
+    bool RaiseCounter(uint32_t id);
+
+    quilbase::clsPCollection<clsField> fields_;
+    std::shared_ptr<clsRowData*> alive_;
+};
+
+} // namespace ortanis

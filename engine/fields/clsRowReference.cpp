@@ -1,0 +1,296 @@
+#include "clsRowReference.h"
+
+#include "clsRowSet.h"
+
+using quilbase::clsCInts;
+using quilbase::clsCStrings;
+using quilbase::clsCurrency;
+using quilbase::clsDateTime;
+using quilbase::clsFile;
+using quilbase::clsString;
+
+namespace ortanis {
+
+namespace {
+
+// Runs before the base draws an object id, so a refused row consumes none.
+clsRowSet* OwnerOfTarget(clsRowSet* owner, const clsRowData* target)
+{
+    if (!target) quilbase::ThrowRuntimeError("Error in clsRowReference");
+    return owner;
+}
+
+} // namespace
+
+clsRowReference::clsRowReference(clsRowSet* owner, clsRowData* target)
+    : clsRow(OwnerOfTarget(owner, target)), target_(target->GetLiveToken())
+{
+    ObjectId = target->ObjectId;
+}
+
+int clsRowReference::MapColumn(int column) const { return owner_ ? owner_->GetSourceColumn(column) : column; }
+
+clsField* clsRowReference::GetField(int index) const
+{
+    clsRowData* t = GetTarget();
+    return t ? t->GetField(MapColumn(index)) : nullptr;
+}
+
+clsField* clsRowReference::GetField(const clsString& name) const
+{
+    clsRowData* t = GetTarget();
+    return t ? t->GetField(name) : nullptr;
+}
+
+bool clsRowReference::CopyFrom(const clsRow* source, int first, bool copyId)
+{
+    clsRowData* t = GetTarget();
+    return t ? t->CopyFrom(source, first, copyId) : false;
+}
+
+bool clsRowReference::IsModified() const
+{
+    clsRowData* t = GetTarget();
+    return t ? t->IsModified() : false;
+}
+
+void clsRowReference::SetModified()
+{
+    if (clsRowData* t = GetTarget()) t->SetModified();
+}
+
+void clsRowReference::ClearModified()
+{
+    if (clsRowData* t = GetTarget()) t->ClearModified();
+}
+
+// A row that is gone reads as deleted, so that scans pass over it.
+bool clsRowReference::IsDeleted() const
+{
+    clsRowData* t = GetTarget();
+    return t ? t->IsDeleted() : true;
+}
+
+void clsRowReference::SetDeleted()
+{
+    if (clsRowData* t = GetTarget()) t->SetDeleted();
+}
+
+void clsRowReference::Undelete()
+{
+    if (clsRowData* t = GetTarget()) t->Undelete();
+}
+
+bool clsRowReference::IsMarked() const
+{
+    clsRowData* t = GetTarget();
+    return t ? t->IsMarked() : false;
+}
+
+void clsRowReference::SetMarked()
+{
+    if (clsRowData* t = GetTarget()) t->SetMarked();
+}
+
+void clsRowReference::ClearMarked()
+{
+    if (clsRowData* t = GetTarget()) t->ClearMarked();
+}
+
+int clsRowReference::SetFieldFromFormula(clsArchivio* archive, clsRowSet* rowSet, const clsString& fieldName,
+                                         char letter, const clsString& formula, bool create, bool quoteCurrent,
+                                         int index)
+{
+    clsRowData* t = GetTarget();
+    return t ? t->SetFieldFromFormula(archive, rowSet, fieldName, letter, formula, create, quoteCurrent, index) : -1;
+}
+
+clsRowSet* clsRowReference::GetDataRowSet() const
+{
+    clsRowData* t = GetTarget();
+    return t ? t->GetDataRowSet() : nullptr;
+}
+
+bool clsRowReference::ReadFromFile(uint64_t key, clsFile& file, bool stateByte)
+{
+    clsRowData* t = GetTarget();
+    return t ? t->ReadFromFile(key, file, stateByte) : false;
+}
+
+bool clsRowReference::ReadFromBuffer(uint64_t key, const char* data, int extent)
+{
+    clsRowData* t = GetTarget();
+    return t ? t->ReadFromBuffer(key, data, extent) : false;
+}
+
+bool clsRowReference::ImportLine(const clsString& line, bool trim, const clsString& separator, bool useMap,
+                                 const clsCInts* columnMap, int keepColumn)
+{
+    clsRowData* t = GetTarget();
+    return t ? t->ImportLine(line, trim, separator, useMap, columnMap, keepColumn) : false;
+}
+
+bool clsRowReference::WriteToFile(uint64_t key, clsFile& file, bool writeDeleted) const
+{
+    clsRowData* t = GetTarget();
+    return t ? t->WriteToFile(key, file, writeDeleted) : false;
+}
+
+bool clsRowReference::ExportLine(clsString& out, bool trim, int mode, const clsString& separator) const
+{
+    clsRowData* t = GetTarget();
+    if (t) return t->ExportLine(out, trim, mode, separator);
+    out.Clear();
+    return false;
+}
+
+bool clsRowReference::AppendToBuffer(clsString& buffer, uint64_t key) const
+{
+    clsRowData* t = GetTarget();
+    return t ? t->AppendToBuffer(buffer, key) : false;
+}
+
+void clsRowReference::SetText(int index, const clsString& value, int element)
+{
+    if (clsRowData* t = GetTarget()) t->SetText(MapColumn(index), value, element);
+}
+
+void clsRowReference::SetInt(int index, int value, int element)
+{
+    if (clsRowData* t = GetTarget()) t->SetInt(MapColumn(index), value, element);
+}
+
+void clsRowReference::SetChar(int index, char value, int element)
+{
+    if (clsRowData* t = GetTarget()) t->SetChar(MapColumn(index), value, element);
+}
+
+void clsRowReference::SetBool(int index, bool value, int element)
+{
+    if (clsRowData* t = GetTarget()) t->SetBool(MapColumn(index), value, element);
+}
+
+void clsRowReference::SetUInt64(int index, uint64_t value, int element)
+{
+    if (clsRowData* t = GetTarget()) t->SetUInt64(MapColumn(index), value, element);
+}
+
+void clsRowReference::SetDouble(int index, double value, int element)
+{
+    if (clsRowData* t = GetTarget()) t->SetDouble(MapColumn(index), value, element);
+}
+
+void clsRowReference::SetCurrency(int index, const clsCurrency& value, int element)
+{
+    if (clsRowData* t = GetTarget()) t->SetCurrency(MapColumn(index), value, element);
+}
+
+void clsRowReference::SetDateTime(int index, const clsDateTime& value, int element)
+{
+    if (clsRowData* t = GetTarget()) t->SetDateTime(MapColumn(index), value, element);
+}
+
+int clsRowReference::AddField(clsField* field)
+{
+    if (clsRowData* t = GetTarget()) return t->AddField(field);
+    delete field;
+    return -1;
+}
+
+bool clsRowReference::DeleteField(int index)
+{
+    clsRowData* t = GetTarget();
+    return t ? t->DeleteField(index) : false;
+}
+
+void clsRowReference::SetTexts(const clsCStrings* values, const clsCInts* skipColumns)
+{
+    if (clsRowData* t = GetTarget()) t->SetTexts(values, skipColumns);
+}
+
+int clsRowReference::GetTexts(clsCStrings* out) const
+{
+    clsRowData* t = GetTarget();
+    return t ? t->GetTexts(out) : 0;
+}
+
+int clsRowReference::GetFieldCount() const
+{
+    clsRowData* t = GetTarget();
+    return t ? t->GetFieldCount() : 0;
+}
+
+int clsRowReference::GetColumnCount() const
+{
+    clsRowData* t = GetTarget();
+    if (!t) return 0;
+    const clsRowSet* rowSet = t->GetRowSet();
+    return rowSet ? rowSet->GetFieldCount() : t->GetColumnCount();
+}
+
+int clsRowReference::GetColumnWidth(int index) const
+{
+    clsRowData* t = GetTarget();
+    return t ? t->GetColumnWidth(MapColumn(index)) : 80;
+}
+
+int clsRowReference::SetColumnWidth(int index, int width)
+{
+    clsRowData* t = GetTarget();
+    return t ? t->SetColumnWidth(MapColumn(index), width) : 0;
+}
+
+int clsRowReference::GetRowHeight() const
+{
+    clsRowData* t = GetTarget();
+    return t ? t->GetRowHeight() : 0;
+}
+
+void clsRowReference::SetRowHeight(int height)
+{
+    if (clsRowData* t = GetTarget()) t->SetRowHeight(height);
+}
+
+const char* clsRowReference::GetOffsetRecordField(const char* record, int index, int count) const
+{
+    clsRowData* t = GetTarget();
+    return t ? t->GetOffsetRecordField(record, index, count) : nullptr;
+}
+
+bool clsRowReference::ReadFromOffsetRecord(const char* record, int size)
+{
+    clsRowData* t = GetTarget();
+    return t ? t->ReadFromOffsetRecord(record, size) : false;
+}
+
+int clsRowReference::BuildFields(const clsTableInfo* definition)
+{
+    clsRowData* t = GetTarget();
+    return t ? t->BuildFields(definition) : 0;
+}
+
+bool clsRowReference::TrimTexts()
+{
+    clsRowData* t = GetTarget();
+    return t ? t->TrimTexts() : false;
+}
+
+bool clsRowReference::SwapFields(int a, int b)
+{
+    clsRowData* t = GetTarget();
+    return t ? t->SwapFields(a, b) : false;
+}
+
+bool clsRowReference::MoveField(int from, int to)
+{
+    clsRowData* t = GetTarget();
+    return t ? t->MoveField(from, to) : false;
+}
+
+uint32_t clsRowReference::GetTextSignature(int index) const
+{
+    clsRowData* t = GetTarget();
+    return t ? t->GetTextSignature(index) : 0;
+}
+
+} // namespace ortanis

@@ -1,0 +1,89 @@
+// clsRowReference: a row of a query result that shows a data row of another row set, its
+// target. Operations on a single column translate the column through the owner's column map
+// (result column -> source column) first; every other operation passes to the target as it is.
+//
+// The target is held through its liveness token: once the target row is destroyed (removed,
+// cleared, or its table deleted) the reference reads as "no row": no fields, the neutral values
+// of the getters, setters that do nothing, and deleted.
+#pragma once
+
+#include "clsRowData.h"
+
+#include <memory>
+
+namespace ortanis {
+
+class clsRowReference : public clsRow {
+public:
+    // Raises "Error in clsRowReference" for a null target.
+    clsRowReference(clsRowSet* owner, clsRowData* target);
+    ~clsRowReference() override = default;
+
+    // The owner's source column of column; column itself without an owner.
+    int MapColumn(int column) const;
+    clsRowData* GetTarget() const { return target_ ? *target_ : nullptr; }
+
+    clsField* GetField(int index) const override;
+    clsField* GetField(const quilbase::clsString& name) const override;
+    // Forgets the target; the target itself is not changed.
+    void Clear() override { target_.reset(); }
+    bool CopyFrom(const clsRow* source, int first, bool copyId) override;
+
+    bool IsModified() const override;
+    void SetModified() override;
+    void ClearModified() override;
+    bool IsDeleted() const override;
+    void SetDeleted() override;
+    void Undelete() override;
+    bool IsMarked() const override;
+    void SetMarked() override;
+    void ClearMarked() override;
+
+    int SetFieldFromFormula(clsArchivio* archive, clsRowSet* rowSet, const quilbase::clsString& fieldName,
+                            char letter, const quilbase::clsString& formula, bool create, bool quoteCurrent,
+                            int index) override;
+    clsRowSet* GetRowSet() const override { return owner_; }
+    clsRowSet* GetDataRowSet() const override;
+    clsRowData* GetRowData() const override { return GetTarget(); }
+
+    bool ReadFromFile(uint64_t key, quilbase::clsFile& file, bool stateByte) override;
+    bool ReadFromBuffer(uint64_t key, const char* data, int extent = 0) override;
+    bool ImportLine(const quilbase::clsString& line, bool trim, const quilbase::clsString& separator, bool useMap,
+                    const quilbase::clsCInts* columnMap, int keepColumn) override;
+    bool WriteToFile(uint64_t key, quilbase::clsFile& file, bool writeDeleted) const override;
+    bool ExportLine(quilbase::clsString& out, bool trim, int mode, const quilbase::clsString& separator) const override;
+    bool AppendToBuffer(quilbase::clsString& buffer, uint64_t key) const override;
+
+    void SetText(int index, const quilbase::clsString& value, int element) override;
+    void SetInt(int index, int value, int element) override;
+    void SetChar(int index, char value, int element) override;
+    void SetBool(int index, bool value, int element) override;
+    void SetUInt64(int index, uint64_t value, int element) override;
+    void SetDouble(int index, double value, int element) override;
+    void SetCurrency(int index, const quilbase::clsCurrency& value, int element) override;
+    void SetDateTime(int index, const quilbase::clsDateTime& value, int element) override;
+
+    int AddField(clsField* field) override;
+    bool DeleteField(int index) override;
+    void SetTexts(const quilbase::clsCStrings* values, const quilbase::clsCInts* skipColumns) override;
+    int GetTexts(quilbase::clsCStrings* out) const override;
+    int GetFieldCount() const override;
+    // The column count of the target's row set.
+    int GetColumnCount() const override;
+    int GetColumnWidth(int index) const override;
+    int SetColumnWidth(int index, int width) override;
+    int GetRowHeight() const override;
+    void SetRowHeight(int height) override;
+    const char* GetOffsetRecordField(const char* record, int index, int count) const override;
+    bool ReadFromOffsetRecord(const char* record, int size = 0) override;
+    int BuildFields(const clsTableInfo* definition) override;
+    bool TrimTexts() override;
+    bool SwapFields(int a, int b) override;
+    bool MoveField(int from, int to) override;
+    uint32_t GetTextSignature(int index) const override;
+
+private:
+    std::shared_ptr<clsRowData*> target_;
+};
+
+} // namespace ortanis
