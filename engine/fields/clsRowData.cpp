@@ -1,5 +1,7 @@
 #include "clsRowData.h"
 
+#include "clsTFormulaField.h"
+
 #include "FieldConversions.h"
 #include "clsArchivio.h"
 #include "clsRowSet.h"
@@ -53,9 +55,7 @@ clsField* clsRowData::NewField(char letter, const clsString& formula)
     SetModified();
     clsField* field = nullptr;
     if (letter == ftFormula) {
-        // Until formula fields exist, a formula column is a text field that keeps its formula,
-        // so the column keeps its place and its stored form.
-        field = new clsTField<clsString>(formula);
+        field = new clsTFormulaField<clsString>(this, formula);
     } else {
         field = NewFieldForLetter(letter);
     }

@@ -4,6 +4,7 @@
 #include "clsArchivio.h"
 #include "clsFieldCollection.h"
 #include "clsRowData.h"
+#include "clsTFormulaField.h"
 #include "clsRowSet.h"
 #include "clsTField.h"
 #include "clsUser.h"
@@ -385,8 +386,11 @@ TEST(clsRowData, BuildFieldsTakesFormulasFromTheProperties)
     row.NewField('T', clsString());
     EXPECT_EQ(row.BuildFields(&info), 3);
     EXPECT_NE(dynamic_cast<clsTField<int>*>(row.GetField(0)), nullptr);
-    // The formula column stores its formula text.
-    EXPECT_EQ(S(row.GetText(1, 0)), "A*2");
+    // The formula column keeps its formula text and reads as an empty text.
+    auto* formula = dynamic_cast<clsTFormulaField<clsString>*>(row.GetField(1));
+    ASSERT_NE(formula, nullptr);
+    EXPECT_EQ(S(formula->GetFormula()), "A*2");
+    EXPECT_EQ(S(row.GetText(1, 0)), "");
     EXPECT_EQ(row.BuildFields(nullptr), 0);
 }
 
