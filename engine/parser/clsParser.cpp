@@ -122,7 +122,7 @@ private:
 } // namespace
 
 clsParser::clsParser(clsParserArchive* archive)
-    : states_(1), archive_(archive), macros_(true), substitutions_(true), scopes_(1), options_(true), functions_(true)
+    : states_(1), archive_(archive), scopes_(1), functions_(true)
 {
     // The first level exists before the archive loads its constants, so that nothing the
     // archive does from there can find the parser without a state.

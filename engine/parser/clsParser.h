@@ -15,6 +15,7 @@
 
 #include "clsCStrings.h"
 #include "clsCollection.h"
+#include "clsStrings.h"
 #include "clsExpressionState.h"
 #include "clsPCollection.h"
 #include "clsParserArchive.h"
@@ -22,8 +23,7 @@
 
 namespace ortanis {
 
-// A keyed list of texts; the base library's clsStrings is one.
-using clsStringPairs = quilbase::clsCollection<clsString, clsString>;
+using quilbase::clsStrings;
 
 class clsParser {
 public:
@@ -88,7 +88,7 @@ public:
     int AddVariable2(const clsString& name, const clsOperando& value);
     int AddVariables(const quilbase::clsCStrings& lines);
     // Empties the innermost scope, then AddVariable for each value.
-    int SetVariables(const clsStringPairs& lines);
+    int SetVariables(const clsStrings& lines);
     int SetConstantsFromTable(const clsString& table);
     void SetRowSet(clsParserRowSet* rowSet, int row);
     // The innermost scope holding the name, with its index there; null when none does.
@@ -114,12 +114,12 @@ protected:
     clsExpressionState* state_ = nullptr;
     quilbase::clsPCollection<clsExpressionState> states_;
     clsParserArchive* archive_;
-    clsStringPairs macros_;
-    clsStringPairs substitutions_;
+    clsStrings macros_;
+    clsStrings substitutions_;
     int scopeIndex_ = -1;
     quilbase::clsPCollection<clsVariabili> scopes_;
     clsString ftField_;
-    clsStringPairs options_;
+    clsStrings options_;
     quilbase::clsCollection<Function, clsString> functions_;
     bool smartExpression_ = false;
 

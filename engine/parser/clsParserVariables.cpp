@@ -73,7 +73,7 @@ int clsParser::AddVariables(const quilbase::clsCStrings& lines)
     return lines.Count();
 }
 
-int clsParser::SetVariables(const clsStringPairs& lines)
+int clsParser::SetVariables(const clsStrings& lines)
 {
     if (clsVariabili* scope = scopes_.Get(scopeIndex_)) scope->Clear();
     for (int i = 0; i < lines.Count(); ++i)

@@ -375,7 +375,7 @@ TEST(clsParser, VariableLists)
     EXPECT_EQ(p.AddVariables(lines), 3);
     EXPECT_EQ(Evaluate(p, "b"), "2");
 
-    clsStringPairs pairs;
+    clsStrings pairs;
     pairs.AddKeyValue(nullptr, new clsString("c=3"));
     EXPECT_EQ(p.SetVariables(pairs), 1);
     EXPECT_EQ(Evaluate(p, "c"), "3");
@@ -461,7 +461,7 @@ public:
     std::string FtField() const { return Text(ftField_); }
 
 private:
-    static std::string Join(const clsStringPairs& list)
+    static std::string Join(const clsStrings& list)
     {
         std::string r;
         for (int i = 0; i < list.Count(); ++i) {
