@@ -466,7 +466,10 @@ int clsRowSet::CopyRow(int from, int to)
     const clsRow* source = GetRow(from);
     clsRow* target = GetRow(to);
     if (!source || !target) return -1;
-    target->CopyFrom(source, 0, false);
+    // Copy table row to table row: a view's column map must not reorder the copy.
+    const clsRow* sourceData = source->GetRowData();
+    if (!sourceData || !target->GetRowData()) return -1;
+    target->GetRowData()->CopyFrom(sourceData, 0, false);
     AssignAutoIncrement(target, false);
     MarkArchiveModified();
     return 0;
@@ -564,6 +567,11 @@ bool clsRowSet::AddRowFromBuffer(const char* data, int extent)
 
 // ---- auto-increment key ----
 
+namespace {
+// The key after value; it wraps at the int range instead of overflowing.
+int NextKey(int value) { return static_cast<int>(static_cast<uint32_t>(value) + 1u); }
+} // namespace
+
 bool clsRowSet::AssignAutoIncrement(clsRow* row, bool advance)
 {
     clsRowSet* table = DataTable();
@@ -571,7 +579,7 @@ bool clsRowSet::AssignAutoIncrement(clsRow* row, bool advance)
     if (!table || !data) return false;
     const int key = table->info_.AutoIncIndex;
     if (table->GetFieldType(key) != 'L' || key < 0 || key >= table->GetFieldCount()) return false;
-    if (advance) ++table->info_.AutoIncValue;
+    if (advance) table->info_.AutoIncValue = NextKey(table->info_.AutoIncValue);
     data->SetInt(key, table->info_.AutoIncValue, 0);
     MarkArchiveModified();
     return true;
@@ -580,7 +588,8 @@ bool clsRowSet::AssignAutoIncrement(clsRow* row, bool advance)
 int clsRowSet::NewAutoincValue()
 {
     MarkArchiveModified();
-    return ++info_.AutoIncValue;
+    info_.AutoIncValue = NextKey(info_.AutoIncValue);
+    return info_.AutoIncValue;
 }
 
 bool clsRowSet::SetAutoIncValue(int value)
@@ -740,7 +749,10 @@ int clsRowSet::MergeColumn(const clsString& field, const clsString& separator, b
 int clsRowSet::AddRowVariables(const clsString& prefix, int row)
 {
     clsUser* user = Evaluator();
-    if (!user) return GetFieldCount();
+    // Reading a field can publish the row set again (a formula field left in a column whose
+    // letter changed): one publication at a time.
+    if (!user || publishing_) return GetFieldCount();
+    publishing_ = true;
     clsString namePrefix = prefix;
     if (!prefix.IsEmpty() && prefix[0] != '.') namePrefix.AppendChar('.');
     const int r = Resolve(row);
@@ -753,6 +765,7 @@ int clsRowSet::AddRowVariables(const clsString& prefix, int row)
         const clsString text = data ? data->GetText(c, ElementIndex(c, -1)) : clsString();
         user->AddVariable2(namePrefix + GetFieldName(c), clsOperando(text));
     }
+    publishing_ = false;
     return GetFieldCount();
 }
 

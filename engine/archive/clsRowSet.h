@@ -166,6 +166,7 @@ public:
     int AddRowVariables(const clsString& prefix, int row);
 
 private:
+    bool publishing_ = false; // AddRowVariables is running
     int Resolve(int row) const { return row == -3 ? currentRow_ : row; }
     // The row set that owns the rows shown here: this, or the source table followed to its end.
     clsRowSet* DataTable() const;

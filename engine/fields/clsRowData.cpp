@@ -210,7 +210,8 @@ bool clsRowData::ReadFromBuffer(uint64_t key, const char* data, int extent)
     int taken = 0;
     for (int i = 0; i < fields_.Count(); ++i) {
         clsField* field = fields_.Get(i);
-        if (!field) continue;
+        // An empty array field reads nothing from a buffer.
+        if (!field || field->GetCount() == 0) continue;
         if (extent == 0) {
             // The caller vouches that data holds every field.
             taken += field->ReadFromBuffer(key, data + taken, 0);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <memory>
 #include <string>
@@ -462,4 +463,53 @@ TEST_F(RowSetFixture, ChangesMarkTheArchiveModified)
     t->Next();
     t->GetColWidth(0);
     EXPECT_FALSE(archive.GetModified());
+}
+
+TEST_F(RowSetFixture, AFormulaFieldLeftInARetypedColumnReadsEmpty)
+{
+    clsRowSet* t = Make(Table("R", "A,F", "T="));
+    t->CreateRow()->SetText(0, "a", 0);
+    // The description changes but the rows keep their fields: reading must not publish forever.
+    ASSERT_EQ(t->ApplyTableInfo(Table("R", "A,F", "TT")), 1);
+    EXPECT_EQ(S(t->GetTextFieldByColumn(1, -3, 0)), "");
+    t->GetRow(0)->GetRowData()->SwapFields(0, 1);
+    EXPECT_EQ(S(t->GetTextFieldByColumn(0, -3, 0)), "");
+}
+
+TEST_F(RowSetFixture, DuplicatingThroughAProjectedCursorCopiesTheTableRow)
+{
+    clsRowSet* t = Make(Table("P", "A,B,C", "TTL"));
+    clsRowData* row = t->CreateRow();
+    row->SetText(0, "a0", 0);
+    row->SetText(1, "b0", 0);
+    row->SetInt(2, 10, 0);
+    clsRowSet view(&archive, clsRowSet::kQuery);
+    view.SetSourceTable(t);
+    view.GetColumnMap().AddValue(2);
+    view.GetColumnMap().AddValue(0);
+    view.AddReference(t->GetRow(0));
+    ASSERT_GE(view.DuplicateRow(0, false), 0);
+    ASSERT_EQ(t->GetRowCount(), 2);
+    EXPECT_EQ(S(t->GetTextFieldByColumn(0, 1, 0)), "a0");
+    EXPECT_EQ(S(t->GetTextFieldByColumn(1, 1, 0)), "b0");
+    EXPECT_EQ(t->GetIntFieldByColumn(2, 1, 0), 10);
+}
+
+TEST_F(RowSetFixture, TheAutoIncrementCounterWrapsInsteadOfOverflowing)
+{
+    clsRowSet* t = Make(Table("W", "Id", "L", 0, 0));
+    ASSERT_TRUE(t->SetAutoIncrement(0, INT_MAX));
+    ASSERT_NE(t->CreateRow(), nullptr);
+    EXPECT_EQ(t->GetIntFieldByColumn(0, 0, 0), INT_MIN);
+    EXPECT_EQ(t->NewAutoincValue(), INT_MIN + 1);
+}
+
+TEST_F(RowSetFixture, AnEmptyArrayFieldTakesNothingFromABuffer)
+{
+    Make(Table("E", "A,B", "lL"));
+    const char data[] = {7, 0, 0, 0};
+    EXPECT_TRUE(archive.AddRow(clsString("E"), data, 4));
+    clsRowSet* t = archive.FindRowSet(clsString("E"));
+    ASSERT_EQ(t->GetRowCount(), 1);
+    EXPECT_EQ(t->GetIntFieldByColumn(1, 0, 0), 7);
 }
