@@ -102,10 +102,9 @@ int clsArchivio::LoadArchive(const clsString& path, const clsLoadArchive& option
             }
         }
         if (result == 1 && !ended && file_.ReadVarInt() != kFileEnd) damaged = true;
-        if (result == 1) {
-            while (ReadRowUpdates()) {
-            }
-        }
+        // Row-update blocks follow until the file ends; anything else behind them is damage.
+        while (result == 1 && !damaged && file_.BytesLeft() > 0)
+            if (!ReadRowUpdates()) damaged = true;
     } catch (const std::exception&) {
         // The tables read so far stay; the file just ends early.
         damaged = true;

@@ -205,7 +205,12 @@ bool clsRowSet::ReadRowUpdates(clsFile& file, uint64_t key)
             const int id = static_cast<int>(file.ReadVarInt());
             const int index = FindRowByIdObj(id);
             clsRow* row = index >= 0 ? GetRow(index) : NewRow();
-            if (!row || !row->ReadFromFile(key, file, false)) return false;
+            if (!row) return false;
+            if (!row->ReadFromFile(key, file, false)) {
+                // A row made for the record goes again rather than stay half read.
+                if (index < 0) RemoveRow(rows_.IndexOf(row));
+                return false;
+            }
             row->ClearModified();
         }
     } catch (const std::exception&) {
