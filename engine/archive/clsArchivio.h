@@ -121,6 +121,8 @@ public:
     // flag stay as they were.
     bool CopyToQls(const clsString& path, bool updateMode);
     bool SaveToCurrentFile(bool backup, bool updateMode);
+    // A new empty archive under the key, saved to path with user release 37.
+    bool New(const clsString& path, const clsString& blobFolder, int key, bool backup);
     // Writes the archive to its file name (no backup). 1 when written whole and in place.
     int WriteArchive(bool exportMode, bool updateMode, const clsString& tables);
     // 1 loaded (see IsCorrupted), 0 failed, 7 not an archive file.

@@ -276,6 +276,16 @@ bool clsArchivio::SaveAs(const clsString& path, int userRelease, int key, bool b
     return saved;
 }
 
+bool clsArchivio::New(const clsString& path, const clsString& blobFolder, int key, bool backup)
+{
+    Clear();
+    key_ = key;
+    keyed_ = 1;
+    blobFolder_ = blobFolder;
+    // Built with the system tables: CreateSystemTables runs here once they exist.
+    return SaveAs(path, kOrtanisRelease, key, backup, false, false, clsString());
+}
+
 bool clsArchivio::CopyToQls(const clsString& path, bool updateMode)
 {
     const clsString fileName = fileName_;

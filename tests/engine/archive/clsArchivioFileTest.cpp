@@ -322,6 +322,48 @@ TEST(clsArchivioFile, BackupsTakeTheReleaseAndTheFirstFreeNumber)
     }
 }
 
+TEST(clsArchivioFile, ASymbolicLinkKeepsPointingAtTheSavedFile)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.path / "real");
+    const clsString real = dir.File("real/a.dat");
+    const clsString link = dir.File("a.dat");
+    clsArchivio archive;
+    archive.SetIncrementalRelease(2);
+    clsRowSet* t = NumberTable(archive, "T", {1});
+    ASSERT_TRUE(archive.SaveAs(real, 1, 0, false, false, false, clsString()));
+    const std::string first = ReadAll(real);
+    std::filesystem::create_symlink(real.c_str(), link.c_str());
+
+    t->CreateRow()->SetInt(0, 2, 0);
+    ASSERT_TRUE(archive.SaveAs(link, 1, 0, true, false, false, clsString()));
+    EXPECT_TRUE(std::filesystem::is_symlink(link.c_str()));
+    EXPECT_EQ(ReadAll(dir.File("real/a.~2_1")), first); // the backup goes beside the real file
+    clsArchivio back;
+    ASSERT_EQ(back.LoadArchiveFile(link), 1);
+    EXPECT_EQ(Numbers(back.FindRowSet("T")), (std::vector<int>{1, 2}));
+}
+
+TEST(clsArchivioFile, NewSavesAnEmptyArchiveUnderItsKey)
+{
+    TempDir dir;
+    const clsString path = dir.File("new.dat");
+    clsArchivio archive;
+    NumberTable(archive, "T", {1});
+    ASSERT_TRUE(archive.New(path, dir.File("blobs"), 99, false));
+    EXPECT_EQ(archive.FindRowSet("T"), nullptr);
+    EXPECT_TRUE(archive.IsKeyed());
+    const auto header = Varints(ReadAll(path), 8);
+    EXPECT_EQ(header[2], 37u); // user release
+    EXPECT_EQ(header[6], 0u);  // no tables
+    EXPECT_EQ(header[7], 1u);  // keyed
+    clsArchivio::clsLoadArchive options;
+    options.Key = 99;
+    clsArchivio back;
+    EXPECT_EQ(back.LoadArchive(path, options), 1);
+    EXPECT_EQ(back.GetKey(), 99);
+}
+
 TEST(clsArchivioFile, SavingNeedsAFileName)
 {
     clsArchivio archive;
@@ -440,6 +482,11 @@ TEST(clsArchivioFile, UpdateDeltasNeverGoOverTheArchivesOwnFile)
     EXPECT_TRUE(u->GetDeleted(1));
     EXPECT_EQ(u->GetRowIdObj(1), deletedId);
     EXPECT_EQ(u->GetTableInfo().Folder, 1);
+
+    // A second copy moves the first to its backup name.
+    ASSERT_TRUE(archive.CopyToQls(delta, true));
+    EXPECT_EQ(ReadAll(dir.File("delta.~8_1")), bytes);
+    EXPECT_EQ(ReadAll(delta), bytes);
 
     // Directly to another path: the delta is written and the modified flag cleared.
     ASSERT_TRUE(archive.SaveAs(dir.File("delta2.dat"), 1, 0, false, false, true, clsString()));
