@@ -1,7 +1,6 @@
 // A table's block in the archive file (layout in ArchiveFile.h) and the table entries of the
 // row-update blocks.
 #include "ArchiveFile.h"
-#include "clsRowData.h"
 #include "clsRowSet.h"
 
 #include "Baseutils.h"

@@ -170,8 +170,7 @@ bool clsRowData::WriteToFile(uint64_t key, clsFile& file, bool writeDeleted) con
     const uint32_t id = static_cast<uint32_t>(ObjectId);
     if (IsDeleted()) {
         if (!writeDeleted) return true;
-        file.PutChar(static_cast<char>(kDeletedRecord));
-        return file.WriteVarInt(id) > 0;
+        return file.PutChar(static_cast<char>(kDeletedRecord)) && file.WriteVarInt(id) > 0;
     }
     bool ok = file.PutChar(static_cast<char>(kLiveRecord)) && file.WriteVarInt(id) > 0;
     try {
