@@ -91,6 +91,48 @@ public:
     void SetDebugLogLevel(int level) { debugLogLevel_ = level; }
     const quilbase::clsCStrings& GetQueryLog() const { return queryLog_; }
 
+    // ---- archive file ----
+    // The archive key: obfuscation of stored strings and values, never protection. This is the
+    // default of the archive component's Key setting, and the key LoadArchiveFile uses.
+    static constexpr int32_t kDefaultKey = 0x2B5E1D47;
+
+    // What LoadArchive reads, and how.
+    struct clsLoadArchive {
+        clsString BlobFolder;
+        int32_t Key = kDefaultKey;
+        bool Recover = false;
+        bool CreateSystemTables = true;
+        bool UseSystemTrash = false;
+        // Called for every table read; a table it drops is discarded.
+        void (*TableFilter)(clsRowSet* rowSet, bool& drop, void* data) = nullptr;
+        void* FilterData = nullptr;
+    };
+
+    // Settles the header values (format 37, key, keyed flag, and for a non-empty path the file
+    // name and user release), then writes the file: export mode writes tables by their folder,
+    // update mode only the modified rows, a table list (outside export mode) only the listed
+    // tables. The new file is written beside the target and put in place only when complete;
+    // with backup the previous file first moves to its backup name. False when nothing or not
+    // all was written; the previous file then stays whole. An update save never goes to the
+    // archive's own file, and clears the modified flag only when it succeeded.
+    bool SaveAs(const clsString& path, int userRelease, int key, bool backup, bool exportMode, bool updateMode,
+                const clsString& tables);
+    // A copy under another path, with a backup of what is there; the file name and the modified
+    // flag stay as they were.
+    bool CopyToQls(const clsString& path, bool updateMode);
+    bool SaveToCurrentFile(bool backup, bool updateMode);
+    // A new empty archive under the key, saved to path with user release 37.
+    bool New(const clsString& path, const clsString& blobFolder, int key, bool backup);
+    // Writes the archive to its file name (no backup). 1 when written whole and in place.
+    int WriteArchive(bool exportMode, bool updateMode, const clsString& tables);
+    // 1 loaded (see IsCorrupted), 0 failed, 7 not an archive file.
+    int LoadArchive(const clsString& path, const clsLoadArchive& options);
+    int LoadArchiveFile(const clsString& path);
+    // One row-update block at the archive file's position; false when there is none or it is damaged.
+    bool ReadRowUpdates();
+    const clsString& GetFileName() const { return fileName_; }
+    bool IsKeyed() const { return keyed_ != 0; }
+
     // ---- the evaluator's view of the archive ----
     int GetDebugLogLevel() const override { return debugLogLevel_; }
     void LogQuery(const clsString& text) override;
@@ -126,6 +168,15 @@ private:
     clsString arraySeparator_;
     // Set while the destructor runs, when row sets need not unregister themselves.
     bool destroying_ = false;
+
+    // ---- archive file ----
+    // The whole file to an open file; 1 when every byte was written.
+    int WriteArchiveTo(quilbase::clsFile& file, bool exportMode, bool updateMode, const clsString& tables);
+    // Writes to a new file beside target, rotates the backup when asked, then renames it over target.
+    bool WriteArchiveFile(const clsString& target, bool exportMode, bool updateMode, const clsString& tables,
+                          bool backup);
+    // True when path names the file this archive was loaded from or last saved to.
+    bool IsOwnFile(const clsString& path) const;
 };
 
 } // namespace ortanis

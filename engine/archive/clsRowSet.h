@@ -165,6 +165,20 @@ public:
     // Publishes a row's fields in the innermost scope of the current user's parser.
     int AddRowVariables(const clsString& prefix, int row);
 
+    // ---- archive file ----
+    // The table's block with the archive key widened with its sign: no rows with structureOnly;
+    // in update mode only the modified rows (deleted ones as deleted-row records), the skip
+    // marker when there are none; otherwise the live rows. Temporary rows are never written.
+    // 1 when written, 0 for a table without name or a failed write (the block is then partial).
+    int WriteTable(quilbase::clsFile& file, int key, bool structureOnly, bool updateMode);
+    // Replaces this row set by the block at the file's position: the start marker when a whole
+    // block was read, the varint found in its place when that is no start marker (table end,
+    // skip or file end marker), 0 for a damaged block (see IsBad).
+    uint32_t ReadTable(quilbase::clsFile& file, uint64_t key, int version);
+    bool IsBad() const { return info_.Bad; }
+    // One table entry of a row-update block, after its table id: true when it ended with 7.
+    bool ReadRowUpdates(quilbase::clsFile& file, uint64_t key);
+
 private:
     bool publishing_ = false; // AddRowVariables is running
     int Resolve(int row) const { return row == -3 ? currentRow_ : row; }

@@ -163,7 +163,8 @@ bool clsFieldStorage::WriteToFile(uint64_t key, clsFile& file, const clsCurrency
 
 bool clsFieldStorage::WriteToFile(uint64_t key, clsFile& file, const clsString& value)
 {
-    if (!file.IsOpen()) return false;
+    // A text no reader accepts would make the whole file unreadable.
+    if (!file.IsOpen() || value.Length() > quilbase::kMaxStringLength) return false;
     return file.WriteScrambled(key, value);
 }
 

@@ -37,6 +37,7 @@ public:
     static bool WriteToFile(uint64_t key, quilbase::clsFile& file, const double& value);
     static bool WriteToFile(uint64_t key, quilbase::clsFile& file, const uint64_t& value);
     static bool WriteToFile(uint64_t key, quilbase::clsFile& file, const quilbase::clsCurrency& value);
+    // Refuses a text longer than kMaxStringLength, which no reader would accept.
     static bool WriteToFile(uint64_t key, quilbase::clsFile& file, const quilbase::clsString& value);
     static bool WriteToFile(uint64_t key, quilbase::clsFile& file, const quilbase::clsDateTime& value);
 

@@ -170,22 +170,18 @@ bool clsRowData::WriteToFile(uint64_t key, clsFile& file, bool writeDeleted) con
     const uint32_t id = static_cast<uint32_t>(ObjectId);
     if (IsDeleted()) {
         if (!writeDeleted) return true;
-        file.PutChar(static_cast<char>(kDeletedRecord));
-        return file.WriteVarInt(id) > 0;
+        return file.PutChar(static_cast<char>(kDeletedRecord)) && file.WriteVarInt(id) > 0;
     }
-    file.PutChar(static_cast<char>(kLiveRecord));
-    file.WriteVarInt(id);
+    bool ok = file.PutChar(static_cast<char>(kLiveRecord)) && file.WriteVarInt(id) > 0;
     try {
-        for (int i = 0; i < fields_.Count(); ++i)
-            if (const clsField* field = fields_.Get(i)) field->WriteToFile(key, file);
+        for (int i = 0; i < fields_.Count() && ok; ++i)
+            if (const clsField* field = fields_.Get(i)) ok = field->WriteToFile(key, file) > 0;
     } catch (const std::exception&) {
         return false;
     }
-    if (rowHeight_ > 0) {
-        file.PutChar(static_cast<char>(kRowHeightMark));
-        file.WriteVarInt(static_cast<uint32_t>(rowHeight_));
-    }
-    return file.PutChar(static_cast<char>(kRecordEnd));
+    if (ok && rowHeight_ > 0)
+        ok = file.PutChar(static_cast<char>(kRowHeightMark)) && file.WriteVarInt(static_cast<uint32_t>(rowHeight_)) > 0;
+    return ok && file.PutChar(static_cast<char>(kRecordEnd));
 }
 
 bool clsRowData::AppendToBuffer(clsString& buffer, uint64_t key) const

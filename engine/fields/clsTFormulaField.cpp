@@ -21,8 +21,7 @@ int clsTFormulaField<clsString>::ReadFromFile(uint64_t key, clsFile& file)
 
 int clsTFormulaField<clsString>::WriteToFile(uint64_t key, clsFile& file) const
 {
-    file.WriteScrambled(key, formula_);
-    return 0;
+    return clsFieldStorage::WriteToFile(key, file, formula_) ? 1 : 0;
 }
 
 const clsString* clsTFormulaField<clsString>::GetValuePtr() const

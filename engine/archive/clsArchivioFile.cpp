@@ -1,0 +1,310 @@
+// Writing the archive file (layout in ArchiveFile.h): saves, backups and copies.
+//
+// A save never writes over the file it replaces: the new file is written beside it under a
+// temporary name, every write checked, flushed and synced, and only then is the old file moved
+// to its backup name (when asked) and the new one renamed into place. Any failure leaves the
+// previous file whole and no temporary file behind.
+#include "ArchiveFile.h"
+#include "clsArchivio.h"
+#include "clsRowSet.h"
+#include "clsUser.h"
+
+#include <cstdlib>
+#include <exception>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using quilbase::clsFile;
+
+namespace ortanis {
+
+using namespace archivefile;
+
+namespace {
+
+mode_t NewFileMode()
+{
+    // Read the umask once, before any thread can start.
+    static const mode_t mask = [] {
+        const mode_t m = ::umask(022);
+        ::umask(m);
+        return m;
+    }();
+    return 0666 & ~mask;
+}
+
+const mode_t gNewFileMode = NewFileMode();
+
+bool PathExists(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The file a save replaces: a symbolic link is followed, so the link stays and its file is
+// replaced. Empty when the path names something other than a regular file, or nothing in a
+// folder that does not exist.
+std::string SaveTarget(const clsString& path)
+{
+    std::string target(path.c_str());
+    struct stat st;
+    if (::lstat(target.c_str(), &st) != 0) return target;
+    if (S_ISLNK(st.st_mode)) {
+        char* real = ::realpath(target.c_str(), nullptr);
+        if (!real) return target; // a dangling link: writing replaces it
+        target = real;
+        std::free(real);
+        if (::stat(target.c_str(), &st) != 0) return std::string();
+    }
+    return S_ISREG(st.st_mode) ? target : std::string();
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The new file under a temporary name beside its target, created exclusively.
+class NewArchiveFile {
+public:
+    explicit NewArchiveFile(const std::string& target) : temp_(target + ".XXXXXX")
+    {
+        fd_ = ::mkstemp(temp_.data());
+        if (fd_ < 0) {
+            temp_.clear();
+            return;
+        }
+        struct stat st;
+        const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : gNewFileMode;
+        if (::fchmod(fd_, mode) != 0 || !file_.Open(clsString(temp_.c_str()), "r+b")) Discard();
+    }
+    ~NewArchiveFile() { Discard(); }
+    NewArchiveFile(const NewArchiveFile&) = delete;
+    NewArchiveFile& operator=(const NewArchiveFile&) = delete;
+
+    bool IsOpen() const { return file_.IsOpen(); }
+    clsFile& File() { return file_; }
+
+    // Flushes and closes the stream and syncs the file to the disk.
+    bool Finish()
+    {
+        bool ok = file_.IsGood();
+        if (!file_.Close()) ok = false;
+        if (fd_ >= 0) {
+            if (::fsync(fd_) != 0) ok = false;
+            if (::close(fd_) != 0) ok = false;
+            fd_ = -1;
+        }
+        return ok;
+    }
+
+    bool RenameTo(const std::string& target)
+    {
+        if (temp_.empty() || ::rename(temp_.c_str(), target.c_str()) != 0) return false;
+        temp_.clear();
+        return true;
+    }
+
+private:
+    void Discard()
+    {
+        file_.Close();
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        if (!temp_.empty()) ::unlink(temp_.c_str());
+        temp_.clear();
+    }
+
+    std::string temp_;
+    int fd_ = -1;
+    clsFile file_;
+};
+
+// So that the rename itself survives a crash; a folder that cannot be synced costs nothing more.
+void SyncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// The names of a table list cut at ",", blanks around them trimmed.
+std::vector<clsString> TableNames(const clsString& list)
+{
+    std::vector<clsString> names;
+    int pos = 0;
+    while (pos >= 0 && pos < list.Length()) {
+        clsString name = clsString::NextToken(list, ',', pos);
+        name.Trim(' ');
+        names.push_back(name);
+    }
+    return names;
+}
+
+bool Listed(const std::vector<clsString>& names, const clsString& name)
+{
+    for (const clsString& listed : names)
+        if (listed.CompareNoCase(name) == 0) return true;
+    return false;
+}
+
+} // namespace
+
+int clsArchivio::WriteArchiveTo(clsFile& file, bool exportMode, bool updateMode, const clsString& tables)
+{
+    bool ok = true;
+    auto number = [&](uint32_t value) { ok = file.WriteVarInt(value) > 0 && ok; };
+
+    number(kFileMagic);
+    number(static_cast<uint32_t>(ortanisRelease_));
+    number(static_cast<uint32_t>(userRelease_));
+    number(static_cast<uint32_t>(updateMode ? incrementalRelease_ : incrementalRelease_ + 1));
+    number(archiveId_);
+    const int deleted = deletedObjects_->Count();
+    number(static_cast<uint32_t>(deleted));
+    for (int i = 0; i < deleted; ++i) {
+        const uint32_t* id = deletedObjects_->ItemAt(i);
+        number(id ? *id : 0xFFFFFFFFu);
+    }
+    if (ortanisRelease_ < 10) number(0);
+
+    if (!mainUser_) return 0;
+    const clsUser::TableIndex& index = mainUser_->GetTables();
+    number(static_cast<uint32_t>(index.Count()));
+    number(keyed_ ? 1u : 0u);
+    const int32_t key = keyed_ ? key_ : 0;
+    const std::vector<clsString> listed = TableNames(tables);
+
+    for (int i = 0; i < index.Count() && ok; ++i) {
+        clsRowSet* table = index.GetValue(i);
+        if (!table || table->GetKind() != clsRowSet::kTable) continue;
+        const clsString name = table->GetName();
+        bool skip = false;
+        bool structureOnly = false;
+        if (exportMode) {
+            const int folder = table->GetTableInfo().Folder;
+            skip = folder == 2 || folder == 5;
+            structureOnly = !(folder == 0 || folder == 1 || folder == 4) && !skip;
+        } else {
+            skip = table->IsBad() || name.IsEmpty() || (!listed.empty() && !Listed(listed, name));
+        }
+        if (skip) {
+            number(kTableSkipped);
+            continue;
+        }
+        // A table without a name writes nothing at all; any other refusal left a partial block.
+        if (!table->WriteTable(file, key, structureOnly, updateMode) && !name.IsEmpty()) ok = false;
+    }
+    number(kFileEnd);
+    return ok && file.IsGood() ? 1 : 0;
+}
+
+bool clsArchivio::WriteArchiveFile(const clsString& target, bool exportMode, bool updateMode, const clsString& tables,
+                                   bool backup)
+{
+    const std::string path = SaveTarget(target);
+    if (path.empty()) return false;
+
+    NewArchiveFile out(path);
+    if (!out.IsOpen()) return false;
+    if (!WriteArchiveTo(out.File(), exportMode, updateMode, tables) || !out.Finish()) return false;
+
+    std::string moved;
+    if (backup && PathExists(path)) {
+        clsString candidate(path.c_str());
+        const clsString suffix = clsString(".~") + incrementalRelease_ + "_";
+        for (int n = 1; PathExists(candidate.c_str()); ++n) candidate.SetExtension(suffix + n);
+        // Renaming never replaces a file that appeared under the backup name meanwhile.
+        if (!clsFile::Rename(clsString(path.c_str()), candidate)) return false;
+        moved = candidate.c_str();
+    }
+    if (!out.RenameTo(path)) {
+        if (!moved.empty()) clsFile::Rename(clsString(moved.c_str()), clsString(path.c_str()));
+        return false;
+    }
+    SyncFolder(FolderOf(path));
+    return true;
+}
+
+bool clsArchivio::IsOwnFile(const clsString& path) const
+{
+    if (fileName_.IsEmpty() || path.IsEmpty()) return false;
+    if (std::string(path.c_str()) == fileName_.c_str()) return true;
+    struct stat own;
+    struct stat other;
+    return ::stat(fileName_.c_str(), &own) == 0 && ::stat(path.c_str(), &other) == 0 && own.st_dev == other.st_dev &&
+           own.st_ino == other.st_ino;
+}
+
+int clsArchivio::WriteArchive(bool exportMode, bool updateMode, const clsString& tables)
+{
+    // A delta holds only the changed rows: over the archive's own file it would replace it whole.
+    if (updateMode || fileName_.IsEmpty()) return 0;
+    try {
+        return WriteArchiveFile(fileName_, exportMode, false, tables, false) ? 1 : 0;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+bool clsArchivio::SaveAs(const clsString& path, int userRelease, int key, bool backup, bool exportMode,
+                         bool updateMode, const clsString& tables)
+{
+    if (updateMode && IsOwnFile(path.IsEmpty() ? fileName_ : path)) return false;
+    ortanisRelease_ = kOrtanisRelease;
+    key_ = key;
+    keyed_ = key != 0 ? 1 : 0;
+    if (!path.IsEmpty()) {
+        fileName_ = path;
+        userRelease_ = userRelease;
+    }
+    if (fileName_.IsEmpty()) return false;
+    bool saved = false;
+    try {
+        saved = WriteArchiveFile(fileName_, exportMode, updateMode, tables, backup);
+    } catch (const std::exception&) {
+        saved = false;
+    }
+    // The changes are in the delta only once it is written.
+    if (saved && updateMode) modified_ = false;
+    return saved;
+}
+
+bool clsArchivio::New(const clsString& path, const clsString& blobFolder, int key, bool backup)
+{
+    Clear();
+    key_ = key;
+    keyed_ = 1;
+    blobFolder_ = blobFolder;
+    // Built with the system tables: CreateSystemTables runs here once they exist.
+    return SaveAs(path, kOrtanisRelease, key, backup, false, false, clsString());
+}
+
+bool clsArchivio::CopyToQls(const clsString& path, bool updateMode)
+{
+    const clsString fileName = fileName_;
+    const bool modified = modified_;
+    bool saved = false;
+    try {
+        saved = SaveAs(path, userRelease_, key_, true, false, updateMode, clsString());
+    } catch (const std::exception&) {
+        saved = false;
+    }
+    fileName_ = fileName;
+    modified_ = modified;
+    return saved;
+}
+
+bool clsArchivio::SaveToCurrentFile(bool backup, bool updateMode)
+{
+    if (fileName_.IsEmpty()) return false;
+    return SaveAs(fileName_, userRelease_, key_, backup, false, updateMode, clsString());
+}
+
+} // namespace ortanis
