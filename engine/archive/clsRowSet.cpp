@@ -431,6 +431,14 @@ int clsRowSet::AddReference(clsRow* row)
     return index;
 }
 
+int clsRowSet::AppendRow(clsRow* row)
+{
+    if (!row) return -1;
+    const int index = rows_.Add(row);
+    if (index < 0) delete row;
+    return index;
+}
+
 int clsRowSet::NewDataRow(bool temporary)
 {
     int result = -1;
@@ -506,7 +514,7 @@ bool clsRowSet::RemoveRow(int row)
     if (r >= 0 && r < rows_.Count()) {
         rows_.RemoveAt(r, false);
         rows_.TrimTail();
-        if (!IsView()) MarkArchiveModified();
+        if (HoldsArchiveRows()) MarkArchiveModified();
     }
     return true;
 }
@@ -529,7 +537,7 @@ void clsRowSet::ClearRows()
 {
     rows_.Clear(true, false);
     info_.RowCount = 0;
-    if (!IsView()) MarkArchiveModified();
+    if (HoldsArchiveRows()) MarkArchiveModified();
 }
 
 void clsRowSet::ClearAll()
@@ -646,7 +654,7 @@ bool clsRowSet::Sort(const clsString& orderBy)
     });
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) rows_.Set(i, rows[static_cast<size_t>(i)]);
     currentRow_ = 0;
-    if (!IsView()) MarkArchiveModified();
+    if (HoldsArchiveRows()) MarkArchiveModified();
     return true;
 }
 
@@ -666,7 +674,7 @@ int clsRowSet::FilterRows(const clsString& formula)
         if (!GetRow(i) || !RowPasses(formula, i)) rows_.RemoveAt(i, false);
     }
     CompactRows();
-    if (!IsView()) MarkArchiveModified();
+    if (HoldsArchiveRows()) MarkArchiveModified();
     return rows_.Count();
 }
 
