@@ -47,8 +47,10 @@ int FindConditionKeyword(const clsString& text, const char* keyword, int from)
     for (int start = from;;) {
         const int found = FindKeyword(text, bare.c_str(), start);
         if (found < 0 || (at >= 0 && found >= at)) return at;
+        const char before = found > 0 ? text[found - 1] : ' ';
         const char next = text[found + bare.Length()];
-        if (next != 0 && std::strchr("'\"!=<>#%/{(-:;^|", next)) return found;
+        const bool wordStart = !IsAsciiLetter(before) && !(before >= '0' && before <= '9') && before != '_' && before != '.';
+        if (wordStart && next != 0 && std::strchr("'\"!=<>#%/{(-:;^|", next)) return found;
         start = found + 1;
     }
 }
@@ -154,17 +156,18 @@ int ResolveColumn(const clsRowSet& rowSet, const clsString& name)
 // back afterwards.
 class RowBinding {
 public:
-    RowBinding(clsUser* user, clsRowSet* rows, bool active) : user_(active ? user : nullptr), rows_(rows)
+    RowBinding(clsUser* user, clsRowSet* rows, bool active)
+        : user_(active ? user : nullptr), rows_(rows->GetLiveToken())
     {
         if (!user_) return;
-        saved_ = rows_->GetCurrentRow();
+        saved_ = rows->GetCurrentRow();
         user_->PushVariables();
-        user_->SetRowSet(rows_, -1);
+        user_->SetRowSet(rows, -1);
     }
     ~RowBinding()
     {
         if (!user_) return;
-        rows_->SetCurrentRow(saved_);
+        if (*rows_) (*rows_)->SetCurrentRow(saved_);
         user_->PopVariables();
     }
     RowBinding(const RowBinding&) = delete;
@@ -172,13 +175,32 @@ public:
 
     void MoveTo(int row)
     {
-        if (user_) rows_->SetCurrentRow(row);
+        if (user_ && *rows_) (*rows_)->SetCurrentRow(row);
     }
 
 private:
     clsUser* user_;
-    clsRowSet* rows_;
+    // Formulas run during the scan; the row set is reached through its token in case one removes it.
+    std::shared_ptr<clsRowSet*> rows_;
     int saved_ = -1;
+};
+
+// Opens an innermost variable scope for a piece of work and closes it however the work ends.
+class VariableScope {
+public:
+    explicit VariableScope(clsUser* user) : user_(user)
+    {
+        if (user_) user_->PushVariables();
+    }
+    ~VariableScope()
+    {
+        if (user_) user_->PopVariables();
+    }
+    VariableScope(const VariableScope&) = delete;
+    VariableScope& operator=(const VariableScope&) = delete;
+
+private:
+    clsUser* user_;
 };
 
 // A where clause compiled against the columns of one row set: comparisons of a column or an
@@ -543,12 +565,15 @@ int clsSqlRowSet::SelectTable(clsRowSet* table, const clsString& columns, const 
     if (conditional && !compiled.Compile(condition, *table)) return Fail(-1);
     const bool stopAtFirst = (mode & kFirstOnly) && conditional && orderBy.IsEmpty();
     {
+        const std::shared_ptr<clsRowSet*> alive = table->GetLiveToken();
         RowBinding binding(user, table, compiled.HasFormulas());
-        for (int i = 0; i < table->GetRowCount(); ++i) {
+        for (int i = 0; *alive && i < table->GetRowCount(); ++i) {
             clsRow* row = table->GetRow(i);
             if (!row || row->IsDeleted() || row->IsMarked()) continue;
             binding.MoveTo(i);
             if (conditional && !compiled.Matches(*row, user)) continue;
+            // A formula of the condition may have changed the table.
+            if (compiled.HasFormulas() && (!*alive || !(row = table->GetRow(i)))) continue;
             if (mode & kDelete) {
                 table->DeleteRow(i);
                 continue;
@@ -818,23 +843,21 @@ int clsSqlRowSet::ExecuteUpdate(const clsString& sql)
     // Every assignment of every row is computed before any row changes, so that one that fails
     // leaves the table as it was.
     std::vector<std::pair<int, std::vector<clsString>>> results;
-    user->PushVariables();
-    for (int row = 0; row < GetRowCount(); ++row) {
-        if (!GetRow(row)) continue;
-        AddRowVariables(clsString(), row);
-        std::vector<clsString> values;
-        for (const Assignment& a : assignments) {
-            clsString value;
-            if (user->Solve(a.formula, value, true, true) != 0) {
-                user->PopVariables();
-                return Fail(-1);
+    {
+        VariableScope scope(user);
+        for (int row = 0; row < GetRowCount(); ++row) {
+            if (!GetRow(row)) continue;
+            AddRowVariables(clsString(), row);
+            std::vector<clsString> values;
+            for (const Assignment& a : assignments) {
+                clsString value;
+                if (user->Solve(a.formula, value, true, true) != 0) return Fail(-1);
+                user->AddVariable2(a.name, clsOperando(value));
+                values.push_back(value);
             }
-            user->AddVariable2(a.name, clsOperando(value));
-            values.push_back(value);
+            results.emplace_back(row, std::move(values));
         }
-        results.emplace_back(row, std::move(values));
     }
-    user->PopVariables();
     for (const auto& [row, values] : results)
         for (size_t i = 0; i < assignments.size(); ++i) SetTextFieldByName(assignments[i].name, values[i], row, -1);
     return selected;

@@ -249,6 +249,9 @@ TEST_F(SqlFixture, UpdateSetsSelectedRows)
     EXPECT_EQ(Column("select Nome,Soglia from Persone where Soglia>=20 and Valore<30 order by Soglia", "Nome"),
               "rossini2,Rossi1,Rosi0");
     EXPECT_EQ(Run("update Persone set Valore=0 where Nome='Nessuno'"), 0);
+    // A name that merely ends in "where" is no keyword.
+    EXPECT_EQ(Run("update Persone set nowhere=5,Soglia=nowhere-1 where Nome='Bianchi'"), 1);
+    EXPECT_EQ(persone->GetIntFieldByColumn(3, 2, 0), 4);
     // A condition that starts with a quote is still the where clause, after an order-by clause too.
     EXPECT_EQ(Run("update Persone set Valore=0 order by Nome where 'x'=Nome"), 0);
     EXPECT_EQ(Column("select Valore from Persone order by Valore", "Valore"), "10,20,20,40,100");
@@ -317,4 +320,17 @@ TEST_F(SqlFixture, ClauseHelpersAndRerun)
     EXPECT_EQ(S(archive.SqlGetQueryWhere(detail)), "Valore>0 and Id=4");
     EXPECT_EQ(archive.SqlReloadFromMasterSources(detail, "update Persone set Valore=0", ""), -1);
     EXPECT_EQ(archive.SqlReload(detail), 1);
+}
+
+TEST_F(SqlFixture, LinkedTablesAnswerFailureWithoutTheirDatabase)
+{
+    clsTableInfo info = Table("Esterna", "Nome", "T");
+    info.OdbcLink = "archivio";
+    clsRowSet* linked = Make(info);
+    Add(linked, {"x"});
+    for (const char* sql : {"select * from Esterna", "select * from Esterna e", "insert into Esterna(Nome) values('y')",
+                            "update Esterna set Nome='z'", "delete from Esterna"})
+        EXPECT_EQ(Run(sql), -1) << sql;
+    EXPECT_EQ(Names(linked, 0), "x");
+    EXPECT_EQ(linked->GetRowCount(), 1);
 }
