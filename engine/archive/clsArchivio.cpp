@@ -19,9 +19,8 @@ clsArchivio::clsArchivio()
     archiveIdText_.SetHex(archiveId_, false, 8);
     objectIdCounter_ = 1;
     InitUsers();
-    // Built with the system tables: CreateSystemTables runs here once the system tables and the
-    // SQL subset that fills them exist. Until then an archive starts without tables and its
-    // callers create the tables they need.
+    // Built with the system tables: CreateSystemTables runs here once the system tables exist.
+    // Until then an archive starts without tables and its callers create the tables they need.
 }
 
 clsArchivio::~clsArchivio()

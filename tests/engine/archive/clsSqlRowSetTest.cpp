@@ -3,6 +3,8 @@
 // change nothing.
 #include "SqlFixture.h"
 
+#include "clsVariabili.h"
+
 using namespace sqltest;
 using ortanis::clsSqlRowSet;
 
@@ -333,4 +335,20 @@ TEST_F(SqlFixture, LinkedTablesAnswerFailureWithoutTheirDatabase)
         EXPECT_EQ(Run(sql), -1) << sql;
     EXPECT_EQ(Names(linked, 0), "x");
     EXPECT_EQ(linked->GetRowCount(), 1);
+}
+
+TEST_F(SqlFixture, FormulaOperandsLeaveNoBindingBehind)
+{
+    persone->SetCurrentRow(3);
+    quilbase::clsPCollection<ortanis::clsVariabili> scopes(0);
+    const int before = archive.GetCurrentUser()->ListVariables(scopes);
+    EXPECT_EQ(Run("select * from Persone where Valore>{Persone.Soglia*2} or Nome={Persone.Nome}"), 5);
+    EXPECT_EQ(Run("delete from Persone where Valore<{Persone.Soglia}"), 0);
+    EXPECT_EQ(Names(persone), "Rossi,Rosi,Bianchi,Verdi,rossini");
+    EXPECT_EQ(Run("delete from Persone where Valore<{Persone.Soglia*2}"), 0);
+    EXPECT_EQ(Names(persone), "Rossi,Bianchi,rossini");
+    EXPECT_EQ(persone->GetCurrentRow(), 3);
+    EXPECT_EQ(archive.GetCurrentUser()->ListVariables(scopes), before);
+    clsString value;
+    EXPECT_NE(archive.GetCurrentUser()->Solve("Persone.Nome", value), 0);
 }
