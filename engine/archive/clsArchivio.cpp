@@ -19,9 +19,8 @@ clsArchivio::clsArchivio()
     archiveIdText_.SetHex(archiveId_, false, 8);
     objectIdCounter_ = 1;
     InitUsers();
-    // Built with the system tables: CreateSystemTables runs here once the system tables and the
-    // SQL subset that fills them exist. Until then an archive starts without tables and its
-    // callers create the tables they need.
+    // Built with the system tables: CreateSystemTables runs here once the system tables exist.
+    // Until then an archive starts without tables and its callers create the tables they need.
 }
 
 clsArchivio::~clsArchivio()
@@ -218,15 +217,5 @@ void clsArchivio::LogQuery(const clsString& text) { queryLog_.AddValue(text); }
 
 // The constants and the variables table come with the variables; nothing is defined yet.
 int clsArchivio::LoadConstants(clsParser&) { return 0; }
-
-// The cursor operations below answer as for a refused statement or an unknown handle until the
-// SQL subset runs statements.
-int clsArchivio::SqlQuery(const clsString&, int, const clsString&) { return -1; }
-
-int clsArchivio::SqlNext(int) { return -1; }
-
-clsString clsArchivio::SqlGetTextFieldByName(int, const clsString&, int) { return clsString(); }
-
-int clsArchivio::SqlClose(int) { return 0; }
 
 } // namespace ortanis

@@ -8,9 +8,12 @@
 
 #include "clsCStrings.h"
 #include "clsFile.h"
+#include "clsCurrency.h"
+#include "clsDateTime.h"
 #include "clsPCollection.h"
 #include "clsParserArchive.h"
 #include "clsString.h"
+#include "clsStrings.h"
 #include "clsTArray.h"
 #include "clsTableInfo.h"
 
@@ -137,12 +140,126 @@ public:
     int GetDebugLogLevel() const override { return debugLogLevel_; }
     void LogQuery(const clsString& text) override;
     int LoadConstants(clsParser& parser) override;
+
+    // ---- cursor operations ----
+    // A handle is an index in the open row-set list. An unknown handle or table is answered with
+    // the neutral value noted on the operation and changes nothing. Open modes: 0 execute,
+    // 1 first row (a select with a where clause and no order stops at its first match), 2 query.
+    enum OpenMode : int { omExecute = 0, omFirstRow = 1, omQuery = 2 };
+
+    // The cursor's handle, or -1 (no current user, failed statement). A named cursor is found by
+    // name as a table until it closes.
     int SqlQuery(const clsString& sql, int mode, const clsString& name) override;
-    int SqlNext(int handle) override;
-    clsString SqlGetTextFieldByName(int handle, const clsString& name, int element) override;
+    // Runs a statement and closes its cursor; false when it failed.
+    bool SqlExecute(const clsString& sql, int mode);
+    // Rows in the statement's result (first-row mode), -2 on failure.
+    int SqlExecuteCount(const clsString& sql);
+    // 1 when a cursor was closed; 0 for an unknown handle or a table's handle.
     int SqlClose(int handle) override;
+    int SqlReload(int handle);
+    // An unknown handle opens an empty cursor first.
+    int SqlReloadFromMasterSources(int handle, const clsString& select, const clsString& where);
+    // Column 0 of the first row of a first-row select; value when the statement fails. With write,
+    // value is then stored there (element 0).
+    int QueryInt(const clsString& sql, int value, bool write);
+    double QueryDouble(const clsString& sql, double value, bool write);
+    clsString QueryStr(const clsString& sql, const clsString& value, bool write);
+    bool AddRecord(const clsString& table, const clsString& fields, const clsString& values);
+    // values holds one value per field for each record; a trailing incomplete record is ignored.
+    int AddRecords(const clsString& table, const clsString& fields, const quilbase::clsCStrings& values);
+    int SqlGetRecords(int handle, const clsString& fields, quilbase::clsPCollection<quilbase::clsStrings>& lists);
+    // name=value of the current row for each name; "DummyROWID" the row id, "=name" the field's
+    // text evaluated.
+    int SqlGetFieldValues(int handle, const clsString& fields, quilbase::clsStrings& list);
+
+    clsString SqlGetQuery(int handle) const;
+    clsString SqlGetQueryWhere(int handle) const;
+    int SqlGetRowCount(int handle) const;
+    int SqlGetColCount(int handle) const;
+    // Character 255 for an unknown handle, "T" for a column past the last.
+    char SqlGetFieldTypeByColumn(int handle, int column) const;
+    clsString SqlGetFieldName(int handle, int column) const;
+    int SqlGetFieldColumn(int handle, const clsString& name) const;
+    int SqlGetFields(int handle, quilbase::clsStrings& names, clsString& types) const;
+    int SqlFirst(int handle);
+    int SqlNext(int handle) override;
+    int SqlLast(int handle);
+    int SqlPrevious(int handle);
+    bool SqlBof(int handle) const;
+    bool SqlEof(int handle) const;
+    int SqlGetCurrentRow(int handle) const;
+    int SqlSetCurrentRow(int handle, int row);
+    int SqlGetRowIdObj(int handle, int row) const;
+    int SqlFindRowByIdObj(int handle, int id) const;
+
+    clsString SqlGetTextFieldByColumnRow(int handle, int row, int column, int element);
+    clsString SqlGetTextFieldByColumn(int handle, int column, int element);
+    clsString SqlGetTextFieldByNameRow(int handle, int row, const clsString& name, int element);
+    clsString SqlGetTextFieldByName(int handle, const clsString& name, int element) override;
+    int SqlGetIntFieldByName(int handle, const clsString& name, int element);
+    int SqlGetIntFieldByColumn(int handle, int column, int element);
+    int SqlGetIntFieldByNameRow(int handle, int row, const clsString& name, int element);
+    uint64_t SqlGetU64FieldByName(int handle, const clsString& name, int element);
+    uint64_t SqlGetU64FieldByColumn(int handle, int column, int element);
+    double SqlGetDoubleFieldByName(int handle, const clsString& name, int element);
+    double SqlGetDoubleFieldByColumn(int handle, int column, int element);
+    quilbase::clsCurrency SqlGetCurrFieldByName(int handle, const clsString& name, int element);
+    quilbase::clsCurrency SqlGetCurrFieldByColumn(int handle, int column, int element);
+    quilbase::clsDateTime SqlGetDateFieldByName(int handle, const clsString& name, int element);
+    quilbase::clsDateTime SqlGetDateFieldByColumn(int handle, int column, int element);
+
+    // Setters: 0, or -1 without a row (and for an unknown name where noted).
+    int SqlSetTextFieldByColumnRow(int handle, int row, int column, const clsString& text, int element);
+    int SqlSetTextFieldByColumn(int handle, int column, const clsString& text, int element);
+    void SqlSetTextFieldByName(int handle, const clsString& name, const clsString& text, int element);
+    int SqlSetIntFieldByColumn(int handle, int column, int value, int element);
+    int SqlSetU64FieldByColumn(int handle, int column, uint64_t value, int element);
+    int SqlSetDoubleFieldByColumn(int handle, int column, double value, int element);
+    int SqlSetCurrFieldByColumn(int handle, int column, const quilbase::clsCurrency& value, int element);
+    int SqlSetDateFieldByColumn(int handle, int column, const quilbase::clsDateTime& value, int element);
+    void SqlSetIntFieldByName(int handle, const clsString& name, int value, int element);
+    int SqlSetU64FieldByName(int handle, const clsString& name, uint64_t value, int element);
+    int SqlSetDoubleFieldByName(int handle, const clsString& name, double value, int element);
+    int SqlSetCurrFieldByName(int handle, const clsString& name, const quilbase::clsCurrency& value, int element);
+    int SqlSetDateFieldByName(int handle, const clsString& name, const quilbase::clsDateTime& value, int element);
+    void SqlSetIntFieldByNameRow(int handle, int row, const clsString& name, int value, int element);
+
+    int SqlGetColWidth(int handle, int column) const;
+    int SqlSetColWidth(int handle, int column, int width);
+    int SqlGetRowHeight(int handle, int row) const;
+    void SqlSetRowHeight(int handle, int height, int row);
+    int SqlNewDataRow(int handle, bool temporary);
+    int SqlCopyRow(int handle, int from, int to);
+    int SqlDuplicateRow(int handle, int row, bool temporary);
+    bool SqlDeleteRow(int handle, int row);
+    bool SqlDeleteRows(int handle, const quilbase::clsCInts& rows);
+    bool SqlGetDeleted(int handle, int row) const;
+    int SqlFilterRows(int handle, const clsString& formula);
+    int SqlDistinctRows(int handle, const clsString& keyFields, const clsString& mergeField, const clsString& separator,
+                        bool allRows, const quilbase::clsCInts* rows);
+    bool SqlSort(int handle, const clsString& orderBy);
+    int SqlMergeColumn(int handle, const clsString& field, char separator, bool allRows,
+                       const quilbase::clsCInts* rows);
+    int MergeColumn(const clsString& table, const clsString& field, char separator, bool allRows,
+                    const quilbase::clsCInts* rows);
+
+    // Descriptions: an unknown handle falls back on the table named by the description.
+    bool SqlGetTableInfo(int handle, clsTableInfo& info);
+    bool SqlSetTableInfo(int handle, const clsTableInfo& info);
+    bool SqlGetSourceTableInfo(int handle, clsTableInfo& info);
+    bool SqlSetSourceTableInfo(int handle, const clsTableInfo& info);
+    bool GetTableInfo(const clsString& table, clsTableInfo& info) const;
+    bool SetTableInfo(const clsTableInfo& info);
+    int GetTableId(const clsString& table) const;
+    bool RenameTable(const clsString& table, const clsString& newName);
+    bool SetAutoInc(const clsString& table, int column, int value);
+    bool SetAutoIncValue(const clsString& table, int value);
+    bool SetAutoIncIndex(const clsString& table, int column);
 
 private:
+    // The row set of a handle, or of the table named by info when the handle is unknown.
+    clsRowSet* RowSetOrNamed(int handle, const clsTableInfo& info) const;
+
     quilbase::clsPCollection<clsRowSet> rowSets_;
     quilbase::clsCStrings queryLog_;
     int ortanisRelease_ = kOrtanisRelease;

@@ -431,6 +431,14 @@ int clsRowSet::AddReference(clsRow* row)
     return index;
 }
 
+int clsRowSet::AppendRow(clsRow* row)
+{
+    if (!row) return -1;
+    const int index = rows_.Add(row);
+    if (index < 0) delete row;
+    return index;
+}
+
 int clsRowSet::NewDataRow(bool temporary)
 {
     int result = -1;
@@ -509,7 +517,7 @@ bool clsRowSet::RemoveRow(int row)
     if (r >= 0 && r < rows_.Count()) {
         rows_.RemoveAt(r, false);
         rows_.TrimTail();
-        if (!IsView()) MarkArchiveModified();
+        if (HoldsArchiveRows()) MarkArchiveModified();
     }
     return true;
 }
@@ -532,7 +540,7 @@ void clsRowSet::ClearRows()
 {
     rows_.Clear(true, false);
     info_.RowCount = 0;
-    if (!IsView()) MarkArchiveModified();
+    if (HoldsArchiveRows()) MarkArchiveModified();
 }
 
 void clsRowSet::ClearAll()
@@ -655,7 +663,7 @@ bool clsRowSet::Sort(const clsString& orderBy)
     });
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) rows_.Set(i, rows[static_cast<size_t>(i)]);
     currentRow_ = 0;
-    if (!IsView()) MarkArchiveModified();
+    if (HoldsArchiveRows()) MarkArchiveModified();
     return true;
 }
 
@@ -675,7 +683,7 @@ int clsRowSet::FilterRows(const clsString& formula)
         if (!GetRow(i) || !RowPasses(formula, i)) rows_.RemoveAt(i, false);
     }
     CompactRows();
-    if (!IsView()) MarkArchiveModified();
+    if (HoldsArchiveRows()) MarkArchiveModified();
     return rows_.Count();
 }
 

@@ -72,6 +72,14 @@ public:
     int GetKind() const { return kind_; }
     int GetHandle() const { return handle_; }
     void SetHandle(int handle) { handle_ = handle; }
+    // The select text last run and the where text of the last re-run from master sources.
+    const clsString& GetQuery() const { return query_; }
+    void SetQuery(const clsString& text) { query_ = text; }
+    const clsString& GetQueryWhere() const { return queryWhere_; }
+    void SetQueryWhere(const clsString& text) { queryWhere_ = text; }
+    // Set when the last statement was answered by an external database.
+    bool GetLinkedDatabase() const { return linkedDatabase_; }
+    void SetLinkedDatabase(bool linked) { linkedDatabase_ = linked; }
 
     // ---- query results ----
     // The table whose rows this row set shows; null when there is none or it is gone.
@@ -134,6 +142,8 @@ public:
     // CreateRow on the table that holds the data.
     clsRow* NewRow();
     int AddReference(clsRow* row);
+    // Takes the row and appends it; -1 (the row destroyed) when the list cannot grow.
+    int AppendRow(clsRow* row);
     int NewDataRow(bool temporary);
     int CopyRow(int from, int to);
     int DuplicateRow(int row, bool temporary);
@@ -185,6 +195,8 @@ private:
     // The row set that owns the rows shown here: this, or the source table followed to its end.
     clsRowSet* DataTable() const;
     bool IsView() const { return sourceToken_ != nullptr; }
+    // Only a table's own rows are archive data: reordering or dropping a cursor's rows is not a change.
+    bool HoldsArchiveRows() const { return !IsView() && kind_ != kQuery; }
     void MarkArchiveModified() const;
     // The current user's parser; null without an archive or a current user.
     clsUser* Evaluator() const;
@@ -194,8 +206,7 @@ private:
     int FindPrevious(int from) const;
     void ApplyMasterSources(int row);
 
-    // The select texts, the linked fields and the external-database flag join these members
-    // when statements and linked fields run on row sets.
+    // The linked fields join these members when linked fields run on row sets.
     quilbase::clsPCollection<clsRow> rows_;
     quilbase::clsCInts sortKeys_;
     quilbase::clsCInts columnMap_;
@@ -203,10 +214,13 @@ private:
     int currentRow_ = -1;
     clsArchivio* owner_;
     std::shared_ptr<clsRowSet*> sourceToken_;
+    clsString query_;
+    clsString queryWhere_;
     quilbase::clsPCollection<clsMaster> masterSources_;
     clsTableInfo info_;
     int handle_ = -1;
     int kind_;
+    bool linkedDatabase_ = false;
     std::shared_ptr<clsRowSet*> alive_;
 };
 

@@ -1,0 +1,936 @@
+#include "clsSqlRowSet.h"
+
+#include "clsArchivio.h"
+#include "clsRowData.h"
+#include "clsUser.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <vector>
+
+namespace ortanis {
+
+using quilbase::clsPCollection;
+
+namespace {
+
+// Deeper chains of views than this are taken for a loop.
+constexpr int kMaxViewDepth = 64;
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool IsWord(const clsString& text, const char* word) { return text.CompareNoCase(word) == 0; }
+
+clsString Trimmed(const clsString& text)
+{
+    clsString copy = text;
+    copy.Trim(' ', true, false);
+    return copy;
+}
+
+// The position of keyword at or after from, outside single and double quotes; -1 when absent.
+int FindKeyword(const clsString& text, const char* keyword, int from)
+{
+    return text.FindOutsideQuotes(clsString(keyword), from, '\'', '"', false);
+}
+
+// As FindKeyword for a keyword that opens a condition. Normalising drops the blank after it when
+// the condition starts with a quote, an operator or a brace; the keyword is still found there, so
+// that a condition is never taken for part of the clause before it.
+int FindConditionKeyword(const clsString& text, const char* keyword, int from)
+{
+    const int at = FindKeyword(text, keyword, from);
+    const clsString bare = clsString(keyword).Left(static_cast<int>(std::strlen(keyword)) - 1);
+    for (int start = from;;) {
+        const int found = FindKeyword(text, bare.c_str(), start);
+        if (found < 0 || (at >= 0 && found >= at)) return at;
+        const char before = found > 0 ? text[found - 1] : ' ';
+        const char next = text[found + bare.Length()];
+        const bool wordStart = !IsAsciiLetter(before) && !(before >= '0' && before <= '9') && before != '_' && before != '.';
+        if (wordStart && next != 0 && std::strchr("'\"!=<>#%/{(-:;^|", next)) return found;
+        start = found + 1;
+    }
+}
+
+// A statement cut into its clauses. The head keywords are searched in their order, each after
+// the one before; the tail keywords ("where " and "order by ") anywhere after the head, so that
+// either order is understood, and "having " after the last of those.
+struct Clauses {
+    bool ok = false;
+    std::vector<clsString> head;
+    clsString where, orderBy, having;
+    bool hasWhere = false, hasOrderBy = false;
+};
+
+Clauses Cut(const clsString& text, std::initializer_list<const char*> headKeywords, bool withHaving)
+{
+    Clauses out;
+    struct Found {
+        int at, end, slot;
+    };
+    std::vector<Found> found;
+    int from = 0;
+    int slot = 0;
+    for (const char* keyword : headKeywords) {
+        const int at = FindKeyword(text, keyword, from);
+        if (at < 0) return out;
+        from = at + static_cast<int>(std::strlen(keyword));
+        found.push_back({at, from, slot++});
+    }
+    const int where = FindConditionKeyword(text, "where ", from);
+    const int order = FindKeyword(text, "order by ", from);
+    int tailEnd = from;
+    if (where >= 0) {
+        const int end = where + (text[where + 5] == ' ' ? 6 : 5);
+        found.push_back({where, end, -1});
+        tailEnd = std::max(tailEnd, end);
+    }
+    if (order >= 0) {
+        found.push_back({order, order + 9, -2});
+        tailEnd = std::max(tailEnd, order + 9);
+    }
+    if (withHaving) {
+        const int having = FindConditionKeyword(text, "having ", tailEnd);
+        if (having >= 0) found.push_back({having, having + (text[having + 6] == ' ' ? 7 : 6), -3});
+    }
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.at < b.at; });
+    out.head.resize(static_cast<size_t>(slot));
+    for (size_t i = 0; i < found.size(); ++i) {
+        const int stop = i + 1 < found.size() ? found[i + 1].at : text.Length();
+        // A tail keyword found inside another tail keyword's text cannot overlap it.
+        const int count = std::max(0, stop - found[i].end);
+        const clsString clause = Trimmed(text.SubString(found[i].end, count));
+        switch (found[i].slot) {
+        case -1:
+            out.where = clause;
+            out.hasWhere = true;
+            break;
+        case -2:
+            out.orderBy = clause;
+            out.hasOrderBy = true;
+            break;
+        case -3:
+            out.having = clause;
+            break;
+        default:
+            out.head[static_cast<size_t>(found[i].slot)] = clause;
+        }
+    }
+    out.ok = true;
+    return out;
+}
+
+// Items of a comma-separated list; single-quoted items keep their commas.
+std::vector<clsString> SplitList(const clsString& text)
+{
+    std::vector<clsString> items;
+    int pos = 0;
+    do {
+        items.push_back(Trimmed(clsString::NextToken(text, ',', pos, true, false, '\'')));
+    } while (pos >= 0);
+    return items;
+}
+
+// Removes every occurrence of prefix (letter case ignored).
+clsString WithoutPrefix(const clsString& text, const clsString& prefix)
+{
+    return text.Replaced(prefix, clsString(), false, false, false);
+}
+
+// The column of name in rowSet; a name written with the row set's own name and "." in front
+// is the bare field name.
+int ResolveColumn(const clsRowSet& rowSet, const clsString& name)
+{
+    const int column = rowSet.GetFieldIndex(name);
+    if (column >= 0) return column;
+    const clsString prefix = rowSet.GetName() + ".";
+    if (rowSet.GetName().IsEmpty() || !name.Compare(prefix, quilbase::scStartsWith)) return -1;
+    return rowSet.GetFieldIndex(name.Mid(prefix.Length()));
+}
+
+// Binds the evaluator's innermost scope, opened for the purpose, to a row set while its rows are
+// scanned: the scope reads the row set's current row, which is moved to each scanned row and put
+// back afterwards.
+class RowBinding {
+public:
+    RowBinding(clsUser* user, clsRowSet* rows, bool active)
+        : user_(active ? user : nullptr), rows_(rows->GetLiveToken())
+    {
+        if (!user_) return;
+        saved_ = rows->GetCurrentRow();
+        user_->PushVariables();
+        user_->SetRowSet(rows, -1);
+    }
+    ~RowBinding()
+    {
+        if (!user_) return;
+        if (*rows_) (*rows_)->SetCurrentRow(saved_);
+        user_->PopVariables();
+    }
+    RowBinding(const RowBinding&) = delete;
+    RowBinding& operator=(const RowBinding&) = delete;
+
+    void MoveTo(int row)
+    {
+        if (user_ && *rows_) (*rows_)->SetCurrentRow(row);
+    }
+
+private:
+    clsUser* user_;
+    // Formulas run during the scan; the row set is reached through its token in case one removes it.
+    std::shared_ptr<clsRowSet*> rows_;
+    int saved_ = -1;
+};
+
+// Opens an innermost variable scope for a piece of work and closes it however the work ends.
+class VariableScope {
+public:
+    explicit VariableScope(clsUser* user) : user_(user)
+    {
+        if (user_) user_->PushVariables();
+    }
+    ~VariableScope()
+    {
+        if (user_) user_->PopVariables();
+    }
+    VariableScope(const VariableScope&) = delete;
+    VariableScope& operator=(const VariableScope&) = delete;
+
+private:
+    clsUser* user_;
+};
+
+// A where clause compiled against the columns of one row set: comparisons of a column or an
+// operand with another, joined left to right. Operands are fields of a scratch row, typed like
+// the column they are compared with; operand k is addressed as -(k + 1).
+class SqlCondition {
+public:
+    // False for a malformed condition or one that names an unknown column.
+    bool Compile(const clsString& where, const clsRowSet& columns);
+    bool HasFormulas() const { return !formulas_.empty(); }
+    // A formula operand that fails to evaluate fails the row.
+    bool Matches(const clsRow& row, clsUser* evaluator);
+
+private:
+    enum Connective : int { kNone, kAnd, kOr, kXor };
+    struct Comparison {
+        int left, right, flags;
+        Connective connective;
+    };
+    struct Pending {
+        bool isColumn = false;
+        int index = 0;       // column, or operand number once made
+        bool made = false;   // an operand already in the list (a repeated left side)
+        bool formula = false;
+        clsString text;
+        char lastType = ftText; // the type of the column named last when the operand was read
+    };
+    struct Token {
+        clsString text;
+        int start, end;
+    };
+
+    static std::vector<Token> Tokens(const clsString& where);
+    int Make(const Pending& operand, const Pending& other, const clsRowSet& columns);
+
+    clsRowData scratch_{nullptr, false};
+    clsPCollection<clsField> operands_{0};
+    std::vector<Comparison> comparisons_;
+    std::vector<std::pair<int, clsString>> formulas_;
+};
+
+std::vector<SqlCondition::Token> SqlCondition::Tokens(const clsString& where)
+{
+    static const char kSeparators[] = " =#%<>!/:;^{}|";
+    std::vector<Token> out;
+    const int n = where.Length();
+    int pending = 0;
+    auto flush = [&](int from, int to) {
+        while (from < to && where[from] == ' ') ++from;
+        while (to > from && where[to - 1] == ' ') --to;
+        if (to > from) out.push_back({where.SubString(from, to - from), from, to});
+    };
+    for (int i = 0; i < n;) {
+        const char c = where[i];
+        if (c == '\'' || c == '"') {
+            int j = i + 1;
+            while (j < n) {
+                if (where[j] == c) {
+                    if (where[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            // A quoted run ends the piece it closes, so that "'x'and" gives 'x' and "and".
+            i = j < n ? j + 1 : n;
+            flush(pending, i);
+            pending = i;
+            continue;
+        }
+        if (c != 0 && std::strchr(kSeparators, c)) {
+            flush(pending, i);
+            if (c != ' ') out.push_back({where.SubString(i, 1), i, i + 1});
+            pending = i + 1;
+        }
+        ++i;
+    }
+    flush(pending, n);
+    return out;
+}
+
+int SqlCondition::Make(const Pending& operand, const Pending& other, const clsRowSet& columns)
+{
+    if (operand.isColumn || operand.made) return operand.index;
+    // A constant takes the type of the column it is compared with, else of the column named last.
+    char letter = other.isColumn ? columns.GetFieldType(other.index) : operand.lastType;
+    if (letter == ftFormula) letter = ftText;
+    clsField* field = scratch_.NewField(letter, clsString());
+    if (!field || operands_.Add(field) < 0) quilbase::ThrowRuntimeError("clsPCollection: not enough memory");
+    const int k = operands_.Count() - 1;
+    if (operand.formula) formulas_.emplace_back(k, operand.text);
+    else field->SetText(operand.text, 0);
+    return -(k + 1);
+}
+
+bool SqlCondition::Compile(const clsString& where, const clsRowSet& columns)
+{
+    const std::vector<Token> tokens = Tokens(where);
+    int flags = 0;
+    bool haveFlags = false;
+    bool haveLeft = false;
+    bool operatorAfterLeft = false;
+    Pending left;
+    Connective connective = kNone;
+    int connectives = 0;
+    char lastType = ftText;
+    for (size_t t = 0; t < tokens.size(); ++t) {
+        const clsString& token = tokens[t].text;
+        const char first = token[0];
+        if (token.Length() == 1 && std::strchr("!=<>#%/", first)) {
+            switch (first) {
+            case '!': flags |= rmNegate; break;
+            case '=': flags |= (flags & rmEqual) ? int(rmAlways) : int(rmEqual); break;
+            case '<': flags |= rmLess; break;
+            case '>': flags |= rmGreater; break;
+            case '#': flags |= rmText; break;
+            case '%': flags |= rmPattern; break;
+            default: flags |= rmSwap; break;
+            }
+            haveFlags = true;
+            operatorAfterLeft = haveLeft;
+            continue;
+        }
+        if (token.Length() == 1 && first == '|') continue;
+        if (IsWord(token, "and") || IsWord(token, "or") || IsWord(token, "xor")) {
+            if (haveLeft || haveFlags) return false;
+            ++connectives;
+            connective = IsWord(token, "and") ? kAnd : IsWord(token, "or") ? kOr : kXor;
+            continue;
+        }
+        if (token.Length() == 1 && (first == ':' || first == ';' || first == '^')) {
+            // Repeats the comparison just completed with a new right side; ignored elsewhere.
+            if (haveLeft || haveFlags || connective != kNone || comparisons_.empty()) continue;
+            ++connectives;
+            connective = first == ':' ? kAnd : first == ';' ? kOr : kXor;
+            const Comparison& last = comparisons_.back();
+            left = Pending();
+            left.index = last.left;
+            left.isColumn = last.left >= 0;
+            left.made = last.left < 0;
+            haveLeft = true;
+            flags = last.flags;
+            haveFlags = true;
+            operatorAfterLeft = true;
+            continue;
+        }
+
+        Pending operand;
+        operand.lastType = lastType;
+        if (token.Length() == 1 && first == '{') {
+            size_t close = t + 1;
+            while (close < tokens.size() && !(tokens[close].text.Length() == 1 && tokens[close].text[0] == '}')) ++close;
+            if (close >= tokens.size()) return false;
+            operand.formula = true;
+            operand.text = where.SubString(tokens[t].end, tokens[close].start - tokens[t].end);
+            t = close;
+        } else if (token.Length() == 1 && first == '}') {
+            return false;
+        } else if (IsAsciiLetter(first) || first == '@' || first == '_') {
+            const int column = ResolveColumn(columns, token);
+            if (column < 0) return false;
+            operand.isColumn = true;
+            operand.index = column;
+            lastType = columns.GetFieldType(column);
+        } else {
+            operand.text = token;
+            if (first == '\'' || first == '"') operand.text.Unquote(true, 0);
+        }
+
+        if (!haveLeft) {
+            // Operator characters before the left side (a leading "!") belong to this comparison.
+            left = operand;
+            haveLeft = true;
+            operatorAfterLeft = false;
+            continue;
+        }
+        if (!operatorAfterLeft) return false;
+        if ((flags & rmEqual) && (flags & (rmText | rmPattern))) return false;
+        if (comparisons_.empty() != (connective == kNone)) return false;
+        const int l = Make(left, operand, columns);
+        const int r = Make(operand, left, columns);
+        comparisons_.push_back({l, r, flags, connective});
+        haveLeft = haveFlags = false;
+        flags = 0;
+        connective = kNone;
+    }
+    if (haveLeft || haveFlags || connective != kNone) return false;
+    return !comparisons_.empty() && static_cast<int>(comparisons_.size()) == connectives + 1;
+}
+
+bool SqlCondition::Matches(const clsRow& row, clsUser* evaluator)
+{
+    for (const auto& [k, formula] : formulas_) {
+        clsString value;
+        if (!evaluator || evaluator->Solve(formula, value, true, true) != 0) return false;
+        operands_.Get(k)->SetText(value, 0);
+    }
+    bool result = false;
+    for (size_t i = 0; i < comparisons_.size(); ++i) {
+        const Comparison& c = comparisons_[i];
+        if (i > 0 && c.connective == kAnd && !result) continue;
+        if (i > 0 && c.connective == kOr && result) continue;
+        const bool match = row.Match(c.left, c.right, c.flags, &operands_);
+        result = (i > 0 && c.connective == kXor) ? result != match : match;
+    }
+    return result;
+}
+
+// Whether the chain of source tables behind table reaches rowSet.
+bool Shows(const clsRowSet* table, const clsRowSet* rowSet)
+{
+    for (int depth = 0; table; ++depth) {
+        if (table == rowSet || depth >= kMaxViewDepth) return true;
+        table = table->GetSourceTable();
+    }
+    return false;
+}
+
+} // namespace
+
+clsSqlRowSet::clsSqlRowSet(clsArchivio* owner) : clsRowSet(owner, kQuery) {}
+
+clsSqlRowSet::~clsSqlRowSet() = default;
+
+clsString clsSqlRowSet::Normalize(const clsString& sql)
+{
+    clsString text;
+    text.Assign(sql, 1 | 2 | 4);
+    if (text.Compare("select*", quilbase::scStartsWith)) text = text.Left(6) + " * " + text.Mid(7);
+    return text;
+}
+
+int clsSqlRowSet::Fail(int result)
+{
+    const clsString name = GetName();
+    Clear();
+    SetName(name);
+    return result;
+}
+
+int clsSqlRowSet::Execute(const clsString& sql, bool firstOnly)
+{
+    try {
+        if (sql.IsEmpty()) return Fail(-1);
+        const clsString text = Normalize(sql);
+        const char kind = static_cast<char>(text.FirstChar() | 0x20);
+        int result = -1;
+        switch (kind) {
+        case 'd': result = ExecuteDelete(text); break;
+        case 'i': result = ExecuteInsert(text); break;
+        case 's': result = ExecuteSelect(text, false, firstOnly); break;
+        case 'u': result = ExecuteUpdate(text); break;
+        default: return Fail(-1);
+        }
+        if (result < 0) return Fail(result);
+        if (kind != 's' && GetArchive()) GetArchive()->SetModified();
+        return result;
+    } catch (const std::exception&) {
+        return Fail(-1);
+    }
+}
+
+int clsSqlRowSet::ExecuteSelect(const clsString& sql, bool deleteMode, bool firstOnly)
+{
+    return Select(sql, (deleteMode ? kDelete | kStrict : 0) | (firstOnly ? kFirstOnly : 0));
+}
+
+int clsSqlRowSet::Select(const clsString& sql, int mode)
+{
+    const Clauses clauses = Cut(sql, {"select ", "from "}, true);
+    if (!clauses.ok) return Fail(-1);
+    Fail(0);
+    SetQuery(sql);
+    const clsString& from = clauses.head[1];
+    const int blank = from.IndexOf(' ', 0);
+    if (blank >= 0) {
+        // A delete names its table alone: anything after it could widen what it deletes.
+        if (mode & kDelete) return Fail(-1);
+        return SelectJoin(from, clauses.head[0], clauses.where, clauses.orderBy, clauses.having, mode);
+    }
+    clsRowSet* table = GetArchive() ? GetArchive()->FindRowSet(from) : nullptr;
+    if (!table) return Fail(-1);
+    return SelectTable(table, clauses.head[0], clauses.where, clauses.orderBy, mode);
+}
+
+bool clsSqlRowSet::OrderKeysResolve(const clsString& orderBy) const
+{
+    for (const clsString& item : SplitList(orderBy)) {
+        const int blank = item.IndexOf(' ', 0);
+        if (GetFieldIndex(blank < 0 ? item : item.Left(blank)) < 0) return false;
+    }
+    return true;
+}
+
+int clsSqlRowSet::SelectTable(clsRowSet* table, const clsString& columns, const clsString& where,
+                              const clsString& orderBy, int mode)
+{
+    // A row set that shows this one, however indirectly, would be emptied while it is read.
+    if (Shows(table, this)) return Fail(-1);
+    // No external database is open in this engine, and a linked table has no rows of its own.
+    if (!table->GetTableInfo().OdbcLink.IsEmpty()) return Fail(-1);
+
+    std::vector<int> sourceColumns;
+    std::vector<int> elements;
+    const clsString list = Trimmed(columns);
+    if (list.Length() == 1 && list[0] == '*') {
+        for (int c = 0; c < table->GetFieldCount(); ++c) {
+            sourceColumns.push_back(c);
+            elements.push_back(0);
+        }
+    } else {
+        for (clsString item : SplitList(WithoutPrefix(list, table->GetName() + "."))) {
+            if (item.Compare("count(*)as ", quilbase::scStartsWith)) item = Trimmed(item.Mid(item.IndexOf(' ', 0) + 1));
+            int element = 0;
+            const int open = item.IndexOf('[', 0);
+            if (open >= 0) {
+                const clsString index = item.SubString(open + 1, item.Length() - open - 2);
+                if (item.LastChar() != ']' || index.IsEmpty()) return Fail(-1);
+                for (int i = 0; i < index.Length(); ++i)
+                    if (index[i] < '0' || index[i] > '9') return Fail(-1);
+                element = static_cast<int>(std::min<int64_t>(index.ToInt64(0), kMaxArrayElements));
+                item.Truncate(open);
+            }
+            const int column = table->GetFieldIndex(item);
+            if (column < 0) return Fail(-1);
+            sourceColumns.push_back(column);
+            elements.push_back(element);
+        }
+    }
+
+    clsTableInfo& info = GetTableInfo();
+    for (size_t i = 0; i < sourceColumns.size(); ++i) {
+        const clsString name = table->GetFieldName(sourceColumns[i]);
+        info.Fields.Put(name, name, false, false);
+        info.Types.AppendChar(table->GetFieldType(sourceColumns[i]));
+        // The rows forward to the data rows behind the table, so a view's own map is composed in.
+        GetColumnMap().AddValue(table->GetSourceColumn(sourceColumns[i]));
+        GetElementIndexes().AddValue(elements[i]);
+    }
+    info.OrderBy = orderBy;
+    SetSourceTable(table);
+    if (GetSourceTable() != table) return Fail(-1);
+    if (!orderBy.IsEmpty() && !OrderKeysResolve(orderBy)) return Fail(-1);
+
+    clsUser* user = GetArchive() ? GetArchive()->GetCurrentUser() : nullptr;
+    clsString condition = where;
+    const clsTableInfo& tableInfo = table->GetTableInfo();
+    if (tableInfo.RowFilterOn && !tableInfo.RowFilter.IsEmpty()) {
+        clsString filter;
+        // A filter that cannot be computed selects nothing rather than everything.
+        if (!user || user->Solve(tableInfo.RowFilter, filter, true, true) != 0) {
+            SetCurrentRow(-1);
+            return 0;
+        }
+        if (!filter.IsEmpty()) condition = condition.IsEmpty() ? filter : filter + " and " + condition;
+    }
+
+    SqlCondition compiled;
+    const bool conditional = !condition.IsEmpty();
+    if (conditional && !compiled.Compile(condition, *table)) return Fail(-1);
+    const bool stopAtFirst = (mode & kFirstOnly) && conditional && orderBy.IsEmpty();
+    {
+        const std::shared_ptr<clsRowSet*> alive = table->GetLiveToken();
+        RowBinding binding(user, table, compiled.HasFormulas());
+        for (int i = 0; *alive && i < table->GetRowCount(); ++i) {
+            clsRow* row = table->GetRow(i);
+            if (!row || row->IsDeleted() || row->IsMarked()) continue;
+            binding.MoveTo(i);
+            if (conditional && !compiled.Matches(*row, user)) continue;
+            // A formula of the condition may have changed the table.
+            if (compiled.HasFormulas() && (!*alive || !(row = table->GetRow(i)))) continue;
+            if (mode & kDelete) {
+                table->DeleteRow(i);
+                continue;
+            }
+            if (AddReference(row) < 0) quilbase::ThrowRuntimeError("clsPCollection: not enough memory");
+            if (stopAtFirst) break;
+        }
+    }
+    if (mode & kDelete) {
+        SetCurrentRow(-1);
+        return 0;
+    }
+    if (GetRowCount() > 0) {
+        if (!Sort(orderBy)) return Fail(-1);
+        SetCurrentRow(0);
+    } else {
+        SetCurrentRow(-1);
+    }
+    // The cursor's linked fields are rebuilt here from the table's definitions once linked
+    // fields exist.
+    return GetRowCount();
+}
+
+int clsSqlRowSet::SelectJoin(const clsString& from, const clsString& columns, const clsString& where,
+                             const clsString& orderBy, const clsString& having, int mode)
+{
+    std::vector<clsString> words;
+    int pos = 0;
+    do {
+        const clsString word = clsString::NextToken(from, ' ', pos, false, true, '\'');
+        if (!word.IsEmpty()) words.push_back(word);
+    } while (pos >= 0);
+    if (words.empty()) return Fail(-1);
+
+    clsRowSet* first = GetArchive() ? GetArchive()->FindRowSet(words[0]) : nullptr;
+    if (!first) return Fail(-1);
+    const int found = SelectTable(first, columns, having, clsString(), mode & ~kFirstOnly);
+    if (found < 0) return found;
+    GetTableInfo().SetFieldPrefix(words[0] + ".", true);
+
+    for (size_t i = 1; found > 0 && i < words.size();) {
+        const clsString& type = words[i++];
+        if (!IsWord(type, "left") && !IsWord(type, "right") && !IsWord(type, "inner")) continue;
+        if (i < words.size() && IsWord(words[i], "join")) ++i;
+        if (i + 1 >= words.size() || !IsWord(words[i + 1], "on")) return Fail(-3);
+        const clsString table = words[i];
+        i += 2;
+        std::vector<clsString> keys;
+        while (i < words.size() && words[i].IndexOf('=', 0) > 0) keys.push_back(words[i++]);
+        clsString keyText;
+        for (const clsString& key : keys) keyText.AppendSeparated(key, " ");
+        if (keys.empty() || Join(type, table, keyText, columns) < 0) return Fail(-1);
+    }
+
+    GetTableInfo().OrderBy = orderBy;
+    const bool strict = (mode & kStrict) != 0;
+    if (!where.IsEmpty() && !FilterByCondition(where) && strict) return Fail(-1);
+    if (!orderBy.IsEmpty()) {
+        if (OrderKeysResolve(orderBy)) Sort(orderBy);
+        else if (strict) return Fail(-1);
+    }
+    SetCurrentRow(GetRowCount() > 0 ? 0 : -1);
+    return GetRowCount();
+}
+
+int clsSqlRowSet::Join(const clsString& type, const clsString& table, const clsString& keys,
+                       const clsString& columns)
+{
+    std::vector<int> leftColumns;
+    std::vector<clsString> rightNames;
+    clsString leftOrder, rightOrder;
+    const clsString rightPrefix = table + ".";
+    int pos = 0;
+    do {
+        const clsString pair = clsString::NextToken(keys, ' ', pos, false, true, '\'');
+        if (pair.IsEmpty()) continue;
+        const int equal = pair.IndexOf('=', 0);
+        const clsString leftName = pair.Left(equal);
+        const clsString rightName = pair.Mid(equal + 1);
+        const int column = GetFieldIndex(leftName);
+        if (equal <= 0 || rightName.IsEmpty() || column < 0) return -1;
+        leftColumns.push_back(column);
+        rightNames.push_back(rightName);
+        leftOrder.AppendSeparated(leftName, ",");
+        rightOrder.AppendSeparated(WithoutPrefix(rightName, rightPrefix), ",");
+    } while (pos >= 0);
+    if (leftColumns.empty() || !Sort(leftOrder)) return -1;
+
+    clsSqlRowSet right(GetArchive());
+    const clsString select =
+        "select " + WithoutPrefix(Trimmed(columns), rightPrefix) + " from " + table + " order by " + rightOrder;
+    if (right.Select(select, 0) < 0) return -1;
+    right.GetTableInfo().SetFieldPrefix(rightPrefix, true);
+    std::vector<int> rightColumns;
+    for (const clsString& name : rightNames) {
+        const int column = right.GetFieldIndex(name);
+        if (column < 0) return -1;
+        rightColumns.push_back(column);
+    }
+
+    std::vector<const clsRow*> lefts, rights;
+    for (int i = 0; i < GetRowCount(); ++i)
+        if (const clsRow* row = GetRow(i)) lefts.push_back(row);
+    for (int i = 0; i < right.GetRowCount(); ++i)
+        if (const clsRow* row = right.GetRow(i)) rights.push_back(row);
+
+    const int leftCount = GetFieldCount();
+    const int rightCount = right.GetFieldCount();
+    const clsString leftTypes = GetFieldTypes();
+    const clsString rightTypes = right.GetFieldTypes();
+    std::vector<std::unique_ptr<clsRowData>> made;
+    auto copyInto = [](clsRowData& row, const clsRow* from, int count, const clsString& types) {
+        for (int c = 0; c < count; ++c) {
+            const clsField* field = from ? from->GetField(c) : nullptr;
+            const char letter = types[c] == ftFormula ? static_cast<char>(ftText) : types[c];
+            clsField* copy = field ? field->Clone() : NewFieldForLetter(letter);
+            if (!copy || row.AddField(copy) < 0) {
+                delete copy;
+                quilbase::ThrowRuntimeError("clsPCollection: not enough memory");
+            }
+        }
+    };
+    auto emit = [&](const clsRow* l, const clsRow* r) {
+        auto row = std::make_unique<clsRowData>(this, false);
+        copyInto(*row, l, leftCount, leftTypes);
+        copyInto(*row, r, rightCount, rightTypes);
+        made.push_back(std::move(row));
+    };
+    // Three-way order of a row of one side against a row of the other on the key pairs.
+    auto compare = [&](const clsRow* a, const std::vector<int>& aColumns, const clsRow* b,
+                       const std::vector<int>& bColumns) {
+        for (size_t k = 0; k < aColumns.size(); ++k) {
+            const int c = a->CompareField(aColumns[k], b, bColumns[k]);
+            if (c != 0) return c;
+        }
+        return 0;
+    };
+    // Walks the outer side in key order; each outer row is paired with the run of inner rows of
+    // equal key, which is read again for the next outer row of the same key.
+    const bool rightOuter = IsWord(type, "right");
+    const std::vector<const clsRow*>& outer = rightOuter ? rights : lefts;
+    const std::vector<const clsRow*>& inner = rightOuter ? lefts : rights;
+    const std::vector<int>& outerColumns = rightOuter ? rightColumns : leftColumns;
+    const std::vector<int>& innerColumns = rightOuter ? leftColumns : rightColumns;
+    const bool keepAlone = !IsWord(type, "inner");
+    size_t start = 0;
+    for (const clsRow* o : outer) {
+        while (start < inner.size() && compare(o, outerColumns, inner[start], innerColumns) > 0) ++start;
+        bool paired = false;
+        for (size_t k = start; k < inner.size() && compare(o, outerColumns, inner[k], innerColumns) == 0; ++k) {
+            rightOuter ? emit(inner[k], o) : emit(o, inner[k]);
+            paired = true;
+        }
+        if (!paired && keepAlone) rightOuter ? emit(nullptr, o) : emit(o, nullptr);
+    }
+
+    // The joined rows hold copies: the cursor no longer shows a table.
+    clsTableInfo& info = GetTableInfo();
+    for (int c = 0; c < rightCount; ++c) {
+        const clsString name = right.GetFieldName(c);
+        info.Fields.Put(name, name, false, false);
+        info.Types.AppendChar(right.GetFieldType(c));
+        GetElementIndexes().PutValue(leftCount + c, right.GetElementIndexes().ValueAt(c));
+    }
+    ClearRows();
+    GetColumnMap().Clear();
+    SetSourceTable(nullptr);
+    for (auto& row : made)
+        if (AppendRow(row.release()) < 0) quilbase::ThrowRuntimeError("clsPCollection: not enough memory");
+    return 0;
+}
+
+bool clsSqlRowSet::FilterByCondition(const clsString& where)
+{
+    SqlCondition compiled;
+    if (!compiled.Compile(where, *this)) return false;
+    clsUser* user = GetArchive() ? GetArchive()->GetCurrentUser() : nullptr;
+    {
+        RowBinding binding(user, this, compiled.HasFormulas());
+        for (int i = 0; i < GetRowCount(); ++i) {
+            const clsRow* row = GetRow(i);
+            if (!row) continue;
+            binding.MoveTo(i);
+            if (!compiled.Matches(*row, user)) RemoveRow(i);
+        }
+    }
+    CompactRows();
+    return true;
+}
+
+int clsSqlRowSet::ExecuteDelete(const clsString& sql)
+{
+    if (!sql.Compare("delete from ", quilbase::scStartsWith)) return Fail(-1);
+    return Select("select * from " + sql.Mid(12), kDelete | kStrict);
+}
+
+int clsSqlRowSet::ExecuteInsert(const clsString& sql)
+{
+    Fail(0);
+    if (!sql.Compare("insert into ", quilbase::scStartsWith)) return -1;
+    const int open = FindKeyword(sql, "(", 12);
+    const int close = open < 0 ? -1 : FindKeyword(sql, ")", open + 1);
+    const int values = close < 0 ? -1 : FindKeyword(sql, "values(", close + 1);
+    if (values < 0) return -1;
+    int end = FindKeyword(sql, ")", values + 7);
+    if (end < 0) end = sql.Length();
+    clsRowSet* table = GetArchive() ? GetArchive()->FindRowSet(Trimmed(sql.SubString(12, open - 12))) : nullptr;
+    if (!table || !table->GetTableInfo().OdbcLink.IsEmpty()) return -1;
+
+    std::vector<clsString> fields = SplitList(sql.SubString(open + 1, close - open - 1));
+    if (fields.size() == 1 && fields[0].IsEmpty()) {
+        fields.clear();
+        for (int c = 0; c < table->GetFieldCount(); ++c) fields.push_back(table->GetFieldName(c));
+    }
+    std::vector<clsString> texts = SplitList(sql.SubString(values + 7, end - values - 7));
+    const size_t count = std::min(fields.size(), texts.size());
+    int id = 0;
+    for (size_t i = 0; i < count; ++i) {
+        clsString& text = texts[i];
+        if (text.CompareNoCase("NULL") == 0) text.Clear();
+        else text.Unquote(true, 0);
+        if (fields[i].CompareNoCase("DummyROWID") != 0) continue;
+        const int64_t value = text.ToInt64(0);
+        if (value > 0 && value <= INT32_MAX) id = static_cast<int>(value);
+    }
+    // Row ids identify rows across archives: a second row under the same id is refused.
+    if (id != 0 && table->FindRowByIdObj(id) >= 0) return -1;
+
+    const int row = table->NewDataRow(false);
+    if (row < 0) return -1;
+    for (size_t i = 0; i < count; ++i) {
+        if (fields[i].CompareNoCase("DummyROWID") == 0) {
+            clsRow* made = table->GetRow(row);
+            if (id != 0 && made && made->GetRowData()) made->GetRowData()->SetId(id);
+            continue;
+        }
+        const int column = table->GetFieldIndex(fields[i]);
+        if (column >= 0) table->SetTextFieldByColumn(column, texts[i], row, -1);
+    }
+    return 1;
+}
+
+int clsSqlRowSet::ExecuteUpdate(const clsString& sql)
+{
+    const Clauses clauses = Cut(sql, {"update ", "set "}, false);
+    if (!clauses.ok || clauses.head[0].IsEmpty()) return Fail(-1);
+    clsString select = "select * from " + clauses.head[0];
+    if (clauses.hasWhere) select += " where " + clauses.where;
+    if (clauses.hasOrderBy) select += " order by " + clauses.orderBy;
+    const int selected = Select(select, kStrict);
+    if (selected < 0) return selected;
+
+    struct Assignment {
+        clsString name, formula;
+    };
+    std::vector<Assignment> assignments;
+    for (const clsString& item : SplitList(clauses.head[1])) {
+        const int equal = FindKeyword(item, "=", 0);
+        if (equal <= 0) return Fail(-1);
+        const clsString name = Trimmed(item.Left(equal));
+        if (name.IsEmpty()) return Fail(-1);
+        assignments.push_back({name, item.Mid(equal + 1)});
+    }
+    clsUser* user = GetArchive() ? GetArchive()->GetCurrentUser() : nullptr;
+    if (!user) return Fail(-1);
+
+    // Every assignment of every row is computed before any row changes, so that one that fails
+    // leaves the table as it was.
+    std::vector<std::pair<int, std::vector<clsString>>> results;
+    {
+        VariableScope scope(user);
+        for (int row = 0; row < GetRowCount(); ++row) {
+            if (!GetRow(row)) continue;
+            AddRowVariables(clsString(), row);
+            std::vector<clsString> values;
+            for (const Assignment& a : assignments) {
+                clsString value;
+                if (user->Solve(a.formula, value, true, true) != 0) return Fail(-1);
+                user->AddVariable2(a.name, clsOperando(value));
+                values.push_back(value);
+            }
+            results.emplace_back(row, std::move(values));
+        }
+    }
+    for (const auto& [row, values] : results)
+        for (size_t i = 0; i < assignments.size(); ++i) SetTextFieldByName(assignments[i].name, values[i], row, -1);
+    return selected;
+}
+
+int clsSqlRowSet::Requery(const clsString& select, const clsString& where)
+{
+    if ((select.FirstChar() | 0x20) != 's') return Fail(-1);
+    const clsString text = Normalize(select);
+    const Clauses clauses = Cut(text, {"select "}, false);
+    clsString condition = where;
+    for (int i = 0; i < GetMasterSources().Count(); ++i) {
+        const clsMaster* master = GetMasterSources().Get(i);
+        if (!master) continue;
+        clsRowSet* cursor = GetArchive() ? GetArchive()->GetRowSet(master->MasterCursor) : nullptr;
+        clsString value;
+        value.SetInt(cursor ? cursor->GetIntFieldByName(master->MasterField, -3, -1) : 0);
+        if (!condition.IsEmpty()) condition += " and ";
+        condition += master->DetailField + "=" + value;
+    }
+    clsString query = text;
+    if (clauses.ok) {
+        query = "select " + clauses.head[0];
+        if (!condition.IsEmpty()) query += " where " + condition;
+        if (clauses.hasOrderBy) query += " order by " + clauses.orderBy;
+    }
+    SetQueryWhere(condition);
+    SetCurrentRow(-1);
+    try {
+        return Select(Normalize(query), 0);
+    } catch (const std::exception&) {
+        return Fail(-1);
+    }
+}
+
+int clsSqlRowSet::Rerun()
+{
+    const clsString text = GetQuery();
+    if ((text.FirstChar() | 0x20) != 's') return Fail(-1);
+    SetCurrentRow(-1);
+    try {
+        return Select(text, 0);
+    } catch (const std::exception&) {
+        return Fail(-1);
+    }
+}
+
+clsString clsSqlRowSet::SqlSplitClauses(const clsString& text, quilbase::clsStrings& clauses)
+{
+    clauses.Clear(true);
+    const clsString compact = text.Compacted(false);
+    const Clauses cut = Cut(compact, {"select ", "from "}, true);
+    if (cut.ok) {
+        clauses.Put("select ", cut.head[0], false, false);
+        clauses.Put("from ", cut.head[1], false, false);
+    }
+    if (cut.hasWhere) clauses.Put("where ", cut.where, false, false);
+    if (cut.hasOrderBy) clauses.Put("order by ", cut.orderBy, false, false);
+    if (!cut.having.IsEmpty()) clauses.Put("having ", cut.having, false, false);
+    return compact;
+}
+
+clsString clsSqlRowSet::SqlJoinClauses(const quilbase::clsStrings& clauses)
+{
+    clsString text;
+    for (const char* keyword : {"select ", "from ", "where ", "order by ", "having "}) {
+        const clsString clause = clauses.Value(keyword);
+        if (clause.IsEmpty()) continue;
+        text += keyword;
+        text += clause;
+        text += " ";
+    }
+    return Trimmed(text);
+}
+
+} // namespace ortanis

@@ -1,0 +1,64 @@
+// clsSqlRowSet: a cursor that runs one statement of the engine's small SQL language against the
+// in-memory tables. A plain select fills it with forwarding rows onto the table's rows, so writes
+// through the cursor reach the table; a join fills it with rows holding copies.
+//
+// Statements are normalised first (line ends become blanks, a blank stays only between two
+// letters or digits outside single quotes) and cut into clauses by keywords:
+//   select <columns> from <table> [where <condition>] [order by <keys>] [having <condition>]
+//   delete from <table> [where <condition>]
+//   insert into <table>(<fields>) values(<values>)
+//   update <table> set <name>=<formula>,... [where <condition>] [order by <keys>]
+// "where" and "order by" may come in either order. Conditions are comparisons joined by and, or,
+// xor (or the shorthands ":", ";", "^"), evaluated left to right without precedence.
+//
+// Execute never raises: a failed statement leaves the cursor empty and gives -1 (-3 for a join
+// without "on"). Values only enter as literals: nothing in a statement is ever evaluated except
+// the formulas in braces, the update assignments and the table's row filter.
+#pragma once
+
+#include "clsRowSet.h"
+#include "clsStrings.h"
+
+namespace ortanis {
+
+class clsSqlRowSet : public clsRowSet {
+public:
+    explicit clsSqlRowSet(clsArchivio* owner);
+    ~clsSqlRowSet() override;
+
+    // select: result rows; delete: 0; insert: 1; update: rows selected and updated; -1 failure.
+    int Execute(const clsString& sql, bool firstOnly);
+    int ExecuteSelect(const clsString& sql, bool deleteMode, bool firstOnly);
+    int ExecuteDelete(const clsString& sql);
+    int ExecuteInsert(const clsString& sql);
+    int ExecuteUpdate(const clsString& sql);
+    // Re-runs a select with its where clause replaced by where and the master sources' keys.
+    int Requery(const clsString& select, const clsString& where);
+    // Runs the stored query text again.
+    int Rerun();
+
+    // The clauses of a select, stored under their keywords; returns the compacted text.
+    static clsString SqlSplitClauses(const clsString& text, quilbase::clsStrings& clauses);
+    static clsString SqlJoinClauses(const quilbase::clsStrings& clauses);
+    // The statement as it runs: line ends, needless blanks and a star stuck to its keywords mended.
+    static clsString Normalize(const clsString& sql);
+
+private:
+    // Statement modes of the select behind every statement.
+    enum : int { kDelete = 1, kFirstOnly = 2, kStrict = 4 };
+
+    int Select(const clsString& sql, int mode);
+    int SelectTable(clsRowSet* table, const clsString& columns, const clsString& where, const clsString& orderBy,
+                    int mode);
+    int SelectJoin(const clsString& from, const clsString& columns, const clsString& where,
+                   const clsString& orderBy, const clsString& having, int mode);
+    int Join(const clsString& type, const clsString& table, const clsString& keys, const clsString& columns);
+    // Keeps the rows of this row set that pass the condition; false when it cannot be compiled.
+    bool FilterByCondition(const clsString& where);
+    // Empties the cursor and answers result.
+    int Fail(int result);
+    // Whether every order key names a column of this row set.
+    bool OrderKeysResolve(const clsString& orderBy) const;
+};
+
+} // namespace ortanis

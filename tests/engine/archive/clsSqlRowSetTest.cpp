@@ -1,0 +1,354 @@
+// The SQL subset: selects with their conditions, column lists, ordering, joins and the table row
+// filter; inserts, updates and deletes with their counts and effects; refused statements that
+// change nothing.
+#include "SqlFixture.h"
+
+#include "clsVariabili.h"
+
+using namespace sqltest;
+using ortanis::clsSqlRowSet;
+
+TEST_F(SqlFixture, WhereConditionsOfEveryKind)
+{
+    struct Case {
+        const char* where;
+        const char* names; // ordered by Nome
+    };
+    const Case cases[] = {
+        // typed comparisons: a double column compares as numbers, not as text
+        {"Valore>15", "Bianchi,Rosi,Verdi"},
+        {"Valore<=20", "Rosi,Rossi,rossini"},
+        {"Valore<>20", "Bianchi,Rossi,rossini,Verdi"},
+        {"!Valore=20", "Bianchi,Rossi,rossini,Verdi"},
+        {"Valore>=100", "Bianchi"},
+        {"10=Valore", "Rossi"}, // a constant before its column takes the column's type
+        {"Valore==0", "Bianchi,Rosi,Rossi,rossini,Verdi"},
+        {"Nome='Rossi'", "Rossi"},
+        {"Nome = 'Rossi'", "Rossi"},
+        {"Persone.Nome='Rosi'", "Rosi"},
+        {"Nome='O''Hara'", ""},
+        // text tests ignore case
+        {"Nome#'oss'", "Rossi,rossini"},
+        {"Nome!#'oss'", "Bianchi,Rosi,Verdi"},
+        {"Nome#<'Ro'", "Rosi,Rossi,rossini"},
+        {"Nome#>'i'", "Bianchi,Rosi,Rossi,rossini,Verdi"},
+        {"Nome#>'ni'", "rossini"},
+        {"Nome/#'Rossi Mario'", "Rossi"},
+        {"'R%i'#%Nome", "Rosi,Rossi,rossini"},
+        {"'%a%'#%Nome", "Bianchi"},
+        // connectives, left to right without precedence
+        {"Valore>5 and Valore<40 or Nome='Verdi'", "Rosi,Rossi,Verdi"},
+        {"Nome='Verdi' or Valore>5 and Valore<40", "Rosi,Rossi"},
+        {"Valore=10 xor Nome#'oss'", "rossini"},
+        {"Valore=10;40;5", "Rossi,rossini,Verdi"},
+        {"Nome#'o':'ss'", "Rossi,rossini"},
+        {"Valore>5:40", "Bianchi"},
+        {"Nome#'i'^'oss'", "Bianchi,Rosi,Verdi"},
+        // formula operands, evaluated for each row with the row's fields bound by table name
+        {"Valore={5*4}", "Rosi"},
+        {"Valore>{Persone.Soglia*2}", "Bianchi,Rossi,rossini"},
+        {"Nome={\"Ver\"&\"di\"}", "Verdi"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Column(std::string("select * from Persone where ") + c.where + " order by Nome", "Nome"), c.names)
+            << c.where;
+}
+
+TEST_F(SqlFixture, MalformedConditionsFail)
+{
+    const char* const wheres[] = {
+        "Nome=",          "Nome='x' and",    "and Nome='x'",    "Nome#='x'",  "Nome%='x'",  "Ignoto=1",
+        "Nome='x' Valore=1", "Valore={1",    "Valore=1}",       "=1",         "Nome Valore", "Valore=1 and or Valore=2",
+        "Valore=1 and and", "Valore>{Persone.Ignoto}*0",
+    };
+    for (const char* where : wheres)
+        EXPECT_EQ(Column(std::string("select * from Persone where ") + where, "Nome"), "#-1") << where;
+    // A formula operand that cannot be evaluated fails its row, not the statement.
+    EXPECT_EQ(Column("select * from Persone where Valore={Persone.Ignoto*2}", "Nome"), "");
+    // A shorthand connective without a comparison before it is ignored.
+    EXPECT_EQ(Column("select * from Persone where ;Valore=10", "Nome"), "Rossi");
+}
+
+TEST_F(SqlFixture, ColumnListsAndOrdering)
+{
+    struct Case {
+        const char* sql;
+        const char* field;
+        const char* values;
+    };
+    const Case cases[] = {
+        {"select*from Persone order by Valore desc", "Nome", "Bianchi,Verdi,Rosi,Rossi,rossini"},
+        {"SELECT Nome , Valore FROM Persone ORDER BY Valore", "Nome", "rossini,Rossi,Rosi,Verdi,Bianchi"},
+        {"select Persone.Nome from Persone where Valore<10", "Nome", "rossini"},
+        {"select count(*)as Nome from Persone where Valore>30 order by Nome", "Nome", "Bianchi,Verdi"},
+        {"select Nome from Persone where Valore>30 order by Nome desc", "Nome", "Verdi,Bianchi"},
+        {"select Nome,Soglia from Persone order by Soglia desc,Nome", "Soglia", "30,25,12,4,1"},
+        {"select Nome from Persone\r\nwhere\r\nValore=20", "Nome", "Rosi"},
+        // where and order by in either order, and a having clause after them
+        {"select Nome from Persone order by Nome desc where Valore<30", "Nome", "rossini,Rossi,Rosi"},
+        {"select Nome from Persone where Valore<30 order by Nome having x", "Nome", "Rosi,Rossi,rossini"},
+        // failures
+        {"select Nome from Persone order by Valore", "Nome", "#-1"}, // not a selected column
+        {"select Nome as N from Persone", "Nome", "#-1"},
+        {"select Ignoto from Persone", "Nome", "#-1"},
+        {"select * from Ignota", "Nome", "#-1"},
+        {"select Nome", "Nome", "#-1"},
+        {"explain select * from Persone", "Nome", "#-1"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Column(c.sql, c.field), c.values) << c.sql;
+
+    // The cursor's description and query text.
+    const int h = archive.SqlQuery("select Valore,Nome from Persone where Valore>30", clsArchivio::omQuery, "");
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(archive.SqlGetColCount(h), 2);
+    EXPECT_EQ(S(archive.SqlGetFieldName(h, 1)), "Nome");
+    EXPECT_EQ(archive.SqlGetFieldTypeByColumn(h, 0), 'F');
+    EXPECT_EQ(S(archive.SqlGetQuery(h)), "select Valore,Nome from Persone where Valore>30");
+    EXPECT_EQ(archive.SqlGetCurrentRow(h), 0);
+    // Writes through the cursor reach the table.
+    archive.SqlSetTextFieldByName(h, "Nome", "Neri", -1);
+    EXPECT_EQ(S(persone->GetTextFieldByColumn(1, 2, -1)), "Neri");
+    archive.SqlClose(h);
+}
+
+TEST_F(SqlFixture, ArrayElementsAndFirstRowMode)
+{
+    clsRowSet* t = Make(Table("Arr", "Nome,Quote", "Tl"));
+    const int row = t->NewDataRow(false);
+    t->SetTextFieldByColumn(0, "a", row, 0);
+    for (int i = 0; i < 3; ++i) t->SetIntFieldByColumn(1, 10 * (i + 1), row, i);
+    EXPECT_EQ(Column("select Quote[2] from Arr", "Quote"), "30");
+    EXPECT_EQ(Column("select Quote from Arr", "Quote"), "10");
+    EXPECT_EQ(Column("select Quote[x] from Arr", "Quote"), "#-1");
+
+    // First-row mode stops at the first match only when there is a condition and no ordering.
+    const struct {
+        const char* sql;
+        int rows;
+    } cases[] = {
+        {"select * from Persone where Valore>15", 1},
+        {"select * from Persone where Valore>15 order by Nome", 3},
+        {"select * from Persone", 5},
+    };
+    for (const auto& c : cases) EXPECT_EQ(archive.SqlExecuteCount(c.sql), c.rows) << c.sql;
+}
+
+TEST_F(SqlFixture, TableRowFilter)
+{
+    clsTableInfo info = persone->GetTableInfo();
+    info.RowFilterOn = true;
+    info.RowFilter = "\"Valore>15\"";
+    ASSERT_TRUE(persone->ApplyTableInfo(info));
+    EXPECT_EQ(Column("select * from Persone order by Nome", "Nome"), "Bianchi,Rosi,Verdi");
+    EXPECT_EQ(Column("select * from Persone where Valore<50 order by Nome", "Nome"), "Rosi,Verdi");
+
+    // A filter that computes nothing applies nothing; a filter that fails selects no row.
+    info.RowFilter = "\"\"";
+    ASSERT_TRUE(persone->ApplyTableInfo(info));
+    EXPECT_EQ(archive.SqlExecuteCount("select * from Persone"), 5);
+    info.RowFilter = "1/";
+    ASSERT_TRUE(persone->ApplyTableInfo(info));
+    EXPECT_EQ(Run("select * from Persone"), 0);
+    EXPECT_EQ(Run("update Persone set Valore=0"), 0);
+    EXPECT_EQ(Run("delete from Persone"), 0);
+    info.RowFilterOn = false;
+    ASSERT_TRUE(persone->ApplyTableInfo(info));
+    EXPECT_EQ(Names(persone), "Rossi,Rosi,Bianchi,Verdi,rossini");
+    EXPECT_EQ(persone->GetDoubleFieldByColumn(2, 0, 0), 10.0);
+}
+
+class SqlJoinFixture : public SqlFixture {
+protected:
+    void SetUp() override
+    {
+        SqlFixture::SetUp();
+        a = Make(Table("A", "K,Na", "LT"));
+        b = Make(Table("B", "K,Nb", "LT"));
+        for (const auto& [k, n] : {std::pair{"1", "a1"}, {"1", "a2"}, {"2", "a3"}}) Add(a, {k, n});
+        for (const auto& [k, n] : {std::pair{"1", "b1"}, {"3", "b3"}, {"1", "b2"}}) Add(b, {k, n});
+    }
+    clsRowSet* a = nullptr;
+    clsRowSet* b = nullptr;
+};
+
+TEST_F(SqlJoinFixture, JoinsPairRowsByKey)
+{
+    struct Case {
+        const char* sql;
+        const char* field;
+        const char* values;
+    };
+    const Case cases[] = {
+        {"select * from A inner join B on A.K=B.K order by A.Na,B.Nb", "A.Na", "a1,a1,a2,a2"},
+        {"select * from A inner join B on A.K=B.K order by A.Na,B.Nb", "B.Nb", "b1,b2,b1,b2"},
+        {"select * from A left join B on A.K=B.K order by A.Na,B.Nb", "B.Nb", "b1,b2,b1,b2,"},
+        {"select * from A left join B on A.K=B.K order by A.Na,B.Nb", "A.Na", "a1,a1,a2,a2,a3"},
+        {"select * from A right join B on A.K=B.K order by B.Nb,A.Na", "A.Na", "a1,a2,a1,a2,"},
+        {"select * from A right B on A.K=B.K order by B.Nb,A.Na", "B.Nb", "b1,b1,b2,b2,b3"},
+        {"select * from A inner join B on A.K=B.K where B.Nb='b2' order by A.Na", "A.Na", "a1,a2"},
+        {"select * from A inner join B on A.K=B.K having Na='a2'", "B.Nb", "b1,b2"},
+        // no type word: no join, the first table's rows under prefixed names
+        {"select * from A join B on A.K=B.K order by A.Na", "A.Na", "a1,a2,a3"},
+        // an alias takes the same path; a bare name in the where clause then filters nothing
+        {"select * from A x where Na='a1' order by A.Na", "A.Na", "a1,a2,a3"},
+        {"select * from A x where A.Na='a1'", "A.Na", "a1"},
+        // failures
+        {"select * from A inner join B on A.K=B.Ignoto", "A.Na", "#-1"},
+        {"select * from A inner join B on Ignoto=B.K", "A.Na", "#-1"},
+        {"select * from A inner join B on", "A.Na", "#-1"},
+        {"select * from A inner join Ignota on A.K=Ignota.K", "A.Na", "#-1"},
+        {"select * from Ignota x", "A.Na", "#-1"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Column(c.sql, c.field), c.values) << c.sql << " / " << c.field;
+
+    EXPECT_EQ(Run("select * from A inner join B where A.K=1"), -3);
+    EXPECT_EQ(Run("select * from A left B K=K"), -3);
+    EXPECT_EQ(Run("select * from A inner join B on A.K=B.K"), 4);
+    // Joined rows hold copies: writing to them leaves the tables alone.
+    const int h = archive.SqlQuery("select * from A inner join B on A.K=B.K", clsArchivio::omQuery, "");
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(archive.SqlGetColCount(h), 4);
+    EXPECT_EQ(S(archive.SqlGetFieldName(h, 3)), "B.Nb");
+    archive.SqlSetTextFieldByName(h, "A.Na", "changed", -1);
+    archive.SqlClose(h);
+    EXPECT_EQ(Names(a), "a1,a2,a3");
+}
+
+TEST_F(SqlFixture, InsertAddsOneRow)
+{
+    EXPECT_EQ(Run("insert into Persone(Nome,Valore) values('O''Hara',7.5)"), 1);
+    EXPECT_EQ(Run("insert into Persone(Nome,Valore,Ignoto) values(NULL,'3','x')"), 1);
+    EXPECT_EQ(Run("insert into Persone() values(99,'Neri',1,2)"), 1);
+    EXPECT_EQ(Run("insert into Persone(Nome,Valore) values('a,b',2)"), 1);
+    EXPECT_EQ(Names(persone), "Rossi,Rosi,Bianchi,Verdi,rossini,O'Hara,,Neri,a,b");
+    EXPECT_EQ(persone->GetDoubleFieldByColumn(2, 5, 0), 7.5);
+    EXPECT_EQ(persone->GetIntFieldByColumn(0, 5, 0), 6); // the auto-increment key
+    EXPECT_EQ(persone->GetIntFieldByColumn(0, 7, 0), 99);
+
+    // The pseudo field DummyROWID gives the row its id; an id the table already uses is refused.
+    EXPECT_EQ(Run("insert into Persone(DummyROWID,Nome) values(5000,'Id')"), 1);
+    EXPECT_EQ(persone->GetRowIdObj(9), 5000);
+    EXPECT_EQ(archive.NewObjectId() > 5000u, true);
+    EXPECT_EQ(Run("insert into Persone(DummyROWID,Nome) values(5000,'Again')"), -1);
+    EXPECT_EQ(persone->GetRowCount(), 10);
+
+    const char* const refused[] = {
+        "insert into Ignota(a) values(1)",
+        "insert into Persone values('x')",
+        "insert into Persone(Nome)",
+        "insert Persone(Nome) values('x')",
+    };
+    for (const char* sql : refused) EXPECT_EQ(Run(sql), -1) << sql;
+    EXPECT_EQ(persone->GetRowCount(), 10);
+}
+
+TEST_F(SqlFixture, UpdateSetsSelectedRows)
+{
+    EXPECT_EQ(Run("update Persone set Valore=Valore*2 where Nome#'oss'"), 2);
+    EXPECT_EQ(Column("select Valore from Persone order by Valore", "Valore"), "10,20,20,40,100");
+    // Later assignments see earlier ones; $ROW_INDEX is the row's number in the selection.
+    EXPECT_EQ(Run("update Persone set x=Soglia+1,Soglia=x*10,Nome=Nome&$ROW_INDEX order by Nome where Valore<30"), 3);
+    EXPECT_EQ(Column("select Nome,Soglia from Persone where Soglia>=20 and Valore<30 order by Soglia", "Nome"),
+              "rossini2,Rossi1,Rosi0");
+    EXPECT_EQ(Run("update Persone set Valore=0 where Nome='Nessuno'"), 0);
+    // A name that merely ends in "where" is no keyword.
+    EXPECT_EQ(Run("update Persone set nowhere=5,Soglia=nowhere-1 where Nome='Bianchi'"), 1);
+    EXPECT_EQ(persone->GetIntFieldByColumn(3, 2, 0), 4);
+    // A condition that starts with a quote is still the where clause, after an order-by clause too.
+    EXPECT_EQ(Run("update Persone set Valore=0 order by Nome where 'x'=Nome"), 0);
+    EXPECT_EQ(Column("select Valore from Persone order by Valore", "Valore"), "10,20,20,40,100");
+}
+
+TEST_F(SqlFixture, RefusedUpdatesAndDeletesChangeNothing)
+{
+    const char* const statements[] = {
+        "update Persone set Valore=1/",                 // an assignment that cannot be evaluated
+        "update Persone set Valore=1,Nome=(",           // the last one fails, after the first
+        "update Persone set Valore=1 where Ignoto=2",   // an unknown column
+        "update Persone set Valore=1 where Nome=",      // a malformed condition
+        "update Persone set Valore=1 order by Ignoto",  // an unknown order key
+        "update Persone p set Valore=1 where Nome='x'", // an alias: bare names cannot be resolved
+        "update Persone p set Valore=1 order by Nome",
+        "update Persone set =1",
+        "update Persone set Valore",
+        "update Ignota set Valore=1",
+        "delete from Persone where Ignoto=1",
+        "delete from Persone where Valore=1 or",
+        "delete from Persone order by Ignoto",
+        "delete from Persone p where Nome='Rossi'",
+        "delete from Persone inner join A on Persone.Id=A.K",
+        "delete Persone",
+    };
+    for (const char* sql : statements) {
+        EXPECT_LT(Run(sql), 0) << sql;
+        EXPECT_EQ(Names(persone), "Rossi,Rosi,Bianchi,Verdi,rossini") << sql;
+        EXPECT_EQ(Column("select Valore from Persone", "Valore"), "10,20,100,40,5") << sql;
+    }
+}
+
+TEST_F(SqlFixture, DeleteFlagsMatchingRows)
+{
+    EXPECT_EQ(Run("delete from Persone where Nome#'oss'"), 0);
+    EXPECT_EQ(Names(persone), "Rosi,Bianchi,Verdi");
+    EXPECT_EQ(persone->GetRowCount(), 5); // the rows stay, flagged deleted
+    EXPECT_TRUE(persone->GetDeleted(0));
+    EXPECT_EQ(archive.SqlExecuteCount("select * from Persone"), 3);
+    EXPECT_EQ(Run("delete from Persone"), 0);
+    EXPECT_EQ(Names(persone), "");
+}
+
+TEST_F(SqlFixture, ClauseHelpersAndRerun)
+{
+    quilbase::clsStrings clauses;
+    const clsString text = clsSqlRowSet::SqlSplitClauses("select  a,b\r\nfrom T   where x=1 order by a", clauses);
+    EXPECT_EQ(S(text), "select a,b from T where x=1 order by a");
+    EXPECT_EQ(S(clauses.Value("from ")), "T");
+    EXPECT_EQ(S(clauses.Value("where ")), "x=1");
+    clauses.SetValue("where ", "");
+    EXPECT_EQ(S(clsSqlRowSet::SqlJoinClauses(clauses)), "select a,b from T order by a");
+
+    const int h = archive.SqlQuery("select * from Persone where Valore>30", clsArchivio::omQuery, "");
+    ASSERT_GE(h, 0);
+    Add(persone, {"", "Gialli", "70", "0"});
+    EXPECT_EQ(archive.SqlReload(h), 3);
+    // A re-run from a master cursor narrows the rows to the master's current key.
+    const int master = archive.SqlQuery("select Id from Persone where Nome='Verdi'", clsArchivio::omQuery, "");
+    ASSERT_GE(master, 0);
+    const int detail = archive.SqlQuery("", clsArchivio::omQuery, "");
+    ASSERT_GE(detail, 0);
+    archive.GetRowSet(detail)->GetMasterSources().Add(new ortanis::clsMaster(master, "Id", "Id"));
+    EXPECT_EQ(archive.SqlReloadFromMasterSources(detail, "select Nome,Id from Persone order by Nome", "Valore>0"), 1);
+    EXPECT_EQ(S(archive.SqlGetTextFieldByName(detail, "Nome", -1)), "Verdi");
+    EXPECT_EQ(S(archive.SqlGetQueryWhere(detail)), "Valore>0 and Id=4");
+    EXPECT_EQ(archive.SqlReloadFromMasterSources(detail, "update Persone set Valore=0", ""), -1);
+    EXPECT_EQ(archive.SqlReload(detail), 1);
+}
+
+TEST_F(SqlFixture, LinkedTablesAnswerFailureWithoutTheirDatabase)
+{
+    clsTableInfo info = Table("Esterna", "Nome", "T");
+    info.OdbcLink = "archivio";
+    clsRowSet* linked = Make(info);
+    Add(linked, {"x"});
+    for (const char* sql : {"select * from Esterna", "select * from Esterna e", "insert into Esterna(Nome) values('y')",
+                            "update Esterna set Nome='z'", "delete from Esterna"})
+        EXPECT_EQ(Run(sql), -1) << sql;
+    EXPECT_EQ(Names(linked, 0), "x");
+    EXPECT_EQ(linked->GetRowCount(), 1);
+}
+
+TEST_F(SqlFixture, FormulaOperandsLeaveNoBindingBehind)
+{
+    persone->SetCurrentRow(3);
+    quilbase::clsPCollection<ortanis::clsVariabili> scopes(0);
+    const int before = archive.GetCurrentUser()->ListVariables(scopes);
+    EXPECT_EQ(Run("select * from Persone where Valore>{Persone.Soglia*2} or Nome={Persone.Nome}"), 5);
+    EXPECT_EQ(Run("delete from Persone where Valore<{Persone.Soglia}"), 0);
+    EXPECT_EQ(Names(persone), "Rossi,Rosi,Bianchi,Verdi,rossini");
+    EXPECT_EQ(Run("delete from Persone where Valore<{Persone.Soglia*2}"), 0);
+    EXPECT_EQ(Names(persone), "Rossi,Bianchi,rossini");
+    EXPECT_EQ(persone->GetCurrentRow(), 3);
+    EXPECT_EQ(archive.GetCurrentUser()->ListVariables(scopes), before);
+    clsString value;
+    EXPECT_NE(archive.GetCurrentUser()->Solve("Persone.Nome", value), 0);
+}
