@@ -100,6 +100,10 @@ public:
     clsParserArchive* GetArchive() const { return archive_; }
     void SetSmartExpression(bool on) { smartExpression_ = on; }
     bool GetSmartExpression() const { return smartExpression_; }
+    // Set while formulas are evaluated on behalf of a remote client: functions that reach the
+    // local file system refuse to run.
+    void SetRemoteEvaluation(bool on) { remoteEvaluation_ = on; }
+    bool GetRemoteEvaluation() const { return remoteEvaluation_; }
 
 protected:
     // Argument i of the function being applied.
@@ -108,6 +112,16 @@ protected:
     static FunctionBody BodyOf(int code);
     // Functions whose only work is to keep their first argument as the result.
     int KeepFirstArgument(clsStack& stack, const clsOperatorEntry& entry, int argc, bool substitute);
+
+    // Built-in function bodies; one member may serve several codes, told apart by entry.code.
+#define ORTANIS_FUNCTION_BODY(name) int name(clsStack& stack, const clsOperatorEntry& entry, int argc, bool substitute)
+    // logic and aggregates (clsParserLogic.cpp)
+    ORTANIS_FUNCTION_BODY(FnIf);
+    ORTANIS_FUNCTION_BODY(FnAndOrNot);
+    ORTANIS_FUNCTION_BODY(FnNeg);
+    ORTANIS_FUNCTION_BODY(FnMinMax);
+    ORTANIS_FUNCTION_BODY(FnAvg);
+#undef ORTANIS_FUNCTION_BODY
 
     bool decimalComma_ = false;
     int level_ = -1;
@@ -122,6 +136,7 @@ protected:
     clsStrings options_;
     quilbase::clsCollection<Function, clsString> functions_;
     bool smartExpression_ = false;
+    bool remoteEvaluation_ = false;
 
 private:
     void AddBuiltinFunctions();

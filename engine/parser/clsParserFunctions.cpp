@@ -73,6 +73,14 @@ clsParser::FunctionBody clsParser::BodyOf(int code)
     case 364:
     case 365:
         return &clsParser::KeepFirstArgument;
+    case 288: return &clsParser::FnIf;
+    case 289:
+    case 290:
+    case 291: return &clsParser::FnAndOrNot;
+    case 292: return &clsParser::FnNeg;
+    case 293:
+    case 294: return &clsParser::FnMinMax;
+    case 295: return &clsParser::FnAvg;
     default:
         return nullptr;
     }
