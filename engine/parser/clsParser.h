@@ -121,6 +121,10 @@ protected:
     ORTANIS_FUNCTION_BODY(FnNeg);
     ORTANIS_FUNCTION_BODY(FnMinMax);
     ORTANIS_FUNCTION_BODY(FnAvg);
+    // lists (clsParserLists.cpp)
+    ORTANIS_FUNCTION_BODY(FnNoRep);
+    ORTANIS_FUNCTION_BODY(FnAny);
+    ORTANIS_FUNCTION_BODY(FnMix);
 #undef ORTANIS_FUNCTION_BODY
 
     bool decimalComma_ = false;

@@ -81,6 +81,9 @@ clsParser::FunctionBody clsParser::BodyOf(int code)
     case 293:
     case 294: return &clsParser::FnMinMax;
     case 295: return &clsParser::FnAvg;
+    case 281: return &clsParser::FnNoRep;
+    case 282: return &clsParser::FnAny;
+    case 284: return &clsParser::FnMix;
     default:
         return nullptr;
     }
