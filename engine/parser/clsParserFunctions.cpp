@@ -84,6 +84,19 @@ clsParser::FunctionBody clsParser::BodyOf(int code)
     case 281: return &clsParser::FnNoRep;
     case 282: return &clsParser::FnAny;
     case 284: return &clsParser::FnMix;
+    case 283: return &clsParser::FnOnlyOne;
+    case 285:
+    case 286:
+    case 287: return &clsParser::FnTrim;
+    case 296: return &clsParser::FnLen;
+    case 297: return &clsParser::FnCase;
+    case 298: return &clsParser::FnText;
+    case 299: return &clsParser::FnChar;
+    case 300: return &clsParser::FnMd5;
+    case 301:
+    case 302:
+    case 303: return &clsParser::FnDigits;
+    case 304: return &clsParser::FnReverse;
     default:
         return nullptr;
     }

@@ -25,6 +25,7 @@ TEST(clsParserLists, SplitsPairsAndEvaluatesItems)
         {"FNOREP('a', ';', 'x', 1)", "#8 Too many or missing parameters: FNOREP('a', ';', 'x', 1)"},
 
         {"FANY('1,2,3', ',', '#ANY#*2', '+')", "2+4+6"},
+        {"FANY('ab,d', ',', 'FLEN(|#any#|)', ';')", "2;1"},
         {"FANY('ab,d', ',', '|#any#|&|!|', ';')", "ab!;d!"},
         {"FANY('1,2', ',', 'FANY(|a,b|, |,|, |#ANY#|, |-|)', '/')", "1-1/2-2"}, // the inner placeholder is replaced too
         {"FANY('3,,4', ',', '|[#ANY#]|', '')", "[3][][4]"},
