@@ -135,6 +135,16 @@ protected:
     ORTANIS_FUNCTION_BODY(FnDigits);
     ORTANIS_FUNCTION_BODY(FnReverse);
     ORTANIS_FUNCTION_BODY(FnOnlyOne);
+    // tokens and text search (clsParserTokens.cpp)
+    ORTANIS_FUNCTION_BODY(FnToken);
+    ORTANIS_FUNCTION_BODY(FnTokenLR);
+    ORTANIS_FUNCTION_BODY(FnInStr);
+    ORTANIS_FUNCTION_BODY(FnFill);
+    ORTANIS_FUNCTION_BODY(FnNe);
+    ORTANIS_FUNCTION_BODY(FnEq);
+    ORTANIS_FUNCTION_BODY(FnSelect);
+    ORTANIS_FUNCTION_BODY(FnValidate);
+    ORTANIS_FUNCTION_BODY(FnParse);
 #undef ORTANIS_FUNCTION_BODY
 
     bool decimalComma_ = false;

@@ -97,6 +97,18 @@ clsParser::FunctionBody clsParser::BodyOf(int code)
     case 302:
     case 303: return &clsParser::FnDigits;
     case 304: return &clsParser::FnReverse;
+    case 317: return &clsParser::FnParse;
+    case 318: return &clsParser::FnInStr;
+    case 319: return &clsParser::FnNe;
+    case 320: return &clsParser::FnSelect;
+    case 321: return &clsParser::FnValidate;
+    case 322: return &clsParser::FnEq;
+    case 323:
+    case 326:
+    case 327: return &clsParser::FnToken;
+    case 324:
+    case 325: return &clsParser::FnTokenLR;
+    case 342: return &clsParser::FnFill;
     default:
         return nullptr;
     }
