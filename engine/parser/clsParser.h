@@ -145,6 +145,17 @@ protected:
     ORTANIS_FUNCTION_BODY(FnSelect);
     ORTANIS_FUNCTION_BODY(FnValidate);
     ORTANIS_FUNCTION_BODY(FnParse);
+    // numbers and rounding (clsParserNumeric.cpp)
+    ORTANIS_FUNCTION_BODY(FnMath);
+    ORTANIS_FUNCTION_BODY(FnSqr);
+    ORTANIS_FUNCTION_BODY(FnInt);
+    ORTANIS_FUNCTION_BODY(FnMod);
+    ORTANIS_FUNCTION_BODY(FnRound);
+    ORTANIS_FUNCTION_BODY(FnDist);
+    ORTANIS_FUNCTION_BODY(FnRoundDecimals);
+    ORTANIS_FUNCTION_BODY(FnSum);
+    ORTANIS_FUNCTION_BODY(FnCurr);
+    ORTANIS_FUNCTION_BODY(FnDpic);
 #undef ORTANIS_FUNCTION_BODY
 
     bool decimalComma_ = false;

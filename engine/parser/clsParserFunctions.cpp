@@ -109,6 +109,26 @@ clsParser::FunctionBody clsParser::BodyOf(int code)
     case 324:
     case 325: return &clsParser::FnTokenLR;
     case 342: return &clsParser::FnFill;
+    case 328:
+    case 329:
+    case 330:
+    case 331:
+    case 332:
+    case 333:
+    case 334:
+    case 335:
+    case 336: return &clsParser::FnMath;
+    case 337: return &clsParser::FnSqr;
+    case 338: return &clsParser::FnInt;
+    case 339: return &clsParser::FnMod;
+    case 340: return &clsParser::FnRound;
+    case 341: return &clsParser::FnDist;
+    case 350: return &clsParser::FnDpic;
+    case 351: return &clsParser::FnCurr;
+    case 366: return &clsParser::FnSum;
+    case 367:
+    case 368:
+    case 369: return &clsParser::FnRoundDecimals;
     default:
         return nullptr;
     }

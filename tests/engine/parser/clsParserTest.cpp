@@ -199,7 +199,7 @@ TEST(clsParser, FunctionCalls)
         {"FRADD(FRADD(1,2),3)", "1"},
         {"FRADD()", "#6 Missing operator or too many parameters: FRADD()"},
         {"FRCOUNT(1)", "#3 Unknown function: FRCOUNT(1)"}, // named, but without a body yet
-        {"1+FABS(-2)", "#3 Unknown function: FABS(-2)"},
+        {"1+fabs(-2)", "3"},
         {"NOSUCH(2)", "#3 Unknown function: NOSUCH(2)"},
         {"2(3)", "#3 Unknown function: 2(3)"},
         {"FABS (2)", "#4 Unknown variable: FABS (2)"},
