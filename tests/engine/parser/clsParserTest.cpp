@@ -127,6 +127,15 @@ TEST(clsParser, MinusRules)
         {"2*3-", "-6"},  // a trailing minus negates
         {"1<=2*-3", "0"},
         {"NEG 0", "0"},
+        {"MAX(-2, -7)", "-2"},           // a unary minus ends with its argument
+        {"FFILL('7', -3, '*')", "7**"},
+        {"FMOD(-7, 5)", "-2"},
+        {"ROUNDUP(-1.21, 1)", "-1.2"},
+        {"FCURR(-1234.5)", "-1,234.50"},
+        {"MIN(-1+4, 2)", "-5"},          // it still covers its whole argument
+        {"MIN(-(1+4), 2)", "-5"},
+        {"FRADD(-2*3, -1)", "-6"},
+        {"MIN(2, -3)*-2", "6"},
     };
     Check(std::begin(cases), std::end(cases));
 }
