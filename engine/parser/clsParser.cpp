@@ -420,6 +420,13 @@ int clsParser::Evaluate(clsExpressionState& state, clsString& result, bool subst
             {
                 const int priority = level + PriorityOffset(opChar);
                 if (const int r = applyDownTo(priority)) return r;
+                // A comma ends an argument, so a unary minus at its start stops there too;
+                // left pending it would take the next arguments as well (MAX(-2, -7)).
+                while (code == ',' && pending > 0 && state.operators[pending - 1].code == kNeg &&
+                       state.operators[pending - 1].priority == level + 2) {
+                    const clsOperatorEntry entry = state.operators[--pending];
+                    if (const int r = ApplyOperator(stack, entry, substitute)) return r;
+                }
                 if (const int r = addEntry(code, priority, tokenStart)) return r;
             }
             break;

@@ -100,6 +100,10 @@ public:
     clsParserArchive* GetArchive() const { return archive_; }
     void SetSmartExpression(bool on) { smartExpression_ = on; }
     bool GetSmartExpression() const { return smartExpression_; }
+    // Set while formulas are evaluated on behalf of a remote client: functions that reach the
+    // local file system refuse to run.
+    void SetRemoteEvaluation(bool on) { remoteEvaluation_ = on; }
+    bool GetRemoteEvaluation() const { return remoteEvaluation_; }
 
 protected:
     // Argument i of the function being applied.
@@ -108,6 +112,51 @@ protected:
     static FunctionBody BodyOf(int code);
     // Functions whose only work is to keep their first argument as the result.
     int KeepFirstArgument(clsStack& stack, const clsOperatorEntry& entry, int argc, bool substitute);
+
+    // Built-in function bodies; one member may serve several codes, told apart by entry.code.
+#define ORTANIS_FUNCTION_BODY(name) int name(clsStack& stack, const clsOperatorEntry& entry, int argc, bool substitute)
+    // logic and aggregates (clsParserLogic.cpp)
+    ORTANIS_FUNCTION_BODY(FnIf);
+    ORTANIS_FUNCTION_BODY(FnAndOrNot);
+    ORTANIS_FUNCTION_BODY(FnNeg);
+    ORTANIS_FUNCTION_BODY(FnMinMax);
+    ORTANIS_FUNCTION_BODY(FnAvg);
+    // lists (clsParserLists.cpp)
+    ORTANIS_FUNCTION_BODY(FnNoRep);
+    ORTANIS_FUNCTION_BODY(FnAny);
+    ORTANIS_FUNCTION_BODY(FnMix);
+    // texts (clsParserText.cpp)
+    ORTANIS_FUNCTION_BODY(FnTrim);
+    ORTANIS_FUNCTION_BODY(FnLen);
+    ORTANIS_FUNCTION_BODY(FnCase);
+    ORTANIS_FUNCTION_BODY(FnText);
+    ORTANIS_FUNCTION_BODY(FnChar);
+    ORTANIS_FUNCTION_BODY(FnMd5);
+    ORTANIS_FUNCTION_BODY(FnDigits);
+    ORTANIS_FUNCTION_BODY(FnReverse);
+    ORTANIS_FUNCTION_BODY(FnOnlyOne);
+    // tokens and text search (clsParserTokens.cpp)
+    ORTANIS_FUNCTION_BODY(FnToken);
+    ORTANIS_FUNCTION_BODY(FnTokenLR);
+    ORTANIS_FUNCTION_BODY(FnInStr);
+    ORTANIS_FUNCTION_BODY(FnFill);
+    ORTANIS_FUNCTION_BODY(FnNe);
+    ORTANIS_FUNCTION_BODY(FnEq);
+    ORTANIS_FUNCTION_BODY(FnSelect);
+    ORTANIS_FUNCTION_BODY(FnValidate);
+    ORTANIS_FUNCTION_BODY(FnParse);
+    // numbers and rounding (clsParserNumeric.cpp)
+    ORTANIS_FUNCTION_BODY(FnMath);
+    ORTANIS_FUNCTION_BODY(FnSqr);
+    ORTANIS_FUNCTION_BODY(FnInt);
+    ORTANIS_FUNCTION_BODY(FnMod);
+    ORTANIS_FUNCTION_BODY(FnRound);
+    ORTANIS_FUNCTION_BODY(FnDist);
+    ORTANIS_FUNCTION_BODY(FnRoundDecimals);
+    ORTANIS_FUNCTION_BODY(FnSum);
+    ORTANIS_FUNCTION_BODY(FnCurr);
+    ORTANIS_FUNCTION_BODY(FnDpic);
+#undef ORTANIS_FUNCTION_BODY
 
     bool decimalComma_ = false;
     int level_ = -1;
@@ -122,6 +171,7 @@ protected:
     clsStrings options_;
     quilbase::clsCollection<Function, clsString> functions_;
     bool smartExpression_ = false;
+    bool remoteEvaluation_ = false;
 
 private:
     void AddBuiltinFunctions();

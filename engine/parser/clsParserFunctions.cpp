@@ -73,6 +73,62 @@ clsParser::FunctionBody clsParser::BodyOf(int code)
     case 364:
     case 365:
         return &clsParser::KeepFirstArgument;
+    case 288: return &clsParser::FnIf;
+    case 289:
+    case 290:
+    case 291: return &clsParser::FnAndOrNot;
+    case 292: return &clsParser::FnNeg;
+    case 293:
+    case 294: return &clsParser::FnMinMax;
+    case 295: return &clsParser::FnAvg;
+    case 281: return &clsParser::FnNoRep;
+    case 282: return &clsParser::FnAny;
+    case 284: return &clsParser::FnMix;
+    case 283: return &clsParser::FnOnlyOne;
+    case 285:
+    case 286:
+    case 287: return &clsParser::FnTrim;
+    case 296: return &clsParser::FnLen;
+    case 297: return &clsParser::FnCase;
+    case 298: return &clsParser::FnText;
+    case 299: return &clsParser::FnChar;
+    case 300: return &clsParser::FnMd5;
+    case 301:
+    case 302:
+    case 303: return &clsParser::FnDigits;
+    case 304: return &clsParser::FnReverse;
+    case 317: return &clsParser::FnParse;
+    case 318: return &clsParser::FnInStr;
+    case 319: return &clsParser::FnNe;
+    case 320: return &clsParser::FnSelect;
+    case 321: return &clsParser::FnValidate;
+    case 322: return &clsParser::FnEq;
+    case 323:
+    case 326:
+    case 327: return &clsParser::FnToken;
+    case 324:
+    case 325: return &clsParser::FnTokenLR;
+    case 342: return &clsParser::FnFill;
+    case 328:
+    case 329:
+    case 330:
+    case 331:
+    case 332:
+    case 333:
+    case 334:
+    case 335:
+    case 336: return &clsParser::FnMath;
+    case 337: return &clsParser::FnSqr;
+    case 338: return &clsParser::FnInt;
+    case 339: return &clsParser::FnMod;
+    case 340: return &clsParser::FnRound;
+    case 341: return &clsParser::FnDist;
+    case 350: return &clsParser::FnDpic;
+    case 351: return &clsParser::FnCurr;
+    case 366: return &clsParser::FnSum;
+    case 367:
+    case 368:
+    case 369: return &clsParser::FnRoundDecimals;
     default:
         return nullptr;
     }

@@ -127,6 +127,15 @@ TEST(clsParser, MinusRules)
         {"2*3-", "-6"},  // a trailing minus negates
         {"1<=2*-3", "0"},
         {"NEG 0", "0"},
+        {"MAX(-2, -7)", "-2"},           // a unary minus ends with its argument
+        {"FFILL('7', -3, '*')", "7**"},
+        {"FMOD(-7, 5)", "-2"},
+        {"ROUNDUP(-1.21, 1)", "-1.2"},
+        {"FCURR(-1234.5)", "-1,234.50"},
+        {"MIN(-1+4, 2)", "-5"},          // it still covers its whole argument
+        {"MIN(-(1+4), 2)", "-5"},
+        {"FRADD(-2*3, -1)", "-6"},
+        {"MIN(2, -3)*-2", "6"},
     };
     Check(std::begin(cases), std::end(cases));
 }
@@ -199,7 +208,7 @@ TEST(clsParser, FunctionCalls)
         {"FRADD(FRADD(1,2),3)", "1"},
         {"FRADD()", "#6 Missing operator or too many parameters: FRADD()"},
         {"FRCOUNT(1)", "#3 Unknown function: FRCOUNT(1)"}, // named, but without a body yet
-        {"1+FABS(-2)", "#3 Unknown function: FABS(-2)"},
+        {"1+fabs(-2)", "3"},
         {"NOSUCH(2)", "#3 Unknown function: NOSUCH(2)"},
         {"2(3)", "#3 Unknown function: 2(3)"},
         {"FABS (2)", "#4 Unknown variable: FABS (2)"},
