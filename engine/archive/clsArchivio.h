@@ -186,7 +186,7 @@ public:
     int SqlLast(int handle);
     int SqlPrevious(int handle);
     bool SqlBof(int handle) const;
-    bool SqlEof(int handle) const;
+    bool SqlEof(int handle) const override;
     int SqlGetCurrentRow(int handle) const;
     int SqlSetCurrentRow(int handle, int row);
     int SqlGetRowIdObj(int handle, int row) const;

@@ -26,6 +26,7 @@ public:
     // a negative number past the last row; the text of a field of the current row; 1 when closed.
     virtual int SqlQuery(const clsString& sql, int mode, const clsString& name) = 0;
     virtual int SqlNext(int handle) = 0;
+    virtual bool SqlEof(int handle) const = 0;
     virtual clsString SqlGetTextFieldByName(int handle, const clsString& name, int element) = 0;
     virtual int SqlClose(int handle) = 0;
 };

@@ -86,7 +86,8 @@ int clsParser::SetConstantsFromTable(const clsString& table)
     if (!archive_) return 1;
     const int handle = archive_->SqlQuery("select * from " + table, 0, clsString());
     if (handle < 0) return 1;
-    while (archive_->SqlNext(handle) >= 0)
+    // A query that found rows starts on its first one.
+    for (; !archive_->SqlEof(handle); archive_->SqlNext(handle))
         AddVariable(archive_->SqlGetTextFieldByName(handle, "Nome", -1) + "=" +
                     archive_->SqlGetTextFieldByName(handle, "Valore", -1));
     archive_->SqlClose(handle);

@@ -48,3 +48,21 @@ TEST(clsRowSetBinding, BoundFieldsReadTheCurrentRow)
     EXPECT_NE(user->Solve(clsString("T.Code"), result), 0);
     EXPECT_TRUE(user->PopVariables());
 }
+
+TEST(clsRowSetBinding, ConstantsComeFromEveryRowOfATable)
+{
+    clsArchivio archive;
+    ASSERT_TRUE(archive.CreateTable(clsTableInfo(nullptr, "K", "Nome,Valore", "TT", nullptr, nullptr, clsString(), 0,
+                                                 nullptr, 1, -1, 0, 0, nullptr, clsString(), 0)));
+    clsRowSet* k = archive.FindRowSet(clsString("K"));
+    for (const char* pair : {"k1=10", "k2=20"}) {
+        clsRowData* row = k->CreateRow();
+        const clsString text(pair);
+        row->SetText(0, text.Left(2), 0);
+        row->SetText(1, text.Mid(3), 0);
+    }
+    clsUser* user = archive.GetCurrentUser();
+    EXPECT_EQ(user->SetConstantsFromTable(clsString("K")), 1);
+    EXPECT_EQ(S(user->SolveText(clsString("k1+k2"))), "30");
+    EXPECT_EQ(user->SetConstantsFromTable(clsString("Missing")), 1);
+}

@@ -34,7 +34,8 @@ public:
         if (text.compare(0, prefix.size(), prefix) != 0) return -1;
         const auto table = tables.find(text.substr(prefix.size()));
         if (table == tables.end()) return -1;
-        cursors.push_back({&table->second, -1});
+        // Like the engine's cursors: on the first row when there is one, else past the end.
+        cursors.push_back({&table->second, table->second.empty() ? -2 : 0});
         ++openCursors;
         return static_cast<int>(cursors.size()) - 1;
     }
@@ -44,6 +45,7 @@ public:
         if (c.row >= -1 && c.row + 1 < static_cast<int>(c.rows->size())) return ++c.row;
         return c.row = -2;
     }
+    bool SqlEof(int handle) const override { return cursors.at(static_cast<size_t>(handle)).row == -2; }
     clsString SqlGetTextFieldByName(int handle, const clsString& name, int) override
     {
         const Cursor& c = cursors.at(static_cast<size_t>(handle));

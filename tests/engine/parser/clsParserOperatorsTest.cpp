@@ -18,6 +18,7 @@ public:
     int LoadConstants(clsParser&) override { return 0; }
     int SqlQuery(const clsString&, int, const clsString&) override { return -1; }
     int SqlNext(int) override { return -2; }
+    bool SqlEof(int) const override { return true; }
     clsString SqlGetTextFieldByName(int, const clsString&, int) override { return clsString(); }
     int SqlClose(int) override { return 0; }
 };
