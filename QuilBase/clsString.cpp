@@ -3,6 +3,7 @@
 #include "Baseutils.h"
 #include "ReplacingFile.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -262,6 +263,7 @@ clsString& clsString::Append(const char* text, int n)
 {
     if (IsEmpty()) return Assign(n, text, 0);
     if (!text || n <= 0) return *this;
+    if (n > INT_MAX - length_) return *this; // the total would not fit the length
     if (text >= buffer_ && text < buffer_ + capacity_ + 3) {
         const clsString copy(*this);
         return Append(copy.buffer_ + (text - buffer_), n);
@@ -350,6 +352,7 @@ clsString& clsString::Insert(int pos, const clsString& other)
 {
     if (&other == this || other.IsEmpty() || pos < 0 || pos > length_) return *this;
     if (IsEmpty()) return Assign(other.length_, other.buffer_, 0);
+    if (other.length_ > INT_MAX - length_) return *this; // the total would not fit the length
     if (!Reserve(length_ + other.length_, true, false)) return *this;
     std::memmove(buffer_ + pos + other.length_, buffer_ + pos, length_ - pos);
     std::memcpy(buffer_ + pos, other.buffer_, other.length_);
@@ -587,7 +590,8 @@ clsString clsString::ReadBytes(const clsString& src, int& pos, int n)
         const int avail = src.length_ - pos;
         r.Assign(n < avail ? n : avail, src.buffer_ + pos, 0);
     }
-    pos += n;
+    // A damaged length may be any int: past the end the position stops at the largest one.
+    pos = (pos > 0 && n > INT_MAX - pos) ? INT_MAX : pos + n;
     return r;
 }
 

@@ -200,7 +200,11 @@ clsString clsString::FirstToken(char sep) const
 clsString clsString::TokenAt(const clsString& src, char sep, int& pos, int count)
 {
     clsString token;
-    for (int i = 0; i <= count; ++i) token = NextToken(src, sep, pos);
+    for (int i = 0; i <= count; ++i) {
+        token = NextToken(src, sep, pos);
+        // Once the text is exhausted every further token is empty.
+        if (pos < 0 && i < count) return clsString();
+    }
     return token;
 }
 

@@ -5,8 +5,9 @@
 //
 // The object never lets its thread outlive it: a started thread is joined by Join, by the next
 // Start, or at the latest by the destructor, after the destructor has asked the body to stop.
-// A derived class whose body uses its own members stops and joins in its own destructor, since
-// those members are gone by the time the base destructor runs.
+// Every derived class stops and joins in its own destructor all the same: by the time the base
+// destructor runs its members are gone, and a thread that has not yet entered its body would
+// reach the pure Run through a virtual table that is no longer the derived one.
 #pragma once
 
 #include "clsMutex.h"

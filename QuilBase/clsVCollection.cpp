@@ -175,6 +175,20 @@ void clsVCollection::QuickSort(int first, int last, CompareFunction compare)
             else if (c > 0) std::swap(a[i], a[gt--]);
             else ++i;
         }
+        // A comparison that is not an order (not even equal to itself) may leave every item on
+        // one side; dividing again would never end, so the range is finished by insertion.
+        if (lt - first == n || last - gt == n) {
+            for (int k = first + 1; k <= last; ++k) {
+                void* const x = a[k];
+                int m = k;
+                while (m > first && compare(&x, &a[m - 1]) < 0) {
+                    a[m] = a[m - 1];
+                    --m;
+                }
+                a[m] = x;
+            }
+            return;
+        }
         // Recursion on the smaller part keeps the stack depth logarithmic.
         if (lt - first < last - gt) {
             QuickSort(first, lt - 1, compare);

@@ -169,6 +169,12 @@ int clsVariant::LoadFrom(clsFile& file, clsString& buffer)
         return 0;
     }
     const int used = pos < 0 ? buffer.Length() : pos;
+    // Positions are 32-bit: a value that ends past the largest one cannot be stepped over.
+    if (used > INT_MAX - start) {
+        Clear();
+        file.Seek(start);
+        return 0;
+    }
     file.Seek(start + used);
     return used;
 }

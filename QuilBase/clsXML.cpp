@@ -396,7 +396,8 @@ int clsXML::Parse(const clsString& text, const clsCStrings* folders, bool clear,
                     end = i;
                     break;
                 }
-            if (end < 0) return -pos;
+            // Before any tag the position is 0, whose negative would read as an empty text.
+            if (end < 0) return pos > 0 ? -pos : -1;
             if (last) {
                 last->kind_ = xkText;
                 last->text_ += w.SubString(from, end - from);

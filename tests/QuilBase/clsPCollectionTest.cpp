@@ -150,6 +150,41 @@ TEST(clsPCollection, SortPacksAndSearchFindsTheFirstOfARun)
     EXPECT_EQ(run.Search(&seven, CompareIntSlots), 10);
 }
 
+// Comparisons written carelessly (never 0, "less or equal", changing their mind) are not orders;
+// sorting with them may leave any order, but keeps every item and stays inside the array.
+TEST(clsPCollection, SortWithAComparisonThatIsNoOrderKeepsEveryItem)
+{
+    static unsigned noise = 1;
+    using Compare = int (*)(const int* const*, const int* const*);
+    const Compare compares[] = {
+        [](const int* const*, const int* const*) { return -1; },
+        [](const int* const*, const int* const*) { return 1; },
+        [](const int* const* a, const int* const* b) { return **a <= **b ? -1 : 1; },
+        [](const int* const*, const int* const*) {
+            noise = noise * 1103515245u + 12345u;
+            return static_cast<int>((noise >> 16) % 3) - 1;
+        },
+    };
+    for (const Compare compare : compares) {
+        for (int n : {2, 17, 100, 1000}) {
+            clsPCollection<int> list(1);
+            long long sum = 0;
+            for (int i = 0; i < n; ++i) {
+                list.Add(new int(i % 7));
+                sum += i % 7;
+            }
+            list.Sort(compare);
+            ASSERT_EQ(list.Count(), n);
+            long long after = 0;
+            for (int i = 0; i < n; ++i) {
+                ASSERT_NE(list.Get(i), nullptr);
+                after += *list.Get(i);
+            }
+            EXPECT_EQ(after, sum) << n;
+        }
+    }
+}
+
 TEST(clsPCollection, MoveSwapAndShare)
 {
     int p[4] = {1, 2, 3, 4};

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -237,6 +238,42 @@ TEST(clsString, PositionalReaders)
     int neg = 1;
     EXPECT_TRUE(clsString::ReadBytes(clsString("abc"), neg, -1).IsEmpty());
     EXPECT_EQ(neg, 1);
+}
+
+// A damaged compact form may carry any length: the reader takes what is there, and the position
+// moved past the end stays past it instead of wrapping round to a small or negative number.
+TEST(clsString, OverlongReadMovesThePositionWithoutWrapping)
+{
+    struct Case { int start; int n; int expectedPos; const char* bytes; } cases[] = {
+        {5, INT_MAX, INT_MAX, "abc"},
+        {7, INT_MAX - 3, INT_MAX, "c"},
+        {8, INT_MAX - 8, INT_MAX, ""},
+        {1, INT_MAX - 1, INT_MAX, "\xFF\xFF\xFF\x07" "abc"},
+    };
+    clsString record;
+    record.AppendVarUInt(0x7FFFFFFF); // five bytes
+    record += "abc";
+    for (const Case& c : cases) {
+        int pos = c.start;
+        EXPECT_EQ(Bytes(clsString::ReadBytes(record, pos, c.n)), c.bytes) << c.start;
+        EXPECT_EQ(pos, c.expectedPos) << c.start;
+    }
+    int pos = 0;
+    const int n = static_cast<int>(record.ReadVarUInt64(pos));
+    EXPECT_EQ(Bytes(clsString::ReadBytes(record, pos, n)), "abc");
+    EXPECT_EQ(record.ReadChar(pos), 0) << "the record is exhausted";
+    EXPECT_EQ(pos, -1);
+}
+
+// A total length that an int cannot hold is refused before any byte is touched.
+TEST(clsString, AppendPastTheLargestLengthIsRefused)
+{
+    clsString s("0123456789");
+    const char bytes[] = "abc";
+    s.Append(bytes, INT_MAX - 5);
+    EXPECT_EQ(Bytes(s), "0123456789");
+    s.Append(bytes, 3);
+    EXPECT_EQ(Bytes(s), "0123456789abc");
 }
 
 TEST(clsString, EditingMembersAbsorbBadPositions)

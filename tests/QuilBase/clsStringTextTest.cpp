@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,10 @@ TEST(clsStringText, TokenHelpersCutAroundSeparators)
     EXPECT_EQ(Bytes(s.FirstToken(';')), "k=v=w");
     int pos = 0;
     EXPECT_EQ(Bytes(clsString::TokenAt(s, '=', pos, 2)), "w");
+    EXPECT_EQ(pos, -1);
+    // A count far past the tokens ends with the text, never counting on to the int's limit.
+    pos = 0;
+    EXPECT_EQ(Bytes(clsString::TokenAt(s, '=', pos, INT_MAX)), "");
     EXPECT_EQ(pos, -1);
     EXPECT_EQ(Bytes(s.AfterFirst('=')), "v=w");
     EXPECT_EQ(Bytes(s.AfterFirst(';')), "k=v=w");

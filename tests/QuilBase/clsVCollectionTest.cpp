@@ -277,3 +277,39 @@ TEST_F(clsVCollectionTest, SortsPackedItems)
         EXPECT_EQ(Values(list), expected);
     }
 }
+
+// A comparison that is not an order (never 0, "less or equal", changing its mind) may leave any
+// order, but the sort ends, keeps every item and disposes of none.
+TEST_F(clsVCollectionTest, SortWithAComparisonThatIsNoOrderEnds)
+{
+    static unsigned noise = 1;
+    const clsVCollection::CompareFunction compares[] = {
+        [](void* const*, void* const*) { return -1; },
+        [](void* const*, void* const*) { return 1; },
+        [](void* const* a, void* const* b) {
+            return static_cast<Item*>(*a)->value <= static_cast<Item*>(*b)->value ? -1 : 1;
+        },
+        [](void* const*, void* const*) {
+            noise = noise * 1103515245u + 12345u;
+            return static_cast<int>((noise >> 16) % 3) - 1;
+        },
+    };
+    for (const auto compare : compares) {
+        for (int n : {3, 4, 17, 300}) {
+            clsVCollection list(1, DisposeItem);
+            int sum = 0;
+            for (int i = 0; i < n; ++i) {
+                list.Add(new Item(i % 5 + 1));
+                sum += i % 5 + 1;
+            }
+            const int disposedBefore = disposals;
+            list.Sort(compare);
+            EXPECT_EQ(disposals, disposedBefore);
+            const std::vector<int> values = Values(list);
+            ASSERT_EQ(static_cast<int>(values.size()), n);
+            int after = 0;
+            for (int v : values) after += v;
+            EXPECT_EQ(after, sum) << n;
+        }
+    }
+}

@@ -572,6 +572,37 @@ TEST(clsVariant, SavesToAndLoadsFromFiles)
     std::filesystem::remove(path);
 }
 
+// Positions are 32-bit: a value read near the 2 GiB mark is kept only when the file can still be
+// placed after it. A sparse file keeps the test small.
+TEST(clsVariant, LoadFromNearTheLargestPositionNeverWraps)
+{
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("clsvariant-far-" + std::to_string(::getpid()) + ".bin");
+    struct Case { int start; int result; int positionAfter; const char* text; } cases[] = {
+        {INT_MAX - 5, 5, INT_MAX, "abc"},    // ends exactly at the largest position
+        {INT_MAX - 2, 0, INT_MAX - 2, ""},  // would end past it: nothing read, file left in place
+    };
+    for (const Case& c : cases) {
+        {
+            std::FILE* f = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            ASSERT_EQ(::fseeko(f, c.start, SEEK_SET), 0);
+            ASSERT_EQ(std::fwrite("\x4D\x03" "abc", 1, 5, f), 5u);
+            ASSERT_EQ(std::fclose(f), 0);
+        }
+        clsFile in;
+        ASSERT_TRUE(in.Open(clsString(path.c_str()), "rb"));
+        ASSERT_TRUE(in.Seek(c.start));
+        clsVariantString text;
+        text.SetText("x");
+        clsString buffer;
+        EXPECT_EQ(text.LoadFrom(in, buffer), c.result) << c.start;
+        EXPECT_EQ(Bytes(text.ToString()), c.text) << c.start;
+        EXPECT_EQ(in.Tell(), c.positionAfter) << c.start;
+    }
+    std::filesystem::remove(path);
+}
+
 TEST(clsOrtaBlob, StartsEmptyAndResetsOnRequest)
 {
     clsOrtaBlob blob;

@@ -141,6 +141,8 @@ TEST(clsXML, ReadsTheTolerantForms)
         {"</a>", "0:", -3},
         {"<a/></>", "0:(2:a)", -6},
         {"<a><![CDATA[open > still open", "0:(1:a)", -2},
+        // At the very start the scan position is 0, and an error must still read as one.
+        {"<![CDATA[open > still open", "0:", -1},
         {"<a><![CDATA[open", "0:(1:a)", 1},
         {"<a>t</a><b", "0:(3:a\"t\")", 1},
     };
