@@ -1,14 +1,14 @@
 #include "clsFieldCollection.h"
 
+#include <cstdint>
+
 namespace ortanis {
 
 int64_t RemainingFileBytes(quilbase::clsFile& file)
 {
-    const int here = file.Tell();
-    if (here < 0 || !file.SeekEnd()) return 0;
-    const int end = file.Tell();
-    if (!file.Seek(here) || end < here) return 0;
-    return end - here;
+    // Asked of every array of every row: no seeking, which would drop the stream's buffer.
+    const int64_t left = file.BytesLeft();
+    return left < 0 ? INT64_MAX : left;
 }
 
 template class clsFieldCollection<quilbase::clsString>;

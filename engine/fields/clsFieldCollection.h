@@ -16,7 +16,7 @@
 
 namespace ortanis {
 
-// Bytes left between the file's position and its end; 0 when they cannot be measured.
+// Bytes left between the file's position and its end; unbounded when the stream is no regular file.
 int64_t RemainingFileBytes(quilbase::clsFile& file);
 
 template <typename T>
