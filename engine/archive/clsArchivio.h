@@ -256,6 +256,14 @@ public:
     bool SetAutoIncValue(const clsString& table, int value);
     bool SetAutoIncIndex(const clsString& table, int column);
 
+    // ---- system tables, folders, options and variables ----
+
+    // ---- table and column maintenance ----
+
+    // ---- linked fields, master sources and row text ----
+
+    // ---- lookup and selection functions ----
+
 private:
     // The row set of a handle, or of the table named by info when the handle is unknown.
     clsRowSet* RowSetOrNamed(int handle, const clsTableInfo& info) const;

@@ -189,6 +189,14 @@ public:
     // One table entry of a row-update block, after its table id: true when it ended with 7.
     bool ReadRowUpdates(quilbase::clsFile& file, uint64_t key);
 
+    // ---- system tables, folders, options and variables ----
+
+    // ---- table and column maintenance ----
+
+    // ---- linked fields, master sources and row text ----
+
+    // ---- lookup and selection functions ----
+
 private:
     bool publishing_ = false; // AddRowVariables is running
     int Resolve(int row) const { return row == -3 ? currentRow_ : row; }
