@@ -7,6 +7,7 @@
 #pragma once
 
 #include "clsCStrings.h"
+#include "clsMaster.h"
 #include "clsFile.h"
 #include "clsCurrency.h"
 #include "clsDateTime.h"
@@ -261,6 +262,35 @@ public:
     // ---- table and column maintenance ----
 
     // ---- linked fields, master sources and row text ----
+    // The definitions of the table behind the cursor (the cursor's own merged ones excluded),
+    // split at ","; 0.
+    int SqlGetLinkedFields(int handle, quilbase::clsStrings& list) const;
+    clsString SqlGetLinkedFields(int handle) const;
+    void SqlSetLinkedFields(int handle, const clsString& text);
+    clsString GetLinkedFields(const clsString& table) const;
+    void SetLinkedFields(const clsString& table, const clsString& text);
+    void SetOrderBy(const clsString& table, const clsString& text);
+    clsString SqlGetLinkedFieldValue(int handle, const clsString& field, const clsString& key);
+    clsString SqlGetLinkedFieldKey(int handle, const clsString& field, const clsString& text);
+    int SqlReloadLinkedField(int handle, const clsString& field, int row);
+    int SqlGetLinkedFieldValues(int handle, const clsString& field, quilbase::clsStrings& list) const;
+    // -1 for an unknown handle.
+    int SqlMergeLinkedFields(int handle, const clsString& definitions);
+    void SqlClearMasterSources(int handle);
+    // Appends a copy of master; false for an unknown handle.
+    bool SqlAddMasterSource(int handle, const clsMaster& master);
+    // Publishes the cursor's current row under prefix for the current user's formulas; the
+    // number of variables, -1 for an unknown handle.
+    int SqlAddVariables(int handle, const clsString& prefix);
+    // Lines of the cursor's rows joined with the archive's array separator (see clsRowSet).
+    bool SqlSaveToList(int handle, quilbase::clsCStrings& list, bool trim, int separatorCode, bool selectedOnly,
+                       const quilbase::clsCInts* rows, bool header);
+    bool SqlSaveToTxt(int handle, const clsString& path, bool trim, int separatorCode, bool selectedOnly,
+                      const quilbase::clsCInts* rows, bool header);
+    // True when at least one row was imported.
+    bool SqlMergeFromList(int handle, const quilbase::clsCStrings& list, bool trim, bool header, bool clear,
+                          bool pivot);
+    bool SqlMergeFromTxt(int handle, const clsString& path, bool trim, bool header, bool clear, bool pivot);
 
     // ---- lookup and selection functions ----
 

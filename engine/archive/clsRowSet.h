@@ -12,6 +12,8 @@
 #pragma once
 
 #include "clsCStrings.h"
+#include "clsCollection.h"
+#include "clsLinkedField.h"
 #include "clsMaster.h"
 #include "clsOrtanisId.h"
 #include "clsPCollection.h"
@@ -194,6 +196,34 @@ public:
     // ---- table and column maintenance ----
 
     // ---- linked fields, master sources and row text ----
+    // Deletes the linked fields and builds them from the source table's definitions followed by
+    // the cursor's own; for a field defined twice the first definition answers.
+    void BuildLinkedFields();
+    // Stores the cursor's own definitions (never saved) and rebuilds; 0.
+    int MergeLinkedFields(const clsString& definitions);
+    const clsString& GetOwnLinkedFields() const { return ownLinkedFields_; }
+    clsLinkedField* GetLinkedField(const clsString& field) const;
+    clsString GetLinkedFieldValue(const clsString& field, const clsString& key);
+    clsString GetLinkedFieldKey(const clsString& field, const clsString& text);
+    // The number of cached pairs; 0 without such a linked field.
+    int ReloadLinkedField(const clsString& field, int row);
+    // The cache as it stands (not loaded here), keys and texts; the list's count.
+    int GetLinkedFieldValues(const clsString& field, quilbase::clsStrings& list) const;
+    // Every live row (the rows of rows with selectedOnly), temporary and deleted ones left out,
+    // one line each: separator code 0 tab, 1 ";". With header the quoted field names first.
+    bool SaveToList(quilbase::clsCStrings& list, bool trim, int separatorCode, bool selectedOnly,
+                    const quilbase::clsCInts* rows, bool header, const clsString& arraySeparator);
+    // The same lines written as CR LF lines; the file is replaced only when fully written.
+    bool SaveToTxt(const clsString& path, bool trim, int separatorCode, bool selectedOnly,
+                   const quilbase::clsCInts* rows, bool header, const clsString& arraySeparator);
+    // Imports the lines; a double-quoted item may go on over the next lines. The number of rows
+    // imported (made or updated), or -1 for nothing to import from; the cursor is re-run on its
+    // select when it has one.
+    int MergeFromList(const quilbase::clsCStrings& list, bool trim, const clsString& arraySeparator, bool header,
+                      bool clear, bool pivot);
+    // -1, nothing changed, when the file cannot be read.
+    int MergeFromTxt(const clsString& path, bool trim, const clsString& arraySeparator, bool header, bool clear,
+                     bool pivot);
 
     // ---- lookup and selection functions ----
 
@@ -230,6 +260,11 @@ private:
     int kind_;
     bool linkedDatabase_ = false;
     std::shared_ptr<clsRowSet*> alive_;
+    // linked fields, master sources and row text
+    quilbase::clsCollection<clsLinkedField, clsString> linkedFields_;
+    clsString ownLinkedFields_;
+    // The row whose key column holds key, moving the current row there; -1 when none.
+    int FindKeyRow(int column, int key);
 };
 
 } // namespace ortanis

@@ -481,11 +481,15 @@ int clsSqlRowSet::Select(const clsString& sql, int mode)
     if (blank >= 0) {
         // A delete names its table alone: anything after it could widen what it deletes.
         if (mode & kDelete) return Fail(-1);
-        return SelectJoin(from, clauses.head[0], clauses.where, clauses.orderBy, clauses.having, mode);
+        const int result = SelectJoin(from, clauses.head[0], clauses.where, clauses.orderBy, clauses.having, mode);
+        BuildLinkedFields();
+        return result;
     }
     clsRowSet* table = GetArchive() ? GetArchive()->FindRowSet(from) : nullptr;
     if (!table) return Fail(-1);
-    return SelectTable(table, clauses.head[0], clauses.where, clauses.orderBy, mode);
+    const int result = SelectTable(table, clauses.head[0], clauses.where, clauses.orderBy, mode);
+    BuildLinkedFields();
+    return result;
 }
 
 bool clsSqlRowSet::OrderKeysResolve(const clsString& orderBy) const

@@ -1,0 +1,251 @@
+// Linked fields, master sources and the row text form of a row set.
+#include "clsArchivio.h"
+#include "clsRowSet.h"
+#include "clsSqlRowSet.h"
+#include "FieldConversions.h"
+
+#include <exception>
+
+namespace ortanis {
+
+using quilbase::clsCInts;
+using quilbase::clsCStrings;
+using quilbase::clsStrings;
+
+// ---- linked fields ----
+
+void clsRowSet::BuildLinkedFields()
+{
+    linkedFields_.Clear(true);
+    clsString text;
+    if (const clsRowSet* source = GetSourceTable()) text = source->GetLinkedFields();
+    text += ",";
+    text += ownLinkedFields_;
+    int pos = 0;
+    const int n = text.Length();
+    while (pos >= 0 && pos < n) {
+        const clsString piece = clsString::NextToken(text, ',', pos, false, false);
+        if (piece.IsEmpty()) continue;
+        auto* field = new clsLinkedField(this, piece);
+        const clsString name = field->GetFieldName();
+        linkedFields_.AddPair(&name, field);
+    }
+}
+
+int clsRowSet::MergeLinkedFields(const clsString& definitions)
+{
+    ownLinkedFields_ = definitions;
+    BuildLinkedFields();
+    return 0;
+}
+
+clsLinkedField* clsRowSet::GetLinkedField(const clsString& field) const
+{
+    return linkedFields_.GetValueOf(&field);
+}
+
+clsString clsRowSet::GetLinkedFieldValue(const clsString& field, const clsString& key)
+{
+    clsLinkedField* linked = GetLinkedField(field);
+    return linked ? linked->GetValue(key) : clsString();
+}
+
+clsString clsRowSet::GetLinkedFieldKey(const clsString& field, const clsString& text)
+{
+    clsLinkedField* linked = GetLinkedField(field);
+    return linked ? linked->GetKey(text) : clsString();
+}
+
+int clsRowSet::ReloadLinkedField(const clsString& field, int row)
+{
+    clsLinkedField* linked = GetLinkedField(field);
+    return linked ? linked->Reload(row) : 0;
+}
+
+int clsRowSet::GetLinkedFieldValues(const clsString& field, clsStrings& list) const
+{
+    list.Clear(true);
+    if (const clsLinkedField* linked = GetLinkedField(field)) {
+        const clsStrings& cache = linked->GetCache();
+        for (int i = 0; i < cache.Count(); ++i) list.Put(cache.KeyAt(i), cache.ValueAt(i), false, false);
+    }
+    return list.Count();
+}
+
+// ---- row text ----
+
+namespace {
+
+// The quoted form of a header name: double quotes, an inner double quote doubled.
+clsString HeaderName(const clsString& name) { return name.Quote('"'); }
+
+// Whether the line ends inside a double-quoted item: such an item goes on over the next line.
+bool EndsInsideQuotes(const clsString& line)
+{
+    bool inside = false;
+    bool itemStart = true;
+    const int n = line.Length();
+    for (int i = 0; i < n; ++i) {
+        const char c = line[i];
+        if (inside) {
+            if (c != '"') continue;
+            if (i + 1 < n && line[i + 1] == '"') {
+                ++i;
+                continue;
+            }
+            inside = false;
+            itemStart = false;
+        } else if (c == '\t') {
+            itemStart = true;
+        } else {
+            if (itemStart && c == '"') inside = true;
+            itemStart = false;
+        }
+    }
+    return inside;
+}
+
+clsString Unquoted(const clsString& text)
+{
+    clsString s(text);
+    s.Unquote(true, 0);
+    return s;
+}
+
+} // namespace
+
+bool clsRowSet::SaveToList(clsCStrings& list, bool trim, int separatorCode, bool selectedOnly, const clsCInts* rows,
+                           bool header, const clsString& arraySeparator)
+{
+    if (header) {
+        clsString line;
+        for (int c = 0; c < GetFieldCount(); ++c) {
+            if (c > 0) line.AppendChar('\t');
+            line += HeaderName(GetFieldName(c));
+        }
+        list.AddValue(line);
+    }
+    const int count = selectedOnly ? (rows ? rows->Count() : 0) : rows_.Count();
+    for (int i = 0; i < count; ++i) {
+        const int r = selectedOnly ? rows->ValueAt(i) : i;
+        const clsRow* row = GetRow(r);
+        // Deleted rows are gone for the user; temporary ones were never data.
+        if (!row || row->IsMarked() || row->IsDeleted()) continue;
+        clsString line;
+        if (separatorCode == 0 || separatorCode == 1)
+            if (!row->ExportLine(line, trim, separatorCode, arraySeparator)) line.Clear();
+        list.AddValue(line);
+    }
+    return true;
+}
+
+bool clsRowSet::SaveToTxt(const clsString& path, bool trim, int separatorCode, bool selectedOnly, const clsCInts* rows,
+                          bool header, const clsString& arraySeparator)
+{
+    clsCStrings list;
+    SaveToList(list, trim, separatorCode, selectedOnly, rows, header, arraySeparator);
+    return list.SaveToFile(path, "\r\n", true);
+}
+
+int clsRowSet::FindKeyRow(int column, int key)
+{
+    for (int r = FindNext(0); r >= 0; r = FindNext(r + 1)) {
+        if (GetIntFieldByColumn(column, r, 0) == key) {
+            currentRow_ = r;
+            return r;
+        }
+    }
+    return -1;
+}
+
+int clsRowSet::MergeFromList(const clsCStrings& list, bool trim, const clsString& arraySeparator, bool header,
+                             bool clear, bool pivot)
+{
+    if (clear) {
+        if (clsRowSet* table = DataTable(); table && table != this) table->ClearRows();
+        ClearRows();
+        MarkArchiveModified();
+    }
+    // The key column in the data row's columns and in this row set's.
+    const int tableKey = GetKeyColumn();
+    int cursorKey = -1;
+    for (int c = 0; tableKey >= 0 && c < GetFieldCount(); ++c)
+        if (GetSourceColumn(c) == tableKey) cursorKey = c;
+    int keyPosition = -1;
+    int item = 0;
+    clsCInts map;
+    const bool useMap = header;
+    if (header) {
+        const clsString names = list.ValueAt(item++);
+        int pos = 0;
+        for (int i = 0; pos >= 0 && pos < names.Length(); ++i) {
+            const int column = GetFieldIndex(Unquoted(clsString::NextToken(names, '\t', pos, false, false)));
+            map.AddValue(column >= 0 ? GetSourceColumn(column) : -1);
+            if (column >= 0 && column == cursorKey) keyPosition = i;
+        }
+    } else {
+        keyPosition = cursorKey >= 0 ? tableKey : -1;
+    }
+    clsCStrings headings;
+    if (pivot) {
+        const clsString line = list.ValueAt(item++);
+        int pos = 0;
+        while (pos >= 0 && pos < line.Length()) {
+            clsString heading = Unquoted(clsString::NextToken(line, '\t', pos, false, false));
+            if (trim) heading.Trim(' ', true, false);
+            headings.AddValue(heading);
+        }
+    }
+    int imported = 0;
+    for (; item < list.Count(); ++item) {
+        clsString line = list.ValueAt(item);
+        // A quoted text that held a line break was cut there when the lines were read.
+        while (EndsInsideQuotes(line) && item + 1 < list.Count()) line += arraySeparator + list.ValueAt(++item);
+        if (line.IsEmpty()) continue;
+        if (pivot) {
+            int pos = 0;
+            const clsString label = clsString::NextToken(line, '\t', pos, false, false);
+            for (int i = 1; pos >= 0 && pos < line.Length(); ++i) {
+                const clsString value = clsString::NextToken(line, '\t', pos, false, false);
+                const int r = NewDataRow(false);
+                clsRow* row = GetRow(r);
+                if (!row) continue;
+                clsString made = headings.ValueAt(i) + "\t" + label + "\t";
+                if (!headings.ValueAt(0).IsEmpty()) made += headings.ValueAt(0) + "\t";
+                made += value;
+                row->ImportLine(made, trim, arraySeparator, false, nullptr, tableKey);
+                ++imported;
+            }
+            continue;
+        }
+        int r = -1;
+        if (keyPosition >= 0) {
+            int pos = 0;
+            clsString keyText;
+            for (int i = 0; i <= keyPosition && pos >= 0; ++i) keyText = clsString::NextToken(line, '\t', pos, false, false);
+            keyText = Unquoted(keyText);
+            keyText.Trim(' ', true, false);
+            const int key = TextToInt(keyText);
+            if (key > 0) r = FindKeyRow(cursorKey, key);
+        }
+        if (r < 0) r = NewDataRow(false);
+        clsRow* row = GetRow(r);
+        if (!row) continue;
+        row->ImportLine(line, trim, arraySeparator, useMap, useMap ? &map : nullptr, tableKey);
+        ApplyMasterSources(r);
+        ++imported;
+    }
+    if (imported > 0) MarkArchiveModified();
+    if (auto* cursor = dynamic_cast<clsSqlRowSet*>(this); cursor && !GetQuery().IsEmpty()) cursor->Rerun();
+    return imported;
+}
+
+int clsRowSet::MergeFromTxt(const clsString& path, bool trim, const clsString& arraySeparator, bool header, bool clear,
+                            bool pivot)
+{
+    clsCStrings list;
+    if (!list.LoadLines(path)) return -1;
+    return MergeFromList(list, trim, arraySeparator, header, clear, pivot);
+}
+
+} // namespace ortanis
