@@ -58,6 +58,10 @@ TEST_F(RowTextFixture, ExportWritesHeaderAndLines)
     EXPECT_EQ(Lines(list), "\"Luce\"\t2|\"Acqua \"\"fredda\"\"\"\t1.5|");
     EXPECT_FALSE(archive.SqlSaveToList(99, list, false, 0, false, nullptr, false));
     archive.SqlClose(h);
+    // The table itself holds the deleted and the temporary row: neither is written.
+    clsCStrings direct;
+    EXPECT_TRUE(t->SaveToList(direct, true, 0, false, nullptr, false, "\n"));
+    EXPECT_EQ(Lines(direct), "\"Acqua \"\"fredda\"\"\"\t1.5|\"Luce\"\t2|");
 }
 
 TEST_F(RowTextFixture, EveryFieldTypeSurvivesTheFileRoundTrip)
