@@ -311,6 +311,11 @@ public:
     // For each table of the other archive (or only the listed ones), its rows merged into this
     // archive's table of that name, created when missing. 1 when the file was read.
     int MergeArchive(const clsString& path, const clsString& tables);
+    // Private copies (empty, flagged UserTable) of the named tables for the current user, found
+    // before the main user's tables. 1, or 0 without a current user.
+    int CreateUserTables(const clsString& tables);
+    // Removes the current user's private tables; false without a current user.
+    bool DeleteUserTables();
 
     // ---- linked fields, master sources and row text ----
 

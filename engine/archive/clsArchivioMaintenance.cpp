@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <vector>
+
 namespace ortanis {
 
 using quilbase::clsCInts;
@@ -329,6 +331,52 @@ int clsArchivio::MergeArchive(const clsString& path, const clsString& tables)
     // The other archive's deleted-object ids are not stable between loads: no table is removed by them.
     SetModified();
     return 1;
+}
+
+int clsArchivio::CreateUserTables(const clsString& tables)
+{
+    if (!currentUser_ || !mainUser_) return 0;
+    const clsCStrings names(tables, ',', true);
+    for (int i = 0; i < names.Count(); ++i) {
+        const clsString name = names.ValueAt(i);
+        if (name.IsEmpty() || currentUser_ == mainUser_ || currentUser_->GetTables().GetValueOf(&name)) continue;
+        const clsRowSet* source = mainUser_->GetTables().GetValueOf(&name);
+        if (!source) continue;
+        clsTableInfo info = source->GetTableInfo();
+        info.UserTable = true;
+        info.RowCount = 0;
+        auto* copy = new clsRowSet(this, clsRowSet::kTable);
+        copy->ApplyTableInfo(info);
+        copy->GetTableInfo().UserTable = true;
+        if (currentUser_->GetTables().AddPair(&name, copy) < 0) {
+            delete copy;
+            continue;
+        }
+        const int handle = rowSets_.Add(copy);
+        if (handle < 0) {
+            delete copy;
+            continue;
+        }
+        copy->SetHandle(handle);
+        SetModified();
+    }
+    return 1;
+}
+
+bool clsArchivio::DeleteUserTables()
+{
+    if (!currentUser_) return false;
+    if (currentUser_ == mainUser_) return true;
+    std::vector<clsRowSet*> own;
+    const clsUser::TableIndex& index = currentUser_->GetTables();
+    for (int i = 0; i < index.Count(); ++i) {
+        clsRowSet* table = index.GetValue(i);
+        if (table && table->GetKind() == clsRowSet::kTable && table->GetTableInfo().UserTable) own.push_back(table);
+    }
+    // Private tables are never recorded as deleted objects; the destructor drops every reference.
+    for (clsRowSet* table : own) delete table;
+    if (!own.empty()) SetModified();
+    return true;
 }
 
 } // namespace ortanis

@@ -237,6 +237,10 @@ public:
     // For each row of other, the row of this table with the same id (a new one when none) takes
     // its fields from column 0. 1, or 0 when a row could not be made.
     int MergeRows(const clsRowSet& other);
+    // Value search: for each value, the id of the first row whose field (any field, in column
+    // order, when field is empty) matches under the clsString compare flags. 1 when every value
+    // matched; 0 for an unknown field, no rows or a value without a match.
+    int SearchValues(const clsString& field, const quilbase::clsCStrings& values, int flags, quilbase::clsCInts& ids);
 
     // ---- linked fields, master sources and row text ----
 

@@ -372,4 +372,33 @@ int clsRowSet::MergeRows(const clsRowSet& other)
     return 1;
 }
 
+int clsRowSet::SearchValues(const clsString& field, const clsCStrings& values, int flags, clsCInts& ids)
+{
+    ids.Clear();
+    const int column = field.IsEmpty() ? -1 : GetFieldIndex(field);
+    if ((!field.IsEmpty() && column < 0) || rows_.Count() == 0) return 0;
+    // An order comparison succeeds on equality, the others by a non-zero answer.
+    const auto matches = [flags](const clsString& a, const clsString& b) {
+        const int answer = a.Compare(b, flags);
+        return (flags & quilbase::scOrder) ? answer == 0 : answer != 0;
+    };
+    for (int v = 0; v < values.Count(); ++v) {
+        const clsString value = values.ValueAt(v);
+        int found = -1;
+        for (int i = 0; i < rows_.Count() && found < 0; ++i) {
+            const clsRow* row = GetRow(i);
+            if (!row) continue;
+            if (column >= 0) {
+                if (matches(value, row->GetText(column, ElementIndex(column, -1)))) found = i;
+                continue;
+            }
+            for (int c = 0; c < GetFieldCount() && found < 0; ++c)
+                if (matches(row->GetText(c, ElementIndex(c, -1)), value)) found = i;
+        }
+        if (found < 0) return 0;
+        ids.AddValue(GetRow(found)->ObjectId);
+    }
+    return 1;
+}
+
 } // namespace ortanis

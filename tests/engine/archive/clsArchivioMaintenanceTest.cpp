@@ -396,3 +396,61 @@ TEST_F(MaintenanceTest, MergeArchiveAddsAndUpdatesRowsById)
     EXPECT_EQ(archive.FindRowSet("Extra")->GetRowCount(), 1);
     EXPECT_EQ(persone->GetRowCount(), 6);
 }
+
+TEST_F(MaintenanceTest, UserTablesArePrivateEmptyCopies)
+{
+    ClearModified();
+    EXPECT_EQ(archive.CreateUserTables("Persone,Nessuna"), 1);
+    EXPECT_TRUE(archive.GetModified());
+    clsRowSet* own = archive.FindRowSet("Persone");
+    ASSERT_NE(own, persone);
+    EXPECT_TRUE(own->GetTableInfo().UserTable);
+    EXPECT_EQ(own->GetRowCount(), 0);
+    EXPECT_EQ(S(own->GetFields()), "Id,Nome,Valore,Soglia");
+    EXPECT_EQ(Column("select Nome from Persone", "Nome"), "");
+    EXPECT_EQ(archive.FindRowSet("Nessuna"), nullptr);
+
+    // A second call creates nothing more; the main user's table is untouched.
+    const int sets = archive.GetRowSetCount();
+    EXPECT_EQ(archive.CreateUserTables("Persone"), 1);
+    EXPECT_EQ(archive.GetRowSetCount(), sets);
+    EXPECT_EQ(archive.GetStatistic(0), 1);
+
+    EXPECT_TRUE(archive.DeleteUserTables());
+    EXPECT_EQ(archive.FindRowSet("Persone"), persone);
+    EXPECT_EQ(Column("select Nome from Persone where Valore>=40", "Nome"), "Bianchi,Verdi");
+
+    archive.RemoveUser(-2);
+    EXPECT_EQ(archive.CreateUserTables("Persone"), 0);
+    EXPECT_FALSE(archive.DeleteUserTables());
+}
+
+TEST_F(MaintenanceTest, SearchValuesGivesTheFirstMatchingRowIds)
+{
+    struct Case {
+        const char* field;
+        const char* values;
+        int result;
+        std::vector<int> rows;
+    };
+    const Case cases[] = {
+        {"Nome", "Verdi,Rosi", 1, {3, 1}},
+        {"", "Bianchi,30", 1, {2, 2}},
+        {"Nome", "Verdi,Neri", 0, {}},
+        {"Nessuno", "Verdi", 0, {}},
+    };
+    for (const Case& c : cases) {
+        clsCInts ids;
+        ids.AddValue(-7);
+        const clsCStrings values(clsString(c.values), ',');
+        EXPECT_EQ(persone->SearchValues(c.field, values, quilbase::scExact, ids), c.result) << c.values;
+        if (c.result) {
+            ASSERT_EQ(ids.Count(), static_cast<int>(c.rows.size()));
+            for (size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(ids.ValueAt(i), persone->GetRowIdObj(c.rows[i]));
+        }
+    }
+    clsCInts ids;
+    EXPECT_EQ(persone->SearchValues("Nome", clsCStrings(), quilbase::scExact, ids), 1);
+    clsRowSet* empty = Make(Table("Vuota", "A", "T"));
+    EXPECT_EQ(empty->SearchValues("A", clsCStrings(clsString("x"), ','), quilbase::scExact, ids), 0);
+}
