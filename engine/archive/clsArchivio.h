@@ -260,6 +260,63 @@ public:
     // ---- system tables, folders, options and variables ----
 
     // ---- table and column maintenance ----
+    // Sql* operations take a cursor handle, the others a table name; an unknown one gives the
+    // neutral value noted. Every change sets the modified flag.
+    int SqlAddField(int handle, const clsString& name, char type, const clsString& formula, bool second); // -1
+    int AddField(const clsString& table, const clsString& name, char type, const clsString& formula, bool second);
+    // flags: clsRowSet::UpdateFlags. 0 for an unknown cursor, table or field.
+    int SqlUpdateField(int handle, const clsString& field, const clsString& formula, int flags,
+                       const quilbase::clsCInts* rows);
+    int UpdateField(const clsString& table, const clsString& field, const clsString& formula, int flags,
+                    const quilbase::clsCInts* rows);
+    int SqlSplitColumn(int handle, const clsString& field, char separator, bool allRows, const quilbase::clsCInts* rows);
+    int SplitColumn(const clsString& table, const clsString& field, char separator, bool allRows,
+                    const quilbase::clsCInts* rows);
+    int RemoveField(const clsString& table, const clsString& field);
+    int RenameField(const clsString& table, const clsString& field, const clsString& newName);
+    bool ExchangeFields(const clsString& table, int a, int b);
+    bool SqlExchangeFields(int handle, int a, int b);
+    bool SqlMoveField(int handle, int from, int to);
+    bool SqlMoveRow(int handle, int from, int to, const clsString& orderField);
+    bool MoveRow(const clsString& table, int from, int to, const clsString& orderField);
+    // Trims the text fields of every table of the main user.
+    bool TrimAll();
+    bool SqlIsArray(int handle, int column) const;
+    int SqlSetFieldArrayIndex(int handle, int column, int index); // -1
+    int SqlGetFieldArrayIndex(int handle, int column) const;      // -1
+    int SqlGetFieldArrayCount(int handle, int column, int row) const; // -1
+    int SqlGetMaxColumnWidth(int handle, int column) const;
+    bool SqlSetPrefix(int handle, const clsString& prefix, bool keepFull);
+    // The find family: the row found or -2; -1 for an unknown cursor.
+    int SqlFindRowByRange(int handle, const clsString& low, const clsString& high, const clsString& value,
+                          bool findNext, bool move);
+    int SqlFindRowByIntColumn(int handle, int column, int value, bool findNext, bool move);
+    int SqlFindRowByStrColumn(int handle, int column, const clsString& value, bool findNext, bool move);
+    int SqlFindRowByIntName(int handle, const clsString& name, int value, bool findNext, bool move);
+    int SqlFindRowByStrName(int handle, const clsString& name, const clsString& value, bool findNext, bool move);
+    int SqlFindRowByColumns(int handle, const quilbase::clsCInts& columns, const quilbase::clsCInts& values,
+                            bool findNext, bool move);
+    int SqlGetMasterDestFields(int handle, quilbase::clsCInts& columns);
+    void SqlSetAllFieldValues(int handle, const quilbase::clsCStrings& list);
+    // The field count of the current row, -1 without one.
+    int SqlGetAllFieldValues(int handle, quilbase::clsCStrings& list);
+    // The row sets of the rows selected by "select field from table where ...".
+    bool SetIntFields(const clsString& table, const clsString& field, const clsString& where, int value);
+    bool SetTextFields(const clsString& table, const clsString& field, const clsString& where, const clsString& value);
+    bool SetTextFieldsByPrimaryKey(const clsString& table, const clsString& field, const quilbase::clsCStrings& keys,
+                                   const clsString& value);
+    // 1 when a table was created (only with structure), else 0.
+    int DuplicateTable(const clsString& source, const clsString& newName, bool structure);
+    // Kind 0: tables of the main user; kind 1: their row slots.
+    int GetStatistic(int kind) const;
+    // For each table of the other archive (or only the listed ones), its rows merged into this
+    // archive's table of that name, created when missing. 1 when the file was read.
+    int MergeArchive(const clsString& path, const clsString& tables);
+    // Private copies (empty, flagged UserTable) of the named tables for the current user, found
+    // before the main user's tables. 1, or 0 without a current user.
+    int CreateUserTables(const clsString& tables);
+    // Removes the current user's private tables; false without a current user.
+    bool DeleteUserTables();
 
     // ---- linked fields, master sources and row text ----
     // The definitions of the table behind the cursor (the cursor's own merged ones excluded),

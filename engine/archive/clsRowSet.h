@@ -194,6 +194,55 @@ public:
     // ---- system tables, folders, options and variables ----
 
     // ---- table and column maintenance ----
+    // Field operations. Remove, rename, exchange and move act on the table holding the data
+    // (a cursor's columns are translated through its column map); add and update act here.
+    // The new column, or -1 when the name is taken; rows of another table are passed over.
+    int AddField(const clsString& name, char type, const clsString& formula, bool second);
+    // 1, or 0 for an unknown name.
+    int RemoveField(const clsString& name);
+    bool RenameField(const clsString& oldName, const clsString& newName);
+    // False, rows untouched, for a column outside the description or a refused change.
+    bool ExchangeFields(int a, int b);
+    bool MoveField(int from, int to);
+    // Flags of UpdateField.
+    enum UpdateFlags : int { ufNumber = 1, ufQuoteCurrent = 2 };
+    // Every row slot, or the listed rows in list order; 1, or 0 for an unknown field.
+    int UpdateField(const clsString& field, const clsString& formula, int flags, const quilbase::clsCInts* rows);
+    // 1, or 0 for an unknown field. Rows added by the split are not visited.
+    int SplitColumn(const clsString& field, char separator, bool allRows, const quilbase::clsCInts* rows);
+    // Removes the trailing blanks of every scalar text field of this row set's own rows.
+    bool TrimRows();
+    // Renumbers an integer order field as if row from moved to row to; false for an unknown field.
+    bool MoveRow(int from, int to, const clsString& orderField);
+    // Find family: the row found or -2; with move it becomes the current row (-2 when none).
+    int FindRowByColumns(const quilbase::clsCInts& columns, const quilbase::clsCInts& values, bool findNext, bool move);
+    int FindRowByIntColumn(int column, int value, bool findNext, bool move);
+    int FindRowByStrColumn(int column, const clsString& value, bool findNext, bool move);
+    int FindRowByIntName(const clsString& name, int value, bool findNext, bool move);
+    // An H, I or L field compares the value as a decimal integer, any other as text.
+    int FindRowByStrName(const clsString& name, const clsString& value, bool findNext, bool move);
+    // low <= value <= high, numerically for numeric fields; always from row 0.
+    int FindRowByRange(const clsString& low, const clsString& high, const clsString& value, bool move);
+    bool IsArray(int column) const;
+    // 0, or -1 for a column outside the description.
+    int SetFieldArrayIndex(int column, int index);
+    int GetFieldArrayIndex(int column) const;
+    // The element count of the row's field, -1 without a row or field.
+    int GetFieldArrayCount(int column, int row) const;
+    int GetMaxColumnWidth(int column) const;
+    // Every field's text of the current row in column order; the count, -1 without a row.
+    int GetAllFieldValues(quilbase::clsCStrings& list) const;
+    // Every field of the current row but the master sources' detail columns.
+    void SetAllFieldValues(const quilbase::clsCStrings& list);
+    int GetMasterDestFields(quilbase::clsCInts& columns) const;
+    bool SetPrefix(const clsString& prefix, bool keepFull);
+    // For each row of other, the row of this table with the same id (a new one when none) takes
+    // its fields from column 0. 1, or 0 when a row could not be made.
+    int MergeRows(const clsRowSet& other);
+    // Value search: for each value, the id of the first row whose field (any field, in column
+    // order, when field is empty) matches under the clsString compare flags. 1 when every value
+    // matched; 0 for an unknown field, no rows or a value without a match.
+    int SearchValues(const clsString& field, const quilbase::clsCStrings& values, int flags, quilbase::clsCInts& ids);
 
     // ---- linked fields, master sources and row text ----
     // Deletes the linked fields and builds them from the source table's definitions followed by
