@@ -263,6 +263,8 @@ public:
     // ---- linked fields, master sources and row text ----
 
     // ---- lookup and selection functions ----
+    bool GetTableKeyText(const clsString& table, clsString& text) const override;
+    bool GetTableFieldNames(const clsString& table, clsString& names) const override;
 
 private:
     // The row set of a handle, or of the table named by info when the handle is unknown.

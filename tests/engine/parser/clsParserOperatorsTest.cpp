@@ -21,6 +21,11 @@ public:
     bool SqlEof(int) const override { return true; }
     clsString SqlGetTextFieldByName(int, const clsString&, int) override { return clsString(); }
     int SqlClose(int) override { return 0; }
+    int SqlGetRowCount(int) const override { return 0; }
+    clsString SqlGetTextFieldByColumn(int, int, int) override { return clsString(); }
+    int SqlGetFieldColumn(int, const clsString&) const override { return -1; }
+    bool GetTableKeyText(const clsString&, clsString&) const override { return false; }
+    bool GetTableFieldNames(const clsString&, clsString&) const override { return false; }
 };
 
 // The stack after the entry, top last, as text forms; or "error N".
