@@ -4,6 +4,8 @@
 // an element index enters as a checked number, so that no argument can widen a statement.
 #include "clsParser.h"
 
+#include "Baseutils.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -42,7 +44,7 @@ bool IsSelect(const clsString& sql)
 {
     int i = 0;
     while (sql[i] == ' ' || sql[i] == '\t' || sql[i] == '\r' || sql[i] == '\n') ++i;
-    if (sql.CompareNoCaseAt(i, "select") != 0) return false;
+    if (i + 6 > sql.Length() || quilbase::Baseutils::CompareNoCaseN(sql.c_str() + i, "select", 6) != 0) return false;
     const char next = sql[i + 6];
     return next == ' ' || next == '\t' || next == '\r' || next == '\n';
 }
@@ -211,9 +213,10 @@ bool clsParser::BuildConditionSelect(int code, const clsString& table, int argc,
     while ((useKeys && keyPos >= 0 && keyPos < keys.Length()) || next < argc) {
         clsString piece;
         if (nameTurn && useKeys) {
+            // More key names than values: the condition ends with the last value given.
+            if (next >= argc) break;
             if (keyPos >= 0 && keyPos < keys.Length()) piece = Trimmed(clsString::NextToken(keys, ',', keyPos));
         } else {
-            // More key names than values: the condition ends with the last value given.
             if (next >= argc) break;
             piece = Arg(next++).ToString();
             if (quoteValues) piece = Quoted(piece);
