@@ -33,6 +33,9 @@ protected:
         Add(codici, {"A", "2020", "Alfa"});
         Add(codici, {"A", "2021", "Alfa nuova"});
         Add(codici, {"D'Angelo", "2021", "Dante"});
+        clsRowSet* nomi = Make(Table("Nomi", "X,Valore", "TT"));
+        Add(nomi, {"Bianchi", "b"});
+        Add(nomi, {"D'Angelo", "d"});
         baseline = archive.GetRowSetCount();
     }
 
@@ -89,6 +92,10 @@ TEST_F(ParserLookup, KeyColumnFunctionsFindExactAndNearestRows)
         {"FTY('Tab?', 'x]', 1)", "select @0[0],X from Tab where X='1'"}, // the index enters as a number
         {"FTY('Tab', 1)", "#14 Error in Function: FTY('Tab', 1)"},
         {"FT('Tab', 1) & '!'", "10!"},
+        {"FT('Nomi', 'D''Angelo')", "d"},
+        {"FMIN('Nomi', 'D''Angelo zz')", "d"},
+        {"FMAX('Nomi', 'C')", "d"},
+        {"FT('Nomi', 'x'' or X<>''')", "#14 Error in Function: FT('Nomi', 'x'' or X<>''')"},
     };
     Check(cases);
 }
