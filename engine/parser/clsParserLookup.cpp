@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace ortanis {
 
@@ -46,7 +47,7 @@ bool IsSelect(const clsString& sql)
     while (sql[i] == ' ' || sql[i] == '\t' || sql[i] == '\r' || sql[i] == '\n') ++i;
     if (i + 6 > sql.Length() || quilbase::Baseutils::CompareNoCaseN(sql.c_str() + i, "select", 6) != 0) return false;
     const char next = sql[i + 6];
-    return next == ' ' || next == '\t' || next == '\r' || next == '\n';
+    return next == ' ' || next == '\t' || next == '\r' || next == '\n' || next == '*';
 }
 
 clsString Trimmed(clsString text)
@@ -59,7 +60,7 @@ clsString Trimmed(clsString text)
 
 clsString clsParser::FtField() const { return ftField_.Length() > 0 ? ftField_ : clsString("@0"); }
 
-int clsParser::FnTableLookup(clsStack&, const clsOperatorEntry& entry, int argc, bool)
+int clsParser::FnTableLookup(clsStack& stack, const clsOperatorEntry& entry, int argc, bool)
 {
     const int code = entry.code;
     bool countOk = false;
@@ -72,7 +73,13 @@ int clsParser::FnTableLookup(clsStack&, const clsOperatorEntry& entry, int argc,
     case 272: countOk = argc == 4 || argc == 7; break;
     default: countOk = argc == 2 || argc == 3; break;
     }
-    if (argc <= 0) return SetError(peParameterCount, entry.position);
+    if (argc <= 0) {
+        // Without arguments there is no slot to write into: the error operand is pushed.
+        clsOperando error;
+        error.SetError(entry.position);
+        stack.Push(error);
+        return 0;
+    }
     clsOperando& result = Arg(0);
     if (!countOk) {
         result.SetError(entry.position);
@@ -182,7 +189,7 @@ bool clsParser::BuildConditionSelect(int code, const clsString& table, int argc,
     bool quoteValues = code == 271;
     int next = code == 271 ? 1 : 2;
     if (code == 270) {
-        archive_->GetTableKeyText(table, keys);
+        if (archive_) archive_->GetTableKeyText(table, keys);
         useKeys = true;
     } else if (code == 271) {
         clsString names;
@@ -268,19 +275,18 @@ int clsParser::ListRows(const clsString& table, int argc, bool textOnly, const c
         return 0;
     }
     const int handle = cursor.Handle();
-    int columns[256];
-    int columnCount = 0;
-    for (int pos = 0; pos >= 0 && pos < fields.Length() && columnCount < 256;) {
+    std::vector<int> columns;
+    for (int pos = 0; pos >= 0 && pos < fields.Length();) {
         const int column = archive_->SqlGetFieldColumn(handle, clsString::NextToken(fields, ',', pos));
-        if (column >= 0) columns[columnCount++] = column;
+        if (column >= 0) columns.push_back(column);
     }
     clsString joined;
     bool first = true;
     // The cursor stands on its first row when it opens.
     for (bool more = true; more; more = archive_->SqlNext(handle) >= 0) {
-        for (int i = 0; i < columnCount; ++i) {
+        for (const int column : columns) {
             if (!first) joined += separator;
-            joined += archive_->SqlGetTextFieldByColumn(handle, columns[i], -1);
+            joined += archive_->SqlGetTextFieldByColumn(handle, column, -1);
             first = false;
         }
     }

@@ -127,6 +127,8 @@ TEST_F(ParserLookup, GetFunctionsBuildTheirConditions)
 {
     const Case cases[] = {
         {"FGET('select Nome from Persone where Soglia>20')", "Bianchi"},
+        {"FGET('select*from Persone where Soglia>20')", "3"},
+        {"FT()", "#14 Error in Function: FT()"},
         {"FGET('delete from Persone')", "#14 Error in Function: FGET('delete from Persone')"},
         {"FGET('update Persone set Nome=''x''')", "#14 Error in Function: FGET('update Persone set Nome=''x''')"},
         {"FGET('Persone', 'Nome', 'Valore=40')", "Verdi"},
