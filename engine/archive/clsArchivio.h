@@ -350,6 +350,8 @@ public:
     bool SqlMergeFromTxt(int handle, const clsString& path, bool trim, bool header, bool clear, bool pivot);
 
     // ---- lookup and selection functions ----
+    bool GetTableKeyText(const clsString& table, clsString& text) const override;
+    bool GetTableFieldNames(const clsString& table, clsString& names) const override;
 
 private:
     // The row set of a handle, or of the table named by info when the handle is unknown.

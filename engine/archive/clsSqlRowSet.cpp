@@ -432,6 +432,8 @@ clsString clsSqlRowSet::Normalize(const clsString& sql)
     clsString text;
     text.Assign(sql, 1 | 2 | 4);
     if (text.Compare("select*", quilbase::scStartsWith)) text = text.Left(6) + " * " + text.Mid(7);
+    // Squeezing drops the blank before "@", which starts the value-column names of lookup tables.
+    if (text.Compare("select@", quilbase::scStartsWith)) text = text.Left(6) + " " + text.Mid(6);
     return text;
 }
 

@@ -156,7 +156,25 @@ protected:
     ORTANIS_FUNCTION_BODY(FnSum);
     ORTANIS_FUNCTION_BODY(FnCurr);
     ORTANIS_FUNCTION_BODY(FnDpic);
+    // table lookups (clsParserLookup.cpp)
+    ORTANIS_FUNCTION_BODY(FnTableLookup);
+    ORTANIS_FUNCTION_BODY(FnInter);
+    ORTANIS_FUNCTION_BODY(FnRowCount);
+    // selection, joining and delimited lists (clsParserSelection.cpp)
+    ORTANIS_FUNCTION_BODY(FnPick);
+    ORTANIS_FUNCTION_BODY(FnNumber);
+    ORTANIS_FUNCTION_BODY(FnIndirect);
+    ORTANIS_FUNCTION_BODY(FnQuote);
+    ORTANIS_FUNCTION_BODY(FnJoin);
+    ORTANIS_FUNCTION_BODY(FnSort);
+    ORTANIS_FUNCTION_BODY(FnSubst);
+    ORTANIS_FUNCTION_BODY(FnMid);
+    ORTANIS_FUNCTION_BODY(FnListArithmetic);
 #undef ORTANIS_FUNCTION_BODY
+    // The value column of lookup tables: the FT_FIELD option, "@0" when it is not set.
+    clsString FtField() const;
+    bool BuildConditionSelect(int code, const clsString& table, int argc, clsString& sql);
+    int ListRows(const clsString& table, int argc, bool textOnly, const clsOperatorEntry& entry);
 
     bool decimalComma_ = false;
     int level_ = -1;

@@ -29,6 +29,15 @@ public:
     virtual bool SqlEof(int handle) const = 0;
     virtual clsString SqlGetTextFieldByName(int handle, const clsString& name, int element) = 0;
     virtual int SqlClose(int handle) = 0;
+    // Rows in a cursor's result; the text of a column of its current row; a field's column, or
+    // a negative number when the result has no such field.
+    virtual int SqlGetRowCount(int handle) const = 0;
+    virtual clsString SqlGetTextFieldByColumn(int handle, int column, int element) = 0;
+    virtual int SqlGetFieldColumn(int handle, const clsString& name) const = 0;
+    // The key text of a table's description, and its field names in column order joined by ",";
+    // false (texts emptied) when no table has that name.
+    virtual bool GetTableKeyText(const clsString& table, clsString& text) const = 0;
+    virtual bool GetTableFieldNames(const clsString& table, clsString& names) const = 0;
 };
 
 } // namespace ortanis

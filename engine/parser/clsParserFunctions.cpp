@@ -73,6 +73,28 @@ clsParser::FunctionBody clsParser::BodyOf(int code)
     case 364:
     case 365:
         return &clsParser::KeepFirstArgument;
+    case 257:
+    case 258:
+    case 259:
+    case 260:
+    case 268:
+    case 269:
+    case 270:
+    case 271:
+    case 272: return &clsParser::FnTableLookup;
+    case 261: return &clsParser::FnInter;
+    case 362: return &clsParser::FnRowCount;
+    case 262: return &clsParser::FnPick;
+    case 263: return &clsParser::FnNumber;
+    case 264: return &clsParser::FnIndirect;
+    case 265: return &clsParser::FnQuote;
+    case 266:
+    case 267: return &clsParser::FnJoin;
+    case 273: return &clsParser::FnSort;
+    case 277: return &clsParser::FnSubst;
+    case 278: return &clsParser::FnMid;
+    case 279:
+    case 280: return &clsParser::FnListArithmetic;
     case 288: return &clsParser::FnIf;
     case 289:
     case 290:

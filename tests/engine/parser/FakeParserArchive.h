@@ -60,6 +60,23 @@ public:
         return 1;
     }
 
+    int SqlGetRowCount(int handle) const override
+    {
+        return static_cast<int>(cursors.at(static_cast<size_t>(handle)).rows->size());
+    }
+    clsString SqlGetTextFieldByColumn(int, int, int) override { return clsString(); }
+    int SqlGetFieldColumn(int, const clsString&) const override { return -1; }
+    bool GetTableKeyText(const clsString&, clsString& text) const override
+    {
+        text = clsString();
+        return false;
+    }
+    bool GetTableFieldNames(const clsString&, clsString& names) const override
+    {
+        names = clsString();
+        return false;
+    }
+
     int debugLogLevel = 0;
     int constantLoads = 0;
     int openCursors = 0;

@@ -21,6 +21,11 @@ public:
     bool SqlEof(int) const override { return true; }
     clsString SqlGetTextFieldByName(int, const clsString&, int) override { return clsString(); }
     int SqlClose(int) override { return 0; }
+    int SqlGetRowCount(int) const override { return 0; }
+    clsString SqlGetTextFieldByColumn(int, int, int) override { return clsString(); }
+    int SqlGetFieldColumn(int, const clsString&) const override { return -1; }
+    bool GetTableKeyText(const clsString&, clsString&) const override { return false; }
+    bool GetTableFieldNames(const clsString&, clsString&) const override { return false; }
 };
 
 // The stack after the entry, top last, as text forms; or "error N".
@@ -80,7 +85,7 @@ TEST(clsParserOperators, OperandCountsAndMinusRules)
         {{3}, clsParser::kNeg, 0, "-3"},
         {{3}, clsParser::kNeg, 1, "error 8@3"},
         {{1, 2, 3}, 356, 0, "1"},        // FRADD keeps its first argument
-        {{1, 2, 3}, 362, 0, "error 3@3"}, // FRCOUNT has no body yet
+        {{1, 2, 3}, 276, 0, "error 3@3"}, // a code without a body
         {{1}, ')', 5, "1"},
     };
     for (const Case& c : cases) EXPECT_EQ(Apply(parser, c.operands, c.code, c.depth), c.stack) << char(c.code) << " " << c.code;
