@@ -9,6 +9,8 @@
 // slots.
 #pragma once
 
+#include "BoundedSort.h"
+
 #include "clsString.h"
 
 #include <climits>
@@ -262,7 +264,7 @@ public:
         Pack();
         const bool byKey = (compare == nullptr && !(flags_ & kDescending)) || compare == CompareAscending;
         if (!compare) compare = (flags_ & kDescending) ? CompareDescending : CompareAscending;
-        if (items_ && count_ > 1) QuickSort(items_, 0, count_ - 1, compare);
+        if (items_ && count_ > 1) BoundedQuickSort(items_, 0, count_ - 1, compare);
         flags_ |= kSorted;
         if (byKey) flags_ |= kKeyOrder;
         else flags_ &= ~kKeyOrder;
@@ -454,42 +456,6 @@ protected:
         items_[count_] = node;
         flags_ &= ~(kSorted | kKeyOrder);
         return count_++;
-    }
-
-    // Bounded on both sides, so that a comparison that is not a strict order cannot run it off
-    // the array or keep it from ending.
-    static void QuickSort(Node** a, int lo, int hi, CompareFunction compare)
-    {
-        while (hi - lo > 10) {
-            Node* pivot = a[lo + (hi - lo) / 2];
-            int i = lo, j = hi;
-            while (i <= j) {
-                while (i <= hi && compare(&a[i], &pivot) < 0) ++i;
-                while (j >= lo && compare(&pivot, &a[j]) < 0) --j;
-                if (i <= j) {
-                    std::swap(a[i], a[j]);
-                    ++i;
-                    --j;
-                }
-            }
-            if (j >= hi || i <= lo) break; // no split: finish by insertion
-            if (j - lo < hi - i) {
-                QuickSort(a, lo, j, compare);
-                lo = i;
-            } else {
-                QuickSort(a, i, hi, compare);
-                hi = j;
-            }
-        }
-        for (int k = lo + 1; k <= hi; ++k) {
-            Node* x = a[k];
-            int m = k;
-            while (m > lo && compare(&x, &a[m - 1]) < 0) {
-                a[m] = a[m - 1];
-                --m;
-            }
-            a[m] = x;
-        }
     }
 
     Node** items_ = nullptr;

@@ -3,6 +3,8 @@
 // Extract hand an item to the caller. Empty (null) slots may lie inside the count.
 #pragma once
 
+#include "BoundedSort.h"
+
 #include "Baseutils.h"
 
 #include <algorithm>
@@ -205,7 +207,7 @@ public:
     {
         Pack();
         if (count_ == 0 || !items_ || !compare) return;
-        SortRange(items_, 0, count_ - 1, compare);
+        BoundedQuickSort(items_, 0, count_ - 1, compare);
     }
 
     // Binary search of a list sorted by compare; returns the first of a run of equal slots.
@@ -259,42 +261,6 @@ public:
 
 protected:
     bool Valid(int index) const { return items_ && index >= 0 && index < count_; }
-
-    // A quicksort bounded on both sides: std::sort may run off the array when a caller's
-    // comparison is not a strict order, and row and book comparisons come from callers.
-    static void SortRange(T** a, int lo, int hi, CompareFunction compare)
-    {
-        while (hi - lo > 10) {
-            T* pivot = a[lo + (hi - lo) / 2];
-            int i = lo, j = hi;
-            while (i <= j) {
-                while (i <= hi && compare(&a[i], &pivot) < 0) ++i;
-                while (j >= lo && compare(&pivot, &a[j]) < 0) --j;
-                if (i <= j) {
-                    std::swap(a[i], a[j]);
-                    ++i;
-                    --j;
-                }
-            }
-            if (j >= hi || i <= lo) break; // no split: finish by insertion
-            if (j - lo < hi - i) {
-                SortRange(a, lo, j, compare);
-                lo = i;
-            } else {
-                SortRange(a, i, hi, compare);
-                hi = j;
-            }
-        }
-        for (int k = lo + 1; k <= hi; ++k) {
-            T* x = a[k];
-            int m = k;
-            while (m > lo && compare(&x, &a[m - 1]) < 0) {
-                a[m] = a[m - 1];
-                --m;
-            }
-            a[m] = x;
-        }
-    }
 
     T** items_ = nullptr;
     int count_ = 0;
