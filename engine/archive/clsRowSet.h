@@ -190,6 +190,9 @@ public:
     bool ReadRowUpdates(quilbase::clsFile& file, uint64_t key);
 
     // ---- system tables, folders, options and variables ----
+    int GetFolder() const { return info_.Folder; }
+    // True when the table's folder is that folder or lies below it.
+    bool IsInFolder(int folder) const;
 
     // ---- table and column maintenance ----
 
