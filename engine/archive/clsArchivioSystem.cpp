@@ -168,7 +168,8 @@ int clsArchivio::MoveTables(const clsString& from, const clsString& to)
 {
     const int source = GetFolderId(from);
     const int target = GetFolderId(to);
-    if (!mainUser_) return 0;
+    // An unknown name would leave tables in a folder that does not exist.
+    if (!mainUser_ || source <= 0 || target <= 0) return 0;
     int moved = 0;
     auto& tables = mainUser_->GetTables();
     for (int i = 0; i < tables.Count(); ++i) {

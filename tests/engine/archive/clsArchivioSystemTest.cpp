@@ -220,6 +220,8 @@ TEST(clsArchivioSystem, FolderTree)
     EXPECT_EQ(archive.FindRowSet("Prova")->GetFolder(), 1);
     EXPECT_TRUE(archive.MoveTable("Prova", "User"));
     EXPECT_EQ(S(archive.GetTableFolderPath("Prova")), "Tables.User");
+    EXPECT_EQ(archive.MoveTables("Tables", "Nessuna"), 0);
+    EXPECT_EQ(archive.FindRowSet("Altra")->GetFolder(), 1);
     EXPECT_EQ(archive.MoveTables("Tables", "ZSYSCOPY"), 1);
     EXPECT_EQ(archive.FindRowSet("Altra")->GetFolder(), 5);
     EXPECT_EQ(S(archive.GetTableFolderPath("Altra")), "Tables.System.ZSYSCOPY");
