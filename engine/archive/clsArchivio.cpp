@@ -19,8 +19,7 @@ clsArchivio::clsArchivio()
     archiveIdText_.SetHex(archiveId_, false, 8);
     objectIdCounter_ = 1;
     InitUsers();
-    // Built with the system tables: CreateSystemTables runs here once the system tables exist.
-    // Until then an archive starts without tables and its callers create the tables they need.
+    CreateSystemTables();
 }
 
 clsArchivio::~clsArchivio()
@@ -67,8 +66,7 @@ int clsArchivio::Login()
         return -1;
     }
     currentUser_ = user;
-    // Built with the variables: the archive's constants and its variables table are loaded into
-    // the new user here (LoadVariables) once the variables table exists.
+    LoadVariables();
     return index;
 }
 
@@ -213,9 +211,5 @@ int clsArchivio::GetUserRelease(clsString& stamp) const
 
 // ---- the evaluator's view ----
 
-void clsArchivio::LogQuery(const clsString& text) { queryLog_.AddValue(text); }
-
-// The constants and the variables table come with the variables; nothing is defined yet.
-int clsArchivio::LoadConstants(clsParser&) { return 0; }
 
 } // namespace ortanis

@@ -25,6 +25,7 @@ namespace ortanis {
 
 class clsRowSet;
 class clsUser;
+class clsVariabili;
 
 class clsArchivio : public clsParserArchive {
 public:
@@ -258,6 +259,38 @@ public:
     bool SetAutoIncIndex(const clsString& table, int column);
 
     // ---- system tables, folders, options and variables ----
+    // Makes every missing system table with its default rows; the number made. Sets the modified flag.
+    int CreateSystemTables();
+    // The folder's code, 0 when no folder has that name.
+    int GetFolderId(const clsString& name);
+    // A negative code takes the largest code + 1; the code used, or -1.
+    int AddFolder(const clsString& name, int code, int parent);
+    // True when a equals b or lies above it in the folder tree.
+    bool IsFolderWithin(int a, int b);
+    // The first listed name that names a folder decides whether the table lies within it.
+    bool FoldersContains(const clsString& folders, const clsString& table);
+    bool MoveTable(const clsString& table, const clsString& folder);
+    int MoveTables(const clsString& from, const clsString& to);
+    // Folder names from the root down, joined with ".".
+    clsString GetTableFolderPath(const clsString& table);
+    // Deletes the table, or with the system trash moves it there renamed; always 1.
+    int RemoveTable(const clsString& table, bool currentUserOnly);
+    bool RemoveTableById(int id);
+    bool RenumberTrashFolder();
+    void SetUseSystemTrash(bool on) { useSystemTrash_ = on; }
+    bool GetUseSystemTrash() const { return useSystemTrash_; }
+
+    // The current user's value, else the main user's, else the ZSYSOPTIONS row; empty otherwise.
+    clsString GetOption(const clsString& name);
+    void SetOption(const clsString& name, const clsString& value, bool cacheOnly);
+    void LoadOptions();
+    // 0 without a current user.
+    int LoadVariables();
+    int LoadSubstitutions();
+    int ListVariables(quilbase::clsPCollection<clsVariabili>& list) const;
+    clsString SolveText(const clsString& formula, bool substitute, bool pushState);
+    // The query log file: "ortanis_log.txt" in the user's state folder; empty when there is none.
+    static clsString GetQueryLogPath();
 
     // ---- table and column maintenance ----
     // Sql* operations take a cursor handle, the others a table name; an unknown one gives the
@@ -391,6 +424,12 @@ private:
                           bool backup);
     // True when path names the file this archive was loaded from or last saved to.
     bool IsOwnFile(const clsString& path) const;
+
+    // ---- system tables, folders, options and variables ----
+    // The first ZSYSOPTIONS row of that name, -1 when none.
+    int FindOptionRow(const clsString& name);
+    // After the tables are read: options, the missing system tables, substitutions, variables.
+    void FinishLoad(const clsLoadArchive& options);
 };
 
 } // namespace ortanis

@@ -282,7 +282,7 @@ bool clsArchivio::New(const clsString& path, const clsString& blobFolder, int ke
     key_ = key;
     keyed_ = 1;
     blobFolder_ = blobFolder;
-    // Built with the system tables: CreateSystemTables runs here once they exist.
+    CreateSystemTables();
     return SaveAs(path, kOrtanisRelease, key, backup, false, false, clsString());
 }
 

@@ -39,6 +39,7 @@ int clsArchivio::LoadArchive(const clsString& path, const clsLoadArchive& option
         if (::stat(path.c_str(), &st) == 0) return 0;
         fileName_ = path;
         modified_ = false;
+        FinishLoad(options);
         return 1;
     }
     if (file_.ReadVarInt() != kFileMagic) {
@@ -117,7 +118,16 @@ int clsArchivio::LoadArchive(const clsString& path, const clsLoadArchive& option
     fileName_ = path;
     modified_ = false;
     corrupted_ = damaged;
+    FinishLoad(options);
     return 1;
+}
+
+void clsArchivio::FinishLoad(const clsLoadArchive& options)
+{
+    LoadOptions();
+    if (options.CreateSystemTables) CreateSystemTables();
+    LoadSubstitutions();
+    LoadVariables();
 }
 
 bool clsArchivio::ReadRowUpdates()

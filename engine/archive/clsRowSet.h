@@ -192,6 +192,9 @@ public:
     bool ReadRowUpdates(quilbase::clsFile& file, uint64_t key);
 
     // ---- system tables, folders, options and variables ----
+    int GetFolder() const { return info_.Folder; }
+    // True when the table's folder is that folder or lies below it.
+    bool IsInFolder(int folder) const;
 
     // ---- table and column maintenance ----
     // Field operations. Remove, rename, exchange and move act on the table holding the data

@@ -72,6 +72,8 @@ public:
     // The code of the name, letter case ignored; -1 when there is none.
     int FindFunction(const clsString& name) const;
     void SetOption(const clsString& name, const clsString& value);
+    // The option list, name = value kept sorted.
+    clsStrings& OptionList() { return options_; }
     void AddSubstitution(const clsString& key, const clsString& value);
     void AddMacro(const clsString& name, const clsString& formula);
     void DeleteMacro(const clsString& name);

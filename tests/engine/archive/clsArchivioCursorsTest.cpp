@@ -238,7 +238,8 @@ TEST_F(SqlFixture, ClosedCursorNameIsUnregistered)
     EXPECT_EQ(archive.SqlClose(h), 1);
     EXPECT_EQ(archive.FindRowSet("Alti"), nullptr);
     EXPECT_EQ(Run("select * from Alti"), -1);
-    EXPECT_EQ(archive.GetMainUser()->GetTables().Count(), 1);
+    // Persone and the 19 system tables.
+    EXPECT_EQ(archive.GetMainUser()->GetTables().Count(), 20);
 }
 
 TEST_F(SqlFixture, RowsWhoseTableRowIsGoneReadAsNoRow)

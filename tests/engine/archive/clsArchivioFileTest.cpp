@@ -145,6 +145,8 @@ TEST(clsArchivioFile, WritesTheHeaderAndTableBlocksByteExact)
 {
     TempDir dir;
     clsArchivio archive;
+    // Without the system tables, so the file holds only the blocks written here.
+    archive.Clear();
     archive.SetIncrementalRelease(4);
     const int widths[] = {100, 0};
     clsRowSet* a = MakeTable(archive, Table("A", "n,t", "LT", 1, widths));
@@ -200,6 +202,8 @@ TEST(clsArchivioFile, RoundTripsEveryFieldTypeWithAndWithoutAKey)
         clsArchivio back;
         clsArchivio::clsLoadArchive options;
         options.Key = key;
+        // Making the system tables would mark the archive changed.
+        options.CreateSystemTables = false;
         ASSERT_EQ(back.LoadArchive(path, options), 1) << key;
         EXPECT_FALSE(back.IsCorrupted());
         EXPECT_FALSE(back.GetModified());
@@ -355,7 +359,7 @@ TEST(clsArchivioFile, NewSavesAnEmptyArchiveUnderItsKey)
     EXPECT_TRUE(archive.IsKeyed());
     const auto header = Varints(ReadAll(path), 8);
     EXPECT_EQ(header[2], 37u); // user release
-    EXPECT_EQ(header[6], 0u);  // no tables
+    EXPECT_EQ(header[6], 19u); // the system tables only
     EXPECT_EQ(header[7], 1u);  // keyed
     clsArchivio::clsLoadArchive options;
     options.Key = 99;
@@ -499,6 +503,8 @@ TEST(clsArchivioFile, ExportWritesTablesByFolderAndTableListsSkipTheOthers)
 {
     TempDir dir;
     clsArchivio archive;
+    // Only the six tables below, one per folder.
+    archive.Clear();
     NumberTable(archive, "Tables", {1}, 1);
     NumberTable(archive, "User", {2}, 2);
     NumberTable(archive, "Application", {3}, 3);
@@ -554,8 +560,13 @@ TEST(clsArchivioFile, RowUpdateBlocksChangeAndAddRowsBehindTheFileEnd)
     // Records of T: "T", id, n (4 bytes), t; then the end byte.
     const std::string changed = std::string("\x06\x0B\x54\x0B\x16\x00\x00\x00\x03new\xAA", 13);
     const std::string added = std::string("\x06\x1E\x54\x1E\x03\x00\x00\x00\x05" "added\xAA", 15);
-    // A fresh archive gives its first table the id 2.
-    const std::string update = std::string("\x03\x05\x02") + changed + added + "\x07\x04";
+    // Every fresh archive that loads this file gives T the same id: learn it once.
+    clsArchivio probe;
+    ASSERT_EQ(probe.LoadArchiveFile(path), 1);
+    ASSERT_NE(probe.FindRowSet("T"), nullptr);
+    const auto tableId = static_cast<uint32_t>(probe.FindRowSet("T")->ObjectId);
+    ASSERT_LT(tableId, 128u);
+    const std::string update = std::string("\x03\x05") + static_cast<char>(tableId) + changed + added + "\x07\x04";
     struct Case {
         std::string tail;
         std::vector<int> numbers;
@@ -577,7 +588,7 @@ TEST(clsArchivioFile, RowUpdateBlocksChangeAndAddRowsBehindTheFileEnd)
         EXPECT_EQ(back.IsCorrupted(), c.corrupted) << Hex(c.tail);
         clsRowSet* u = back.FindRowSet("T");
         ASSERT_NE(u, nullptr);
-        ASSERT_EQ(u->ObjectId, 2);
+        ASSERT_EQ(u->ObjectId, static_cast<int32_t>(tableId));
         EXPECT_EQ(Numbers(u), c.numbers) << Hex(c.tail);
         if (c.numbers.size() == 3) {
             EXPECT_EQ(S(u->GetTextFieldByColumn(1, 1, 0)), "new");

@@ -28,21 +28,23 @@ clsTableInfo Table(const char* name, const char* fields, const char* types, int 
 TEST(clsArchivio, ObjectIdCounter)
 {
     clsArchivio archive;
-    // The counter starts at 1: the first row set takes 2, the next ones follow.
+    // The counter starts at 1: the first system table takes 2, the next row sets follow.
+    EXPECT_EQ(archive.FindRowSet("ZSYSOPTIONS")->ObjectId, 2);
     ASSERT_TRUE(archive.CreateTable(Table("A", "x", "L")));
     ASSERT_TRUE(archive.CreateTable(Table("B", "x", "L")));
-    EXPECT_EQ(archive.FindRowSet("A")->ObjectId, 2);
-    EXPECT_EQ(archive.FindRowSet("B")->ObjectId, 3);
-    EXPECT_EQ(archive.FindOpenRowSetById(3), archive.FindRowSet("B"));
+    const int a = archive.FindRowSet("A")->ObjectId;
+    EXPECT_GT(a, 2);
+    EXPECT_EQ(archive.FindRowSet("B")->ObjectId, a + 1);
+    EXPECT_EQ(archive.FindOpenRowSetById(a + 1), archive.FindRowSet("B"));
     EXPECT_EQ(archive.FindOpenRowSetById(0), nullptr);
     EXPECT_EQ(archive.FindOpenRowSetById(99), nullptr);
 
-    EXPECT_TRUE(archive.RaiseObjectId(40));
-    EXPECT_TRUE(archive.RaiseObjectId(45));
-    EXPECT_EQ(archive.NewObjectId(), 46u);
-    EXPECT_FALSE(archive.RaiseObjectId(30));
-    EXPECT_FALSE(archive.RaiseObjectId(46));
-    EXPECT_EQ(archive.NewObjectId(), 47u);
+    EXPECT_TRUE(archive.RaiseObjectId(140));
+    EXPECT_TRUE(archive.RaiseObjectId(145));
+    EXPECT_EQ(archive.NewObjectId(), 146u);
+    EXPECT_FALSE(archive.RaiseObjectId(130));
+    EXPECT_FALSE(archive.RaiseObjectId(146));
+    EXPECT_EQ(archive.NewObjectId(), 147u);
     // Unsigned: an id read as -1 is the largest of all.
     EXPECT_TRUE(archive.RaiseObjectId(0xFFFFFFFFu));
 }
@@ -146,6 +148,9 @@ TEST(clsArchivio, AddRowAndAutoIncrementByTableName)
 TEST(clsArchivio, ClearAndInitUsersResetTheFlags)
 {
     clsArchivio archive;
+    // Making the system tables marks a new archive changed.
+    EXPECT_TRUE(archive.GetModified());
+    EXPECT_EQ(archive.Clear(), 1);
     EXPECT_FALSE(archive.GetModified());
     ASSERT_TRUE(archive.CreateTable(Table("T", "a", "L")));
     EXPECT_TRUE(archive.GetModified());
@@ -166,6 +171,8 @@ TEST(clsArchivio, ClearAndInitUsersResetTheFlags)
 TEST(clsArchivio, ADestroyedRowSetLeavesNoReferenceBehind)
 {
     clsArchivio archive;
+    // Without the system tables, so A and B take the first handles.
+    archive.Clear();
     ASSERT_TRUE(archive.CreateTable(Table("A", "x", "L")));
     ASSERT_TRUE(archive.CreateTable(Table("B", "x", "L")));
     clsRowSet* a = archive.FindRowSet("A");
