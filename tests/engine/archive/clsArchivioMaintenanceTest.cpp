@@ -360,8 +360,10 @@ TEST_F(MaintenanceTest, DuplicateTableAndStatistics)
     EXPECT_EQ(S(copy->GetFields()), S(persone->GetFields()));
 
     persone->DeleteRow(1);
-    EXPECT_EQ(archive.GetStatistic(0), 2);
-    EXPECT_EQ(archive.GetStatistic(1), 5);
+    // Counted on top of what a fresh archive holds (its system tables and their rows).
+    const clsArchivio fresh;
+    EXPECT_EQ(archive.GetStatistic(0), fresh.GetStatistic(0) + 2);
+    EXPECT_EQ(archive.GetStatistic(1), fresh.GetStatistic(1) + 5);
     EXPECT_EQ(archive.GetStatistic(2), 0);
 }
 
@@ -414,7 +416,8 @@ TEST_F(MaintenanceTest, UserTablesArePrivateEmptyCopies)
     const int sets = archive.GetRowSetCount();
     EXPECT_EQ(archive.CreateUserTables("Persone"), 1);
     EXPECT_EQ(archive.GetRowSetCount(), sets);
-    EXPECT_EQ(archive.GetStatistic(0), 1);
+    const clsArchivio fresh;
+    EXPECT_EQ(archive.GetStatistic(0), fresh.GetStatistic(0) + 1);
 
     EXPECT_TRUE(archive.DeleteUserTables());
     EXPECT_EQ(archive.FindRowSet("Persone"), persone);
