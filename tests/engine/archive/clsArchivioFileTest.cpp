@@ -625,6 +625,7 @@ TEST(clsArchivioFile, DamagedFilesNeverCrashTheReader)
     std::vector<std::string> seeds;
     for (const int32_t key : {0, 0x5A17C3E9}) {
         clsArchivio archive;
+        archive.Clear(); // small seeds: every cut of them is tried
         EveryTypeTable(archive);
         NumberTable(archive, "T", {1, 2});
         ASSERT_TRUE(archive.SaveAs(path, 1, key, false, false, false, clsString()));
@@ -633,11 +634,13 @@ TEST(clsArchivioFile, DamagedFilesNeverCrashTheReader)
 
     clsArchivio::clsLoadArchive options;
     options.Key = 0x5A17C3E9;
-    // Every cut of a whole file is noticed: a failure, not an archive, or damage.
+    options.CreateSystemTables = false;
+    // Every cut of a whole file is noticed: a failure, not an archive, or damage. One archive
+    // takes every load, so a load after a damaged one is exercised too.
+    clsArchivio archive;
     for (const std::string& seed : seeds) {
         for (size_t n = 0; n < seed.size(); ++n) {
             WriteAll(path, seed.substr(0, n));
-            clsArchivio archive;
             const int result = archive.LoadArchive(path, options);
             EXPECT_TRUE(result == 0 || result == 7 || archive.IsCorrupted()) << n;
         }
@@ -645,7 +648,6 @@ TEST(clsArchivioFile, DamagedFilesNeverCrashTheReader)
     Mutations mutations(20240229);
     for (const std::string& input : mutations.Inputs(seeds, 400)) {
         WriteAll(path, input);
-        clsArchivio archive;
         const int result = archive.LoadArchive(path, options);
         EXPECT_TRUE(result == 0 || result == 1 || result == 7);
     }
