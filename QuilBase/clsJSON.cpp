@@ -1,6 +1,7 @@
 #include "clsJSON.h"
 
-#include "Windows1252.h"
+#include "BackslashEscapes.h"
+
 #include "clsCStrings.h"
 #include "clsTSafeOutput.h"
 
@@ -38,83 +39,13 @@ clsString NormalizeToken(const clsString& token)
     return out;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// Four hex digits at pos, or -1.
-int Hex4(const clsString& s, int pos)
-{
-    if (pos < 0 || pos + 4 > s.Length()) return -1;
-    int v = 0;
-    for (int k = 0; k < 4; ++k) {
-        const int d = HexDigit(s[pos + k]);
-        if (d < 0) return -1;
-        v = v * 16 + d;
-    }
-    return v;
-}
-
 // The enclosing quotes go (a doubled quote inside becomes one), then the backslash escapes
-// are decoded; \uXXXX (with surrogate pairs) gives the code page's byte for the character.
+// are decoded, \uXXXX included.
 clsString DecodeString(const clsString& token)
 {
     clsString s(token);
     s.Unquote(true, 0);
-    clsString r;
-    const int n = s.Length();
-    for (int i = 0; i < n; ++i) {
-        const char c = s[i];
-        if (c != '\\') {
-            r.AppendChar(c);
-            continue;
-        }
-        if (i + 1 >= n) {
-            r.AppendChar(0);
-            break;
-        }
-        const char e = s[++i];
-        switch (e) {
-        case 'n': r.AppendChar('\n'); break;
-        case 'r': r.AppendChar('\r'); break;
-        case 't': r.AppendChar('\t'); break;
-        case 'v': r.AppendChar('\v'); break;
-        case 'b': r.AppendChar('\b'); break;
-        case 'f': r.AppendChar('\f'); break;
-        case '0': r.AppendChar(0); break;
-        case 'u': {
-            int code = Hex4(s, i + 1);
-            if (code < 0) {
-                r.AppendChar(e);
-                break;
-            }
-            i += 4;
-            if (code >= 0xD800 && code <= 0xDBFF && s[i + 1] == '\\' && s[i + 2] == 'u') {
-                const int low = Hex4(s, i + 3);
-                if (low >= 0xDC00 && low <= 0xDFFF) {
-                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                    i += 6;
-                }
-            }
-            r.AppendChar(static_cast<char>(UnicodeToWindows1252(code)));
-            break;
-        }
-        default:
-            if (e >= '1' && e <= '7') {
-                const int d2 = i + 1 < n ? s[i + 1] - '0' : 0;
-                const int d3 = i + 2 < n ? s[i + 2] - '0' : 0;
-                r.AppendChar(static_cast<char>(((e - '0') * 64 + d2 * 8 + d3) & 0xFF));
-                i = i + 2 < n ? i + 2 : n;
-            } else {
-                r.AppendChar(e);
-            }
-        }
-    }
-    return r;
+    return UnescapeBackslashes(s, true);
 }
 
 bool IsScalarElement(const clsString& token)

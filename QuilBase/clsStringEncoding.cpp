@@ -2,6 +2,7 @@
 // hexadecimal, Base64), the MD5 digest and the keyed transforms of stored values.
 #include "clsString.h"
 #include "Windows1252.h"
+#include "BackslashEscapes.h"
 
 #include <cstring>
 
@@ -288,20 +289,46 @@ clsString clsString::UrlDecode() const
     return r;
 }
 
-clsString clsString::UnescapeC() const
+namespace {
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Four hexadecimal digits at pos, or -1.
+int Hex4(const clsString& s, int pos)
+{
+    if (pos < 0 || pos + 4 > s.Length()) return -1;
+    int v = 0;
+    for (int k = 0; k < 4; ++k) {
+        const int d = HexDigit(s[pos + k]);
+        if (d < 0) return -1;
+        v = v * 16 + d;
+    }
+    return v;
+}
+
+} // namespace
+
+clsString UnescapeBackslashes(const clsString& s, bool unicode)
 {
     clsString r;
-    for (int i = 0; i < length_; ++i) {
-        const char c = buffer_[i];
+    const int n = s.Length();
+    for (int i = 0; i < n; ++i) {
+        const char c = s[i];
         if (c != '\\') {
             r.AppendChar(c);
             continue;
         }
-        if (i + 1 >= length_) {
+        if (i + 1 >= n) {
             r.AppendChar(0);
             break;
         }
-        const char e = buffer_[++i];
+        const char e = s[++i];
         switch (e) {
         case 'n': r.AppendChar('\n'); break;
         case 'r': r.AppendChar('\r'); break;
@@ -311,13 +338,27 @@ clsString clsString::UnescapeC() const
         case 'f': r.AppendChar('\f'); break;
         case '0': r.AppendChar(0); break;
         default:
-            if (e >= '1' && e <= '7') {
+            if (e == 'u' && unicode) {
+                int code = Hex4(s, i + 1);
+                if (code < 0) {
+                    r.AppendChar(e);
+                    break;
+                }
+                i += 4;
+                if (code >= 0xD800 && code <= 0xDBFF && s[i + 1] == '\\' && s[i + 2] == 'u') {
+                    const int low = Hex4(s, i + 3);
+                    if (low >= 0xDC00 && low <= 0xDFFF) {
+                        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                        i += 6;
+                    }
+                }
+                r.AppendChar(static_cast<char>(UnicodeToWindows1252(code)));
+            } else if (e >= '1' && e <= '7') {
                 // Digits missing at the end of the text count as 0.
-                const int d2 = i + 1 < length_ ? buffer_[i + 1] - '0' : 0;
-                const int d3 = i + 2 < length_ ? buffer_[i + 2] - '0' : 0;
+                const int d2 = i + 1 < n ? s[i + 1] - '0' : 0;
+                const int d3 = i + 2 < n ? s[i + 2] - '0' : 0;
                 r.AppendChar(static_cast<char>(((e - '0') * 64 + d2 * 8 + d3) & 0xFF));
-                i += 2;
-                if (i >= length_) i = length_;
+                i = i + 2 < n ? i + 2 : n;
             } else {
                 r.AppendChar(e);
             }
@@ -325,6 +366,8 @@ clsString clsString::UnescapeC() const
     }
     return r;
 }
+
+clsString clsString::UnescapeC() const { return UnescapeBackslashes(*this, false); }
 
 clsString clsString::EscapeLowBytes() const
 {
