@@ -25,6 +25,7 @@ clsArchivio::clsArchivio()
 clsArchivio::~clsArchivio()
 {
     destroying_ = true;
+    holm_.Close();
     CleanDeletedObjectsList();
     // Users close their cursors while every row set is still there.
     currentUser_ = nullptr;

@@ -17,6 +17,7 @@
 #include "clsStrings.h"
 #include "clsTArray.h"
 #include "clsTableInfo.h"
+#include "clsHolm.h"
 
 #include <cstdint>
 #include <memory>
@@ -430,6 +431,9 @@ private:
     int FindOptionRow(const clsString& name);
     // After the tables are read: options, the missing system tables, substitutions, variables.
     void FinishLoad(const clsLoadArchive& options);
+
+    // ---- record store ----
+    quilholm::clsHolm holm_;
 };
 
 } // namespace ortanis
