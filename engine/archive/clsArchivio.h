@@ -323,7 +323,7 @@ public:
     bool SqlSetPrefix(int handle, const clsString& prefix, bool keepFull);
     // The find family: the row found or -2; -1 for an unknown cursor.
     int SqlFindRowByRange(int handle, const clsString& low, const clsString& high, const clsString& value,
-                          bool findNext, bool move);
+                          bool findNext, bool move) override;
     int SqlFindRowByIntColumn(int handle, int column, int value, bool findNext, bool move);
     int SqlFindRowByStrColumn(int handle, int column, const clsString& value, bool findNext, bool move);
     int SqlFindRowByIntName(int handle, const clsString& name, int value, bool findNext, bool move);

@@ -172,6 +172,15 @@ protected:
     ORTANIS_FUNCTION_BODY(FnSubst);
     ORTANIS_FUNCTION_BODY(FnMid);
     ORTANIS_FUNCTION_BODY(FnListArithmetic);
+    // variables and options (clsParserVariableFunctions.cpp)
+    ORTANIS_FUNCTION_BODY(FnVariableValue);
+    ORTANIS_FUNCTION_BODY(FnVariableExists);
+    ORTANIS_FUNCTION_BODY(FnNota);
+    ORTANIS_FUNCTION_BODY(FnVarNames);
+    ORTANIS_FUNCTION_BODY(FnSet);
+    ORTANIS_FUNCTION_BODY(FnSetVars);
+    ORTANIS_FUNCTION_BODY(FnSwap);
+    ORTANIS_FUNCTION_BODY(FnOption);
 #undef ORTANIS_FUNCTION_BODY
     // The value column of lookup tables: the FT_FIELD option, "@0" when it is not set.
     clsString FtField() const;

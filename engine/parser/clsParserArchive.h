@@ -34,6 +34,10 @@ public:
     virtual int SqlGetRowCount(int handle) const = 0;
     virtual clsString SqlGetTextFieldByColumn(int handle, int column, int element) = 0;
     virtual int SqlGetFieldColumn(int handle, const clsString& name) const = 0;
+    // The first row of a cursor's result whose field low is not greater and whose field high is
+    // not less than value (the row found, or -2 when none; -1 for an unknown cursor).
+    virtual int SqlFindRowByRange(int handle, const clsString& low, const clsString& high, const clsString& value,
+                                  bool findNext, bool move) = 0;
     // The key text of a table's description, and its field names in column order joined by ",";
     // false (texts emptied) when no table has that name.
     virtual bool GetTableKeyText(const clsString& table, clsString& text) const = 0;

@@ -119,6 +119,18 @@ clsParser::FunctionBody clsParser::BodyOf(int code)
     case 302:
     case 303: return &clsParser::FnDigits;
     case 304: return &clsParser::FnReverse;
+    case 305: return &clsParser::FnNota;
+    case 306:
+    case 307:
+    case 308: return &clsParser::FnVariableValue;
+    case 309: return &clsParser::FnVarNames;
+    case 310:
+    case 311: return &clsParser::FnVariableExists;
+    case 312: return &clsParser::FnSet;
+    case 313: return &clsParser::FnSetVars;
+    case 314: return &clsParser::FnSwap;
+    case 315:
+    case 316: return &clsParser::FnOption;
     case 317: return &clsParser::FnParse;
     case 318: return &clsParser::FnInStr;
     case 319: return &clsParser::FnNe;

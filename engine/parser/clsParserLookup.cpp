@@ -20,8 +20,9 @@ constexpr int kQuery = 2;
 // A cursor handle that is closed when it leaves scope.
 class Cursor {
 public:
-    Cursor(clsParserArchive* archive, const clsString& sql, int mode)
-        : archive_(archive), handle_(archive ? archive->SqlQuery(sql, mode, clsString()) : -1)
+    // run false opens nothing.
+    Cursor(clsParserArchive* archive, const clsString& sql, int mode, bool run = true)
+        : archive_(archive), handle_(archive && run ? archive->SqlQuery(sql, mode, clsString()) : -1)
     {
     }
     ~Cursor()
@@ -252,14 +253,19 @@ bool clsParser::BuildConditionSelect(int code, const clsString& table, int argc,
 int clsParser::ListRows(const clsString& table, int argc, bool textOnly, const clsOperatorEntry& entry)
 {
     clsOperando& result = Arg(0);
-    // The range test of the seven-argument form is not available: such a call is an error.
-    if (argc != 4) {
+    if (argc != 4 && argc != 7) {
         result.SetError(entry.position);
         return 0;
     }
     const clsString fields = Arg(1).ToString();
+    const bool ranged = argc == 7;
+    const clsString keyField = ranged ? Arg(4).ToString() : clsString();
     clsString sql = "select ";
     sql += fields;
+    if (ranged) {
+        sql += ",";
+        sql += keyField;
+    }
     sql += " from ";
     sql += table;
     sql += " where ";
@@ -275,6 +281,26 @@ int clsParser::ListRows(const clsString& table, int argc, bool textOnly, const c
         return 0;
     }
     const int handle = cursor.Handle();
+    // The ranges: rows of the range table for one code, each an X..Y span of keys. A refused
+    // statement leaves every row in.
+    int ranges = -1;
+    int keyColumn = -1;
+    clsString rangeSql;
+    if (ranged) {
+        const clsString f = FtField();
+        rangeSql = "select ";
+        rangeSql += f;
+        rangeSql += ",X,Y from ";
+        rangeSql += Arg(5).ToString();
+        rangeSql += " where ";
+        rangeSql += f;
+        rangeSql += "=";
+        rangeSql += Quoted(Arg(6).ToString());
+        rangeSql += " order by X,Y";
+        keyColumn = archive_->SqlGetFieldColumn(handle, keyField);
+    }
+    const Cursor rangeCursor(archive_, rangeSql, kQuery, ranged);
+    if (rangeCursor.Open()) ranges = rangeCursor.Handle();
     std::vector<int> columns;
     for (int pos = 0; pos >= 0 && pos < fields.Length();) {
         const int column = archive_->SqlGetFieldColumn(handle, clsString::NextToken(fields, ',', pos));
@@ -284,6 +310,10 @@ int clsParser::ListRows(const clsString& table, int argc, bool textOnly, const c
     bool first = true;
     // The cursor stands on its first row when it opens.
     for (bool more = true; more; more = archive_->SqlNext(handle) >= 0) {
+        if (ranges >= 0) {
+            const clsString key = keyColumn >= 0 ? archive_->SqlGetTextFieldByColumn(handle, keyColumn, -1) : clsString();
+            if (key.Length() > 0 && archive_->SqlFindRowByRange(ranges, "X", "Y", key, false, false) < 0) continue;
+        }
         for (const int column : columns) {
             if (!first) joined += separator;
             joined += archive_->SqlGetTextFieldByColumn(handle, column, -1);

@@ -100,6 +100,52 @@ TEST_F(ParserLookup, KeyColumnFunctionsFindExactAndNearestRows)
     Check(cases);
 }
 
+TEST_F(ParserLookup, RangedListKeepsRowsWhoseKeyLiesInARange)
+{
+    // Ranges of a code (the FT_FIELD column): X..Y spans of keys.
+    clsRowSet* fasce = Make(Table("Fasce", "Codice,X,Y", "TLL"));
+    Add(fasce, {"A", "20", "26"});
+    Add(fasce, {"A", "1", "5"});
+    Add(fasce, {"B", "0", "100"});
+    Add(fasce, {"D'Angelo", "12", "12"});
+    clsRowSet* conti = Make(Table("Conti", "Nome,Chiave", "TT"));
+    Add(conti, {"a", "3"});
+    Add(conti, {"b", ""});
+    Add(conti, {"c", "9"});
+    Add(conti, {"d", "26"});
+    baseline = archive.GetRowSetCount();
+    const Case cases[] = {
+        {"FLIST('Persone', 'Nome', 'Valore>0', ';', 'Soglia', 'Fasce', 'A')", "Rossi;Verdi;rossini"},
+        {"FLIST('Persone', 'Nome,Soglia', 'Valore>0', '/', 'Soglia', 'Fasce', 'A')", "Rossi/4/Verdi/25/rossini/1"},
+        {"FLIST('Persone', 'Nome', 'Valore>0', ';', 'Soglia', 'Fasce', 'B')", "Rossi;Rosi;Bianchi;Verdi;rossini"},
+        {"FLIST('Persone', 'Nome', 'Valore>0', ';', 'Soglia', 'Fasce', 'D''Angelo')", "Rosi"},
+        {"FLIST('Persone', 'Nome', 'Valore>0', ';', 'Soglia', 'Fasce', 'Z')", ""},          // no range: every row out
+        {"FLIST('Persone', 'Nome', 'Valore>0', ';', 'Soglia', 'Nessuna', 'A')",             // refused: no range test
+         "Rossi;Rosi;Bianchi;Verdi;rossini"},
+        {"FLIST('Conti', 'Nome', 'Nome>''''', ',', 'Chiave', 'Fasce', 'A')", "a,b,d"},      // an empty key stays in
+        {"FLIST('Persone', 'Nome', 'Valore=7', ';', 'Soglia', 'Fasce', 'A')",
+         "#14 Error in Function: FLIST('Persone', 'Nome', 'Valore=7', ';', 'Soglia', 'Fasce', 'A')"},
+        {"FLIST('Persone', 'Nome', 'Valore>0', ';', 'Soglia', 'Fasce')",
+         "#14 Error in Function: FLIST('Persone', 'Nome', 'Valore>0', ';', 'Soglia', 'Fasce')"},
+        {"FLIST('Persone?', 'Nome', 'Valore=7', ';', 'Soglia', 'Fasce', 'A')",
+         "select Nome,Soglia from Persone where Valore=7"},
+    };
+    for (const Case& c : cases) {
+        clsParser parser(&archive);
+        parser.SetOption("FT_FIELD", "Codice");
+        clsString result;
+        const int r = parser.Compute(c.formula, result);
+        std::string got = S(result);
+        if (r != 0) {
+            clsString message;
+            parser.GetError(message);
+            got = "#" + std::to_string(r) + " " + S(message);
+        }
+        EXPECT_EQ(got, c.result) << c.formula;
+        EXPECT_EQ(archive.GetRowSetCount(), baseline) << "cursor left open by " << c.formula;
+    }
+}
+
 TEST_F(ParserLookup, InterpolatesAndCountsRows)
 {
     const Case cases[] = {

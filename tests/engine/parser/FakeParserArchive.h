@@ -66,6 +66,7 @@ public:
     }
     clsString SqlGetTextFieldByColumn(int, int, int) override { return clsString(); }
     int SqlGetFieldColumn(int, const clsString&) const override { return -1; }
+    int SqlFindRowByRange(int, const clsString&, const clsString&, const clsString&, bool, bool) override { return -1; }
     bool GetTableKeyText(const clsString&, clsString& text) const override
     {
         text = clsString();

@@ -24,6 +24,7 @@ public:
     int SqlGetRowCount(int) const override { return 0; }
     clsString SqlGetTextFieldByColumn(int, int, int) override { return clsString(); }
     int SqlGetFieldColumn(int, const clsString&) const override { return -1; }
+    int SqlFindRowByRange(int, const clsString&, const clsString&, const clsString&, bool, bool) override { return -1; }
     bool GetTableKeyText(const clsString&, clsString&) const override { return false; }
     bool GetTableFieldNames(const clsString&, clsString&) const override { return false; }
 };
