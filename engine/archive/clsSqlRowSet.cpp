@@ -38,7 +38,7 @@ int FindKeyword(const clsString& text, const char* keyword, int from)
 }
 
 // As FindKeyword for a keyword that opens a condition. Normalising drops the blank after it when
-// the condition starts with a quote, an operator or a brace; the keyword is still found there, so
+// the condition starts with a quote, an operator, a brace or the "@" of a value column; the keyword is still found there, so
 // that a condition is never taken for part of the clause before it.
 int FindConditionKeyword(const clsString& text, const char* keyword, int from)
 {
@@ -50,7 +50,7 @@ int FindConditionKeyword(const clsString& text, const char* keyword, int from)
         const char before = found > 0 ? text[found - 1] : ' ';
         const char next = text[found + bare.Length()];
         const bool wordStart = !IsAsciiLetter(before) && !(before >= '0' && before <= '9') && before != '_' && before != '.';
-        if (wordStart && next != 0 && std::strchr("'\"!=<>#%/{(-:;^|", next)) return found;
+        if (wordStart && next != 0 && std::strchr("'\"!=<>#%/{(-:;^|@", next)) return found;
         start = found + 1;
     }
 }
