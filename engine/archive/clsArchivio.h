@@ -262,6 +262,12 @@ public:
     // ---- system tables, folders, options and variables ----
     // Makes every missing system table with its default rows; the number made. Sets the modified flag.
     int CreateSystemTables();
+    // Adds the names of the current user's tables, then the main user's, to names; folder -1
+    // takes every folder. Returns the number of names in the list afterwards.
+    int ListTables(quilbase::clsStrings& names, int folder, bool onlyBad, bool withSubFolders) const;
+    // For every archive table with a hit: its name, then in hits its number of hits and the hits.
+    int SearchTablesByValues(const clsString& field, const quilbase::clsStrings& values, quilbase::clsStrings& names,
+                             quilbase::clsCInts& hits, int mode);
     // The folder's code, 0 when no folder has that name.
     int GetFolderId(const clsString& name);
     // A negative code takes the largest code + 1; the code used, or -1.
