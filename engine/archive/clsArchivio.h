@@ -268,6 +268,16 @@ public:
     // For every archive table with a hit: its name, then in hits its number of hits and the hits.
     int SearchTablesByValues(const clsString& field, const quilbase::clsStrings& values, quilbase::clsStrings& names,
                              quilbase::clsCInts& hits, int mode);
+    // Copies every row whose keyField equals keyValue; ids receives idField of each copy.
+    int DuplicateRecords(const clsString& table, const clsString& keyField, int keyValue, int newKeyValue,
+                         const clsString& idField, quilbase::clsCInts& ids, const clsString& secondField,
+                         int secondValue, bool temporary);
+    // The id of the first copy (a fresh key when keyField is the auto-increment field), -1 when none.
+    int DuplicateRecord(const clsString& table, const clsString& keyField, int keyValue, const clsString& secondField,
+                        int secondValue, bool temporary);
+    // idField of every row whose field equals value, in the given order when orderFields is not empty.
+    int ListRecords(const clsString& table, const clsString& field, int value, const clsString& idField,
+                    quilbase::clsCInts& ids, const clsString& orderFields);
     // The folder's code, 0 when no folder has that name.
     int GetFolderId(const clsString& name);
     // A negative code takes the largest code + 1; the code used, or -1.

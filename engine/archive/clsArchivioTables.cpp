@@ -55,3 +55,48 @@ int clsArchivio::SearchTablesByValues(const clsString& field, const clsStrings& 
 }
 
 } // namespace ortanis
+
+namespace ortanis {
+
+int clsArchivio::DuplicateRecords(const clsString& table, const clsString& keyField, int keyValue, int newKeyValue,
+                                  const clsString& idField, clsCInts& ids, const clsString& secondField,
+                                  int secondValue, bool temporary)
+{
+    ids.Clear();
+    // Only numbers enter the statement as values.
+    const int handle = SqlQuery("select * from " + table + " where " + keyField + "=" + keyValue, 0, clsString());
+    if (handle < 0) return 0;
+    const int rows = SqlGetRowCount(handle);
+    for (int r = 0; r < rows; ++r) {
+        if (SqlDuplicateRow(handle, r, temporary) == -1) continue;
+        ids.AddValue(SqlGetIntFieldByName(handle, idField, -1));
+        if (newKeyValue != keyValue) SqlSetIntFieldByName(handle, keyField, newKeyValue, -1);
+        if (secondValue != 0 && !secondField.IsEmpty()) SqlSetIntFieldByName(handle, secondField, secondValue, -1);
+    }
+    SqlClose(handle);
+    return ids.Count();
+}
+
+int clsArchivio::DuplicateRecord(const clsString& table, const clsString& keyField, int keyValue,
+                                 const clsString& secondField, int secondValue, bool temporary)
+{
+    clsCInts ids;
+    if (DuplicateRecords(table, keyField, keyValue, keyValue, keyField, ids, secondField, secondValue, temporary) == 0)
+        return -1;
+    return ids.ValueAt(0);
+}
+
+int clsArchivio::ListRecords(const clsString& table, const clsString& field, int value, const clsString& idField,
+                             clsCInts& ids, const clsString& orderFields)
+{
+    ids.Clear();
+    clsString sql = "select * from " + table + " where " + field + "=" + value;
+    if (!orderFields.IsEmpty()) sql += " order by " + orderFields;
+    const int handle = SqlQuery(sql, 0, clsString());
+    if (handle < 0) return 0;
+    for (; !SqlEof(handle); SqlNext(handle)) ids.AddValue(SqlGetIntFieldByName(handle, idField, -1));
+    SqlClose(handle);
+    return ids.Count();
+}
+
+} // namespace ortanis

@@ -68,3 +68,36 @@ TEST(clsArchivioTables, SearchesEveryArchiveTableForValues)
     EXPECT_EQ(archive.SearchTablesByValues(clsString("Nome"), both, found, counts, quilbase::scEqual), 2);
     EXPECT_EQ(Join(found), "A,B");
 }
+
+TEST(clsArchivioTables, DuplicatesAndListsRecordsByKey)
+{
+    clsArchivio archive;
+    ASSERT_TRUE(archive.CreateTable(clsTableInfo(nullptr, "Unita", "idUnita(+),idCondominio(L),Nome(T)", "", nullptr,
+                                                 nullptr, clsString(), 0, nullptr, 1, -1, 0, 0, nullptr, clsString(),
+                                                 0)));
+    clsRowSet* t = archive.FindRowSet(clsString("Unita"));
+    for (const auto& [cond, name] : {std::pair{5, "a"}, std::pair{5, "b"}, std::pair{6, "c"}}) {
+        const int r = t->NewDataRow(false);
+        t->SetIntFieldByColumn(1, cond, r, 0);
+        t->SetTextFieldByColumn(2, name, r, 0);
+    }
+    clsCInts ids;
+    EXPECT_EQ(archive.DuplicateRecords(clsString("Unita"), clsString("idCondominio"), 5, 7, clsString("idUnita"), ids,
+                                       clsString(), 0, false),
+              2);
+    EXPECT_EQ(ids.ValueAt(0), 4);
+    EXPECT_EQ(ids.ValueAt(1), 5);
+    clsCInts moved;
+    EXPECT_EQ(archive.ListRecords(clsString("Unita"), clsString("idCondominio"), 7, clsString("idUnita"), moved,
+                                  clsString("Nome desc")),
+              2);
+    EXPECT_EQ(moved.ValueAt(0), 5); // the copy of "b" first
+    EXPECT_EQ(moved.ValueAt(1), 4);
+
+    EXPECT_EQ(archive.DuplicateRecord(clsString("Unita"), clsString("idUnita"), 3, clsString("idCondominio"), 9, false),
+              6);
+    EXPECT_EQ(t->GetIntFieldByColumn(1, 5, 0), 9);
+    EXPECT_EQ(archive.DuplicateRecord(clsString("Unita"), clsString("idUnita"), 99, clsString(), 0, false), -1);
+    clsCInts none;
+    EXPECT_EQ(archive.ListRecords(clsString("Nessuna"), clsString("x"), 1, clsString("x"), none, clsString()), 0);
+}
