@@ -69,4 +69,19 @@ bool ReplacingFile::Commit()
     return false;
 }
 
+bool WriteFileBytes(const char* path, const void* data, std::size_t n, bool overwrite)
+{
+    if (!path || !*path) return false;
+    if (overwrite) {
+        // The old file stays whole unless the new one was written completely.
+        ReplacingFile out(path);
+        if (!out.IsOpen()) return false;
+        return (n == 0 || out.Write(data, n)) && out.Commit();
+    }
+    std::FILE* f = std::fopen(path, "a+b");
+    if (!f) return false;
+    const bool written = n == 0 || std::fwrite(data, 1, n, f) == n;
+    return std::fclose(f) == 0 && written;
+}
+
 } // namespace quilbase

@@ -30,4 +30,8 @@ private:
     bool failed_ = false;
 };
 
+// Writes n bytes to path: in place of the file through a ReplacingFile when overwrite is set,
+// else appended. True only when everything was written and the file closed cleanly.
+bool WriteFileBytes(const char* path, const void* data, std::size_t n, bool overwrite);
+
 } // namespace quilbase

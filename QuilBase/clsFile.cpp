@@ -232,16 +232,7 @@ bool clsCStrings::SaveToFile(const clsString& path, const clsString& lineEnd, bo
         if (items_[i]) text += *items_[i];
         text += lineEnd;
     }
-    if (overwrite) {
-        // The old file stays whole unless the new one was written completely.
-        ReplacingFile out(path.c_str());
-        if (!out.IsOpen()) return false;
-        return (text.IsEmpty() || out.Write(text.Buffer(), text.Length())) && out.Commit();
-    }
-    clsFile file;
-    if (!file.Open(path, "a+b")) return false;
-    const bool written = text.IsEmpty() || file.Write(text.Buffer(), text.Length());
-    return file.Close() && written;
+    return WriteFileBytes(path.c_str(), text.Buffer(), static_cast<size_t>(text.Length()), overwrite);
 }
 
 // ---- clsString on files and random bytes ----

@@ -366,15 +366,7 @@ bool clsStrings::SaveToFile(const clsString& path, bool withKeys, bool quoted, b
         if (value->Buffer()) text += SavedText(*value, quoted);
         text += "\r\n";
     }
-    if (overwrite) {
-        ReplacingFile out(path.c_str());
-        if (!out.IsOpen()) return false;
-        return (text.IsEmpty() || out.Write(text.Buffer(), text.Length())) && out.Commit();
-    }
-    clsFile file;
-    if (!file.Open(path, "a+b")) return false;
-    const bool written = text.IsEmpty() || file.Write(text.Buffer(), text.Length());
-    return file.Close() && written;
+    return WriteFileBytes(path.c_str(), text.Buffer(), static_cast<size_t>(text.Length()), overwrite);
 }
 
 // ---- cutting a text at keywords ----

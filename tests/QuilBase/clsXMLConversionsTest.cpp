@@ -2,6 +2,7 @@
 
 #include "CapturedStdout.h"
 #include "Mutations.h"
+#include "XmlTestHelpers.h"
 #include "clsCStrings.h"
 #include "clsJSON.h"
 
@@ -13,45 +14,12 @@
 #include <vector>
 
 using namespace quilbase;
+using xmltest::C;
+using xmltest::Dump;
+using xmltest::S;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string S(const clsString& s)
-{
-    return std::string(s.c_str(), s.Length());
-}
-
-clsString C(const std::string& s)
-{
-    clsString r;
-    r.SetBytes(s.data(), static_cast<int>(s.size()));
-    return r;
-}
-
-std::string Dump(const clsXML& node)
-{
-    std::string out = std::to_string(node.Kind()) + ":" + S(node.Name());
-    const clsStrings& attributes = node.Attributes();
-    if (attributes.Count() > 0) {
-        out += "[";
-        for (int i = 0; i < attributes.Count(); ++i) {
-            if (i) out += ",";
-            out += S(*attributes.GetKey(i)) + "=" + S(attributes.ValueAt(i));
-        }
-        out += "]";
-    }
-    if (!node.Text().IsEmpty()) out += "\"" + S(node.Text()) + "\"";
-    if (node.Children().Count() > 0) {
-        out += "(";
-        for (int i = 0; i < node.Children().Count(); ++i) {
-            if (i) out += " ";
-            out += Dump(*node.Children().Item(i));
-        }
-        out += ")";
-    }
-    return out;
-}
 
 // A document folder "doc" with a subfolder, and a folder "outside" beside it.
 class Directives : public testing::Test {
