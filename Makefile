@@ -1,6 +1,8 @@
 # Front door of the project: `make run` and `make test` are the two commands the README names.
 SHELL := /bin/bash
-PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev zlib1g-dev
+PACKAGES := cmake ninja-build g++ pkg-config ccache libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev \
+  libjpeg62-turbo-dev unixodbc-dev libsqliteodbc libsqlite3-dev qt6-base-dev libemf-dev libcurl4-openssl-dev \
+  libsodium-dev clang libclang-rt-14-dev fonts-dejavu-core fonts-liberation2 poppler-utils xvfb
 JOBS ?= $(shell nproc)
 
 .PHONY: deps build build-test test run bench clean
