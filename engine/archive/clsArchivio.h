@@ -444,7 +444,7 @@ public:
     int ExecuteScript(const quilbase::clsStrings& lines, quilbase::clsStrings& output);
     int RunScript(clsParser& parser, const quilbase::clsStrings& lines, quilbase::clsStrings& output) override;
     // Script runs jump back to a loop line at most this often; then they stop with an error.
-    static constexpr int kMaxScriptJumps = 1000000;
+    static constexpr int kMaxScriptJumps = 100000;
 
     // Joins the table's rows into the cursor (a negative handle opens an empty named one), on
     // the cursor's field equal to the table's field. joinType 0 inner, 1 left, 2 right. The

@@ -1,5 +1,5 @@
 // FSEARCH and FTSEARCH: the names of the archive's tables, their folders, the tables with a row
-// for which a formula holds, and the tables holding one of some values. Values are compared as
+// for which a formula holds, and the tables holding some values (the archive's value search). Values are compared as
 // they are, never put into a statement, so any text (an apostrophe included) is searched safely.
 #include "clsParser.h"
 
@@ -38,8 +38,12 @@ int clsParser::FnSearch(clsStack&, const clsOperatorEntry& entry, int argc, bool
         if (archive_) {
             archive_->ListTables(names, -1, false, false);
             PushState();
-            for (int i = 0; i < names.Count(); ++i)
+            for (int i = 0; i < names.Count(); ++i) {
+                // A scope per table: the row bound for one table must not answer for the next.
+                PushVariables();
                 if (archive_->CountTableRowsWhere(names.ValueAt(i), formula, true) > 0) found.AddCopy(names.ValueAt(i));
+                PopVariables();
+            }
             PopState();
         }
         Arg(0).SetText(found.Join(","));
