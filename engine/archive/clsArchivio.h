@@ -429,7 +429,9 @@ public:
     void SetSheetColRowDims(int idSheet, const quilbase::clsCInts& list, bool columns, bool keepHidden);
     void DefaultSheetColRowDim(int idSheet, bool columns, int value);
     // Creates the missing cells of rows x columns (raised to the cells there); the number created.
+    // A sheet of more than kMaxSheetCells cells is refused (0).
     int FillSheet(int idSheet, int rows, int columns);
+    static constexpr int kMaxSheetCells = 1000000;
     // Line i, item j goes to the cell at (firstRow + i, firstColumn + j); "=..." is a formula.
     bool MergeSheetFromCSV(int idSheet, int firstRow, int firstColumn, const quilbase::clsCStrings& lines,
                            char separator, char quote);

@@ -11,6 +11,8 @@
 #include "clsUser.h"
 #include "clsXML.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <utility>
 
@@ -45,6 +47,8 @@ clsString ShiftReference(const clsString& reference, int firstRow, int rowShift,
     if (row < firstRow || column < firstColumn) return reference;
     if (!(flags & 1)) row += rowShift;
     if (!(flags & 2)) column += columnShift;
+    // A removal never turns a reference into text that is no cell ("A-1" reads as A minus 1).
+    if (row < 1 || column < 1) return reference;
     return clsString::CellName(row, column, flags);
 }
 
@@ -318,9 +322,8 @@ int clsArchivio::FillSheet(int idSheet, int rows, int columns)
             present[{row, column}] = true;
         }
     }
-    // The size arrays bound a sheet: no more rows or columns than they can describe.
-    rows = std::min(rows, kMaxArrayElements - 1);
-    columns = std::min(columns, kMaxArrayElements - 1);
+    // A size read from a damaged or hostile archive must not make the loop below run for ever.
+    if (static_cast<int64_t>(std::max(rows, 0)) * std::max(columns, 0) > kMaxSheetCells) return 0;
     int made = 0;
     for (int row = 1; row <= rows; ++row) {
         for (int column = 1; column <= columns; ++column) {

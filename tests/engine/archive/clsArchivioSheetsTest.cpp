@@ -154,6 +154,8 @@ TEST_F(Sheets, UpdateSheetFormulaShiftsReferencesOfItsSheetOnly)
         EXPECT_EQ(S(clsArchivio::UpdateSheetFormula(c.formula, "$S1.", 3, 2, 1, 0)), c.expected) << c.formula;
     EXPECT_EQ(S(clsArchivio::UpdateSheetFormula("$S1.B3", "$S1.", 1, 0, 2, 1)), "$S1.C3");
     EXPECT_EQ(S(clsArchivio::UpdateSheetFormula("$S1.A3", "", 1, 5, 1, 5)), "$S1.A3");
+    // A removal never shifts a reference before the first row.
+    EXPECT_EQ(S(clsArchivio::UpdateSheetFormula("$S1.A1+$S1.A4", "$S1.", 1, -2, 1, 0)), "$S1.A1+$S1.A2");
 }
 
 TEST_F(Sheets, InsertingRowsMovesCellsSizesAndFormulas)
@@ -238,6 +240,8 @@ TEST_F(Sheets, FillSheetCreatesOnlyTheMissingCells)
     EXPECT_EQ(Dims(false), "0,0,0");
     EXPECT_EQ(Dims(true), "0,0,0,0");
     EXPECT_EQ(archive.FillSheet(1, 1, 1), 0);
+    EXPECT_EQ(archive.FillSheet(1, 2000, 1000), 0);
+    EXPECT_EQ(LiveCells(), 6);
 }
 
 TEST_F(Sheets, CsvMergeSplitsItemsIntoValuesAndFormulas)
