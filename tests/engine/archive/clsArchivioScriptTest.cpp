@@ -76,6 +76,10 @@ TEST_F(Scripts, ALoopPrintsEveryRowOfItsQuery)
     EXPECT_EQ(Run({"query q as 'select * from Persone where Soglia=999'", "loop on q", "print 'body'", "next q",
                    "print 'after'"}),
               "body|after");
+    // A second query of a name waits until the first is closed.
+    EXPECT_EQ(Run({"query q as 'select * from Persone where Soglia<5'", "query q as 'select * from Persone where Soglia>25'",
+                   "loop on q", "print q.Nome", "next q", "close q", "loop on q", "print q.Nome", "next q"}),
+              "Rossi|rossini|Bianchi");
     // next with a row number goes back to that row before moving on.
     EXPECT_EQ(Run({"set n = 0", "query q as 'select * from Persone order by Valore'", "loop on q", "print q.Nome",
                    "set n = n+1", "next q IF(n=2, 0, '')"}),
@@ -173,6 +177,7 @@ TEST_F(Scripts, ExecuteEvaluatesLinesAndPatchesTheOutput)
 {
     const Case cases[] = {
         {"FEXECUTE('1+1' & LF & '2*3')", "2\n6"},
+        {"FEXECUTE('1+1' & CRLF & '2*3')", "2\n6"},
         {"FEXECUTE('nope' & LF & '2*3')", "6"},
         {"FEXECUTE('1+1' & LF & 'nope')", "#18"},
         {"FEXECUTE('')", ""},
