@@ -35,7 +35,7 @@ clsString Number(int value)
 
 const char* DimsField(bool columns) { return columns ? "ColumnWidths" : "RowHeights"; }
 
-// The sheet's row (its cursor's current row), or no cursor when there is no such sheet.
+// The select of one sheet row; its cursor has no current row when there is no such sheet.
 clsString SheetSelect(int idSheet) { return clsString("select * from ") + kSheets + " where idSheet=" + Number(idSheet); }
 
 // Moves a cell reference (no sheet prefix) by the shifts when it lies at or after the first row
