@@ -264,10 +264,10 @@ public:
     int CreateSystemTables();
     // Adds the names of the current user's tables, then the main user's, to names; folder -1
     // takes every folder. Returns the number of names in the list afterwards.
-    int ListTables(quilbase::clsStrings& names, int folder, bool onlyBad, bool withSubFolders) const;
+    int ListTables(quilbase::clsStrings& names, int folder, bool onlyBad, bool withSubFolders) const override;
     // For every archive table with a hit: its name, then in hits its number of hits and the hits.
     int SearchTablesByValues(const clsString& field, const quilbase::clsStrings& values, quilbase::clsStrings& names,
-                             quilbase::clsCInts& hits, int mode);
+                             quilbase::clsCInts& hits, int mode) override;
     // Copies every row whose keyField equals keyValue; ids receives idField of each copy.
     int DuplicateRecords(const clsString& table, const clsString& keyField, int keyValue, int newKeyValue,
                          const clsString& idField, quilbase::clsCInts& ids, const clsString& secondField,
@@ -289,7 +289,7 @@ public:
     bool MoveTable(const clsString& table, const clsString& folder);
     int MoveTables(const clsString& from, const clsString& to);
     // Folder names from the root down, joined with ".".
-    clsString GetTableFolderPath(const clsString& table);
+    clsString GetTableFolderPath(const clsString& table) override;
     // Deletes the table, or with the system trash moves it there renamed; always 1.
     int RemoveTable(const clsString& table, bool currentUserOnly);
     bool RemoveTableById(int id);
@@ -402,6 +402,57 @@ public:
     // ---- lookup and selection functions ----
     bool GetTableKeyText(const clsString& table, clsString& text) const override;
     bool GetTableFieldNames(const clsString& table, clsString& names) const override;
+    int CountTableRowsWhere(const clsString& table, const clsString& formula, bool stopAtFirst) override;
+
+    // ---- computed sheets ----
+    // Cells live in ZSYST_CELLS, named "$" + sheet Code + "." + cell reference ($S1.B3) as
+    // variables of the current user's parser. Every operation but the sizes and styles needs
+    // a current user and does nothing without one.
+    // Recomputes every formula cell until no value changes, at most formula cells + 1 passes;
+    // cells still changing then get the circular-reference error. 1; 0 without a current user.
+    int ComputeSheets();
+    static constexpr const char* kCircularReference = "Circular reference";
+    // The formula with every reference of the sheet prefix at or after the first row and column
+    // moved by the shifts; absolute parts and quoted text stay as written.
+    static clsString UpdateSheetFormula(const clsString& formula, const clsString& prefix, int firstRow, int rowShift,
+                                        int firstColumn, int columnShift);
+    int InsertSheetElements(int idSheet, int firstRow, int rowCount, int firstColumn, int columnCount, int rowHeight,
+                            int columnWidth);
+    // The removed cells and size entries are deleted before the rest moves back.
+    int RemoveSheetElements(int idSheet, int firstRow, int rowCount, int firstColumn, int columnCount);
+    int ShiftSheetElements(int idSheet, int firstRow, int rowShift, int firstColumn, int columnShift, int rowHeight,
+                           int columnWidth);
+    // Negates the sizes: hides what is shown and shows what is hidden.
+    bool HideShowSheetElements(int idSheet, int firstRow, int rowCount, int firstColumn, int columnCount);
+    // columns: ColumnWidths, else RowHeights; a stored 0 reads as defaultValue. The entry count.
+    int GetSheetColRowDims(int idSheet, quilbase::clsCInts& list, bool columns, int defaultValue);
+    void SetSheetColRowDims(int idSheet, const quilbase::clsCInts& list, bool columns, bool keepHidden);
+    void DefaultSheetColRowDim(int idSheet, bool columns, int value);
+    // Creates the missing cells of rows x columns (raised to the cells there); the number created.
+    // A sheet of more than kMaxSheetCells cells is refused (0).
+    int FillSheet(int idSheet, int rows, int columns);
+    static constexpr int kMaxSheetCells = 1000000;
+    // Line i, item j goes to the cell at (firstRow + i, firstColumn + j); "=..." is a formula.
+    bool MergeSheetFromCSV(int idSheet, int firstRow, int firstColumn, const quilbase::clsCStrings& lines,
+                           char separator, char quote);
+    int SheetImportXML(const clsString& xml);
+    // Bold 0x10000, Italic 0x20000, Underline 0x40000, Strikethrough 2; Align 1, 2, 3: 0x400,
+    // 0x800, 0x1000.
+    int GetSheetFontStyles(int idStyle);
+    int SqlGetSheetFontStyles(int handle);
+
+    // ---- query scripts ----
+    // Runs the script on the current user's parser; -1 without one.
+    int ExecuteScript(const quilbase::clsStrings& lines, quilbase::clsStrings& output);
+    int RunScript(clsParser& parser, const quilbase::clsStrings& lines, quilbase::clsStrings& output) override;
+    // Script runs jump back to a loop line at most this often; then they stop with an error.
+    static constexpr int kMaxScriptJumps = 100000;
+
+    // Joins the table's rows into the cursor (a negative handle opens an empty named one), on
+    // the cursor's field equal to the table's field. joinType 0 inner, 1 left, 2 right. The
+    // handle, or -1 after closing the cursor.
+    int SqlJoin(const clsString& name, int joinType, const clsString& fields, const clsString& cursorField,
+                const clsString& tableField, const clsString& table, int handle);
 
 private:
     // The row set of a handle, or of the table named by info when the handle is unknown.

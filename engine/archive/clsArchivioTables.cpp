@@ -54,6 +54,12 @@ int clsArchivio::SearchTablesByValues(const clsString& field, const clsStrings& 
     return names.Count();
 }
 
+int clsArchivio::CountTableRowsWhere(const clsString& table, const clsString& formula, bool stopAtFirst)
+{
+    clsRowSet* rowSet = FindRowSet(table);
+    return rowSet ? rowSet->CountRowsWhere(formula, stopAtFirst) : -1;
+}
+
 } // namespace ortanis
 
 namespace ortanis {

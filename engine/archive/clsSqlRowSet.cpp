@@ -752,6 +752,18 @@ int clsSqlRowSet::Join(const clsString& type, const clsString& table, const clsS
     return 0;
 }
 
+int clsSqlRowSet::JoinTable(int joinType, const clsString& fields, const clsString& cursorField,
+                            const clsString& tableField, const clsString& table)
+{
+    static const char* const kTypes[] = {"inner", "left", "right"};
+    if (joinType < 0 || joinType > 2 || cursorField.IsEmpty() || tableField.IsEmpty()) return -1;
+    try {
+        return Join(kTypes[joinType], table, cursorField + "=" + tableField, fields.IsEmpty() ? clsString("*") : fields);
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
 bool clsSqlRowSet::FilterByCondition(const clsString& where)
 {
     SqlCondition compiled;

@@ -32,6 +32,10 @@ public:
     int ExecuteDelete(const clsString& sql);
     int ExecuteInsert(const clsString& sql);
     int ExecuteUpdate(const clsString& sql);
+    // Joins the table's rows (fields of it, "*" for all) to this cursor's rows on cursorField
+    // equal to tableField; joinType 0 inner, 1 left, 2 right. 0, or -1 when a name is unknown.
+    int JoinTable(int joinType, const clsString& fields, const clsString& cursorField, const clsString& tableField,
+                  const clsString& table);
     // Re-runs a select with its where clause replaced by where and the master sources' keys.
     int Requery(const clsString& select, const clsString& where);
     // Runs the stored query text again.

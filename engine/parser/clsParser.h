@@ -78,6 +78,9 @@ public:
     void AddMacro(const clsString& name, const clsString& formula);
     void DeleteMacro(const clsString& name);
     void ClearMacros();
+    // Runs a query script through the parser's archive; the code of its last evaluation (0
+    // without an archive).
+    int ExecuteScript(const clsStrings& lines, clsStrings& output);
 
     // ---- variables ----
     bool ClearVariables();
@@ -181,6 +184,14 @@ protected:
     ORTANIS_FUNCTION_BODY(FnSetVars);
     ORTANIS_FUNCTION_BODY(FnSwap);
     ORTANIS_FUNCTION_BODY(FnOption);
+    // macros, formula lines and scripts (clsParserMacros.cpp)
+    ORTANIS_FUNCTION_BODY(FnMacro);
+    ORTANIS_FUNCTION_BODY(FnMacroEdit);
+    ORTANIS_FUNCTION_BODY(FnExecute);
+    ORTANIS_FUNCTION_BODY(FnScript);
+    // table searches (clsParserSearch.cpp)
+    ORTANIS_FUNCTION_BODY(FnSearch);
+    ORTANIS_FUNCTION_BODY(FnTableSearch);
 #undef ORTANIS_FUNCTION_BODY
     // The value column of lookup tables: the FT_FIELD option, "@0" when it is not set.
     clsString FtField() const;

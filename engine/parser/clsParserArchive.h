@@ -5,6 +5,11 @@
 
 #include "clsString.h"
 
+namespace quilbase {
+class clsStrings;
+class clsCInts;
+} // namespace quilbase
+
 namespace ortanis {
 
 using quilbase::clsString;
@@ -42,6 +47,18 @@ public:
     // false (texts emptied) when no table has that name.
     virtual bool GetTableKeyText(const clsString& table, clsString& text) const = 0;
     virtual bool GetTableFieldNames(const clsString& table, clsString& names) const = 0;
+
+    // Table searches, sheet cells and scripts; an archive that offers none answers neutrally.
+    // The names of the current user's tables, then the main user's (folder -1: every folder).
+    virtual int ListTables(quilbase::clsStrings& names, int folder, bool onlyBad, bool withSubFolders) const;
+    virtual clsString GetTableFolderPath(const clsString& table);
+    // Rows of the named table for which the formula is not zero, stopping at the first such row
+    // when stopAtFirst; -1 when no table has that name.
+    virtual int CountTableRowsWhere(const clsString& table, const clsString& formula, bool stopAtFirst);
+    virtual int SearchTablesByValues(const clsString& field, const quilbase::clsStrings& values,
+                                     quilbase::clsStrings& names, quilbase::clsCInts& hits, int mode);
+    // Runs a query script on the parser; the code of the script's last evaluation.
+    virtual int RunScript(clsParser& parser, const quilbase::clsStrings& lines, quilbase::clsStrings& output);
 };
 
 } // namespace ortanis

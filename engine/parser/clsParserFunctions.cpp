@@ -160,6 +160,15 @@ clsParser::FunctionBody clsParser::BodyOf(int code)
     case 350: return &clsParser::FnDpic;
     case 351: return &clsParser::FnCurr;
     case 366: return &clsParser::FnSum;
+    case 343:
+    case 344: return &clsParser::FnMacro;
+    case 345:
+    case 346:
+    case 347: return &clsParser::FnMacroEdit;
+    case 348: return &clsParser::FnExecute;
+    case 349: return &clsParser::FnScript;
+    case 274: return &clsParser::FnSearch;
+    case 275: return &clsParser::FnTableSearch;
     case 367:
     case 368:
     case 369: return &clsParser::FnRoundDecimals;

@@ -3,6 +3,7 @@
 // before the function returns. Argument texts put between quotes have their quotes doubled, and
 // an element index enters as a checked number, so that no argument can widen a statement.
 #include "clsParser.h"
+#include "clsParserCursor.h"
 
 #include "Baseutils.h"
 
@@ -16,29 +17,6 @@ namespace {
 
 constexpr int kFirstOnly = 1; // the archive's first-row open mode
 constexpr int kQuery = 2;
-
-// A cursor handle that is closed when it leaves scope.
-class Cursor {
-public:
-    // run false opens nothing.
-    Cursor(clsParserArchive* archive, const clsString& sql, int mode, bool run = true)
-        : archive_(archive), handle_(archive && run ? archive->SqlQuery(sql, mode, clsString()) : -1)
-    {
-    }
-    ~Cursor()
-    {
-        if (handle_ >= 0) archive_->SqlClose(handle_);
-    }
-    Cursor(const Cursor&) = delete;
-    Cursor& operator=(const Cursor&) = delete;
-    bool Open() const { return handle_ >= 0; }
-    int Handle() const { return handle_; }
-    int Rows() const { return handle_ >= 0 ? archive_->SqlGetRowCount(handle_) : 0; }
-
-private:
-    clsParserArchive* archive_;
-    int handle_;
-};
 
 clsString Quoted(const clsString& text) { return text.Quote('\''); }
 
@@ -171,7 +149,7 @@ int clsParser::FnTableLookup(clsStack& stack, const clsOperatorEntry& entry, int
         result.SetText(sql);
         return 0;
     }
-    const Cursor cursor(archive_, sql, kFirstOnly);
+    const clsParserCursor cursor(archive_, sql, kFirstOnly);
     if (!cursor.Open() || cursor.Rows() <= 0) {
         result.SetError(entry.position);
         return 0;
@@ -275,7 +253,7 @@ int clsParser::ListRows(const clsString& table, int argc, bool textOnly, const c
         return 0;
     }
     const clsString separator = Arg(3).ToString();
-    const Cursor cursor(archive_, sql, kQuery);
+    const clsParserCursor cursor(archive_, sql, kQuery);
     if (!cursor.Open() || cursor.Rows() <= 0) {
         result.SetError(entry.position);
         return 0;
@@ -299,7 +277,7 @@ int clsParser::ListRows(const clsString& table, int argc, bool textOnly, const c
         rangeSql += " order by X,Y";
         keyColumn = archive_->SqlGetFieldColumn(handle, keyField);
     }
-    const Cursor rangeCursor(archive_, rangeSql, kQuery, ranged);
+    const clsParserCursor rangeCursor(archive_, rangeSql, kQuery, ranged);
     if (rangeCursor.Open()) ranges = rangeCursor.Handle();
     std::vector<int> columns;
     for (int pos = 0; pos >= 0 && pos < fields.Length();) {
@@ -342,7 +320,7 @@ int clsParser::FnInter(clsStack&, const clsOperatorEntry& entry, int argc, bool)
         sql += side == 0 ? " where X<=" : " where X>=";
         sql += Quoted(xText);
         sql += side == 0 ? " order by X desc" : " order by X asc";
-        const Cursor cursor(archive_, sql, kQuery);
+        const clsParserCursor cursor(archive_, sql, kQuery);
         if (!cursor.Open()) return SetError(peFINTER, entry.position);
         if (cursor.Rows() <= 0) continue;
         const clsString xs = archive_->SqlGetTextFieldByName(cursor.Handle(), "X", -1);
@@ -376,7 +354,7 @@ int clsParser::FnRowCount(clsStack&, const clsOperatorEntry& entry, int argc, bo
         sql += " where ";
         sql += where;
     }
-    const Cursor cursor(archive_, sql, kQuery);
+    const clsParserCursor cursor(archive_, sql, kQuery);
     if (!cursor.Open()) return SetError(peParameterCount, entry.position);
     Arg(0).SetInt(cursor.Rows());
     return 0;

@@ -3,6 +3,7 @@
 // switch FDPIC. Rounding here is the formula language's own: ROUND moves halves away from zero
 // with no correction term, ROUNDUP and ROUNDDOWN are ceiling and floor, all on plain doubles.
 #include "clsParser.h"
+#include "clsParserCursor.h"
 
 #include "Baseutils.h"
 #include "clsCurrency.h"
@@ -33,6 +34,46 @@ int NearestWhole(double x)
 {
     const long double f = std::fmod(x, 1.0);
     return WholeNumber(std::trunc(static_cast<long double>(x) + f));
+}
+
+// The sum of the Value of the cells of a range written as sheet cells are named ($S1.A1:B4).
+// A cell without a row counts 0; a reversed range, a missing corner, an unknown sheet or a
+// range without a sheet part add nothing.
+double SheetRangeSum(clsParserArchive* archive, const clsString& range)
+{
+    const int dot = range.IndexOf('.', 0);
+    if (!archive || dot < 0) return 0;
+    clsString code = range.Left(dot);
+    code.Trim('$');
+    const clsString corners = range.Mid(dot + 1);
+    int pos = 0;
+    const clsString first = clsString::NextToken(corners, ':', pos);
+    const clsString second = pos >= 0 ? clsString::NextToken(corners, ':', pos) : clsString();
+    int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+    first.ParseCellName(r1, c1);
+    second.ParseCellName(r2, c2);
+    int64_t wanted = static_cast<int64_t>(c2 - c1 + 1) * (r2 - r1 + 1);
+    if (wanted <= 0) return 0;
+
+    int idSheet = 0;
+    {
+        const clsParserCursor sheet(archive, "select idSheet from ZSYST_SHEETS where Code=" + code.Quote('\''), 1);
+        if (sheet.Open() && !archive->SqlEof(sheet.Handle()))
+            idSheet = archive->SqlGetTextFieldByColumn(sheet.Handle(), 0, 0).ToIntRadix(10, false);
+    }
+    clsString number;
+    number.SetInt(idSheet);
+    const clsParserCursor cells(archive, "select * from ZSYST_CELLS where idSheet=" + number, 2);
+    double total = 0;
+    const int h = cells.Handle();
+    for (; cells.Open() && wanted != 0 && !archive->SqlEof(h); archive->SqlNext(h)) {
+        const int row = archive->SqlGetTextFieldByName(h, "Row", 0).ToIntRadix(10, false);
+        const int column = archive->SqlGetTextFieldByName(h, "Column", 0).ToIntRadix(10, false);
+        if (row < r1 || row > r2 || column < c1 || column > c2) continue;
+        total += archive->SqlGetTextFieldByName(h, "Value", 0).ToDouble(0, false);
+        --wanted;
+    }
+    return total;
 }
 
 } // namespace
@@ -144,10 +185,7 @@ int clsParser::FnSum(clsStack&, const clsOperatorEntry&, int argc, bool)
     double total = 0;
     for (int i = 0; i < argc; ++i) {
         const clsOperando& a = Arg(i);
-        // A range name adds the cells of a computed sheet; the evaluator's archive interface
-        // offers no sheet cells, so a range adds nothing, as an unknown sheet does.
-        if (a.kind == clsOperando::kName) continue;
-        total += a.AsDouble();
+        total += a.kind == clsOperando::kName ? SheetRangeSum(archive_, a.ToString()) : a.AsDouble();
     }
     // Without arguments the slot lies above the stack: the call leaves no result.
     Arg(0).SetDouble(total);

@@ -207,7 +207,7 @@ TEST(clsParser, FunctionCalls)
         {"'FRADD'(9,8)", "9"},      // a literal before '(' names the function
         {"FRADD(FRADD(1,2),3)", "1"},
         {"FRADD()", "#6 Missing operator or too many parameters: FRADD()"},
-        {"FMACRO(1)", "#3 Unknown function: FMACRO(1)"}, // named, but without a body yet
+        {"FMACRO(1)", "1"}, // a name without a macro stays as the result
         {"1+fabs(-2)", "3"},
         {"NOSUCH(2)", "#3 Unknown function: NOSUCH(2)"},
         {"2(3)", "#3 Unknown function: 2(3)"},
