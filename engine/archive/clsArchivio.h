@@ -18,6 +18,7 @@
 #include "clsTArray.h"
 #include "clsTableInfo.h"
 #include "clsHolm.h"
+#include "clsOrtaBlob.h"
 
 #include <cstdint>
 #include <memory>
@@ -399,11 +400,42 @@ public:
                           bool pivot);
     bool SqlMergeFromTxt(int handle, const clsString& path, bool trim, bool header, bool clear, bool pivot);
 
+    // ---- blobs ----
+    // Each blob is a ZSYSBLOBS row and a side file in the blob folder (GetBlobPath). A non-zero
+    // CryptCode keeps the side file obfuscated under the blob key text.
+    static clsString BlobKey;
+
+    // The blob's id (also set in blob), 0 when there is no ZSYSBLOBS or the side file could not
+    // be written; a new blob (id 0 or unknown) takes the next idBlob. The caller's data is left
+    // as it was given.
+    int SetBlob(quilbase::clsOrtaBlob& blob);
+    // Null when there is no such blob.
+    std::unique_ptr<quilbase::clsOrtaBlob> GetBlob(int id);
+    clsString GetBlobFileName(int id);
+    // 1 when the blob's side file and row are gone; 0 when there was no such blob or its side
+    // file could not be deleted (the row then stays).
+    int DeleteBlob(int id);
+    void SetBlobFolder(const clsString& folder) { blobFolder_ = folder; }
+    const clsString& GetBlobFolder() const { return blobFolder_; }
+    // The blob folder joined with the archive id and the blob id, 8 hexadecimal digits each:
+    // "0012ABCD_00000001.blb".
+    clsString GetBlobPath(int id) const;
+
     // ---- lookup and selection functions ----
     bool GetTableKeyText(const clsString& table, clsString& text) const override;
     bool GetTableFieldNames(const clsString& table, clsString& names) const override;
 
+protected:
+    // Where blob bytes are kept; blobs is ZSYSBLOBS positioned on the blob's row. True when done.
+    virtual bool SaveBlobData(clsRowSet& blobs, const quilbase::clsOrtaBlob& blob);
+    virtual bool LoadBlobData(clsRowSet& blobs, const quilbase::clsOrtaBlob& blob, clsString& data);
+    // Deletes the side file and then the row; false (the row kept) when the file stays.
+    virtual bool DeleteBlobData(clsRowSet& blobs);
+
 private:
+    // ZSYSBLOBS positioned on the live row of the blob, null when either is missing.
+    clsRowSet* FindBlobRow(int id);
+
     // The row set of a handle, or of the table named by info when the handle is unknown.
     clsRowSet* RowSetOrNamed(int handle, const clsTableInfo& info) const;
 
