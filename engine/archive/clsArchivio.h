@@ -18,6 +18,7 @@
 #include "clsTArray.h"
 #include "clsTableInfo.h"
 #include "clsHolm.h"
+#include "clsOdbc.h"
 #include "clsOrtaBlob.h"
 
 #include <cstdint>
@@ -421,6 +422,18 @@ public:
     // "0012ABCD_00000001.blb".
     clsString GetBlobPath(int id) const;
 
+    // ---- ODBC links ----
+    // Closes the linked databases (kept under "BAD_DB_" and their index), then connects one per
+    // ZSYSODBC row in the order of Name, setting each row's Status; true when the list holds any
+    // entry.
+    bool LinkODBC();
+    // The open linked database of that ZSYSODBC Name, or null.
+    qsodbc::clsOdbcDatabase* GetOdbcDatabase(const clsString& name) const;
+    // Tables from groups of seven items: name, field names, type letters, key fields, order
+    // fields, column widths (",": an empty piece is 50) and ODBC link ("+": no link, and the
+    // first field counts up from 0). Returns true.
+    bool CreateTables(const quilbase::clsCStrings& items);
+
     // ---- lookup and selection functions ----
     bool GetTableKeyText(const clsString& table, clsString& text) const override;
     bool GetTableFieldNames(const clsString& table, clsString& names) const override;
@@ -451,7 +464,7 @@ private:
     clsString blobFolder_;
     clsUser* mainUser_ = nullptr;
     quilbase::clsPCollection<clsUser> users_;
-    // The linked ODBC databases and the record store take their places here with their classes.
+    quilbase::clsCollection<qsodbc::clsOdbcDatabase, clsString> odbcDatabases_;
     quilbase::clsFile file_;
     bool modified_ = false;
     bool corrupted_ = false;
