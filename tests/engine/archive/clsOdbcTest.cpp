@@ -345,3 +345,35 @@ TEST_F(OdbcLinks, LinksSurviveSaveAndReload)
     EXPECT_NE(reloaded.GetOdbcDatabase("ext"), nullptr);
     EXPECT_NE(reloaded.GetOdbcDatabase("ext"), first);
 }
+
+TEST(clsArchivio, CreatesTablesInGroupsOfSeven)
+{
+    clsArchivio archive;
+    clsCStrings items;
+    for (const char* item : {"Counted", "Id,Name", "LT", "Id", "Name", "30,,70", "+",   //
+                             "Linked", "N", "L", "N", "N", "", "ext",                  //
+                             "Partial", "X", "T"})                                     // not a whole group
+        items.Add(new clsString(item));
+    EXPECT_TRUE(archive.CreateTables(items));
+
+    clsTableInfo counted, linked;
+    ASSERT_TRUE(archive.GetTableInfo("Counted", counted));
+    EXPECT_EQ(counted.Folder, 2);
+    EXPECT_EQ(counted.AutoIncIndex, 0);
+    EXPECT_TRUE(counted.OdbcLink.IsEmpty());
+    EXPECT_FALSE(counted.PassThrough);
+    ASSERT_EQ(counted.Widths.Count(), 3);
+    EXPECT_EQ(counted.Widths.ValueAt(0), 30);
+    EXPECT_EQ(counted.Widths.ValueAt(1), 50);
+    EXPECT_EQ(counted.Widths.ValueAt(2), 70);
+    ASSERT_TRUE(archive.GetTableInfo("Linked", linked));
+    EXPECT_EQ(S(linked.OdbcLink), "ext");
+    EXPECT_EQ(linked.AutoIncIndex, -1);
+    EXPECT_EQ(linked.Widths.Count(), 0);
+    EXPECT_EQ(archive.FindRowSet("Partial"), nullptr);
+
+    // The first field of a "+" table counts up by itself.
+    EXPECT_TRUE(archive.AddRecord("Counted", "Name", "'a'"));
+    EXPECT_TRUE(archive.AddRecord("Counted", "Name", "'b'"));
+    EXPECT_EQ(archive.QueryInt("select Id from Counted where Name='b'", -1, false), 2);
+}
