@@ -488,9 +488,9 @@ int clsSqlRowSet::Select(const clsString& sql, int mode)
         if (mode & kDelete) return Fail(-1);
         // The rows of a linked table come from its database, which joins nothing here.
         clsRowSet* first = GetArchive() ? GetArchive()->FindRowSet(from.Left(blank)) : nullptr;
-        if (first && !first->GetTableInfo().OdbcLink.IsEmpty())
-            return SelectTable(first, clauses.head[0], clauses.where, clauses.orderBy, mode);
-        const int result = SelectJoin(from, clauses.head[0], clauses.where, clauses.orderBy, clauses.having, mode);
+        const int result = first && !first->GetTableInfo().OdbcLink.IsEmpty()
+                               ? SelectTable(first, clauses.head[0], clauses.where, clauses.orderBy, mode)
+                               : SelectJoin(from, clauses.head[0], clauses.where, clauses.orderBy, clauses.having, mode);
         BuildLinkedFields();
         return result;
     }

@@ -204,6 +204,8 @@ TEST_F(OdbcLinks, LinksEveryRowAndReadsTheLinkedTable)
     EXPECT_EQ(Select("select * from Ext where N>=2 order by N desc"), "3,tre,0,0|2,due,9000000000,2.25");
     EXPECT_EQ(Select("select Name,N from Ext where Name='uno'"), "uno,1");
     EXPECT_EQ(Select("select * from Ext where N>5"), "");
+    // Joins on a linked table are passed over: its database answers for it alone.
+    EXPECT_EQ(Select("select * from Ext left join Nope on Ext.N=Nope.N where N=1"), "1,uno,4294967301,1.5");
 }
 
 TEST_F(OdbcLinks, BigIntegersReadInFull)
