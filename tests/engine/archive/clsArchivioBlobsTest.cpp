@@ -69,9 +69,11 @@ TEST_F(Blobs, FirstBlobIsOneWithItsSideFileNamedByArchiveAndBlob)
     EXPECT_EQ(Store(0, AllBytes(), "lettera.pdf", 3), 1);
     const std::string name = S(archive.GetArchiveIdText()) + "_00000001.blb";
     EXPECT_EQ(S(archive.GetBlobPath(1)), (dir.path / "blobs" / name).string());
+    EXPECT_EQ(clsArchivio::BlobKey.Length(), 32);
     EXPECT_EQ(ReadAll(archive.GetBlobPath(1)), AllBytes());
     EXPECT_EQ(Load(1), AllBytes());
     EXPECT_EQ(S(archive.GetBlobFileName(1)), "lettera.pdf");
+    ASSERT_NE(archive.GetBlob(1), nullptr);
     EXPECT_EQ(archive.GetBlob(1)->type, 3);
     EXPECT_TRUE(archive.GetModified());
 
@@ -148,6 +150,7 @@ TEST_F(Blobs, SideFilesThatCannotBeWrittenOrDeletedAreReported)
     EXPECT_EQ(Store(1, "changed", "new.txt", 2), 0);
     archive.SetBlobFolder(good);
     EXPECT_EQ(S(archive.GetBlobFileName(1)), "old.txt");
+    ASSERT_NE(archive.GetBlob(1), nullptr);
     EXPECT_EQ(archive.GetBlob(1)->type, 1);
     EXPECT_EQ(Load(1), "old");
 
