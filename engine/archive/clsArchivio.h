@@ -18,6 +18,8 @@
 #include "clsTArray.h"
 #include "clsTableInfo.h"
 #include "clsHolm.h"
+#include "clsOdbc.h"
+#include "clsOrtaBlob.h"
 
 #include <cstdint>
 #include <memory>
@@ -399,6 +401,39 @@ public:
                           bool pivot);
     bool SqlMergeFromTxt(int handle, const clsString& path, bool trim, bool header, bool clear, bool pivot);
 
+    // ---- blobs ----
+    // Each blob is a ZSYSBLOBS row and a side file in the blob folder (GetBlobPath). A non-zero
+    // CryptCode keeps the side file obfuscated under the blob key text.
+    static clsString BlobKey;
+
+    // The blob's id (also set in blob), 0 when there is no ZSYSBLOBS or the side file could not
+    // be written; a new blob (id 0 or unknown) takes the next idBlob. The caller's data is left
+    // as it was given.
+    int SetBlob(quilbase::clsOrtaBlob& blob);
+    // Null when there is no such blob.
+    std::unique_ptr<quilbase::clsOrtaBlob> GetBlob(int id);
+    clsString GetBlobFileName(int id);
+    // 1 when the blob's side file and row are gone; 0 when there was no such blob or its side
+    // file could not be deleted (the row then stays).
+    int DeleteBlob(int id);
+    void SetBlobFolder(const clsString& folder) { blobFolder_ = folder; }
+    const clsString& GetBlobFolder() const { return blobFolder_; }
+    // The blob folder joined with the archive id and the blob id, 8 hexadecimal digits each:
+    // "0012ABCD_00000001.blb".
+    clsString GetBlobPath(int id) const;
+
+    // ---- ODBC links ----
+    // Closes the linked databases (kept under "BAD_DB_" and their index), then connects one per
+    // ZSYSODBC row in the order of Name, setting each row's Status; true when the list holds any
+    // entry.
+    bool LinkODBC();
+    // The open linked database of that ZSYSODBC Name, or null.
+    qsodbc::clsOdbcDatabase* GetOdbcDatabase(const clsString& name) const;
+    // Tables from groups of seven items: name, field names, type letters, key fields, order
+    // fields, column widths (",": an empty piece is 50) and ODBC link ("+": no link, and the
+    // first field counts up from 0). Returns true.
+    bool CreateTables(const quilbase::clsCStrings& items);
+
     // ---- lookup and selection functions ----
     bool GetTableKeyText(const clsString& table, clsString& text) const override;
     bool GetTableFieldNames(const clsString& table, clsString& names) const override;
@@ -454,7 +489,17 @@ public:
     int SqlJoin(const clsString& name, int joinType, const clsString& fields, const clsString& cursorField,
                 const clsString& tableField, const clsString& table, int handle);
 
+protected:
+    // Where blob bytes are kept; blobs is ZSYSBLOBS positioned on the blob's row. True when done.
+    virtual bool SaveBlobData(clsRowSet& blobs, const quilbase::clsOrtaBlob& blob);
+    virtual bool LoadBlobData(clsRowSet& blobs, const quilbase::clsOrtaBlob& blob, clsString& data);
+    // Deletes the side file and then the row; false (the row kept) when the file stays.
+    virtual bool DeleteBlobData(clsRowSet& blobs);
+
 private:
+    // ZSYSBLOBS positioned on the live row of the blob, null when either is missing.
+    clsRowSet* FindBlobRow(int id);
+
     // The row set of a handle, or of the table named by info when the handle is unknown.
     clsRowSet* RowSetOrNamed(int handle, const clsTableInfo& info) const;
 
@@ -470,7 +515,7 @@ private:
     clsString blobFolder_;
     clsUser* mainUser_ = nullptr;
     quilbase::clsPCollection<clsUser> users_;
-    // The linked ODBC databases and the record store take their places here with their classes.
+    quilbase::clsCollection<qsodbc::clsOdbcDatabase, clsString> odbcDatabases_;
     quilbase::clsFile file_;
     bool modified_ = false;
     bool corrupted_ = false;

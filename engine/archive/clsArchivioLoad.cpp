@@ -128,6 +128,7 @@ void clsArchivio::FinishLoad(const clsLoadArchive& options)
     if (options.CreateSystemTables) CreateSystemTables();
     LoadSubstitutions();
     LoadVariables();
+    LinkODBC();
 }
 
 bool clsArchivio::ReadRowUpdates()

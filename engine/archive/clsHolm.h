@@ -89,7 +89,8 @@ public:
     bool Close();
     bool Clear();
     bool ReadData(clsHolmData& data);
-    bool WriteData(clsHolmData& data);
+    // Virtual so that a caller's payload can be watched on its way in.
+    virtual bool WriteData(clsHolmData& data);
 
 protected:
     clsFile file_;

@@ -451,13 +451,16 @@ int clsSqlRowSet::Execute(const clsString& sql, bool firstOnly)
         if (sql.IsEmpty()) return Fail(-1);
         const clsString text = Normalize(sql);
         const char kind = static_cast<char>(text.FirstChar() | 0x20);
-        int result = -1;
-        switch (kind) {
-        case 'd': result = ExecuteDelete(text); break;
-        case 'i': result = ExecuteInsert(text); break;
-        case 's': result = ExecuteSelect(text, false, firstOnly); break;
-        case 'u': result = ExecuteUpdate(text); break;
-        default: return Fail(-1);
+        callerText_ = kind == 's' ? sql : clsString();
+        int result = ForwardToLinkedDatabase(text, sql);
+        if (result == kNotLinked) {
+            switch (kind) {
+            case 'd': result = ExecuteDelete(text); break;
+            case 'i': result = ExecuteInsert(text); break;
+            case 's': result = ExecuteSelect(text, false, firstOnly); break;
+            case 'u': result = ExecuteUpdate(text); break;
+            default: return Fail(-1);
+            }
         }
         if (result < 0) return Fail(result);
         if (kind != 's' && GetArchive()) GetArchive()->SetModified();
@@ -483,7 +486,11 @@ int clsSqlRowSet::Select(const clsString& sql, int mode)
     if (blank >= 0) {
         // A delete names its table alone: anything after it could widen what it deletes.
         if (mode & kDelete) return Fail(-1);
-        const int result = SelectJoin(from, clauses.head[0], clauses.where, clauses.orderBy, clauses.having, mode);
+        // The rows of a linked table come from its database, which joins nothing here.
+        clsRowSet* first = GetArchive() ? GetArchive()->FindRowSet(from.Left(blank)) : nullptr;
+        const int result = first && !first->GetTableInfo().OdbcLink.IsEmpty()
+                               ? SelectTable(first, clauses.head[0], clauses.where, clauses.orderBy, mode)
+                               : SelectJoin(from, clauses.head[0], clauses.where, clauses.orderBy, clauses.having, mode);
         BuildLinkedFields();
         return result;
     }
@@ -508,8 +515,8 @@ int clsSqlRowSet::SelectTable(clsRowSet* table, const clsString& columns, const 
 {
     // A row set that shows this one, however indirectly, would be emptied while it is read.
     if (Shows(table, this)) return Fail(-1);
-    // No external database is open in this engine, and a linked table has no rows of its own.
-    if (!table->GetTableInfo().OdbcLink.IsEmpty()) return Fail(-1);
+    // A linked table has no rows of its own: its rows are copies of what its database answers.
+    const bool linked = !table->GetTableInfo().OdbcLink.IsEmpty();
 
     std::vector<int> sourceColumns;
     std::vector<int> elements;
@@ -544,13 +551,16 @@ int clsSqlRowSet::SelectTable(clsRowSet* table, const clsString& columns, const 
         const clsString name = table->GetFieldName(sourceColumns[i]);
         info.Fields.Put(name, name, false, false);
         info.Types.AppendChar(table->GetFieldType(sourceColumns[i]));
+        if (linked) continue;
         // The rows forward to the data rows behind the table, so a view's own map is composed in.
         GetColumnMap().AddValue(table->GetSourceColumn(sourceColumns[i]));
         GetElementIndexes().AddValue(elements[i]);
     }
     info.OrderBy = orderBy;
-    SetSourceTable(table);
-    if (GetSourceTable() != table) return Fail(-1);
+    if (!linked) {
+        SetSourceTable(table);
+        if (GetSourceTable() != table) return Fail(-1);
+    }
     if (!orderBy.IsEmpty() && !OrderKeysResolve(orderBy)) return Fail(-1);
 
     clsUser* user = GetArchive() ? GetArchive()->GetCurrentUser() : nullptr;
@@ -565,6 +575,7 @@ int clsSqlRowSet::SelectTable(clsRowSet* table, const clsString& columns, const 
         }
         if (!filter.IsEmpty()) condition = condition.IsEmpty() ? filter : filter + " and " + condition;
     }
+    if (linked) return SelectLinked(*table, condition, orderBy);
 
     SqlCondition compiled;
     const bool conditional = !condition.IsEmpty();
@@ -904,6 +915,7 @@ int clsSqlRowSet::Requery(const clsString& select, const clsString& where)
     }
     SetQueryWhere(condition);
     SetCurrentRow(-1);
+    callerText_.Clear();
     try {
         return Select(Normalize(query), 0);
     } catch (const std::exception&) {

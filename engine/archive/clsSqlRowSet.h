@@ -63,6 +63,18 @@ private:
     int Fail(int result);
     // Whether every order key names a column of this row set.
     bool OrderKeysResolve(const clsString& orderBy) const;
+
+    // Statements on tables linked to an external database (clsSqlRowSetOdbc.cpp).
+    static constexpr int kNotLinked = -100;
+    // A delete, insert or update of a linked table sent as the caller wrote it: 1, or -1 when
+    // the database is not open or refuses it; kNotLinked for any other statement.
+    int ForwardToLinkedDatabase(const clsString& text, const clsString& callerText);
+    // The rows the database answers for the table's fields and condition (the caller's own text
+    // with the table's PassThrough), ordered here.
+    int SelectLinked(const clsRowSet& table, const clsString& condition, const clsString& orderBy);
+
+    // The select as the caller wrote it, for a pass-through table; empty once the query changed.
+    clsString callerText_;
 };
 
 } // namespace ortanis

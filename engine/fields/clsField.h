@@ -81,6 +81,9 @@ public:
     virtual int ReadFromBuffer(uint64_t key, const char* data, int extent) = 0;
     virtual int WriteToFile(uint64_t key, quilbase::clsFile& file) const = 0;
     virtual int AppendToBuffer(uint64_t key, quilbase::clsString& buffer) const = 0;
+    // Reads back exactly what AppendToBuffer wrote (an array field its count and every element,
+    // where ReadFromBuffer takes one value); the bytes taken, 0 when it cannot.
+    virtual int ReadAppendedForm(uint64_t key, const char* data, int extent) { return ReadFromBuffer(key, data, extent); }
 
     virtual int GetCount() const { return 1; }
 };

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 #include <type_traits>
 
 namespace ortanis {
@@ -162,6 +163,29 @@ public:
     {
         T* e = elements.Get(0);
         return e ? clsFieldStorage::ReadFromBuffer(key, data, *e, extent) : 0;
+    }
+    // The count and every element, replacing the elements only when all of them were read.
+    int ReadAppendedForm(uint64_t key, const char* data, int extent) override
+    {
+        uint32_t n = 0;
+        int taken = clsFieldStorage::ReadVarUInt(data, n, extent);
+        if (taken == 0 || n > static_cast<uint32_t>(kMaxArrayElements)) return 0;
+        if (extent > 0 && n > static_cast<uint32_t>((extent - taken) / MinStoredWidth())) return 0;
+        std::vector<std::unique_ptr<T>> read;
+        read.reserve(n);
+        for (uint32_t i = 0; i < n; ++i) {
+            // A known extent used up must not turn into "unknown" (0) for the next value.
+            if (extent > 0 && taken >= extent) return 0;
+            auto e = std::make_unique<T>(InitialValue());
+            const int used = clsFieldStorage::ReadFromBuffer(key, data + taken, *e, extent > 0 ? extent - taken : 0);
+            if (used <= 0) return 0;
+            read.push_back(std::move(e));
+            taken += used;
+        }
+        elements.Clear(true, false);
+        for (auto& e : read)
+            if (elements.Add(e.get()) >= 0) e.release();
+        return taken;
     }
     int WriteToFile(uint64_t key, quilbase::clsFile& file) const override
     {

@@ -203,10 +203,9 @@ int clsFieldStorage::ReadFromBuffer(uint64_t key, const char* data, uint64_t& va
 int clsFieldStorage::ReadFromBuffer(uint64_t key, const char* data, clsCurrency& value, int extent) { return ReadFixedBuffer(key, data, value, extent); }
 int clsFieldStorage::ReadFromBuffer(uint64_t key, const char* data, clsDateTime& value, int extent) { return ReadFixedBuffer(key, data, value, extent); }
 
-int clsFieldStorage::ReadFromBuffer(uint64_t key, const char* data, clsString& value, int extent)
+int clsFieldStorage::ReadVarUInt(const char* data, uint32_t& value, int extent)
 {
     if (!data || extent < 0) return 0;
-    // The length is a 32-bit varint: at most 5 bytes, and never past a known extent.
     uint64_t n = 0;
     int used = 0;
     for (;;) {
@@ -216,8 +215,18 @@ int clsFieldStorage::ReadFromBuffer(uint64_t key, const char* data, clsString& v
         ++used;
         if (!(b & 0x80)) break;
     }
-    if (n > static_cast<uint64_t>(quilbase::kMaxStringLength)) return 0;
-    if (extent > 0 && n > static_cast<uint64_t>(extent - used)) return 0;
+    if (n > UINT32_MAX) return 0;
+    value = static_cast<uint32_t>(n);
+    return used;
+}
+
+int clsFieldStorage::ReadFromBuffer(uint64_t key, const char* data, clsString& value, int extent)
+{
+    uint32_t n = 0;
+    const int used = ReadVarUInt(data, n, extent);
+    if (used == 0) return 0;
+    if (n > static_cast<uint32_t>(quilbase::kMaxStringLength)) return 0;
+    if (extent > 0 && n > static_cast<uint32_t>(extent - used)) return 0;
     const int length = static_cast<int>(n);
     value.SetBytes(data + used, length);
     value.Unscramble(key);

@@ -66,6 +66,9 @@ public:
     static int ReadFromBuffer(uint64_t key, const char* data, quilbase::clsCurrency& value, int extent = 0);
     static int ReadFromBuffer(uint64_t key, const char* data, quilbase::clsString& value, int extent = 0);
     static int ReadFromBuffer(uint64_t key, const char* data, quilbase::clsDateTime& value, int extent = 0);
+    // A 32-bit varint (at most 5 bytes, never past a positive extent); the bytes taken, 0 when
+    // it is cut short.
+    static int ReadVarUInt(const char* data, uint32_t& value, int extent = 0);
 };
 
 } // namespace ortanis

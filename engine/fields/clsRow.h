@@ -18,6 +18,10 @@
 
 #include <cstdint>
 
+namespace quilholm {
+class clsHolm;
+}
+
 namespace ortanis {
 
 class clsArchivio;
@@ -85,6 +89,10 @@ public:
     virtual bool WriteToFile(uint64_t key, quilbase::clsFile& file, bool writeDeleted) const = 0;
     virtual bool ExportLine(quilbase::clsString& out, bool trim, int mode, const quilbase::clsString& separator) const = 0;
     virtual bool AppendToBuffer(quilbase::clsString& buffer, uint64_t key) const = 0;
+    // The row's record in the record store, keyed by the row's record id: the varint 2, the
+    // owner's record id as a varint, then the buffer form with key 0.
+    virtual bool SaveToHolm(quilholm::clsHolm* store) const = 0;
+    virtual bool LoadFromHolm(quilholm::clsHolm* store) = 0;
 
     virtual void SetText(int index, const quilbase::clsString& value, int element) = 0;
     virtual void SetInt(int index, int value, int element) = 0;

@@ -4,12 +4,17 @@
 
 #include "FieldConversions.h"
 #include "clsArchivio.h"
+#include "clsFieldStorage.h"
+#include "clsHolm.h"
 #include "clsRowSet.h"
 #include "clsTField.h"
 #include "clsTableInfo.h"
 #include "clsUser.h"
 
+#include <climits>
 #include <exception>
+#include <memory>
+#include <vector>
 
 using quilbase::clsCInts;
 using quilbase::clsCStrings;
@@ -27,6 +32,8 @@ constexpr unsigned char kDeletedRecord = 0x45;
 constexpr unsigned char kRecordWithoutId = 0x55;
 constexpr unsigned char kRowHeightMark = 0xB0;
 constexpr unsigned char kRecordEnd = 0xAA;
+// First varint of a row's record in the record store.
+constexpr uint64_t kHolmRowKind = 2;
 
 int ReadInt16LE(const char* p)
 {
@@ -195,6 +202,62 @@ bool clsRowData::AppendToBuffer(clsString& buffer, uint64_t key) const
         buffer.AppendVarUInt(static_cast<uint32_t>(rowHeight_));
     }
     buffer.AppendChar(static_cast<char>(kRecordEnd));
+    return true;
+}
+
+bool clsRowData::SaveToHolm(quilholm::clsHolm* store) const
+{
+    if (!owner_ || !store) return false;
+    quilholm::clsHolmData data;
+    data.Id = RecordId;
+    data.Data.AppendVarUInt(kHolmRowKind).AppendVarUInt64(owner_->RecordId);
+    if (!AppendToBuffer(data.Data, 0)) return false;
+    return store->WriteData(data);
+}
+
+bool clsRowData::LoadFromHolm(quilholm::clsHolm* store)
+{
+    if (!owner_ || !store) return false;
+    quilholm::clsHolmData data;
+    data.Id = RecordId;
+    if (!store->ReadData(data)) return false;
+    const clsString& payload = data.Data;
+    int pos = 0;
+    if (payload.ReadVarUInt64(pos) != kHolmRowKind || payload.ReadVarUInt64(pos) != owner_->RecordId) return false;
+    return ReadAppendedForm(payload.c_str() + pos, payload.Length() - pos);
+}
+
+// The buffer form as AppendToBuffer writes it, read whole or not at all: the fields are read
+// into copies that replace the row's own only when the record ends where it should.
+bool clsRowData::ReadAppendedForm(const char* data, int size)
+{
+    int pos = 0;
+    uint32_t value = 0;
+    if (size < 1 || static_cast<unsigned char>(data[pos++]) != kLiveRecord) return false;
+    int used = clsFieldStorage::ReadVarUInt(data + pos, value, size - pos);
+    if (used == 0) return false;
+    pos += used; // the stored object id: the row keeps its own
+    std::vector<std::unique_ptr<clsField>> read;
+    for (int i = 0; i < fields_.Count(); ++i) {
+        const clsField* field = fields_.Get(i);
+        if (!field || pos >= size) return false;
+        std::unique_ptr<clsField> copy(field->Clone());
+        used = copy ? copy->ReadAppendedForm(0, data + pos, size - pos) : 0;
+        if (used <= 0) return false;
+        pos += used;
+        read.push_back(std::move(copy));
+    }
+    int height = 0;
+    if (pos < size && static_cast<unsigned char>(data[pos]) == kRowHeightMark) {
+        used = clsFieldStorage::ReadVarUInt(data + pos + 1, value, size - pos - 1);
+        if (used == 0 || value > INT32_MAX) return false;
+        pos += 1 + used;
+        height = static_cast<int>(value);
+    }
+    if (pos + 1 != size || static_cast<unsigned char>(data[pos]) != kRecordEnd) return false;
+    SetModified();
+    for (int i = 0; i < static_cast<int>(read.size()); ++i) fields_.Set(i, read[i].release());
+    rowHeight_ = height;
     return true;
 }
 

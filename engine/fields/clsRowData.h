@@ -48,6 +48,8 @@ public:
     bool WriteToFile(uint64_t key, quilbase::clsFile& file, bool writeDeleted) const override;
     bool ExportLine(quilbase::clsString& out, bool trim, int mode, const quilbase::clsString& separator) const override;
     bool AppendToBuffer(quilbase::clsString& buffer, uint64_t key) const override;
+    bool SaveToHolm(quilholm::clsHolm* store) const override;
+    bool LoadFromHolm(quilholm::clsHolm* store) override;
 
     void SetText(int index, const quilbase::clsString& value, int element) override;
     void SetInt(int index, int value, int element) override;
@@ -78,6 +80,8 @@ private:
     // The field at index after setting the modified bit; null (bit untouched) when there is none.
     clsField* FieldToChange(int index);
     bool RaiseCounter(uint32_t id);
+    // The row's buffer form read back whole; size is the bytes of data.
+    bool ReadAppendedForm(const char* data, int size);
 
     quilbase::clsPCollection<clsField> fields_;
     std::shared_ptr<clsRowData*> alive_;

@@ -150,6 +150,18 @@ bool clsRowReference::AppendToBuffer(clsString& buffer, uint64_t key) const
     return t ? t->AppendToBuffer(buffer, key) : false;
 }
 
+bool clsRowReference::SaveToHolm(quilholm::clsHolm* store) const
+{
+    const clsRowData* t = GetTarget();
+    return t ? t->SaveToHolm(store) : false;
+}
+
+bool clsRowReference::LoadFromHolm(quilholm::clsHolm* store)
+{
+    clsRowData* t = GetTarget();
+    return t ? t->LoadFromHolm(store) : false;
+}
+
 void clsRowReference::SetText(int index, const clsString& value, int element)
 {
     if (clsRowData* t = GetTarget()) t->SetText(MapColumn(index), value, element);

@@ -53,6 +53,8 @@ public:
     bool WriteToFile(uint64_t key, quilbase::clsFile& file, bool writeDeleted) const override;
     bool ExportLine(quilbase::clsString& out, bool trim, int mode, const quilbase::clsString& separator) const override;
     bool AppendToBuffer(quilbase::clsString& buffer, uint64_t key) const override;
+    bool SaveToHolm(quilholm::clsHolm* store) const override;
+    bool LoadFromHolm(quilholm::clsHolm* store) override;
 
     void SetText(int index, const quilbase::clsString& value, int element) override;
     void SetInt(int index, int value, int element) override;
