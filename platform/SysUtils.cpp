@@ -7,7 +7,7 @@
 namespace {
 
 // Days from 1 January of year 1 (proleptic Gregorian) to 30 December 1899.
-constexpr long kEpochOffset = 693594;
+constexpr long kEpochOffset = 693593;
 
 bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
