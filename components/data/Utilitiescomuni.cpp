@@ -352,9 +352,9 @@ bool SendMailViaHelper(const clsString& to, const clsString& cc, const clsString
     if (!WriteNewFile(file, command.c_str(), static_cast<size_t>(command.Length()))) return false;
 
     TMailMessage message;
-    message.To = Addresses(to);
-    message.Cc = Addresses(cc);
-    message.Bcc = Addresses(hiddenCc);
+    message.To = Addresses(OneLine(to));
+    message.Cc = Addresses(OneLine(cc));
+    message.Bcc = Addresses(OneLine(hiddenCc));
     message.Subject = ToAnsiString(OneLine(subject));
     message.Body = ToAnsiString(body.Replaced("\r\n", "\n"));
     return ComposeMail(message);
