@@ -49,6 +49,14 @@ TScreen* const Screen = &theScreen;
 int TQtMessageBoxPresenter::Show(const AnsiString& text, const AnsiString& caption, int flags)
 {
     const std::vector<BoxButton> buttons = ButtonsOf(flags & MB_TYPEMASK);
+    // Without a graphical application nobody can answer: the box counts as closed unanswered,
+    // never as a yes.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        if (buttons.size() == 1) return buttons.front().answer;
+        for (const BoxButton& b : buttons)
+            if (b.answer == IDCANCEL || b.answer == IDNO) return b.answer;
+        return IDCANCEL;
+    }
     QMessageBox box(IconOf(flags), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
     for (const BoxButton& b : buttons) box.addButton(b.button);
     size_t defaultIndex = static_cast<size_t>((flags & MB_DEFMASK) >> 8);

@@ -25,9 +25,9 @@ public:
 
 class TDateTime {
 public:
-    TDateTime() = default;
-    TDateTime(double value) : Val(value) {}
-    operator double() const { return Val; }
+    constexpr TDateTime() = default;
+    constexpr TDateTime(double value) : Val(value) {}
+    constexpr operator double() const { return Val; }
 
     double Val = 0;
 };

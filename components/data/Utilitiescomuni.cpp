@@ -142,8 +142,6 @@ AnsiString TextAfterLast(const AnsiString& text, QChar ch)
 
 // ---- dates ----
 
-const TDateTime EmptyDateThreshold = EncodeDate(1901, 1, 1);
-
 AnsiString DateToText(TDateTime date, bool blankBeforeThreshold)
 {
     if (date.Val == 0 || (blankBeforeThreshold && date.Val < EmptyDateThreshold.Val)) return {};

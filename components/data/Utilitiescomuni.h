@@ -49,7 +49,7 @@ AnsiString TextAfterLast(const AnsiString& text, QChar ch);
 // ---- dates ----
 
 // 1 January 1901: dates before it count as empty where a caller asks.
-extern const TDateTime EmptyDateThreshold;
+inline constexpr TDateTime EmptyDateThreshold(367.0);
 // dd/mm/yyyy; empty for 0 and, with the flag, for dates before EmptyDateThreshold.
 AnsiString DateToText(TDateTime date, bool blankBeforeThreshold);
 // Day/month/year (two-digit years in 2000..2099), then hours:minutes:seconds:milliseconds;

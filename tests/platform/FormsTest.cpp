@@ -1,7 +1,9 @@
+#include "Clipbrd.h"
 #include "Forms.h"
 
 #include "ModalBoxes.h"
 
+#include <QClipboard>
 #include <QPushButton>
 #include <QTest>
 
@@ -95,4 +97,15 @@ TEST(FormsTest, TheScreenCursorKeepsOneOverrideOfItsOwn)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     Screen->SetCursor(crDefault);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST(ClipboardTest, TextGoesThroughTheSystemClipboard)
+{
+    Clipboard()->SetAsText(QStringLiteral("a\tb\r\nc €"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("a\tb\r\nc €"));
+    EXPECT_TRUE(Clipboard()->HasText());
+    QGuiApplication::clipboard()->setText(QStringLiteral("from outside"));
+    EXPECT_EQ(Clipboard()->AsText(), QStringLiteral("from outside"));
+    Clipboard()->Clear();
+    EXPECT_FALSE(Clipboard()->HasText());
 }

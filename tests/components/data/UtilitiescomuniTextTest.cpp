@@ -61,6 +61,7 @@ TEST(UtilitiescomuniTextTest, SmallTextHelpers)
 
 TEST(UtilitiescomuniTextTest, DateTexts)
 {
+    EXPECT_EQ(EmptyDateThreshold.Val, EncodeDate(1901, 1, 1).Val);
     EXPECT_TRUE(DateToText(TDateTime(0), false).isEmpty());
     EXPECT_TRUE(DateToText(TDateTime(0), true).isEmpty());
     const TDateTime lastOf1900 = EncodeDate(1900, 12, 31);
