@@ -41,9 +41,10 @@ bool ShellExecute(const AnsiString& file, const AnsiString& params, const AnsiSt
     if (!verb.isEmpty() && verb.compare(QLatin1String("open"), Qt::CaseInsensitive) != 0) return false;
     if (file.isEmpty() || IsWindowsProgram(file)) return false;
     if (IsLink(file)) return QDesktopServices::openUrl(QUrl(file));
-    const QFileInfo info(file);
+    const QUrl asUrl(file, QUrl::StrictMode);
+    const QFileInfo info(asUrl.isLocalFile() ? asUrl.toLocalFile() : file);
     if (!info.exists()) {
-        if (file.contains(QLatin1Char('/'))) return false;
+        if (info.filePath().contains(QLatin1Char('/'))) return false;
         const QString program = QStandardPaths::findExecutable(file);
         return !program.isEmpty() && StartProgram(program, QProcess::splitCommand(params));
     }

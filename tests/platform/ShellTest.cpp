@@ -4,6 +4,8 @@
 #include "ScopedEnv.h"
 #include "TempDir.h"
 
+#include <QUrl>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -46,6 +48,11 @@ TEST(ShellTest, ProgramsStartWithAnArgumentListNeverAShell)
     MakeRecorder(dir.path / "tool", dir.path / "args");
     ASSERT_TRUE(ShellExecute(Q(dir.path / "tool"), QStringLiteral("one \"two words\" $HOME;rm"), {}));
     EXPECT_EQ(Recorded(dir.path / "args"), (std::vector<std::string>{"one", "two words", "$HOME;rm"}));
+
+    // A file address names the same program.
+    fs::remove(dir.path / "args");
+    ASSERT_TRUE(ShellExecute(QUrl::fromLocalFile(Q(dir.path / "tool")).toString(), QStringLiteral("x"), {}));
+    EXPECT_EQ(Recorded(dir.path / "args"), std::vector<std::string>{"x"});
 }
 
 TEST(ShellTest, BareProgramNamesAreFoundOnThePath)
