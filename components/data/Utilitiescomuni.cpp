@@ -1,0 +1,383 @@
+#include "Utilitiescomuni.h"
+
+#include "Files.h"
+#include "Forms.h"
+#include "ReplacingFile.h"
+#include "Shell.h"
+#include "clsRandom.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+using quilbase::clsString;
+
+namespace {
+
+QString PathText(const clsString& path) { return QFile::decodeName(QByteArray(path.c_str(), path.Length())); }
+
+// The leading decimal digits; 0 without any, INT_MAX when they overflow (no date has that).
+int LeadingNumber(const clsString& text)
+{
+    const char* begin = text.c_str();
+    const char* end = begin + text.Length();
+    int value = 0;
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    if (error == std::errc::result_out_of_range) return INT_MAX;
+    return stop == begin ? 0 : value;
+}
+
+bool CreateParentFolders(const clsString& name)
+{
+    const std::filesystem::path parent = std::filesystem::path(name.c_str()).parent_path();
+    if (parent.empty()) return false;
+    std::error_code error;
+    std::filesystem::create_directories(parent, error);
+    return !error;
+}
+
+bool SameBytes(const char* a, int sizeA, const char* b, int sizeB)
+{
+    return sizeA == sizeB && (sizeA == 0 || std::memcmp(a, b, static_cast<size_t>(sizeA)) == 0);
+}
+
+// A value of the mail command file on one line: CR LF, then any lone CR or LF, become "|".
+clsString OneLine(const clsString& value)
+{
+    return value.Replaced("\r\n", "|").Replaced("\r", "|").Replaced("\n", "|");
+}
+
+QStringList Addresses(const clsString& list)
+{
+    QStringList addresses;
+    for (QString part : ToAnsiString(list).split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts)) {
+        part = part.trimmed();
+        if (!part.isEmpty()) addresses << part;
+    }
+    return addresses;
+}
+
+} // namespace
+
+// ---- shell and windows ----
+
+bool ShellRun(const clsString& file, const clsString& params, int, const clsString& verb)
+{
+    return !ShellExecute(PathText(file), ToAnsiString(params), ToAnsiString(verb));
+}
+
+bool InheritsFromName(const AnsiString& className, const TObject* object)
+{
+    return object && object->ClassNameIsOrInherits(className.toStdString());
+}
+
+AnsiString ShortStringToAnsiString(const unsigned char* shortString)
+{
+    if (!shortString) return {};
+    clsString bytes;
+    bytes.SetBytes(shortString + 1, shortString[0]);
+    return ToAnsiString(bytes);
+}
+
+void EnableChildren(TWinControl* control, bool enabled)
+{
+    if (!control) return;
+    for (int i = 0; i < control->ControlCount(); ++i) control->Controls(i)->SetEnabled(enabled);
+}
+
+int32_t SetWindowRightAlign(HWND window, int mode)
+{
+    const int32_t previous = GetWindowLong(window, GWL_EXSTYLE);
+    SetWindowLong(window, GWL_EXSTYLE, mode == 1 ? (previous | WS_EX_RIGHT) : (previous & ~WS_EX_RIGHT));
+    return previous;
+}
+
+// ---- text ----
+
+AnsiString ReplaceAll(const AnsiString& text, const AnsiString& search, const AnsiString& replacement)
+{
+    if (search.isEmpty()) return text;
+    AnsiString result = text;
+    return result.replace(search, replacement, Qt::CaseSensitive);
+}
+
+AnsiString TextLeft(const AnsiString& text, int n) { return n <= 0 ? AnsiString() : text.left(n); }
+
+AnsiString TextFrom(const AnsiString& text, int position)
+{
+    return position < 1 || position > text.length() ? AnsiString() : text.mid(position - 1);
+}
+
+AnsiString NextToken(const AnsiString& text, const AnsiString& separator, int& position)
+{
+    if (position <= 0) return {};
+    const AnsiString rest = TextFrom(text, position);
+    const qsizetype found = separator.isEmpty() ? -1 : rest.indexOf(separator, 0, Qt::CaseSensitive);
+    if (found < 0) {
+        position = 0;
+        return rest;
+    }
+    position += static_cast<int>(found + separator.length());
+    return rest.left(found);
+}
+
+AnsiString FirstToken(const AnsiString& text, QChar ch)
+{
+    const qsizetype found = text.indexOf(ch);
+    return found < 0 ? text : text.left(found);
+}
+
+AnsiString TextAfterLast(const AnsiString& text, QChar ch)
+{
+    const qsizetype found = text.lastIndexOf(ch);
+    return found < 0 ? text : text.mid(found + 1);
+}
+
+// ---- dates ----
+
+AnsiString DateToText(TDateTime date, bool blankBeforeThreshold)
+{
+    if (date.Val == 0 || (blankBeforeThreshold && date.Val < EmptyDateThreshold.Val)) return {};
+    return FormatDate(date);
+}
+
+TDateTime ParseDateText(const clsString& text)
+{
+    clsString t = text.Replaced(".", ":").Replaced("-", "/");
+    t.Trim(' ', true);
+    if (t.IsEmpty()) return TDateTime(0);
+    int pos = 0;
+    const auto next = [&t, &pos](char separator) {
+        return pos < 0 ? 0 : LeadingNumber(clsString::NextToken(t, separator, pos));
+    };
+    const int day = next('/');
+    const int month = next('/');
+    int year = next(' ');
+    const int hour = next(':');
+    const int minute = next(':');
+    const int second = next(':');
+    const int millisecond = next(':');
+    if (year < 100) year += 2000;
+    if (day == 0 || month == 0 || year == 0) return TDateTime(0);
+    return EncodeDate(year, month, day).Val + EncodeTime(hour, minute, second, millisecond).Val;
+}
+
+// ---- files and folders ----
+
+std::unique_ptr<char[]> ReadWholeFile(const clsString& name, int& size)
+{
+    size = 0;
+    if (name.IsEmpty()) return nullptr;
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    if (!file) return nullptr;
+    std::unique_ptr<char[]> buffer;
+    long length = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
+    // The buffer size must stay an int, as the callers count in ints.
+    if (length >= 0 && length <= INT_MAX - 64 && std::fseek(file, 0, SEEK_SET) == 0) {
+        const size_t capacity = ((static_cast<size_t>(length) + 2) & ~static_cast<size_t>(15)) + 16;
+        buffer = std::make_unique<char[]>(capacity); // zero-filled
+        const size_t read = std::fread(buffer.get(), 1, static_cast<size_t>(length), file);
+        if (std::ferror(file)) buffer.reset();
+        else size = static_cast<int>(read);
+    }
+    std::fclose(file);
+    return buffer;
+}
+
+bool WriteWholeFile(const clsString& name, const void* buffer, int count, bool createFolders)
+{
+    if (name.IsEmpty() || count < 0 || (count > 0 && !buffer) || IsReadOnlyFile(name)) return false;
+    const auto write = [&] { return quilbase::WriteFileBytes(name.c_str(), buffer, static_cast<size_t>(count), true); };
+    if (write()) return true;
+    return createFolders && CreateParentFolders(name) && write();
+}
+
+bool FileEqualsBuffer(const void* buffer, int size, const clsString& name)
+{
+    int fileSize = 0;
+    const std::unique_ptr<char[]> bytes = ReadWholeFile(name, fileSize);
+    return bytes && (size == 0 || buffer) && SameBytes(bytes.get(), fileSize, static_cast<const char*>(buffer), size);
+}
+
+bool CopyFileVerified(const clsString& source, const clsString& target, bool verify, bool createFolders,
+                      bool skipWhenEqual)
+{
+    int sourceSize = 0;
+    const std::unique_ptr<char[]> bytes = ReadWholeFile(source, sourceSize);
+    if (!bytes) return false;
+    if (skipWhenEqual) {
+        int targetSize = 0;
+        const std::unique_ptr<char[]> old = ReadWholeFile(target, targetSize);
+        if (old && SameBytes(bytes.get(), sourceSize, old.get(), targetSize)) return true;
+    }
+    if (!WriteWholeFile(target, bytes.get(), sourceSize, createFolders)) return false;
+    return !verify || FileEqualsBuffer(bytes.get(), sourceSize, target);
+}
+
+clsString ProgramFolder()
+{
+    clsString program = GetModuleFileName();
+    const int slash = program.IsEmpty() ? -1 : static_cast<int>(std::string_view(program.c_str()).rfind('/'));
+    return slash < 0 ? clsString() : program.Left(slash + 1);
+}
+
+clsString TempFolder(bool newSubfolder)
+{
+    clsString folder = GetTempPath();
+    while (folder.Length() > 1 && folder.LastChar() == '/') folder.DropRight(1);
+    if (!newSubfolder) return folder;
+    std::error_code error;
+    std::filesystem::create_directories(folder.c_str(), error);
+    if (error) return {};
+    return CreatePrivateFolder(folder, TempUniquePart());
+}
+
+clsString TempUniquePart()
+{
+    const double stamp = Now().Val * 10000.0;
+    clsString part;
+    part.SetNumber(static_cast<uint64_t>(stamp > 0 ? stamp : 0), false, 26, 8);
+    clsString noise;
+    noise.SetNumber(static_cast<uint64_t>(quilbase::SharedRandom.Range(0, 32768)), false, 26, 6);
+    return part + noise;
+}
+
+clsString TempFileName(const clsString& prefix, const clsString& extension, bool newSubfolder)
+{
+    clsString name = TempFolder(newSubfolder);
+    name.AppendChar('/');
+    if (!prefix.IsEmpty()) name += prefix + ".";
+    return name + clsString::UniqueName(extension);
+}
+
+// ---- message boxes ----
+
+int ShowMessageBox(const AnsiString& text, bool secondButtonDefault, int flags, const AnsiString& caption)
+{
+    if (secondButtonDefault) flags |= MB_DEFBUTTON2;
+    return Application->MessageBox(text, caption.isEmpty() ? Application->Title() : caption, flags);
+}
+
+int ShowWarningBox(const AnsiString& text, const AnsiString& caption)
+{
+    return ShowMessageBox(text, false, MB_ICONWARNING, caption);
+}
+
+int ShowInfoBox(const AnsiString& text, const AnsiString& caption)
+{
+    return ShowMessageBox(text, false, MB_ICONINFORMATION, caption);
+}
+
+// ---- version, registry, environment ----
+
+clsString VersionInfoValue(const clsString& name)
+{
+    if (name.CompareNoCase("FileVersion") == 0 || name.CompareNoCase("ProductVersion") == 0) return ProgramFileVersion;
+    return "__uncknown__";
+}
+
+clsString ProgramVersion(bool full)
+{
+    const AnsiString version = ToAnsiString(VersionInfoValue("FileVersion"));
+    if (full) return ToClsString(version);
+    return ToClsString(FirstToken(version, QLatin1Char('.')) + QLatin1Char('.') + TextAfterLast(version, QLatin1Char('.')));
+}
+
+clsString ReadRegistryString(const clsString& key, const clsString& name, const clsString& defaultValue, HKEY root)
+{
+    try {
+        TRegistry registry;
+        registry.SetRootKey(root);
+        if (!registry.OpenKeyReadOnly(ToAnsiString(key))) return defaultValue;
+        const AnsiString valueName = ToAnsiString(name);
+        if (registry.GetDataType(valueName) != rdString) return defaultValue;
+        return ToClsString(registry.ReadString(valueName));
+    } catch (...) {
+        return defaultValue;
+    }
+}
+
+clsString ReadRegistryStringEither(const clsString& firstKey, const clsString& secondKey, const clsString& name,
+                                   const clsString& defaultValue, HKEY root)
+{
+    const clsString first = ReadRegistryString(firstKey, name, "", root);
+    return first.IsEmpty() ? ReadRegistryString(secondKey, name, defaultValue, root) : first;
+}
+
+void WriteRegistryString(const clsString& key, const clsString& name, const clsString& value, HKEY root)
+{
+    TRegistry registry;
+    registry.SetRootKey(root);
+    if (!registry.OpenKey(ToAnsiString(key), true)) return;
+    registry.WriteString(ToAnsiString(name), ToAnsiString(value));
+    registry.CloseKey();
+}
+
+clsString EnvironmentVariable(const clsString& name)
+{
+    const clsString value = GetEnvironmentVariable(name);
+    return value.Length() > 259 ? clsString() : value;
+}
+
+// ---- mail and grids ----
+
+bool SendMailViaHelper(const clsString& to, const clsString& cc, const clsString& hiddenCc, const clsString& subject,
+                       const clsString& body)
+{
+    if (!MailComposerAvailable()) return false;
+    clsString command;
+    command += "command=send\r\nsilent=true\r\n";
+    command += "subject=" + OneLine(subject) + "\r\n";
+    command += "body=" + OneLine(body) + "\r\n";
+    command += "to=" + OneLine(to) + "\r\n";
+    command += "cc=" + OneLine(cc) + "\r\n";
+    command += "hidden_cc=" + OneLine(hiddenCc) + "\r\n";
+
+    // Never a path at the root: the temporary folder must really be there.
+    const clsString temp = TempFolder(false);
+    if (temp.IsEmpty() || !std::filesystem::is_directory(temp.c_str())) return false;
+    const clsString folder = CreatePrivateFolder(temp, "quil" + TempUniquePart());
+    if (folder.IsEmpty()) return false;
+    const clsString file = folder + "/quil." + clsString::UniqueName("txt");
+    if (!WriteNewFile(file, command.c_str(), static_cast<size_t>(command.Length()))) return false;
+
+    TMailMessage message;
+    message.To = Addresses(OneLine(to));
+    message.Cc = Addresses(OneLine(cc));
+    message.Bcc = Addresses(OneLine(hiddenCc));
+    message.Subject = ToAnsiString(OneLine(subject));
+    message.Body = ToAnsiString(body.Replaced("\r\n", "\n"));
+    return ComposeMail(message);
+}
+
+void FillGridFromText(TStringGrid* grid, const clsString& text, int firstRow, int firstColumn, char cellSeparator,
+                      char rowSeparator, char unquote)
+{
+    if (!grid || firstRow < 0 || firstColumn < 0) return;
+    grid->SetVisible(false);
+    int row = firstRow;
+    int linePos = 0;
+    do {
+        const clsString line = clsString::NextToken(text, rowSeparator, linePos);
+        int column = firstColumn;
+        int cellPos = 0;
+        do {
+            clsString cell = clsString::NextToken(line, cellSeparator, cellPos);
+            if (unquote != 0 && cell.FirstChar() == unquote) cell.Unquote(true, unquote);
+            if (grid->RowCount() <= row) grid->SetRowCount(row + 1);
+            if (grid->ColCount() <= column) grid->SetColCount(column + 1);
+            grid->SetCells(column, row, ToAnsiString(cell));
+            ++column;
+        } while (cellPos >= 0);
+        ++row;
+    } while (linePos >= 0);
+    grid->SetVisible(true);
+}

@@ -1,0 +1,128 @@
+// The window helpers shared by the windows, the application shell, the archive component and the
+// controls: conversion at the class library's boundary, the shell, text and date helpers, whole
+// files, folders and temporary names, message boxes titled with the application's title, the
+// program's version, registry strings, environment variables, the mail hand-off and filling a
+// string grid from separated text.
+//
+// Paths are clsString bytes, as the engine opens them; the class library's texts are AnsiString
+// and positions in them are 1-based. None of the functions shows a message of its own but the
+// message boxes, and all report failure through their results.
+#pragma once
+
+#include "AnsiString.h"
+#include "Classes.h"
+#include "Controls.h"
+#include "Grids.h"
+#include "Registry.h"
+#include "SysUtils.h"
+#include "WinApi.h"
+#include "clsString.h"
+
+#include <cstdint>
+#include <memory>
+
+// ---- shell and windows ----
+
+// Opens the file, link or program through the desktop (programs with the parameters as their
+// arguments). False when the request was accepted, true when it failed. The wait is not used.
+bool ShellRun(const quilbase::clsString& file, const quilbase::clsString& params = "", int wait = 0,
+              const quilbase::clsString& verb = "");
+// True when the object's class or one of its ancestors is named exactly so; false for null.
+bool InheritsFromName(const AnsiString& className, const TObject* object);
+// A length byte followed by that many bytes.
+AnsiString ShortStringToAnsiString(const unsigned char* shortString);
+void EnableChildren(TWinControl* control, bool enabled);
+// Mode 1 sets WS_EX_RIGHT, any other mode clears it; the previous extended style.
+int32_t SetWindowRightAlign(HWND window, int mode);
+
+// ---- text ----
+
+AnsiString ReplaceAll(const AnsiString& text, const AnsiString& search, const AnsiString& replacement);
+AnsiString TextLeft(const AnsiString& text, int n);
+AnsiString TextFrom(const AnsiString& text, int position);
+// The part from position up to separator; position moves past it, or becomes 0 at the end.
+// A position of 0 or below gives an empty part and stays.
+AnsiString NextToken(const AnsiString& text, const AnsiString& separator, int& position);
+AnsiString FirstToken(const AnsiString& text, QChar ch);
+AnsiString TextAfterLast(const AnsiString& text, QChar ch);
+
+// ---- dates ----
+
+// 1 January 1901: dates before it count as empty where a caller asks.
+inline constexpr TDateTime EmptyDateThreshold(367.0);
+// dd/mm/yyyy; empty for 0 and, with the flag, for dates before EmptyDateThreshold.
+AnsiString DateToText(TDateTime date, bool blankBeforeThreshold);
+// Day/month/year (two-digit years in 2000..2099), then hours:minutes:seconds:milliseconds;
+// "." reads as ":" and "-" as "/". 0 for an empty text or a 0 day, month or year; EConvertError
+// for a date or time that does not exist.
+TDateTime ParseDateText(const quilbase::clsString& text);
+
+// ---- files and folders ----
+
+// The whole file followed by at least three zero bytes; size is the count of bytes read. Null
+// (size 0) when the file cannot be read.
+std::unique_ptr<char[]> ReadWholeFile(const quilbase::clsString& name, int& size);
+// Replaces the file with the bytes (buffer may be null when count is 0), creating the missing
+// folders and trying again when asked. True only when everything was written; a read-only file
+// is left alone.
+bool WriteWholeFile(const quilbase::clsString& name, const void* buffer, int count, bool createFolders);
+bool FileEqualsBuffer(const void* buffer, int size, const quilbase::clsString& name);
+// True when the target holds the source's bytes afterwards (read back when verify is set);
+// with skipWhenEqual an identical target is not written.
+bool CopyFileVerified(const quilbase::clsString& source, const quilbase::clsString& target, bool verify,
+                      bool createFolders, bool skipWhenEqual);
+// The folder of the program file, with its trailing "/".
+quilbase::clsString ProgramFolder();
+// The temporary folder without trailing "/"; with the flag a new private subfolder of it named by
+// TempUniquePart. Empty when there is none or the subfolder cannot be made.
+quilbase::clsString TempFolder(bool newSubfolder);
+// The date-time times 10000 in base 26 (at least 8 digits), then a number below 32768 in base 26
+// (at least 6 digits); the digits are 0-9 then A-P.
+quilbase::clsString TempUniquePart();
+// TempFolder, "/", the prefix and "." unless it is empty, then clsString::UniqueName(extension).
+// The file is not created.
+quilbase::clsString TempFileName(const quilbase::clsString& prefix, const quilbase::clsString& extension,
+                                 bool newSubfolder);
+
+// ---- message boxes ----
+
+// An empty caption shows the application's title; the answer is IDOK, IDCANCEL, IDYES, IDNO ...
+int ShowMessageBox(const AnsiString& text, bool secondButtonDefault, int flags, const AnsiString& caption = {});
+int ShowWarningBox(const AnsiString& text, const AnsiString& caption = {});
+int ShowInfoBox(const AnsiString& text, const AnsiString& caption = {});
+
+// ---- version, registry, environment ----
+
+// "FileVersion" and "ProductVersion" are the version compiled into the program; any other name
+// gives "__uncknown__".
+quilbase::clsString VersionInfoValue(const quilbase::clsString& name);
+// The whole file version, or only its first and last dot-separated parts.
+quilbase::clsString ProgramVersion(bool full);
+// The default when the key or the value is missing, the value is not a string, or on any error.
+quilbase::clsString ReadRegistryString(const quilbase::clsString& key, const quilbase::clsString& name,
+                                       const quilbase::clsString& defaultValue, HKEY root = HKEY_CURRENT_USER);
+// The value under the first key, or when that is empty the value (or default) under the second.
+quilbase::clsString ReadRegistryStringEither(const quilbase::clsString& firstKey, const quilbase::clsString& secondKey,
+                                             const quilbase::clsString& name, const quilbase::clsString& defaultValue,
+                                             HKEY root = HKEY_CURRENT_USER);
+// Creates the key when missing; writes nothing when it cannot be opened; ERegistryException
+// when the value cannot be stored.
+void WriteRegistryString(const quilbase::clsString& key, const quilbase::clsString& name,
+                         const quilbase::clsString& value, HKEY root = HKEY_CURRENT_USER);
+// Empty when missing or longer than 259 bytes.
+quilbase::clsString EnvironmentVariable(const quilbase::clsString& name);
+
+// ---- mail and grids ----
+
+// Writes the mail command file (key=value lines ended by CR LF; CR LF and lone CR or LF in any
+// value become "|") into a new private temporary folder, then hands the same message to the
+// desktop's mail composer. False when the composer is missing (nothing written), the temporary
+// folder is missing or the file cannot be written; true when the composer started.
+bool SendMailViaHelper(const quilbase::clsString& to, const quilbase::clsString& cc,
+                       const quilbase::clsString& hiddenCc, const quilbase::clsString& subject,
+                       const quilbase::clsString& body);
+// The text split into rows at rowSeparator and cells at cellSeparator, from (firstColumn,
+// firstRow) on; the grid grows to hold every cell and never shrinks. A cell beginning with the
+// unquote character (0: none) is unquoted.
+void FillGridFromText(TStringGrid* grid, const quilbase::clsString& text, int firstRow, int firstColumn,
+                      char cellSeparator, char rowSeparator, char unquote);

@@ -1,0 +1,65 @@
+// The class library's object and component bases. Class names are kept, so a test by class
+// name sees the same hierarchy; components own the components created with them as owner and
+// destroy them, newest first, when they go.
+#pragma once
+
+#include "AnsiString.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+class TObject {
+public:
+    virtual ~TObject() = default;
+    virtual const char* ClassName() const { return "TObject"; }
+    // True when the object's class or one of its ancestors has exactly this name.
+    virtual bool ClassNameIsOrInherits(std::string_view name) const { return name == "TObject"; }
+};
+
+// Declares a class's name and its parent in the class-name hierarchy.
+#define MIBO_CLASS_NAME(Class, Parent)                                                                          \
+    const char* ClassName() const override { return #Class; }                                                 \
+    bool ClassNameIsOrInherits(std::string_view name) const override                                          \
+    {                                                                                                           \
+        return name == #Class || Parent::ClassNameIsOrInherits(name);                                          \
+    }
+
+enum TOperation { opInsert = 0, opRemove = 1 };
+
+class TComponent : public TObject {
+public:
+    explicit TComponent(TComponent* owner);
+    ~TComponent() override;
+    TComponent(const TComponent&) = delete;
+    TComponent& operator=(const TComponent&) = delete;
+    MIBO_CLASS_NAME(TComponent, TObject)
+
+    TComponent* Owner() const { return owner_; }
+    int ComponentCount() const { return static_cast<int>(components_.size()); }
+    // Null out of range.
+    TComponent* Components(int index) const;
+
+    const AnsiString& Name() const { return name_; }
+    void SetName(const AnsiString& name) { name_ = name; }
+    intptr_t Tag() const { return tag_; }
+    void SetTag(intptr_t tag) { tag_ = tag; }
+
+    // Set from the start of the destructor, before the owned components go: derived classes and
+    // the components they notify can tell a dying component from a live one.
+    bool IsDestroying() const { return destroying_; }
+
+protected:
+    // A derived destructor calls it first, since its base destructor runs only after its own state
+    // is gone.
+    void Destroying() { destroying_ = true; }
+    // Told when a component is added to or removed from those this one owns.
+    virtual void Notification(TComponent* component, TOperation operation);
+
+private:
+    TComponent* owner_;
+    std::vector<TComponent*> components_;
+    AnsiString name_;
+    intptr_t tag_ = 0;
+    bool destroying_ = false;
+};
