@@ -265,3 +265,24 @@ TEST_F(DisconnectedArchive, PropertiesAndFlagsReadAsNotConnected)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ArchiveOperations, KeepTheirCommandCodes)
+{
+    struct Case {
+        int code;
+        const char* name;
+    };
+    const Case cases[] = {{1, "Reload"},         {9, "ImportArchive"},     {23, "Login"},
+                          {36, "CreateTablesFromStrings"}, {37, "StoreMail"}, {64, "SqlGetLinkedFields"},
+                          {65, "SqlGetLinkedFields"},      {80, "SqlQuery"},  {100, "SqlSetIntFieldByNameRow"},
+                          {131, "SqlMoveRow"},     {156, "AddFolder"},        {157, "SqlSetRowHeight"},
+                          {174, "GetError"},       {193, "SqlEof"},           {208, "GetStatistic"}};
+    EXPECT_EQ(TOrtanisArchive::OperationCount(), 208);
+    for (const Case& c : cases) EXPECT_EQ(TOrtanisArchive::OperationName(c.code), c.name) << c.code;
+    EXPECT_EQ(TOrtanisArchive::OperationName(0), "");
+    EXPECT_EQ(TOrtanisArchive::OperationName(209), "");
+}
+
+} // namespace
