@@ -402,7 +402,7 @@ bool TOrtanisArchive::NotifyMe(const clsNotifyMessage* message)
     }
 }
 
-void TOrtanisArchive::Log2Tcp(const clsString& text)
+void TOrtanisArchive::Log2Tcp(const clsString& text) const
 {
     if (!tcpLog_) return;
     try {

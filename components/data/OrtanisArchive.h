@@ -125,7 +125,7 @@ public:
     bool IsLogged(const clsString& peer, int id) const;
     bool LoadArchive();
     bool NotifyMe(const clsNotifyMessage* message);
-    void Log2Tcp(const clsString& text);
+    void Log2Tcp(const clsString& text) const;
 
     clsComponentNotify* Notifier() const { return notify_.get(); }
     // Null only when the engine object could not be made.

@@ -146,8 +146,10 @@
     OP(SqlUpdateField, int,                                                                                      \
        (int handle, const clsString& field, const clsString& formula, bool first, bool second, bool third,       \
         const clsCInts& rows), )                                                                                 \
-    OP(SqlSplitColumn, int, (int handle, const clsString& field, char separator, bool allRows, const clsCInts& rows), ) \
-    OP(SqlMergeColumn, int, (int handle, const clsString& field, char separator, bool allRows, const clsCInts& rows), ) \
+    OP(SqlSplitColumn, int,                                                                                      \
+       (int handle, const clsString& field, char separator, bool allRows, const clsCInts& rows), )              \
+    OP(SqlMergeColumn, int,                                                                                      \
+       (int handle, const clsString& field, char separator, bool allRows, const clsCInts& rows), )              \
     OP(UpdateField, int,                                                                                         \
        (const clsString& table, const clsString& field, const clsString& formula, bool first, bool second,       \
         bool third, const clsCInts& rows), )                                                                     \
@@ -197,7 +199,8 @@
     OP(InsertSheetElements, bool,                                                                                \
        (int sheet, int row, int rowCount, int column, int columnCount, int rowHeight, int columnWidth), )        \
     OP(RemoveSheetElements, bool, (int sheet, int row, int rowCount, int column, int columnCount), )             \
-    OP(MergeSheetFromCSV, bool, (int sheet, int row, int column, const clsCStrings& lines, char separator, char quote), ) \
+    OP(MergeSheetFromCSV, bool,                                                                                  \
+       (int sheet, int row, int column, const clsCStrings& lines, char separator, char quote), )                \
     OP(UpdateSheetFormula, clsString,                                                                            \
        (const clsString& formula, const clsString& prefix, int row, int rowShift, int column, int columnShift), ) \
     OP(SetSheetColRowDims, void, (int sheet, const clsCInts& sizes, bool columns), )                             \

@@ -201,7 +201,10 @@ bool TOrtanisArchive::SqlExchangeFields(int handle, int a, int b)
     return Ready() && engine_->SqlExchangeFields(handle, a, b);
 }
 
-bool TOrtanisArchive::SqlMoveField(int handle, int from, int to) { return Ready() && engine_->SqlMoveField(handle, from, to); }
+bool TOrtanisArchive::SqlMoveField(int handle, int from, int to)
+{
+    return Ready() && engine_->SqlMoveField(handle, from, to);
+}
 
 bool TOrtanisArchive::SetAutoInc(const clsString& table, int column, int value)
 {
@@ -316,7 +319,10 @@ bool TOrtanisArchive::DeleteUserTables() { return !Ready() || engine_->DeleteUse
 
 // ---- options ----
 
-clsString TOrtanisArchive::GetOption(const clsString& name) { return Ready() ? engine_->GetOption(name) : clsString("0"); }
+clsString TOrtanisArchive::GetOption(const clsString& name)
+{
+    return Ready() ? engine_->GetOption(name) : clsString("0");
+}
 
 void TOrtanisArchive::SetOption(const clsString& name, const clsString& value, bool cacheOnly)
 {
@@ -382,13 +388,14 @@ int TOrtanisArchive::SqlAddVariables(int handle, const clsString& prefix)
 int TOrtanisArchive::ListVariables(clsStrings& list) const
 {
     if (!Ready()) return list.Count();
-    const_cast<TOrtanisArchive*>(this)->Log2Tcp("list variables");
+    Log2Tcp("list variables");
     quilbase::clsPCollection<ortanis::clsVariabili> scopes(0);
     engine_->ListVariables(scopes);
     for (int s = 0; s < scopes.Count(); ++s) {
         const ortanis::clsVariabili* scope = scopes.Get(s);
         if (!scope) continue;
-        for (int i = 0; i < scope->Count(); ++i) list.Put(scope->GetName(i), scope->GetValue(i).ToString(), false, false);
+        for (int i = 0; i < scope->Count(); ++i)
+            list.Put(scope->GetName(i), scope->GetValue(i).ToString(), false, false);
     }
     return list.Count();
 }
