@@ -1,0 +1,170 @@
+// TOrtanisArchive: the one door through which the application, the datasets, the controls and
+// the remote archive reach an engine archive. It owns one clsArchivio and offers its services as
+// the ordered virtual operations of OrtanisArchiveOperations.h, cursors by integer handle
+// included. While it is not connected every operation answers a fixed value of its own and
+// leaves the engine alone; the save operations need only the engine object.
+//
+// Its notifier tells the datasets registered with it when it connects or disconnects, and it
+// drops a dataset that sends nmUnlink as it goes.
+#pragma once
+
+#include "Classes.h"
+#include "OrtanisArchiveOperations.h"
+#include "OrtanisLogClient.h"
+#include "clsArchivio.h"
+#include "clsCStrings.h"
+#include "clsComponentNotify.h"
+#include "clsCurrency.h"
+#include "clsDateTime.h"
+#include "clsMaster.h"
+#include "clsPCollection.h"
+#include "clsString.h"
+#include "clsStrings.h"
+#include "clsTableInfo.h"
+
+#include <bitset>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+enum TOrtanisArchiveOption {
+    moLogExecute,
+    moLogUpdate,
+    moLogInsert,
+    moLogDelete,
+    moLogAlter,
+    moLogSelect,
+    moNotifyBadArchive,
+};
+// Bit n is member n of the set.
+using TOrtanisArchiveOptions = std::bitset<7>;
+
+// The type written to a stored mail; the component only stores it.
+enum archivio_mailtypes : int32_t { mtInitial = 0 };
+
+class TOrtanisArchive : public TComponent, public clsNotifyReceiver {
+public:
+    using clsString = quilbase::clsString;
+    using clsStrings = quilbase::clsStrings;
+    using clsCStrings = quilbase::clsCStrings;
+    using clsCInts = quilbase::clsCInts;
+    using clsCurrency = quilbase::clsCurrency;
+    using clsDateTime = quilbase::clsDateTime;
+    using tagStringCompare = quilbase::tagStringCompare;
+    using clsRecords = quilbase::clsPCollection<quilbase::clsStrings>;
+    using clsRowSet = ortanis::clsRowSet;
+    using clsTableInfo = ortanis::clsTableInfo;
+    using clsMaster = ortanis::clsMaster;
+    // The notice mail after a failed save: to, copy, hidden copy, subject, body.
+    using MailHandOff = std::function<bool(const clsString&, const clsString&, const clsString&, const clsString&,
+                                           const clsString&)>;
+
+    static constexpr const char* kBadArchiveName = "BadArchive.qls";
+
+    explicit TOrtanisArchive(TComponent* owner);
+    ~TOrtanisArchive() override;
+    MIBO_CLASS_NAME(TOrtanisArchive, TComponent)
+
+#define TORTANIS_DECLARE_OPERATION(name, result, params, qualifier) virtual result name params qualifier;
+    TORTANIS_ARCHIVE_OPERATIONS(TORTANIS_DECLARE_OPERATION)
+#undef TORTANIS_DECLARE_OPERATION
+
+    // The operations' names by command code; code 0 is not an operation.
+    static int OperationCount();
+    static std::string_view OperationName(int code);
+
+    // ---- properties ----
+    const clsString& GetArchive() const { return archive_; }
+    // Saves to the old file when AutoSave asks, disconnects, then takes the name; never connects.
+    void SetArchive(const clsString& name);
+    bool GetModified() const;
+    void SetModified(bool modified);
+    bool GetAutoSave() const { return autoSave_; }
+    void SetAutoSave(bool on) { autoSave_ = on; }
+    bool GetBackupOnSaving() const { return backupOnSaving_; }
+    void SetBackupOnSaving(bool on) { backupOnSaving_ = on; }
+    int GetUserRelease() const;
+    void SetUserRelease(int release);
+    int GetOrtanisRelease() const;
+    const TOrtanisArchiveOptions& GetOptions() const { return options_; }
+    void SetOptions(const TOrtanisArchiveOptions& options) { options_ = options; }
+    int GetUserId() const { return userId_; }
+    void SetUserId(int id);
+    bool GetRecover() const { return recover_; }
+    void SetRecover(bool on) { recover_ = on; }
+    int GetIncrementalRelease() const;
+    void SetIncrementalRelease(int release);
+    // Not owned.
+    TOrtanisLogClient* GetTcpLog() const { return tcpLog_; }
+    void SetTcpLog(TOrtanisLogClient* client) { tcpLog_ = client; }
+    bool GetConnected() const { return connected_; }
+    void SetConnected(bool connected);
+    const clsString& GetBlobFolder() const { return blobFolder_; }
+    void SetBlobFolder(const clsString& folder) { blobFolder_ = folder; }
+    bool GetUseSysTrash() const { return useSysTrash_; }
+    void SetUseSysTrash(bool on) { useSysTrash_ = on; }
+    const clsString& GetNotifyMail() const { return notifyMail_; }
+    void SetNotifyMail(const clsString& text) { notifyMail_ = text; }
+    const clsString& GetNotifySubject() const { return notifySubject_; }
+    void SetNotifySubject(const clsString& text) { notifySubject_ = text; }
+    const clsString& GetNotifyCC() const { return notifyCC_; }
+    void SetNotifyCC(const clsString& text) { notifyCC_ = text; }
+    const clsString& GetNotifyHiddenCC() const { return notifyHiddenCC_; }
+    void SetNotifyHiddenCC(const clsString& text) { notifyHiddenCC_ = text; }
+    const clsString& GetNotifyBody() const { return notifyBody_; }
+    void SetNotifyBody(const clsString& text) { notifyBody_ = text; }
+    int32_t GetKey() const { return key_; }
+    void SetKey(int32_t key) { key_ = key; }
+
+    // ---- not virtual ----
+    // The session of a peer, -1 when the peer is unknown.
+    int GetPeerUserID(const clsString& peer) const;
+    bool IsLogged(const clsString& peer, int id) const;
+    bool LoadArchive();
+    bool NotifyMe(const clsNotifyMessage* message);
+    void Log2Tcp(const clsString& text) const;
+
+    clsComponentNotify* Notifier() const { return notify_.get(); }
+    // Null only when the engine object could not be made.
+    ortanis::clsArchivio* Engine() const { return engine_.get(); }
+    // SendMailViaHelper unless replaced.
+    void SetMailHandOff(MailHandOff handOff) { mailHandOff_ = std::move(handOff); }
+
+    // ---- clsNotifyReceiver ----
+    void ReceiveNotification(const clsNotifyMessage& message) override;
+    bool IsReceiverDestroying() const override { return IsDestroying(); }
+    clsString ReceiverName() const override;
+
+private:
+    // Engine object there and connected: the frame every data operation starts with.
+    bool Ready() const { return engine_ && connected_; }
+    // Ready, and the engine has a current session to evaluate with.
+    ortanis::clsUser* Session() const;
+    bool EngineSaveAs(const clsString& path, bool exportMode, bool updateMode, const clsString& tables);
+    void MoveAsideAfterFailure(const clsString& path, int attempt);
+
+    clsString archive_;
+    bool autoSave_ = false;
+    bool backupOnSaving_ = false;
+    TOrtanisArchiveOptions options_;
+    int userId_ = 0;
+    bool recover_ = false;
+    TOrtanisLogClient* tcpLog_ = nullptr;
+    bool connected_ = false;
+    clsString blobFolder_;
+    bool useSysTrash_ = false;
+    clsString notifyMail_;
+    clsString notifySubject_;
+    clsString notifyCC_;
+    clsString notifyHiddenCC_;
+    clsString notifyBody_;
+    int32_t key_ = ortanis::clsArchivio::kDefaultKey;
+    // Peer name -> session id.
+    std::map<std::string, int> peerUsers_;
+    MailHandOff mailHandOff_;
+    std::unique_ptr<ortanis::clsArchivio> engine_;
+    std::unique_ptr<clsComponentNotify> notify_;
+};

@@ -1,0 +1,20 @@
+// The credentials an archive's login is checked against. They live outside every archive, in
+// the program's settings folder, one line a user: the name, a tab, and an Argon2id hash in the
+// form crypto_pwhash_str writes. A missing or unreadable file accepts nobody. Passwords are
+// compared only through the hash and never kept.
+#pragma once
+
+#include "clsString.h"
+
+class clsCredentials {
+public:
+    // $XDG_CONFIG_HOME/Quil/Mibo/credentials ($XDG_CONFIG_HOME defaults to ~/.config).
+    static quilbase::clsString DefaultPath();
+    // True only when the file holds the user and the password matches its hash.
+    static bool Verify(const quilbase::clsString& path, const quilbase::clsString& user,
+                       const quilbase::clsString& password);
+    // Writes or replaces the user's line; the file is made with mode 0600 and replaced whole.
+    // False for an empty name or one holding a tab or a line end, or when it cannot be written.
+    static bool SetPassword(const quilbase::clsString& path, const quilbase::clsString& user,
+                            const quilbase::clsString& password);
+};

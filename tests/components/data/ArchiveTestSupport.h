@@ -1,0 +1,67 @@
+// Doubles shared by the archive component's tests: a log client that records every line, a
+// notification receiver that records what reaches it, and an archive in a scratch folder.
+#pragma once
+
+#include "OrtanisArchive.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace archivetest {
+
+using quilbase::clsString;
+
+inline std::string S(const clsString& text) { return std::string(text.c_str(), static_cast<size_t>(text.Length())); }
+
+class RecordingLog : public TOrtanisLogClient {
+public:
+    bool connected = true;
+    std::vector<std::string> lines;
+
+    bool Connected() const override { return connected; }
+    int SendMessage(const clsString& text) override
+    {
+        lines.push_back(S(text));
+        return text.Length();
+    }
+};
+
+// Records "<name>:<kind>" in a log it may share with other receivers.
+class Receiver : public clsNotifyReceiver {
+public:
+    explicit Receiver(std::string name, std::vector<std::string>* shared = nullptr)
+        : name_(std::move(name)), log_(shared ? shared : &own_)
+    {
+    }
+
+    void ReceiveNotification(const clsNotifyMessage& message) override
+    {
+        log_->push_back(name_ + ":" + std::to_string(message.Kind));
+        kinds.push_back(message.Kind);
+        senders.push_back(message.Sender);
+        if (onReceive) onReceive(message);
+    }
+    bool IsReceiverDestroying() const override { return destroying; }
+
+    std::vector<int> kinds;
+    std::vector<clsNotifyReceiver*> senders;
+    std::function<void(const clsNotifyMessage&)> onReceive;
+    bool destroying = false;
+
+private:
+    std::string name_;
+    std::vector<std::string> own_;
+    std::vector<std::string>* log_;
+};
+
+inline ortanis::clsTableInfo Table(const char* name, const char* fields, const char* types, int autoInc = -1)
+{
+    return ortanis::clsTableInfo(nullptr, name, fields, types, nullptr, nullptr, clsString(), 0, nullptr, 2, autoInc,
+                                 0, 0, nullptr, clsString(), 0);
+}
+
+} // namespace archivetest
