@@ -3,6 +3,7 @@
 // loader's bounds (a small file declaring huge tables, row updates over array fields).
 #include "../fields/FieldTestFiles.h"
 #include "TempDir.h"
+#include "ArchiveBytes.h"
 #include "clsArchivio.h"
 #include "clsField.h"
 #include "clsRowData.h"
@@ -23,29 +24,11 @@ using namespace ortanis;
 using fieldtest::TempFile;
 using quilbase::clsFile;
 using quilbase::clsString;
+using namespace archivebytes;
 
 namespace {
 
 std::string S(const clsString& s) { return std::string(s.c_str(), static_cast<size_t>(s.Length())); }
-
-std::string V(uint32_t v)
-{
-    std::string out;
-    while (v >= 0x80) {
-        out += static_cast<char>((v & 0x7F) | 0x80);
-        v >>= 7;
-    }
-    return out + static_cast<char>(v);
-}
-
-std::string Str(const std::string& text) { return V(static_cast<uint32_t>(text.size())) + text; }
-
-std::string Int32(int value)
-{
-    std::string r;
-    for (int i = 0; i < 4; ++i) r += static_cast<char>((static_cast<uint32_t>(value) >> (8 * i)) & 0xFF);
-    return r;
-}
 
 // The stored form of one value of a field of that letter, as the current writer puts it.
 std::string Stored(char letter, const char* text)
@@ -79,9 +62,6 @@ std::string IntArray(std::initializer_list<int> items)
 // A live row record: "T", its id, the fields' stored forms, the end byte.
 std::string Record(uint32_t id, const std::string& fields) { return "\x54" + V(id) + fields + "\xAA"; }
 
-const std::string kStart = V(0x12435687);
-const std::string kEnd = V(0xBACDFE00);
-const std::string kFileEnd = V(0x33774400);
 
 struct OldTable {
     std::string name;

@@ -1,6 +1,7 @@
 // A table's block of the archive file read by itself: markers, format differences, widths, and
 // the damage that makes a block fail.
 #include "../fields/FieldTestFiles.h"
+#include "ArchiveBytes.h"
 #include "clsArchivio.h"
 #include "clsRowData.h"
 #include "clsRowSet.h"
@@ -14,34 +15,11 @@ using fieldtest::Hex;
 using fieldtest::TempFile;
 using quilbase::clsFile;
 using quilbase::clsString;
+using namespace archivebytes;
 
 namespace {
 
 std::string S(const clsString& s) { return std::string(s.c_str(), static_cast<size_t>(s.Length())); }
-
-std::string V(uint32_t v)
-{
-    std::string out;
-    while (v >= 0x80) {
-        out += static_cast<char>((v & 0x7F) | 0x80);
-        v >>= 7;
-    }
-    return out + static_cast<char>(v);
-}
-
-std::string Str(const std::string& text) { return V(static_cast<uint32_t>(text.size())) + text; }
-
-const std::string kStart = V(0x12435687);
-const std::string kEnd = V(0xBACDFE00);
-const std::string kSkip = V(0x78685A4B);
-const std::string kFileEnd = V(0x33774400);
-
-std::string Int32(int value)
-{
-    std::string r;
-    for (int i = 0; i < 4; ++i) r += static_cast<char>((static_cast<uint32_t>(value) >> (8 * i)) & 0xFF);
-    return r;
-}
 
 // "T", id, the values of a and b, the end byte; with a status byte after the id when it is 0 or more.
 std::string Record(int id, int a, int b, int status = -1)
