@@ -201,3 +201,34 @@ TEST(clsRowSetFile, WriterSkipsWhatItMustAndStopsAtAFailedRow)
     table.SetTextFieldByColumn(0, clsString::Fill('x', quilbase::kMaxStringLength + 1), 0, 0);
     file.Written([&](clsFile& f) { EXPECT_EQ(table.WriteTable(f, 0, false, false), 0); });
 }
+
+TEST(clsRowSetFile, WriterRefusesADescriptionTheReaderWouldRefuse)
+{
+    clsArchivio archive;
+    TempFile file;
+    struct Case {
+        const char* what;
+        const char* name;
+        const char* types;
+    };
+    const Case cases[] = {
+        {"a name holding the list separator", "p,q", "L"},
+        {"an empty last name", "", "LL"},
+        {"an unknown letter", "p", "Z"},
+    };
+    for (const Case& c : cases) {
+        // Only a query result takes such a description; archive tables refuse it.
+        clsRowSet result(&archive, clsRowSet::kQuery);
+        clsTableInfo info(nullptr, "R", "x", "L", nullptr, nullptr, clsString(), 0, nullptr, 1, -1, 0, 0, nullptr,
+                          clsString(), 0);
+        if (std::string(c.types).size() == 2) info.Fields.Put(clsString(c.name), clsString(c.name), false, false);
+        else info.Fields.SetValueAt(0, c.name);
+        info.Types = c.types;
+        ASSERT_EQ(result.ApplyTableInfo(info), 1) << c.what;
+        EXPECT_EQ(Hex(file.Written([&](clsFile& f) { EXPECT_EQ(result.WriteTable(f, 0, false, false), 0) << c.what; })),
+                  "")
+            << c.what;
+        clsRowSet table(&archive, clsRowSet::kTable);
+        EXPECT_EQ(table.ApplyTableInfo(info), 0) << c.what;
+    }
+}
