@@ -23,7 +23,19 @@ const mode_t gModeAtStart = NewFileMode();
 
 } // namespace
 
-ReplacingFile::ReplacingFile(const char* target) : target_(target ? target : "")
+std::string ReplacedPath(const char* path)
+{
+    const std::string name = path ? path : "";
+    struct stat st;
+    if (name.empty() || ::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
+    char* real = ::realpath(name.c_str(), nullptr);
+    if (!real) return name;
+    const std::string target = real;
+    std::free(real);
+    return target;
+}
+
+ReplacingFile::ReplacingFile(const char* target) : target_(ReplacedPath(target))
 {
     if (target_.empty()) return;
     temp_ = target_ + ".XXXXXX";

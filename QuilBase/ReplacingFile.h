@@ -11,6 +11,7 @@ namespace quilbase {
 
 class ReplacingFile {
 public:
+    // The temporary file goes beside ReplacedPath(target), which the commit replaces.
     explicit ReplacingFile(const char* target);
     ~ReplacingFile(); // removes the temporary file unless committed
 
@@ -29,6 +30,11 @@ private:
     std::FILE* file_ = nullptr;
     bool failed_ = false;
 };
+
+// The file that writing to path replaces: a symbolic link is followed to its final target, so
+// the link stays and its target takes the new contents. A path that is no link, or a link that
+// leads nowhere, names itself.
+std::string ReplacedPath(const char* path);
 
 // Writes n bytes to path: in place of the file through a ReplacingFile when overwrite is set,
 // else appended. True only when everything was written and the file closed cleanly.

@@ -8,6 +8,7 @@
 #include "Baseutils.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -127,6 +128,8 @@ public:
     void InsertEmpty(int start, int n)
     {
         if (n <= 0 || start < 0) return;
+        // An index whose arithmetic would pass the largest int is refused.
+        if (start > INT_MAX - n || count_ > INT_MAX - n - 1) return;
         if (start >= count_) {
             if (!Reserve(start + n)) return;
             while (count_ < start + n) items_[count_++] = nullptr;

@@ -20,7 +20,13 @@ int TextLength(const char* text, int count)
     return count < 0 ? static_cast<int>(std::strlen(text)) : count;
 }
 
-int Folded(char c) { return Baseutils::FoldedByte(static_cast<unsigned char>(c)); }
+// The key of a byte under Compare's case-insensitive order: ASCII letters folded to upper case,
+// every other byte its own value, so 0xFF sorts highest (CompareNoCase alone orders it lowest).
+int Folded(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 'a' && u <= 'z' ? u - 32 : u;
+}
 
 // Case-folded comparison of n bytes that stops at a NUL of either side.
 int CompareFolded(const char* a, const char* b, int n)

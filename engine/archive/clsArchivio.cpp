@@ -141,7 +141,7 @@ int clsArchivio::AddNamedRowSet(const clsString& name, clsRowSet* rowSet)
 bool clsArchivio::CreateTable(const clsTableInfo& info)
 {
     SetModified();
-    if (FindRowSet(info.Name)) return false;
+    if (!info.IsStorable() || FindRowSet(info.Name)) return false;
     auto* rowSet = new clsRowSet(this, clsRowSet::kTable);
     if (AddNamedRowSet(info.Name, rowSet) < 0) {
         delete rowSet;

@@ -264,6 +264,8 @@ public:
     // ---- system tables, folders, options and variables ----
     // Makes every missing system table with its default rows; the number made. Sets the modified flag.
     int CreateSystemTables();
+    // The one system table of that name with its default rows, when it is missing; true when made.
+    bool CreateSystemTable(const clsString& name);
     // Adds the names of the current user's tables, then the main user's, to names; folder -1
     // takes every folder. Returns the number of names in the list afterwards.
     int ListTables(quilbase::clsStrings& names, int folder, bool onlyBad, bool withSubFolders) const override;
@@ -541,8 +543,17 @@ private:
     // ---- system tables, folders, options and variables ----
     // The first ZSYSOPTIONS row of that name, -1 when none.
     int FindOptionRow(const clsString& name);
-    // After the tables are read: options, the missing system tables, substitutions, variables.
-    void FinishLoad(const clsLoadArchive& options);
+    // The header and the table blocks at the file's position; false when the load fails (a block
+    // that cannot be read and is not skipped, a table without a name). Damage that leaves the
+    // tables read so far usable sets the corrupted flag.
+    bool ReadTables(int version, const clsLoadArchive& options);
+    // The fields older formats carried and the schema dropped; the styles' DrawFormula added.
+    void DropLegacyFields(clsRowSet& table, int version);
+    // After the tables are read: options, file name, the missing system tables, the format
+    // upgrades, the array separator, substitutions and variables. 1, or 0 when a step failed.
+    int FinishLoad(const clsString& path, const clsLoadArchive& options);
+    // The schema steps from the given format version up to the current one.
+    void UpgradeFormat(int version);
 
     // ---- record store ----
     quilholm::clsHolm holm_;

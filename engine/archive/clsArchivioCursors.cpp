@@ -759,7 +759,7 @@ int clsArchivio::GetTableId(const clsString& table) const
 bool clsArchivio::RenameTable(const clsString& table, const clsString& newName)
 {
     SetModified();
-    if (FindRowSet(newName)) return false;
+    if (!clsTableInfo::IsStorableName(newName) || FindRowSet(newName)) return false;
     clsRowSet* r = FindRowSet(table);
     if (!r) return false;
     clsUser* holder = currentUser_ && currentUser_->GetTables().GetValueOf(&table) == r ? currentUser_ : mainUser_;

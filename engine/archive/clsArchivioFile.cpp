@@ -9,6 +9,8 @@
 #include "clsRowSet.h"
 #include "clsUser.h"
 
+#include "ReplacingFile.h"
+
 #include <cstdlib>
 #include <exception>
 #include <fcntl.h>
@@ -44,21 +46,14 @@ bool PathExists(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// The file a save replaces: a symbolic link is followed, so the link stays and its file is
-// replaced. Empty when the path names something other than a regular file, or nothing in a
-// folder that does not exist.
+// The file a save replaces (a symbolic link is followed, so the link stays); empty when the
+// path names something other than a regular file.
 std::string SaveTarget(const clsString& path)
 {
-    std::string target(path.c_str());
+    const std::string target = quilbase::ReplacedPath(path.c_str());
     struct stat st;
-    if (::lstat(target.c_str(), &st) != 0) return target;
-    if (S_ISLNK(st.st_mode)) {
-        char* real = ::realpath(target.c_str(), nullptr);
-        if (!real) return target; // a dangling link: writing replaces it
-        target = real;
-        std::free(real);
-        if (::stat(target.c_str(), &st) != 0) return std::string();
-    }
+    // Nothing there yet, or a link that leads nowhere: the new file takes the name.
+    if (::lstat(target.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return target;
     return S_ISREG(st.st_mode) ? target : std::string();
 }
 

@@ -1,15 +1,15 @@
-// Reading the archive file (layout in ArchiveFile.h): header, table blocks and row updates.
-//
-// This reads files of the current format as they are written. Still to come with the loader of
-// older formats: the recovery scan past damaged blocks, the legacy fields removed from older
-// tables, the schema upgrades, and the preparation that follows the reading (options, system
-// tables, array separator, substitutions, variables and ODBC links).
+// Reading the archive file (layout in ArchiveFile.h): header, table blocks and row updates, the
+// recovery scan past damaged blocks, and the steps that bring files of older formats up to the
+// current schema. Format differences inside a block are the block reader's (clsRowSetFile.cpp).
 #include "ArchiveFile.h"
 #include "clsArchivio.h"
+#include "clsRow.h"
 #include "clsRowSet.h"
 
 #include "Baseutils.h"
 
+#include <algorithm>
+#include <climits>
 #include <exception>
 #include <memory>
 #include <new>
@@ -21,12 +21,32 @@ namespace ortanis {
 
 using namespace archivefile;
 
+namespace {
+
+// Fields of very old files that the schema dropped long ago.
+const char* const kLegacyFields[] = {"p_Controllo", "p_Proponi",  "p_Codice",   "p_Quantita",
+                                     "p_Anarif",    "p_Prezzo",   "p_Italiano", "p_Inglese",
+                                     "p_Francese",  "p_Tedesco",  "upsize_ts",  "HIDE_LEVEL"};
+// The check field that files up to format 17 still carried.
+constexpr const char* kLegacyCheckField = "p_Verifica";
+
+// Pixels at 96 per inch to tenths of a millimetre, truncated toward zero.
+int PixelsToTenthsOfMm(int pixels)
+{
+    const int64_t tenths = static_cast<int64_t>(pixels) * 254 / 96;
+    return static_cast<int>(std::clamp<int64_t>(tenths, INT_MIN, INT_MAX));
+}
+
+} // namespace
+
 int clsArchivio::LoadArchiveFile(const clsString& path) { return LoadArchive(path, clsLoadArchive()); }
 
 int clsArchivio::LoadArchive(const clsString& path, const clsLoadArchive& options)
 {
     Clear();
-    if (path.IsEmpty()) return 1;
+    // An archive that reads no header is new: it is made in the current format.
+    ortanisRelease_ = kOrtanisRelease;
+    if (path.IsEmpty()) return FinishLoad(path, options);
     blobFolder_ = options.BlobFolder;
     CleanDeletedObjectsList();
     key_ = options.Key;
@@ -37,10 +57,7 @@ int clsArchivio::LoadArchive(const clsString& path, const clsLoadArchive& option
         // A path that names nothing is a new archive; a file that is there but cannot be read is a failure.
         struct stat st;
         if (::stat(path.c_str(), &st) == 0) return 0;
-        fileName_ = path;
-        modified_ = false;
-        FinishLoad(options);
-        return 1;
+        return FinishLoad(path, options);
     }
     if (file_.ReadVarInt() != kFileMagic) {
         file_.Close();
@@ -59,7 +76,22 @@ int clsArchivio::LoadArchive(const clsString& path, const clsLoadArchive& option
     ortanisRelease_ = version;
     clsFile::LegacyDates = version < 26;
 
-    int result = 1;
+    const bool read = ReadTables(version, options);
+    file_.Close();
+    if (!read) {
+        corrupted_ = true;
+        return 0;
+    }
+    // Reading is no change; what the preparation makes is.
+    modified_ = false;
+    const bool damaged = corrupted_;
+    const int result = FinishLoad(path, options);
+    corrupted_ = corrupted_ || damaged;
+    return result;
+}
+
+bool clsArchivio::ReadTables(int version, const clsLoadArchive& options)
+{
     bool damaged = false;
     try {
         userRelease_ = static_cast<int>(file_.ReadVarInt());
@@ -81,54 +113,127 @@ int clsArchivio::LoadArchive(const clsString& path, const clsLoadArchive& option
         const uint64_t key = WideKey(key_);
 
         bool ended = false;
-        for (uint32_t i = 0; i < tableCount && !ended && result == 1; ++i) {
+        for (uint32_t i = 0; i < tableCount && !ended; ++i) {
             std::unique_ptr<clsRowSet> table(new (std::nothrow) clsRowSet(this, clsRowSet::kTable));
             if (!table) quilbase::ThrowRuntimeError("Allocation error loading archive!");
-            const uint32_t read = table->ReadTable(file_, key, version);
-            if (read == kTableStart) {
-                const clsString name = table->GetName();
-                if (name.IsEmpty()) {
-                    result = 0;
-                    break;
-                }
+            const uint32_t result = table->LoadTable(file_, key, version, options.Recover);
+            if (result == kTableStart) {
+                if (table->GetName().IsEmpty()) return false;
+                DropLegacyFields(*table, version);
                 bool drop = false;
                 if (options.TableFilter) options.TableFilter(table.get(), drop, options.FilterData);
                 if (drop) continue;
+                const clsString name = table->GetName();
                 if (AddNamedRowSet(name, table.get()) < 0) quilbase::ThrowRuntimeError("Allocation error loading archive!");
                 table.release();
-            } else if (read == kFileEnd) {
+            } else if (result == kFileEnd) {
                 ended = true;
-            } else if (read != kTableEnd && read != kTableSkipped) {
-                result = 0;
+            } else if (result == kTableEnd || result == kTableSkipped) {
+                // A block the recovery scan stepped over is lost: the archive is not whole.
+                if (table->IsBad()) damaged = true;
+            } else {
+                return false;
             }
         }
-        if (result == 1 && !ended && file_.ReadVarInt() != kFileEnd) damaged = true;
+        if (!ended && file_.ReadVarInt() != kFileEnd) damaged = true;
         // Row-update blocks follow until the file ends; anything else behind them is damage.
-        while (result == 1 && !damaged && file_.BytesLeft() > 0)
+        while (!damaged && file_.BytesLeft() > 0)
             if (!ReadRowUpdates()) damaged = true;
     } catch (const std::exception&) {
         // The tables read so far stay; the file just ends early.
         damaged = true;
     }
-    file_.Close();
-    if (result == 0) {
+    corrupted_ = damaged;
+    return true;
+}
+
+void clsArchivio::DropLegacyFields(clsRowSet& table, int version)
+{
+    if (version < 14)
+        for (const char* name : kLegacyFields) table.RemoveField(name);
+    if (version <= 17) table.RemoveField(kLegacyCheckField);
+    if (table.GetName().CompareNoCase("ZSYST_STYLES") == 0 && table.GetFieldIndex("DrawFormula") < 0)
+        table.AddField("DrawFormula", 'T', clsString(), false);
+}
+
+int clsArchivio::FinishLoad(const clsString& path, const clsLoadArchive& options)
+{
+    try {
+        LoadOptions();
+        fileName_ = path;
+        if (options.CreateSystemTables) CreateSystemTables();
+        UpgradeFormat(ortanisRelease_);
+        const clsString code = GetOption("ARRAY_SEPARATOR");
+        const int64_t separator = code.IsEmpty() ? '\n' : code.ToInt64(0);
+        arraySeparator_ = clsString();
+        arraySeparator_.AppendChar(static_cast<char>(separator));
+        if (arraySeparator_[0] == '\0') arraySeparator_ = "\n";
+        LoadSubstitutions();
+        LoadVariables();
+        LinkODBC();
+    } catch (const std::exception&) {
         corrupted_ = true;
         return 0;
     }
-    fileName_ = path;
-    modified_ = false;
-    corrupted_ = damaged;
-    FinishLoad(options);
     return 1;
 }
 
-void clsArchivio::FinishLoad(const clsLoadArchive& options)
+void clsArchivio::UpgradeFormat(int version)
 {
-    LoadOptions();
-    if (options.CreateSystemTables) CreateSystemTables();
-    LoadSubstitutions();
-    LoadVariables();
-    LinkODBC();
+    if (version < 13) AddField("ZSYSFOLDERS", "Type", 'L', "0", false);
+    if (version < 14) AddField("ZSYSFOLDERS", "Type", 'L', "0", false);
+    if (version < 20) {
+        AddField("ZSYSUSERS", "idUser", 'L', "0", false);
+        clsTableInfo info;
+        if (GetTableInfo("ZSYSUSERS", info)) {
+            info.AutoIncIndex = info.GetFieldIndex("idUser");
+            info.AutoIncValue = info.RowCount;
+            SetTableInfo(info);
+        }
+    }
+    if (version < 21) AddField("ZSYSBLOBS", "FileName", 'T', clsString(), false);
+    if (version < 22) AddField("ZSYSMAILS", "Extra", 'T', clsString(), false);
+    if (version < 23) {
+        // The blob tables changed shape: the old ones go (to the trash when it is in use).
+        RemoveTable("ZSYSBLOBS", false);
+        RemoveTable("ZSYSMAILATT", false);
+        CreateSystemTables();
+    }
+    if (version < 24) AddField("ZSYSBLOBS", "CryptCode", 'L', clsString(), false);
+    if (version < 25) {
+        // Folder code 6 became the trash's.
+        RenumberTrashFolder();
+        AddFolder("ZSYSTRASH", 6, 4);
+    }
+    if (version < 28) AddField("ZSYSODBC", "Server", 'T', clsString(), false);
+    if (version < 30) AddField("ZSYSBLOBS", "BlobID", 'U', clsString(), false);
+    if (version <= 31 && GetOption("UNITS").IsEmpty()) {
+        // Sheet sizes were pixels at 96 per inch; they are tenths of a millimetre now.
+        SetOption("UNITS", "dmm", false);
+        if (clsRowSet* sheets = FindRowSet("ZSYST_SHEETS")) {
+            for (const char* field : {"ColumnWidths", "RowHeights"}) {
+                const int column = sheets->GetFieldIndex(field);
+                if (column < 0) continue;
+                for (int r = 0; r < sheets->GetRowCount(); ++r) {
+                    clsRow* row = sheets->GetRow(r);
+                    const int count = row ? row->GetFieldArrayCount(column) : 0;
+                    for (int e = 0; e < count; ++e) row->SetInt(column, PixelsToTenthsOfMm(row->GetInt(column, e)), e);
+                }
+            }
+        }
+    }
+    if (version < 33) AddField("ZSYSCELLEMODULO", "Sfondo", 'T', clsString(), false);
+    if (version < 34) AddField("ZSYSCELLEMODULO", "Pagina", 'L', clsString(), false);
+    if (version <= 34) {
+        AddField("ZSYSCELLEMODULO", "Sfondo", 'T', clsString(), false);
+        AddField("ZSYSCELLEMODULO", "Pagina", 'L', clsString(), false);
+    }
+    if (version < 35) AddField("ZSYSCELLEMODULO", "Flags", 'L', clsString(), false);
+    if (version < 36) CreateSystemTable("ZSYSFILES");
+    if (version < 37) {
+        AddField("ZSYSCELLEMODULO", "Flags", 'L', clsString(), false);
+        AddField("ZSYSCELLEMODULO", "Pagina", 'L', clsString(), false);
+    }
 }
 
 bool clsArchivio::ReadRowUpdates()

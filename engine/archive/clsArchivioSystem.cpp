@@ -12,6 +12,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace ortanis {
 
@@ -86,29 +87,55 @@ constexpr int kFolderDepthLimit = 1000;
 
 // ---- system tables ----
 
+namespace {
+
+bool MakeSystemTable(clsArchivio& archive, const SystemTable& t)
+{
+    if (archive.FindRowSet(t.name)) return false;
+    const clsTableInfo info(nullptr, t.name, t.fields, t.types, t.keys, t.order, clsString(), 0, nullptr, t.folder,
+                            t.autoInc, 0, 0, nullptr, clsString(), 0, nullptr, t.linked);
+    return archive.CreateTable(info);
+}
+
+void FillSystemTable(clsArchivio& archive, const SystemTable& t)
+{
+    const clsString name(t.name);
+    if (name.CompareNoCase("ZSYSOPTIONS") == 0) {
+        archive.AddRecord(name, "Name,Value", "'BACKUP_ON_SAVING', 'true'");
+    } else if (name.CompareNoCase("ZSYSFOLDERS") == 0) {
+        archive.AddFolder("Tables", 1, 0);
+        archive.AddFolder("User", 2, 1);
+        archive.AddFolder("Application", 3, 1);
+        archive.AddFolder("System", 4, 1);
+        archive.AddFolder("ZSYSCOPY", 5, 4);
+        archive.AddFolder("ZSYSTRASH", 6, 4);
+    }
+}
+
+} // namespace
+
 int clsArchivio::CreateSystemTables()
 {
     SetModified();
-    int made = 0;
+    // Every table first and the default rows after, whose cursors and rows take object ids too:
+    // the tables take consecutive ids.
+    std::vector<const SystemTable*> made;
+    for (const SystemTable& t : kSystemTables)
+        if (MakeSystemTable(*this, t)) made.push_back(&t);
+    for (const SystemTable* t : made) FillSystemTable(*this, *t);
+    return static_cast<int>(made.size());
+}
+
+bool clsArchivio::CreateSystemTable(const clsString& name)
+{
+    SetModified();
     for (const SystemTable& t : kSystemTables) {
-        const clsString name(t.name);
-        if (FindRowSet(name)) continue;
-        const clsTableInfo info(nullptr, t.name, t.fields, t.types, t.keys, t.order, clsString(), 0, nullptr, t.folder,
-                                t.autoInc, 0, 0, nullptr, clsString(), 0, nullptr, t.linked);
-        if (!CreateTable(info)) continue;
-        ++made;
-        if (name.CompareNoCase("ZSYSOPTIONS") == 0) {
-            AddRecord(name, "Name,Value", "'BACKUP_ON_SAVING', 'true'");
-        } else if (name.CompareNoCase("ZSYSFOLDERS") == 0) {
-            AddFolder("Tables", 1, 0);
-            AddFolder("User", 2, 1);
-            AddFolder("Application", 3, 1);
-            AddFolder("System", 4, 1);
-            AddFolder("ZSYSCOPY", 5, 4);
-            AddFolder("ZSYSTRASH", 6, 4);
-        }
+        if (name.CompareNoCase(t.name) != 0) continue;
+        if (!MakeSystemTable(*this, t)) return false;
+        FillSystemTable(*this, t);
+        return true;
     }
-    return made;
+    return false;
 }
 
 // ---- folders ----

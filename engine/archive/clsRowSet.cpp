@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 using quilbase::clsCInts;
@@ -54,6 +55,12 @@ void clsRowSet::Clear()
 int clsRowSet::ApplyTableInfo(const clsTableInfo& info)
 {
     if (info.GetFieldCount() != info.Types.Length()) return 0;
+    // No new field name or letter the file cannot carry; a table read with odd names keeps them.
+    auto same = [](const clsString& a, const clsString& b) {
+        return std::string_view(a.c_str(), a.Length()) == std::string_view(b.c_str(), b.Length());
+    };
+    const bool sameFields = same(info.Types, info_.Types) && same(info.GetFieldsText(), info_.GetFieldsText());
+    if (kind_ == kTable && !sameFields && !info.HasStorableFields()) return 0;
     const int rowCount = info_.RowCount;
     const bool bad = info_.Bad;
     const quilbase::clsStrings second = info_.SecondFields;

@@ -187,6 +187,10 @@ public:
     // block was read, the varint found in its place when that is no start marker (table end,
     // skip or file end marker), 0 for a damaged block (see IsBad).
     uint32_t ReadTable(quilbase::clsFile& file, uint64_t key, int version);
+    // ReadTable, and with recover (or for the blob table of files before format 23) a damaged
+    // block is stepped over: from where reading stopped the scan moves one byte at a time to the
+    // next table end marker and returns it. 0 when the scan meets the end of the file.
+    uint32_t LoadTable(quilbase::clsFile& file, uint64_t key, int version, bool recover);
     bool IsBad() const { return info_.Bad; }
     // One table entry of a row-update block, after its table id: true when it ended with 7.
     bool ReadRowUpdates(quilbase::clsFile& file, uint64_t key);
@@ -295,6 +299,8 @@ private:
     int FindNext(int from) const;
     int FindPrevious(int from) const;
     void ApplyMasterSources(int row);
+    // A new row appended for a record about to be read; null when it cannot be added.
+    clsRowData* ReadRowSlot();
 
     // The linked fields join these members when linked fields run on row sets.
     quilbase::clsPCollection<clsRow> rows_;

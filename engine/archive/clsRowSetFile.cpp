@@ -1,6 +1,7 @@
 // A table's block in the archive file (layout in ArchiveFile.h) and the table entries of the
 // row-update blocks.
 #include "ArchiveFile.h"
+#include "clsRowData.h"
 #include "clsRowSet.h"
 
 #include "Baseutils.h"
@@ -17,13 +18,20 @@ using namespace archivefile;
 
 namespace {
 
-// The letters a block may carry; lower case are arrays.
-constexpr const char* kTypeLetters = "=BCDFHILSTUbcdfhilstu";
-
 // The smallest row record is a deleted-row record: its kind and a one-byte id.
 constexpr int64_t kMinRecordBytes = 2;
 
-bool IsTypeLetter(char letter) { return letter != 0 && quilbase::clsString(kTypeLetters).IndexOf(letter, 0) >= 0; }
+// What the block reader accepts of a description: a name, one known letter per field, and a
+// name list that splits back into as many names as there are fields.
+bool ReadsBack(const clsTableInfo& info)
+{
+    if (info.Name.IsEmpty() || info.Types.Length() != info.GetFieldCount()) return false;
+    for (int i = 0; i < info.Types.Length(); ++i)
+        if (!clsTableInfo::IsStorableType(info.Types[i])) return false;
+    clsTableInfo names;
+    names.SetFieldsText(info.GetFieldsText());
+    return names.GetFieldCount() == info.GetFieldCount();
+}
 
 int StoredWidth(int width) { return width < 1 || width > kMaxColumnWidth ? kDefaultColumnWidth : width; }
 
@@ -39,7 +47,8 @@ bool CountFits(const clsFile& file, uint32_t count, int64_t itemBytes)
 
 int clsRowSet::WriteTable(clsFile& file, int key, bool structureOnly, bool updateMode)
 {
-    if (info_.Name.IsEmpty()) return 0;
+    // A description the loader would refuse is not written, so no save reports it stored.
+    if (!ReadsBack(info_)) return 0;
     const uint64_t wideKey = WideKey(key);
 
     std::vector<const clsRow*> rows;
@@ -127,7 +136,7 @@ uint32_t clsRowSet::ReadTable(clsFile& file, uint64_t key, int version)
         for (int i = 0; i < types.Length(); ++i) {
             // Older files used D for floating point.
             if (version < 16 && types[i] == 'D') types.Buffer()[i] = 'F';
-            if (!IsTypeLetter(types[i])) {
+            if (!clsTableInfo::IsStorableType(types[i])) {
                 info_.Bad = true;
                 quilbase::ThrowRuntimeError("clsRowSet: bad field type!");
             }
@@ -139,7 +148,7 @@ uint32_t clsRowSet::ReadTable(clsFile& file, uint64_t key, int version)
             return 0;
         }
         for (uint32_t i = 0; i < rowCount; ++i) {
-            clsRow* row = NewRow();
+            clsRowData* row = ReadRowSlot();
             if (!row || !row->ReadFromFile(key, file, statusByte)) {
                 info_.Bad = true;
                 return 0;
@@ -195,6 +204,32 @@ uint32_t clsRowSet::ReadTable(clsFile& file, uint64_t key, int version)
     }
 }
 
+uint32_t clsRowSet::LoadTable(clsFile& file, uint64_t key, int version, bool recover)
+{
+    const uint32_t result = ReadTable(file, key, version);
+    // What stands in a block's place is no damage; anything else is.
+    info_.Bad = result != kTableStart && result != kTableSkipped && result != kTableEnd && result != kFileEnd;
+    if (!info_.Bad) return result;
+    // Files before format 23 could hold a blob table no reader understands; it is rebuilt anyway.
+    const bool oldBlobs = version < 23 && info_.Name.CompareNoCase("ZSYSBLOBS") == 0;
+    if (!recover && !oldBlobs) return result;
+    const int start = file.Tell();
+    const int64_t left = file.BytesLeft();
+    if (start < 0 || left < 0) return 0;
+    for (int64_t at = start; at < start + left; ++at) {
+        if (!file.Seek(static_cast<int>(at))) return 0;
+        if (file.ReadVarInt() == kTableEnd) return kTableEnd;
+    }
+    return 0;
+}
+
+clsRowData* clsRowSet::ReadRowSlot()
+{
+    // Without fields: the record read into it decides whether it needs them.
+    auto* row = new clsRowData(this, false);
+    return AppendRow(row) >= 0 ? row : nullptr;
+}
+
 bool clsRowSet::ReadRowUpdates(clsFile& file, uint64_t key)
 {
     try {
@@ -203,9 +238,9 @@ bool clsRowSet::ReadRowUpdates(clsFile& file, uint64_t key)
             if (kind != ruRow) return kind == ruTableEnd;
             const int id = static_cast<int>(file.ReadVarInt());
             const int index = FindRowByIdObj(id);
-            clsRow* row = index >= 0 ? GetRow(index) : NewRow();
+            clsRowData* row = index >= 0 ? (GetRow(index) ? GetRow(index)->GetRowData() : nullptr) : ReadRowSlot();
             if (!row) return false;
-            if (!row->ReadFromFile(key, file, false)) {
+            if (!row->ReplaceFromFile(key, file)) {
                 // A row made for the record goes again rather than stay half read.
                 if (index < 0) RemoveRow(rows_.IndexOf(row));
                 return false;

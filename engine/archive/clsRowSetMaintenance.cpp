@@ -55,7 +55,8 @@ int clsRowSet::AddField(const clsString& name, char type, const clsString& formu
         clsRow* row = rows_.Get(i);
         // Only rows holding their own fields grow; a cursor's rows show another table's.
         auto* data = dynamic_cast<clsRowData*>(row);
-        if (!data) continue;
+        // A deleted row read from a file holds no fields; it builds them all if it lives again.
+        if (!data || (column > 0 && data->GetFieldCount() == 0)) continue;
         AddRowVariables(GetName(), i);
         data->SetFieldFromFormula(owner_, this, name, type, formula, true, false, column);
     }
@@ -346,6 +347,12 @@ int clsRowSet::GetMasterDestFields(clsCInts& columns) const
 
 bool clsRowSet::SetPrefix(const clsString& prefix, bool keepFull)
 {
+    if (kind_ == kTable) {
+        // An archive table's field names must stay ones its file can carry.
+        clsTableInfo renamed(info_);
+        renamed.SetFieldPrefix(prefix, keepFull);
+        if (!renamed.HasStorableFields()) return false;
+    }
     info_.SetFieldPrefix(prefix, keepFull);
     return true;
 }

@@ -227,9 +227,26 @@ void clsTableInfo::SetLinkedFieldsText(const clsString& text) { LinkedFields.Spl
 clsString clsTableInfo::GetPropertiesText() const { return Properties.Join("\r", true, true, "="); }
 void clsTableInfo::SetPropertiesText(const clsString& text) { Properties.Split(text, '\r', 2); }
 
+bool clsTableInfo::IsStorableName(const clsString& name) { return !name.IsEmpty() && name.IndexOf(',', 0) < 0; }
+
+bool clsTableInfo::IsStorableType(char letter)
+{
+    return letter != 0 && clsString("=BCDFHILSTUbcdfhilstu").IndexOf(letter, 0) >= 0;
+}
+
+bool clsTableInfo::IsStorable() const { return IsStorableName(Name) && HasStorableFields(); }
+
+bool clsTableInfo::HasStorableFields() const
+{
+    if (Types.Length() != Fields.Count()) return false;
+    for (int i = 0; i < Fields.Count(); ++i)
+        if (!IsStorableName(Fields.ValueAt(i)) || !IsStorableType(Types[i])) return false;
+    return true;
+}
+
 int clsTableInfo::AddField(const clsString& name, char type, bool second)
 {
-    if (Fields.Find(&name) >= 0) return -1;
+    if (!IsStorableName(name) || !IsStorableType(type) || Fields.Find(&name) >= 0) return -1;
     Fields.Put(name, name, false, false);
     Types.AppendChar(type);
     if (second) SecondFields.Put(name, name, false, false);
@@ -258,7 +275,7 @@ void clsTableInfo::RemoveField(const clsString& name)
 bool clsTableInfo::RenameField(const clsString& oldName, const clsString& newName)
 {
     const int column = Fields.Find(&oldName);
-    if (column < 0 || Fields.Find(&newName) >= 0) return false;
+    if (column < 0 || !IsStorableName(newName) || Fields.Find(&newName) >= 0) return false;
     Fields.SetKey(column, newName);
     Fields.SetValueAt(column, newName);
     if (!OrderBy.IsEmpty()) OrderBy = RenameInList(OrderBy, oldName, newName);

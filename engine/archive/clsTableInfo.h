@@ -49,8 +49,19 @@ public:
     quilbase::clsString GetPropertiesText() const;
     void SetPropertiesText(const quilbase::clsString& text);
 
+    // A name the archive file can carry: not empty and without "," (its name lists are joined by it).
+    static bool IsStorableName(const quilbase::clsString& name);
+    // A type letter the archive file knows: "=" and B C D F H I L S T U, lower case for arrays.
+    static bool IsStorableType(char letter);
+    // The table's name and every field name storable, one known letter per field.
+    bool IsStorable() const;
+    // As IsStorable, the table's name aside.
+    bool HasStorableFields() const;
+
+    // -1 when the name is taken or not storable, or the letter unknown.
     int AddField(const quilbase::clsString& name, char type, bool second = false);
     void RemoveField(const quilbase::clsString& name);
+    // False when the old name is unknown, the new one taken or not storable.
     bool RenameField(const quilbase::clsString& oldName, const quilbase::clsString& newName);
     bool ExchangeFields(int a, int b);
     bool MoveField(int from, int to);

@@ -107,6 +107,12 @@ void clsRowData::Clear()
     fields_.Clear(true, false);
 }
 
+void clsRowData::Undelete()
+{
+    if (fields_.Count() == 0 && owner_) BuildFields(&owner_->GetTableInfo());
+    clsRow::Undelete();
+}
+
 bool clsRowData::CopyFrom(const clsRow* source, int first, bool copyId)
 {
     if (!source) return false;
@@ -146,6 +152,33 @@ int clsRowData::SetFieldFromFormula(clsArchivio* archive, clsRowSet*, const clsS
 
 bool clsRowData::ReadFromFile(uint64_t key, clsFile& file, bool stateByte)
 {
+    return ReadRecord(key, file, stateByte, false);
+}
+
+bool clsRowData::ReplaceFromFile(uint64_t key, clsFile& file) { return ReadRecord(key, file, false, true); }
+
+bool clsRowData::PrepareFields(clsFile& file, bool replace)
+{
+    const clsTableInfo* definition = owner_ ? &owner_->GetTableInfo() : nullptr;
+    if (!definition) return true;
+    const int n = definition->Types.Length();
+    if (fields_.Count() == 0 && n > 0) {
+        // Every field takes at least one byte of the record: a count the file cannot hold is
+        // damage, found before a single field is made.
+        const int64_t left = file.BytesLeft();
+        if (left >= 0 && left < n) return false;
+        BuildFields(definition);
+        return fields_.Count() == n;
+    }
+    if (replace) {
+        for (int i = 0; i < fields_.Count() && i < n; ++i)
+            if (definition->IsArrayField(i)) fields_.Set(i, NewFieldForLetter(definition->Types[i]));
+    }
+    return true;
+}
+
+bool clsRowData::ReadRecord(uint64_t key, clsFile& file, bool stateByte, bool replace)
+{
     SetModified();
     const int kind = file.GetChar();
     if (kind == kLiveRecord || kind == kDeletedRecord) {
@@ -160,6 +193,7 @@ bool clsRowData::ReadFromFile(uint64_t key, clsFile& file, bool stateByte)
         return false;
     }
     if (stateByte && file.GetChar() >= 2) SetDeleted();
+    if (!PrepareFields(file, replace)) return false;
     for (int i = 0; i < fields_.Count(); ++i)
         if (clsField* field = fields_.Get(i)) field->ReadFromFile(key, file);
     int last = file.GetChar();

@@ -33,6 +33,8 @@ public:
     // The data row has no lookup by name: raises "clsRowData: Error in GetField".
     clsField* GetField(const quilbase::clsString& name) const override;
     void Clear() override;
+    // A deleted row read from a file has no fields; it gets them when it lives again.
+    void Undelete() override;
     bool CopyFrom(const clsRow* source, int first, bool copyId) override;
     int SetFieldFromFormula(clsArchivio* archive, clsRowSet* rowSet, const quilbase::clsString& fieldName,
                             char letter, const quilbase::clsString& formula, bool create, bool quoteCurrent,
@@ -41,7 +43,12 @@ public:
     clsRowSet* GetDataRowSet() const override { return owner_; }
     clsRowData* GetRowData() const override { return const_cast<clsRowData*>(this); }
 
+    // A row made without fields builds them when it meets a live record, so a deleted-row
+    // record costs no fields.
     bool ReadFromFile(uint64_t key, quilbase::clsFile& file, bool stateByte) override;
+    // A record read over a row already loaded: its array fields hold exactly the stored
+    // elements afterwards (a plain read appends to them).
+    bool ReplaceFromFile(uint64_t key, quilbase::clsFile& file);
     bool ReadFromBuffer(uint64_t key, const char* data, int extent = 0) override;
     bool ImportLine(const quilbase::clsString& line, bool trim, const quilbase::clsString& separator, bool useMap,
                     const quilbase::clsCInts* columnMap, int keepColumn) override;
@@ -79,6 +86,9 @@ public:
 private:
     // The field at index after setting the modified bit; null (bit untouched) when there is none.
     clsField* FieldToChange(int index);
+    bool ReadRecord(uint64_t key, quilbase::clsFile& file, bool stateByte, bool replace);
+    // The fields a live record is read into; false when the file cannot hold them.
+    bool PrepareFields(quilbase::clsFile& file, bool replace);
     bool RaiseCounter(uint32_t id);
     // The row's buffer form read back whole; size is the bytes of data.
     bool ReadAppendedForm(const char* data, int size);

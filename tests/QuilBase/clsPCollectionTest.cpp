@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 using namespace quilbase;
@@ -102,6 +103,21 @@ TEST(clsPCollection, HolesInsideTheCount)
     packed.Add(new int(6));
     packed.Pack();
     EXPECT_EQ(Values(packed), (std::vector<int>{4, 6}));
+}
+
+TEST(clsPCollection, IndexesWhoseArithmeticWouldOverflowAreRefused)
+{
+    int kept = 7;
+    clsPCollection<int> list(0);
+    list.Add(&kept);
+    list.InsertEmpty(INT_MAX, 2);
+    list.InsertEmpty(INT_MAX - 1, 2);
+    list.InsertEmpty(1, INT_MAX);
+    list.InsertEmpty(0, INT_MAX);
+    int other = 8;
+    list.Set(INT_MAX, &other, true);
+    list.Insert(INT_MAX, &other);
+    EXPECT_EQ(Values(list), (std::vector<int>{7}));
 }
 
 TEST(clsPCollection, PopAndExtractHandOverOwnership)

@@ -124,6 +124,12 @@ TEST(clsString, CompareFlagTable)
         {"abc  ", "ABC", scEqual, 0},
         {"a_", "az", scOrder, 1}, // the underscore sorts after the letters
         {"ab", "ab", scEqual | scOrder, 1},
+        // The order is the bytes' own, letters folded: 0xFF sorts highest.
+        {"\xFF", "a", scOrder, 1},
+        {"b", "\xFF", scOrder, -1},
+        {"\xFF", "\xFE", scOrder, 1},
+        {"x\xFF", "x", scOrder, 1},
+        {"\xFF", "\xFF", scEqual, 1},
     };
     for (const Case& c : cases) {
         clsString t;

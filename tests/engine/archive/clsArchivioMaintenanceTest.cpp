@@ -457,3 +457,49 @@ TEST_F(MaintenanceTest, SearchValuesGivesTheFirstMatchingRowIds)
     clsRowSet* empty = Make(Table("Vuota", "A", "T"));
     EXPECT_EQ(empty->SearchValues("A", clsCStrings(clsString("x"), ','), quilbase::scExact, ids), 0);
 }
+
+TEST_F(MaintenanceTest, NamesAndLettersTheFileCannotCarryAreRefusedWhereTheyAreMade)
+{
+    clsRowSet* a = Make(Table("A", "x,y", "LT"));
+    Add(a, {"1", "uno"});
+    Add(a, {"2", "due"});
+    const int tables = archive.GetStatistic(0);
+
+    // Each attempt answers as that operation answers any refused name.
+    EXPECT_EQ(archive.RenameField("A", "y", "y,w"), 0);
+    EXPECT_EQ(archive.RenameField("A", "y", ""), 0);
+    for (const char* name : {"p,q", "", ","}) EXPECT_EQ(archive.AddField("A", name, 'L', "", false), -1) << name;
+    for (const char letter : {'Z', '\0', 'x', '?'}) EXPECT_EQ(archive.AddField("A", "z", letter, "", false), -1);
+    const int handle = archive.SqlQuery("select * from A", clsArchivio::omQuery, clsString());
+    EXPECT_EQ(archive.SqlAddField(handle, "m,n", 'L', "", false), -1);
+    archive.SqlClose(handle);
+    EXPECT_FALSE(archive.SqlSetPrefix(a->GetHandle(), "p,", true));
+    EXPECT_FALSE(archive.RenameTable("A", ""));
+    EXPECT_FALSE(archive.RenameTable("A", "B,C"));
+    EXPECT_EQ(archive.DuplicateTable("A", "D,E", true), 0);
+    clsTableInfo info;
+    ASSERT_TRUE(archive.GetTableInfo("A", info));
+    info.Fields.SetValueAt(1, "y,w");
+    EXPECT_FALSE(archive.SetTableInfo(info));
+    for (const clsTableInfo& bad : {Table("L", "a,b", "LZ"), Table("F", "a,b", "L"), Table("", "a", "L"),
+                                    Table("N,M", "a", "L"), Table("E", "a,,b", "LLL")})
+        EXPECT_FALSE(archive.CreateTable(bad)) << S(bad.Name) << " " << S(bad.GetFieldsText());
+    EXPECT_EQ(archive.GetStatistic(0), tables);
+    EXPECT_EQ(Shape(a), "x=1,2|y=uno,due");
+    EXPECT_EQ(S(a->GetName()), "A");
+
+    // Names the file can carry still work, and the archive saved after the attempts reloads whole.
+    EXPECT_EQ(archive.AddField("A", "z", 'l', "", false), 2);
+    EXPECT_EQ(archive.RenameField("A", "y", "nome"), 1);
+    TempDir dir;
+    const clsString path = dir.File("n.dat");
+    ASSERT_TRUE(archive.SaveAs(path, 37, 0, false, false, false, clsString()));
+    clsArchivio back;
+    ASSERT_EQ(back.LoadArchiveFile(path), 1);
+    EXPECT_FALSE(back.IsCorrupted());
+    EXPECT_EQ(back.GetStatistic(0), tables);
+    ASSERT_NE(back.FindRowSet("Persone"), nullptr);
+    EXPECT_EQ(Names(back.FindRowSet("Persone")), "Rossi,Rosi,Bianchi,Verdi,rossini");
+    ASSERT_NE(back.FindRowSet("A"), nullptr);
+    EXPECT_EQ(Shape(back.FindRowSet("A")), "x=1,2|nome=uno,due|z=0,0");
+}

@@ -30,6 +30,13 @@ TEST(clsArchivio, ObjectIdCounter)
     clsArchivio archive;
     // The counter starts at 1: the first system table takes 2, the next row sets follow.
     EXPECT_EQ(archive.FindRowSet("ZSYSOPTIONS")->ObjectId, 2);
+    // The system tables take consecutive ids; their default rows draw theirs afterwards.
+    const char* system[] = {"ZSYSOPTIONS", "ZSYSFOLDERS", "ZSYSKOLVENU", "ZSYSSUBSTS", "ZSYSRULES", "ZSYSPARS",
+                            "ZSYSVARS", "ZSYSUPDATES", "ZSYSODBC", "ZSYSBLOBS", "ZSYSMAILS", "ZSYSMAILATT",
+                            "ZSYST_STYLES", "ZSYST_SHEETS", "ZSYST_CELLS", "ZSYSMODULI", "ZSYSCELLEMODULO",
+                            "ZSYSPAGINEMODULO", "ZSYSFILES"};
+    for (int i = 0; i < 19; ++i) EXPECT_EQ(archive.GetTableId(system[i]), 2 + i) << system[i];
+    EXPECT_EQ(archive.FindRowSet("ZSYSFOLDERS")->GetRowCount(), 6);
     ASSERT_TRUE(archive.CreateTable(Table("A", "x", "L")));
     ASSERT_TRUE(archive.CreateTable(Table("B", "x", "L")));
     const int a = archive.FindRowSet("A")->ObjectId;

@@ -1,6 +1,7 @@
 // A table's block of the archive file read by itself: markers, format differences, widths, and
 // the damage that makes a block fail.
 #include "../fields/FieldTestFiles.h"
+#include "ArchiveBytes.h"
 #include "clsArchivio.h"
 #include "clsRowData.h"
 #include "clsRowSet.h"
@@ -14,34 +15,11 @@ using fieldtest::Hex;
 using fieldtest::TempFile;
 using quilbase::clsFile;
 using quilbase::clsString;
+using namespace archivebytes;
 
 namespace {
 
 std::string S(const clsString& s) { return std::string(s.c_str(), static_cast<size_t>(s.Length())); }
-
-std::string V(uint32_t v)
-{
-    std::string out;
-    while (v >= 0x80) {
-        out += static_cast<char>((v & 0x7F) | 0x80);
-        v >>= 7;
-    }
-    return out + static_cast<char>(v);
-}
-
-std::string Str(const std::string& text) { return V(static_cast<uint32_t>(text.size())) + text; }
-
-const std::string kStart = V(0x12435687);
-const std::string kEnd = V(0xBACDFE00);
-const std::string kSkip = V(0x78685A4B);
-const std::string kFileEnd = V(0x33774400);
-
-std::string Int32(int value)
-{
-    std::string r;
-    for (int i = 0; i < 4; ++i) r += static_cast<char>((static_cast<uint32_t>(value) >> (8 * i)) & 0xFF);
-    return r;
-}
 
 // "T", id, the values of a and b, the end byte; with a status byte after the id when it is 0 or more.
 std::string Record(int id, int a, int b, int status = -1)
@@ -222,4 +200,35 @@ TEST(clsRowSetFile, WriterSkipsWhatItMustAndStopsAtAFailedRow)
     // A text no reader would accept fails the block.
     table.SetTextFieldByColumn(0, clsString::Fill('x', quilbase::kMaxStringLength + 1), 0, 0);
     file.Written([&](clsFile& f) { EXPECT_EQ(table.WriteTable(f, 0, false, false), 0); });
+}
+
+TEST(clsRowSetFile, WriterRefusesADescriptionTheReaderWouldRefuse)
+{
+    clsArchivio archive;
+    TempFile file;
+    struct Case {
+        const char* what;
+        const char* name;
+        const char* types;
+    };
+    const Case cases[] = {
+        {"a name holding the list separator", "p,q", "L"},
+        {"an empty last name", "", "LL"},
+        {"an unknown letter", "p", "Z"},
+    };
+    for (const Case& c : cases) {
+        // Only a query result takes such a description; archive tables refuse it.
+        clsRowSet result(&archive, clsRowSet::kQuery);
+        clsTableInfo info(nullptr, "R", "x", "L", nullptr, nullptr, clsString(), 0, nullptr, 1, -1, 0, 0, nullptr,
+                          clsString(), 0);
+        if (std::string(c.types).size() == 2) info.Fields.Put(clsString(c.name), clsString(c.name), false, false);
+        else info.Fields.SetValueAt(0, c.name);
+        info.Types = c.types;
+        ASSERT_EQ(result.ApplyTableInfo(info), 1) << c.what;
+        EXPECT_EQ(Hex(file.Written([&](clsFile& f) { EXPECT_EQ(result.WriteTable(f, 0, false, false), 0) << c.what; })),
+                  "")
+            << c.what;
+        clsRowSet table(&archive, clsRowSet::kTable);
+        EXPECT_EQ(table.ApplyTableInfo(info), 0) << c.what;
+    }
 }
