@@ -39,6 +39,7 @@ TOrtanisArchive::TOrtanisArchive(TComponent* owner) : TComponent(owner), mailHan
 {
     try {
         engine_ = std::make_unique<ortanis::clsArchivio>();
+        engine_->SetBlobFolder(blobFolder_);
     } catch (...) {
         // Every operation then answers its not-connected value.
         engine_.reset();
@@ -333,6 +334,8 @@ int TOrtanisArchive::Login(const clsString& peer, const clsString& user, const c
         Log2Tcp("can't login " + peer);
         return -1;
     }
+    // The peer's formulas run here on its behalf: they must not reach this machine's files.
+    if (ortanis::clsUser* session = engine_->GetUser(id)) session->SetRemoteEvaluation(true);
     SetUserId(id);
     // A new login from the same peer takes its place.
     peerUsers_[Key(peer)] = id;

@@ -48,6 +48,13 @@ int TOrtanisArchive::SqlExecuteCount(const clsString& sql)
     return engine_->SqlExecuteCount(sql);
 }
 
+int TOrtanisArchive::ExecuteScript(const clsStrings& script, clsStrings& output)
+{
+    if (!Ready()) return -1;
+    Log2Tcp("script: " + script.ValueAt(0));
+    return engine_->ExecuteScript(script, output);
+}
+
 int TOrtanisArchive::SqlClose(int handle) { return Ready() ? engine_->SqlClose(handle) : -1; }
 
 int TOrtanisArchive::SqlReload(int handle) { return Ready() ? engine_->SqlReload(handle) : -1; }
@@ -68,6 +75,14 @@ int TOrtanisArchive::SqlSort(int handle, const clsString& order)
 {
     if (!Ready()) return -1;
     return engine_->SqlSort(handle, order) ? 1 : 0;
+}
+
+int TOrtanisArchive::SqlJoin(const clsString& name, int joinType, const clsString& fields, const clsString& cursorField,
+                             const clsString& tableField, const clsString& table, int handle)
+{
+    if (!Ready()) return -1;
+    Log2Tcp("SqlJoin " + name + " " + cursorField + " " + table + "." + tableField);
+    return engine_->SqlJoin(name, joinType, fields, cursorField, tableField, table, handle);
 }
 
 int TOrtanisArchive::SqlFilterRows(int handle, const clsString& formula)

@@ -139,20 +139,20 @@
         clsCInts& ids, const clsString& secondField, int secondValue, bool temporary), )                         \
     OP(SqlSort, int, (int handle, const clsString& order), )                                                     \
     OP(SqlJoin, int,                                                                                             \
-       (const clsString& target, int source, const clsString& first, const clsString& second,                   \
-        const clsString& third, const clsString& fourth, int targetHandle), )                                    \
+       (const clsString& name, int joinType, const clsString& fields, const clsString& cursorField,             \
+        const clsString& tableField, const clsString& table, int handle), )                                      \
     OP(SqlAddField, int, (int handle, const clsString& name, char type, const clsString& formula, bool second), ) \
     OP(AddField, int, (const clsString& table, const clsString& name, char type, const clsString& formula), )    \
     OP(SqlUpdateField, int,                                                                                      \
-       (int handle, const clsString& field, const clsString& formula, bool first, bool second, bool third,       \
-        const clsCInts& rows), )                                                                                 \
+       (int handle, const clsString& field, const clsString& formula, bool numbering, bool quoteCurrent,         \
+        bool allRows, const clsCInts& rows), )                                                                   \
     OP(SqlSplitColumn, int,                                                                                      \
        (int handle, const clsString& field, char separator, bool allRows, const clsCInts& rows), )              \
     OP(SqlMergeColumn, int,                                                                                      \
        (int handle, const clsString& field, char separator, bool allRows, const clsCInts& rows), )              \
     OP(UpdateField, int,                                                                                         \
-       (const clsString& table, const clsString& field, const clsString& formula, bool first, bool second,       \
-        bool third, const clsCInts& rows), )                                                                     \
+       (const clsString& table, const clsString& field, const clsString& formula, bool numbering,                \
+        bool quoteCurrent, bool allRows, const clsCInts& rows), )                                                \
     OP(SplitColumn, int,                                                                                         \
        (const clsString& table, const clsString& field, char separator, bool allRows, const clsCInts& rows), )  \
     OP(MergeColumn, int,                                                                                         \
@@ -246,6 +246,6 @@
     OP(CleanDeletedObjectsList, void, (), )                                                                      \
     OP(GetBlob, clsString, (int id), )                                                                           \
     OP(GetBlobFileName, clsString, (int id), )                                                                   \
-    OP(SetBlob, int, (int id, const clsString& data, const clsString& fileName, int extra), )                    \
+    OP(SetBlob, int, (int id, const clsString& data, const clsString& fileName, int flag), )                     \
     OP(DeleteBlob, int, (int id), )                                                                              \
     OP(GetStatistic, int, (int kind), )

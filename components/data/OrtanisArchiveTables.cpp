@@ -1,12 +1,11 @@
-// The archive component's operations on tables, fields, records, folders, users, options,
-// variables, formulas, sheets, blobs and stored mail. Each answers its own fixed value while the
-// component is not connected; the operations whose engine side does not exist yet answer that
-// value always.
+// The archive component's operations on tables, fields, records, folders, users and options.
+// Each answers its own fixed value while the component is not connected; otherwise it hands its
+// arguments to the engine operation of the same name.
 #include "OrtanisArchive.h"
 
-#include "clsOperando.h"
-#include "clsUser.h"
-#include "clsVariabili.h"
+#include "clsRowSet.h"
+
+#include <cstring>
 
 using quilbase::clsCInts;
 using quilbase::clsCStrings;
@@ -29,10 +28,12 @@ bool TOrtanisArchive::SetTableInfo(const clsTableInfo& info) { return !Ready() |
 
 bool TOrtanisArchive::CreateTable(const clsTableInfo& info) { return !Ready() || engine_->CreateTable(info); }
 
-bool TOrtanisArchive::CreateTables(const clsStrings&)
+bool TOrtanisArchive::CreateTables(const clsStrings& items)
 {
-    // Not in the engine yet.
-    return true;
+    if (!Ready()) return true;
+    clsCStrings values;
+    for (int i = 0; i < items.Count(); ++i) values.AddValue(items.ValueAt(i));
+    return engine_->CreateTables(values);
 }
 
 bool TOrtanisArchive::CreateTablesFromStrings(const char* const* texts, int count)
@@ -99,11 +100,7 @@ void TOrtanisArchive::SetOrderBy(const clsString& table, const clsString& order)
 
 bool TOrtanisArchive::TrimAll() { return !Ready() || engine_->TrimAll(); }
 
-bool TOrtanisArchive::LinkODBC()
-{
-    // Not in the engine yet.
-    return false;
-}
+bool TOrtanisArchive::LinkODBC() { return Ready() && engine_->LinkODBC(); }
 
 void TOrtanisArchive::CleanDeletedObjectsList()
 {
@@ -146,17 +143,32 @@ int TOrtanisArchive::RenameField(const clsString& table, const clsString& field,
     return result;
 }
 
-int TOrtanisArchive::UpdateField(const clsString&, const clsString&, const clsString&, bool, bool, bool,
-                                 const clsCInts&)
+namespace {
+
+// The engine's flags word from the operation's first two flags; the third chooses every row
+// slot over the listed rows, as the all-rows flag of SplitColumn and MergeColumn does.
+int UpdateFlags(bool numbering, bool quoteCurrent)
 {
-    // Not built yet: the engine's flags do not match the three flags of this operation.
-    return -1;
+    return (numbering ? ortanis::clsRowSet::ufNumber : 0) | (quoteCurrent ? ortanis::clsRowSet::ufQuoteCurrent : 0);
 }
 
-int TOrtanisArchive::SqlUpdateField(int, const clsString&, const clsString&, bool, bool, bool, const clsCInts&)
+} // namespace
+
+int TOrtanisArchive::UpdateField(const clsString& table, const clsString& field, const clsString& formula,
+                                 bool numbering, bool quoteCurrent, bool allRows, const clsCInts& rows)
 {
-    // Not built yet, as UpdateField.
-    return -1;
+    if (!Ready()) return -1;
+    Log2Tcp("update field " + field + "=" + formula);
+    return engine_->UpdateField(table, field, formula, UpdateFlags(numbering, quoteCurrent), allRows ? nullptr : &rows);
+}
+
+int TOrtanisArchive::SqlUpdateField(int handle, const clsString& field, const clsString& formula, bool numbering,
+                                    bool quoteCurrent, bool allRows, const clsCInts& rows)
+{
+    if (!Ready()) return -1;
+    Log2Tcp("update field " + field + "=" + formula);
+    return engine_->SqlUpdateField(handle, field, formula, UpdateFlags(numbering, quoteCurrent),
+                                   allRows ? nullptr : &rows);
 }
 
 int TOrtanisArchive::SplitColumn(const clsString& table, const clsString& field, char separator, bool allRows,
@@ -234,7 +246,9 @@ bool TOrtanisArchive::MoveRow(const clsString& table, int row, int position, con
 int TOrtanisArchive::AddRow(const clsString& table, const char* line)
 {
     if (!Ready()) return -1;
-    return engine_->AddRow(table, line) ? 1 : 0;
+    if (!line) return 0;
+    // The caller's text ends at its NUL: the row must not be read from the bytes after it.
+    return engine_->AddRow(table, line, static_cast<int>(std::strlen(line)) + 1) ? 1 : 0;
 }
 
 int TOrtanisArchive::AddRecord(const clsString& table, const clsString& fields, const clsString& values)
@@ -330,141 +344,3 @@ void TOrtanisArchive::SetOption(const clsString& name, const clsString& value, b
     Log2Tcp("set option " + name + "=" + value);
     engine_->SetOption(name, value, cacheOnly);
 }
-
-// ---- variables and formulas ----
-
-int TOrtanisArchive::SetVariables(const clsStrings& lines)
-{
-    ortanis::clsUser* session = Session();
-    return session ? session->SetVariables(lines) : -1;
-}
-
-int TOrtanisArchive::PushVariables()
-{
-    ortanis::clsUser* session = Session();
-    return session && session->PushVariables() ? 1 : 0;
-}
-
-int TOrtanisArchive::PopVariables()
-{
-    ortanis::clsUser* session = Session();
-    return session && session->PopVariables() ? 1 : 0;
-}
-
-int TOrtanisArchive::AddVariable(const clsString& line)
-{
-    ortanis::clsUser* session = Session();
-    return session ? session->AddVariable(line) : 0;
-}
-
-int TOrtanisArchive::AddVariables(const clsCStrings& lines)
-{
-    ortanis::clsUser* session = Session();
-    return session ? session->AddVariables(lines) : 0;
-}
-
-int TOrtanisArchive::AddVariable2(const clsString& name, const clsString& value)
-{
-    ortanis::clsUser* session = Session();
-    return session ? session->AddVariable2(name, ortanis::clsOperando(value)) : 0;
-}
-
-int TOrtanisArchive::SetConstantsFromTable(const clsString& table)
-{
-    if (ortanis::clsUser* session = Session()) session->SetConstantsFromTable(table);
-    return 0;
-}
-
-void TOrtanisArchive::ClearVariables()
-{
-    if (ortanis::clsUser* session = Session()) session->ClearVariables();
-}
-
-int TOrtanisArchive::SqlAddVariables(int handle, const clsString& prefix)
-{
-    return Ready() ? engine_->SqlAddVariables(handle, prefix) : 0;
-}
-
-int TOrtanisArchive::ListVariables(clsStrings& list) const
-{
-    if (!Ready()) return list.Count();
-    Log2Tcp("list variables");
-    quilbase::clsPCollection<ortanis::clsVariabili> scopes(0);
-    engine_->ListVariables(scopes);
-    for (int s = 0; s < scopes.Count(); ++s) {
-        const ortanis::clsVariabili* scope = scopes.Get(s);
-        if (!scope) continue;
-        for (int i = 0; i < scope->Count(); ++i)
-            list.Put(scope->GetName(i), scope->GetValue(i).ToString(), false, false);
-    }
-    return list.Count();
-}
-
-void TOrtanisArchive::SetSmartExpression(bool on)
-{
-    if (ortanis::clsUser* session = Session()) session->SetSmartExpression(on);
-}
-
-int TOrtanisArchive::Solve(const clsString& formula, clsString& result, bool nested)
-{
-    ortanis::clsUser* session = Session();
-    if (!session) return -1;
-    Log2Tcp(formula);
-    return session->Solve(formula, result, false, nested);
-}
-
-clsString TOrtanisArchive::Compute(const clsString& formula)
-{
-    if (!Session()) return {};
-    clsString result;
-    return Solve(formula, result, false) == 0 ? result : clsString();
-}
-
-int TOrtanisArchive::GetError(clsString& message)
-{
-    ortanis::clsUser* session = Session();
-    return session ? session->GetError(message) : -1;
-}
-
-// ---- not in the engine yet: the not-connected answers ----
-
-int TOrtanisArchive::ExecuteScript(const clsStrings&, clsStrings&) { return -1; }
-
-int TOrtanisArchive::SqlJoin(const clsString&, int, const clsString&, const clsString&, const clsString&,
-                             const clsString&, int)
-{
-    return -1;
-}
-
-bool TOrtanisArchive::ComputeSheets() { return true; }
-int TOrtanisArchive::FillSheet(int, int, int) { return -1; }
-void TOrtanisArchive::DefaultSheetColRowDim(int, bool, int) {}
-bool TOrtanisArchive::InsertSheetElements(int, int, int, int, int, int, int) { return true; }
-bool TOrtanisArchive::RemoveSheetElements(int, int, int, int, int) { return true; }
-bool TOrtanisArchive::HideShowSheetElements(int, int, int, int, int) { return true; }
-bool TOrtanisArchive::MergeSheetFromCSV(int, int, int, const clsCStrings&, char, char) { return true; }
-
-clsString TOrtanisArchive::UpdateSheetFormula(const clsString& formula, const clsString&, int, int, int, int)
-{
-    return formula;
-}
-
-void TOrtanisArchive::SetSheetColRowDims(int, const clsCInts&, bool) {}
-int TOrtanisArchive::GetSheetColRowDims(int, clsCInts&, bool, int) { return 0; }
-bool TOrtanisArchive::SheetImportXML(const clsString&) { return false; }
-int TOrtanisArchive::GetSheetFontStyles(int) { return 0; }
-int TOrtanisArchive::SqlGetSheetFontStyles(int) { return 0; }
-
-clsString TOrtanisArchive::GetBlob(int) { return {}; }
-clsString TOrtanisArchive::GetBlobFileName(int) { return {}; }
-int TOrtanisArchive::SetBlob(int, const clsString&, const clsString&, int) { return 0; }
-int TOrtanisArchive::DeleteBlob(int) { return 0; }
-
-int TOrtanisArchive::StoreMail(const clsString&, const clsString&, const clsString&, const clsString&,
-                               const clsString&, const clsString&, const clsString&, archivio_mailtypes, int)
-{
-    // No valid idMail.
-    return -1;
-}
-
-int TOrtanisArchive::GetStatistic(int kind) { return Ready() ? engine_->GetStatistic(kind) : 0; }

@@ -69,15 +69,19 @@ bool clsCredentials::Verify(const clsString& path, const clsString& user, const 
     return false;
 }
 
-bool clsCredentials::SetPassword(const clsString& path, const clsString& user, const clsString& password)
+bool clsCredentials::SetPassword(const clsString& path, const clsString& user, const clsString& password,
+                                 HashCost cost)
 {
     const std::string name(user.c_str(), static_cast<size_t>(user.Length()));
     if (name.empty() || name.find_first_of("\t\r\n", 0, 3) != std::string::npos || name.find('\0') != std::string::npos)
         return false;
     if (sodium_init() < 0) return false;
     char hash[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(hash, password.c_str(), static_cast<unsigned long long>(password.Length()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    const bool minimum = cost == HashCost::Minimum;
+    const unsigned long long opsLimit = minimum ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
+    const size_t memLimit = minimum ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
+    if (crypto_pwhash_str(hash, password.c_str(), static_cast<unsigned long long>(password.Length()), opsLimit,
+                          memLimit) != 0)
         return false;
 
     std::vector<std::string> lines;

@@ -13,8 +13,12 @@ public:
     // True only when the file holds the user and the password matches its hash.
     static bool Verify(const quilbase::clsString& path, const quilbase::clsString& user,
                        const quilbase::clsString& password);
+    // The work a new hash takes. The program writes Interactive; Minimum is libsodium's floor,
+    // for tests that write entries by the dozen. The hash text carries its own cost, so Verify
+    // reads either.
+    enum class HashCost { Interactive, Minimum };
     // Writes or replaces the user's line; the file is made with mode 0600 and replaced whole.
     // False for an empty name or one holding a tab or a line end, or when it cannot be written.
     static bool SetPassword(const quilbase::clsString& path, const quilbase::clsString& user,
-                            const quilbase::clsString& password);
+                            const quilbase::clsString& password, HashCost cost = HashCost::Interactive);
 };

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +18,35 @@ namespace archivetest {
 using quilbase::clsString;
 
 inline std::string S(const clsString& text) { return std::string(text.c_str(), static_cast<size_t>(text.Length())); }
+
+// Any operation's result as text, so that one table can hold the results of every kind.
+inline std::string R(int value) { return std::to_string(value); }
+inline std::string R(bool value) { return value ? "true" : "false"; }
+inline std::string R(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+inline std::string R(uint64_t value) { return std::to_string(value); }
+inline std::string R(char value) { return std::to_string(static_cast<unsigned char>(value)); }
+inline std::string R(const clsString& value) { return "'" + S(value) + "'"; }
+inline std::string R(const quilbase::clsCurrency& value)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*f", value.decimals, value.ToDouble());
+    return text;
+}
+inline std::string R(const quilbase::clsDateTime& value) { return "date " + std::to_string(value.ToInt64()); }
+// The result of an operation that gives none.
+inline const std::string kNone = "none";
+
+// One operation called on an archive component with a cursor handle, and its result as text.
+struct Case {
+    const char* operation;
+    std::function<std::string(TOrtanisArchive&, int)> call;
+    std::string expected;
+};
 
 class RecordingLog : public TOrtanisLogClient {
 public:

@@ -19,32 +19,6 @@ using quilbase::clsStrings;
 
 namespace {
 
-std::string R(int value) { return std::to_string(value); }
-std::string R(bool value) { return value ? "true" : "false"; }
-std::string R(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
-std::string R(uint64_t value) { return std::to_string(value); }
-std::string R(char value) { return std::to_string(static_cast<unsigned char>(value)); }
-std::string R(const clsString& value) { return "'" + S(value) + "'"; }
-std::string R(const clsCurrency& value)
-{
-    char text[48];
-    std::snprintf(text, sizeof text, "%.*f", value.decimals, value.ToDouble());
-    return text;
-}
-std::string R(const clsDateTime& value) { return "date " + std::to_string(value.ToInt64()); }
-const std::string kNone = "none";
-
-struct Case {
-    const char* operation;
-    std::function<std::string(TOrtanisArchive&, int)> call;
-    std::string expected;
-};
-
 class DisconnectedArchive : public ::testing::Test {
 protected:
     void SetUp() override

@@ -31,7 +31,8 @@ protected:
 
     void AddUser(const char* user, const char* password)
     {
-        ASSERT_TRUE(clsCredentials::SetPassword(clsCredentials::DefaultPath(), user, password));
+        ASSERT_TRUE(clsCredentials::SetPassword(clsCredentials::DefaultPath(), user, password,
+                                                clsCredentials::HashCost::Minimum));
     }
 
     ortanis::clsUser* Session(int id) const { return archive.Engine()->GetUser(id); }
@@ -70,6 +71,9 @@ TEST_F(ArchiveLogin, TheRightPasswordOpensASessionAndAWrongOneDoesNot)
     EXPECT_EQ(archive.GetPeerUserID("10.0.0.1:5000"), id);
     EXPECT_TRUE(archive.IsLogged("10.0.0.1:5000", id));
     EXPECT_FALSE(archive.IsLogged("10.0.0.1:5000", id + 1));
+    // The peer's formulas never read this machine's files; the program's own session still may.
+    EXPECT_TRUE(Session(id)->GetRemoteEvaluation());
+    EXPECT_FALSE(Session(0)->GetRemoteEvaluation());
 
     for (const auto& [user, password] : {std::pair{"anna", "Segreto"}, {"anna", ""}, {"carla", "segreto"},
                                          {"bruno", "segreto"}}) {
@@ -119,6 +123,20 @@ TEST_F(ArchiveLogin, ReadingTheFileAgainForgetsThePeers)
     ASSERT_TRUE(archive.Reload(true));
     EXPECT_EQ(archive.GetPeerUserID("peer-a"), -1);
     EXPECT_FALSE(archive.RemovePeerUser("peer-a"));
+}
+
+TEST(Credentials, TheProgramWritesInteractiveHashesAndReadsCheapOnesAlike)
+{
+    TempDir dir;
+    const clsString file = dir.File("credentials");
+    ASSERT_TRUE(clsCredentials::SetPassword(file, "anna", "segreto"));
+    ASSERT_TRUE(clsCredentials::SetPassword(file, "bruno", "altro", clsCredentials::HashCost::Minimum));
+    const std::string text = ReadAll(file);
+    EXPECT_NE(text.find("anna\t$argon2id$v=19$m=65536,t=2,p=1$"), std::string::npos) << text;
+    EXPECT_NE(text.find("bruno\t$argon2id$v=19$m=8,t=1,p=1$"), std::string::npos) << text;
+    EXPECT_TRUE(clsCredentials::Verify(file, "anna", "segreto"));
+    EXPECT_TRUE(clsCredentials::Verify(file, "bruno", "altro"));
+    EXPECT_FALSE(clsCredentials::Verify(file, "bruno", "segreto"));
 }
 
 TEST(Credentials, RefusesNamesThatWouldBreakTheFile)
