@@ -300,6 +300,35 @@ TEST_F(DataSetTest, TableDescriptionFollowsTheCursor)
     EXPECT_EQ(units.GetFieldColumn("Nota"), 4);
 }
 
+TEST_F(DataSetTest, WholeRowArrayIndexAndLinkedFieldOperations)
+{
+    std::vector<std::string> saved;
+    units.OnAfterSaveField = [&](TOrtanisDataSet*, const quilbase::clsString& field) { saved.push_back(S(field)); };
+    units.SetCurrentRow(0);
+    units.SetReadOnly(true);
+    quilbase::clsCStrings values;
+    ASSERT_TRUE(units.GetAllFieldValues(values));
+    values.SetValue(2, "zz");
+    units.SetAllFieldValues(values);
+    EXPECT_EQ(S(units.GetTextFieldByName("Nome", 0, -1)), "zz");
+    EXPECT_EQ(saved, (std::vector<std::string>{"*"}));
+    EXPECT_FALSE(units.GetModified());
+    units.SetReadOnly(false);
+
+    Heard();
+    units.SetFieldArrayIndex(3, 0);
+    EXPECT_EQ(Heard(), (std::vector<int>{nmCursorWillChange, nmArrayIndexChanged}));
+
+    // Linked fields are given to the cursor only while connected, and read back from it.
+    units.SetConnected(false);
+    units.SetLinkedFields("idCondominio=Unita.idUnita:Nome");
+    EXPECT_EQ(S(units.GetLinkedFields()), "");
+    ASSERT_TRUE(Connect(units));
+    units.SetLinkedFields("idCondominio=Unita.idUnita:Nome");
+    EXPECT_EQ(S(units.GetLinkedFields()), S(archive.SqlGetLinkedFields(units.GetSqlId())));
+    EXPECT_NE(S(units.GetLinkedFields()), "");
+}
+
 TEST_F(DataSetTest, ClipboardTextIsMergedUnderTheGivenHeader)
 {
     Clipboard()->SetAsText("x\t5\ny\t6\n");
