@@ -6,8 +6,8 @@
 //
 // Rows: 0-based; -1 is before the first row, -2 past the last, and -3 (any negative row given
 // to a reader or writer) the current row. Refusals are answered with the values the callers
-// test (-1, -2, 0, false, the empty text); reading and writing never raise to the controls for
-// the operations that swallow, the others let the archive's exceptions through.
+// test (-1, -2, 0, false, the empty text). Moves, reloads, the row count and the description
+// lookups swallow exceptions; the other operations let the archive's exceptions through.
 #pragma once
 
 #include "Classes.h"
