@@ -65,9 +65,11 @@ void clsVCLApplication::SetArchiveComponent(TOrtanisArchive* component) { archiv
 
 void clsVCLApplication::OpenArchive(const clsString& fileName)
 {
+    // Callers pass the component's own name, which SetArchive clears before it takes the new one.
+    const clsString name = fileName;
     CloseArchive();
     if (!archive_) return;
-    archive_->SetArchive(fileName);
+    archive_->SetArchive(name);
     archive_->Reload(true);
     archive_->SetConnected(true);
 }
