@@ -49,7 +49,8 @@ void clsVCLApplication::ParseCommandLine(int argumentCount, const char* const* a
 bool clsVCLApplication::Ask(const clsString& text, bool warning, bool question)
 {
     const int flags = (question ? MB_YESNO : MB_OK) | (warning ? MB_ICONWARNING : MB_ICONINFORMATION);
-    return Application->MessageBox(ToAnsiString(text), ToAnsiString(productName_), flags) == IDYES;
+    const int answer = Application->MessageBox(ToAnsiString(text), ToAnsiString(productName_), flags);
+    return question && answer == IDYES;
 }
 
 void clsVCLApplication::ShowStatus(const clsString&) {}
