@@ -222,7 +222,8 @@ bool clsVCLApplication::FetchUrl(const clsString& address, const clsString& targ
     const clsString base = fields.ParseQuery(address);
     clsString reply;
     const bool sent = SendRequest(base, reply, fields, fields.Count() == 0 ? kGet : kPost);
-    if (sent && !target.IsEmpty()) WriteWholeFile(target, reply.c_str(), reply.Length(), false);
+    // An empty reply is a failed download: it must not replace a good file.
+    if (sent && !reply.IsEmpty() && !target.IsEmpty()) WriteWholeFile(target, reply.c_str(), reply.Length(), false);
     return sent && !reply.IsEmpty();
 }
 
