@@ -2,7 +2,7 @@
 SHELL := /bin/bash
 PACKAGES := cmake ninja-build g++ pkg-config ccache libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev \
   libjpeg62-turbo-dev unixodbc-dev libsqliteodbc libsqlite3-dev qt6-base-dev libemf-dev libcurl4-openssl-dev \
-  libsodium-dev clang libclang-rt-14-dev fonts-dejavu-core fonts-liberation2 poppler-utils xvfb
+  libsodium-dev clang libclang-rt-14-dev fonts-dejavu-core fonts-liberation2 poppler-utils xvfb openssl
 JOBS ?= $(shell nproc)
 
 .PHONY: deps build build-test test run bench clean
@@ -27,7 +27,7 @@ test: build-test
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 
 run: build
-	./build/app/mibo
+	./build/app/forms/mibo
 
 clean:
 	rm -rf build build-test

@@ -1,0 +1,90 @@
+#include "clsMibo.h"
+
+#include "OrtanisArchive.h"
+#include "Utilitiescomuni.h"
+
+using quilbase::clsString;
+
+namespace {
+
+constexpr const char* kProductName = "Mibo";
+
+clsString SiteAddressSetting()
+{
+    return ReadRegistryString(clsString("Software\\Quil\\") + kProductName, "SiteAddress", clsString());
+}
+
+} // namespace
+
+clsMibo::clsMibo(int argumentCount, const char* const* arguments)
+    : clsVCLApplication(kProductName, "MIB", SiteAddressSetting(), argumentCount, arguments)
+{
+}
+
+clsMibo::~clsMibo() = default;
+
+void clsMibo::CleanArchive()
+{
+    // Parents before children, so one pass also takes the rows orphaned by an earlier call.
+    DeleteOrphans("Coefficienti", "idCoefficiente", "Condomini", "idCondominio", clsString());
+    DeleteOrphans("Unita", "idUnita", "Condomini", "idCondominio", clsString());
+    DeleteOrphans("Porzioni", "idPorzione", "Unita", "idUnita", clsString());
+    DeleteOrphans("Ragguaglio", "idRagguaglio", "Coefficienti", "idCoefficiente", clsString());
+}
+
+int clsMibo::UpgradeArchive()
+{
+    TOrtanisArchive* archive = ArchiveComponent();
+    if (!archive) return 0;
+    int release = archive->GetUserRelease();
+    if (release < kFirstUpgrade) release = kFirstUpgrade;
+    if (release >= kRelease) return 0;
+
+    // Each step runs for its own release and every later one, in order.
+    switch (release) {
+    case 30:
+        CreateTable("UnitaGruppo", "idUnitaGruppo,idGruppo,idUnita,idCondominio,Ordine", "LLLLL", "idUnitaGruppo",
+                    "Ordine,idGruppo,idUnita",
+                    "idCondominio=Condomini.idCondominio:Nome,idUnita=Unita.idUnita:Interno,"
+                    "idGruppo=Gruppi.idGruppo:Nome");
+        [[fallthrough]];
+    case 31:
+        archive->SetLinkedFields("Unita", "idCondominio=Condomini.idCondominio:Nome,idPersona=Persone.idPersona:"
+                                          "Nominativo,idCategoria=Categorie.idCategoria:Categoria");
+        CreateSchemaTable("Categorie");
+        SeedCategories();
+        [[fallthrough]];
+    case 32: {
+        archive->AddField("Unita", "idCategoria", 'L', clsString());
+        // From here on the owner of a unit is chosen among the persons of its condominium.
+        for (const char* table : {"Ragguaglio", "Unita"}) archive->SetLinkedFields(table, SchemaLinkedFields(table));
+        [[fallthrough]];
+    }
+    case 33:
+        archive->SetOrderBy("UnitaGruppo", "idGruppo,Ordine,idUnitaGruppo");
+        [[fallthrough]];
+    case 34:
+        archive->SetLinkedFields("Coefficienti", SchemaAmbits());
+        archive->AddField("Condomini", "TrmVirt", 'F', clsString());
+        archive->AddField("Unita", "TrmRagg", 'F', clsString());
+        archive->AddField("Unita", "TrmVirt", 'F', clsString());
+        archive->AddField("Porzioni", "TrmForm", 'T', clsString());
+        archive->AddField("Porzioni", "TrmCalc", 'F', clsString());
+        archive->AddField("Porzioni", "TrmRagg", 'F', clsString());
+        archive->AddField("Gruppi", "TrmVirt", 'F', clsString());
+        [[fallthrough]];
+    case 35:
+        archive->AddField("Unita", "SupCalc", 'F', clsString());
+        archive->AddField("Unita", "VolCalc", 'F', clsString());
+        [[fallthrough]];
+    case 36:
+        archive->SetLinkedFields("Tabelle", "idCondominio=Condomini.idCondominio:Nome,"
+                                            "idGruppo=Gruppi.idGruppo?idCondominio=#idCondominio#:Nome");
+        break;
+    default:
+        break;
+    }
+    archive->SetUserRelease(kRelease);
+    SaveArchive();
+    return 1;
+}

@@ -1,0 +1,36 @@
+// clsMibo: the program object. It gives the shell the product's identity and declares, upgrades
+// and cleans the application's archive: fifteen tables of condominium data at release 37.
+#pragma once
+
+#include "clsVCLApplication.h"
+
+class clsMibo : public clsVCLApplication {
+public:
+    // The schema release a new or upgraded archive carries.
+    static constexpr int kRelease = 37;
+    // Older archives are brought up one release at a time from this one.
+    static constexpr int kFirstUpgrade = 30;
+
+    // The site address is the "SiteAddress" setting (empty: no site).
+    explicit clsMibo(int argumentCount = 0, const char* const* arguments = nullptr);
+    ~clsMibo() override;
+
+    void DefineTables() override;
+    void CleanArchive() override;
+    int UpgradeArchive() override;
+
+    // The 50 cadastral categories as one text: code, description and information of each, every
+    // value followed by a tab. Windows-1252 bytes.
+    static quilbase::clsString CategorySeed();
+
+private:
+    // Creates one table of the schema by name with its key, order and linked fields.
+    void CreateSchemaTable(const char* name);
+    void CreateTable(const char* name, const char* fields, const char* types, const char* key, const char* order,
+                     const char* linked);
+    void SeedCategories();
+    // A new archive's linked-field text of the table; null when it has none.
+    static const char* SchemaLinkedFields(const char* table);
+    // The fixed list of coefficient ambits with their labels.
+    static const char* SchemaAmbits();
+};

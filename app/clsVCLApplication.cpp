@@ -1,0 +1,234 @@
+#include "clsVCLApplication.h"
+
+#include "Forms.h"
+#include "OrtanisArchive.h"
+#include "Utilitiescomuni.h"
+#include "clsFile.h"
+#include "clsRandom.h"
+#include "clsXML.h"
+
+#include <charconv>
+#include <filesystem>
+#include <system_error>
+
+using quilbase::clsString;
+using quilbase::clsStrings;
+using quilbase::clsXML;
+
+clsVCLApplication* clsVCLApplication::current_ = nullptr;
+
+clsVCLApplication::clsVCLApplication(const clsString& productName, const clsString& productCode,
+                                     const clsString& siteAddress, int argumentCount, const char* const* arguments)
+    : productName_(productName), productCode_(productCode), siteAddress_(siteAddress)
+{
+    if (!current_) current_ = this;
+    ParseCommandLine(argumentCount, arguments);
+    // The settings are read when the library is made, so a changed setting counts at the next load.
+    quilCall_.SetLoader([this](const clsString& name) {
+        const clsQuilCallOptions options = CallOptions();
+        quilCall_.SetKey(options.Key);
+        return LoadStandardQuilCall(name, options);
+    });
+}
+
+clsVCLApplication::~clsVCLApplication()
+{
+    if (current_ == this) current_ = nullptr;
+}
+
+void clsVCLApplication::ParseCommandLine(int argumentCount, const char* const* arguments)
+{
+    for (int i = 1; i < argumentCount && arguments; ++i) {
+        const clsString argument(arguments[i] ? arguments[i] : "");
+        const int equals = argument.IndexOf('=', 0);
+        if (equals < 0) commandLine_.Put(argument, clsString(), false, false);
+        else commandLine_.Put(argument.Left(equals), argument.Mid(equals + 1), false, false);
+    }
+}
+
+bool clsVCLApplication::Ask(const clsString& text, bool warning, bool question)
+{
+    const int flags = (question ? MB_YESNO : MB_OK) | (warning ? MB_ICONWARNING : MB_ICONINFORMATION);
+    const int answer = Application->MessageBox(ToAnsiString(text), ToAnsiString(productName_), flags);
+    return question && answer == IDYES;
+}
+
+void clsVCLApplication::ShowStatus(const clsString&) {}
+
+void clsVCLApplication::OpenProductPage()
+{
+    // No reseller number is known to this program.
+    constexpr int kReseller = 1;
+    ShellRun(siteAddress_ + "?application=" + productName_.UrlEncode() + "&k=" + kReseller);
+}
+
+void clsVCLApplication::SetArchiveComponent(TOrtanisArchive* component) { archive_ = component; }
+
+void clsVCLApplication::OpenArchive(const clsString& fileName)
+{
+    // Callers pass the component's own name, which SetArchive clears before it takes the new one.
+    const clsString name = fileName;
+    CloseArchive();
+    if (!archive_) return;
+    archive_->SetArchive(name);
+    archive_->Reload(true);
+    archive_->SetConnected(true);
+}
+
+void clsVCLApplication::SaveArchive()
+{
+    if (archive_ && archive_->GetConnected()) archive_->Save(false);
+}
+
+void clsVCLApplication::CloseArchive()
+{
+    if (!archive_ || !archive_->GetConnected()) return;
+    SaveArchive();
+    archive_->SetConnected(false);
+}
+
+void clsVCLApplication::DefineTables() {}
+
+void clsVCLApplication::CleanArchive() {}
+
+int clsVCLApplication::UpgradeArchive() { return 0; }
+
+void clsVCLApplication::DeleteOrphans(const clsString& table, const clsString& keyField, const clsString& parentTable,
+                                      const clsString& parentKeyField, const clsString& extraCondition)
+{
+    if (!archive_) return;
+    clsString statement = "delete from " + table + " where " + keyField + "=";
+    clsString query = "select * from " + table + " left join " + parentTable + " on " + table + "." + parentKeyField +
+                      "=" + parentTable + "." + parentKeyField + " where " + parentTable + "." + parentKeyField + "=0";
+    if (!extraCondition.IsEmpty()) query += " and " + extraCondition;
+    const int cursor = archive_->SqlQuery(query, clsString());
+    const clsString keyColumn = table + "." + keyField;
+    int found = 0;
+    while (!archive_->SqlEof(cursor)) {
+        if (found++ > 0) statement += ";";
+        statement = statement + archive_->SqlGetIntFieldByName(cursor, keyColumn, -1);
+        archive_->SqlNext(cursor);
+    }
+    archive_->SqlClose(cursor);
+    if (found > 0) archive_->SqlExecute(statement);
+}
+
+bool clsVCLApplication::IsHidden() { return commandLine_.Value("-hide").CompareNoCase("true") == 0; }
+
+// ---- settings, default archive ----
+
+clsString clsVCLApplication::SettingsKey() const { return "Software\\Quil\\" + productName_; }
+
+clsString clsVCLApplication::ReadSetting(const clsString& name, const clsString& defaultValue) const
+{
+    return ReadRegistryString(SettingsKey(), name, defaultValue, HKEY_CURRENT_USER);
+}
+
+bool clsVCLApplication::WriteSetting(const clsString& name, const clsString& value)
+{
+    try {
+        WriteRegistryString(SettingsKey(), name, value, HKEY_CURRENT_USER);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+clsString clsVCLApplication::DefaultArchivePath() const
+{
+    return GetEnvironmentVariable("APPDATA") + "/QUIL/" + productName_ + "/" + productName_ + ".dat";
+}
+
+bool clsVCLApplication::PrepareDefaultArchive()
+{
+    if (!archive_) return false;
+    if (quilbase::clsFile::Size(archive_->GetArchive()) < 1000) {
+        const clsString path = DefaultArchivePath();
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(path.c_str()).parent_path(), ignored);
+        if (!quilbase::clsFile::Exists(path))
+            CopyFileVerified(ProgramFolder() + "Modelli/" + productName_ + ".dat", path, false, false, false);
+        // Never downloaded: a missing default is made here with the program's tables.
+        if (!quilbase::clsFile::Exists(path)) NewArchive(path);
+        archive_->SetArchive(path);
+    }
+    return quilbase::clsFile::Exists(archive_->GetArchive());
+}
+
+void clsVCLApplication::NewArchive(const clsString& fileName)
+{
+    if (!archive_) return;
+    CloseArchive();
+    archive_->New(fileName, ProgramFolder());
+    DefineTables();
+    archive_->Save(false);
+    archive_->SetArchive(fileName);
+}
+
+// ---- the external call library ----
+
+clsQuilCallOptions clsVCLApplication::CallOptions() const
+{
+    clsQuilCallOptions options;
+    options.CaFile = ReadSetting("CAFile", clsString());
+    const clsString key = ReadSetting("CallKey", clsString());
+    uint64_t value = 0;
+    const char* begin = key.c_str();
+    const auto [end, error] = std::from_chars(begin, begin + key.Length(), value);
+    if (!key.IsEmpty() && error == std::errc() && end == begin + key.Length()) options.Key = value;
+    return options;
+}
+
+int clsVCLApplication::CallService(const clsXML& document, clsString& reply)
+{
+    try {
+        if (!quilCall_.Load("QuilCall.dll")) {
+            ShowInfoBox("Non trovo QuilCall.DLL - contattare l'assistenza.");
+            return 1;
+        }
+        return quilCall_.Execute(document, reply) ? 1 : 0;
+    } catch (...) {
+        return 1;
+    }
+}
+
+bool clsVCLApplication::BuildCommandXml(clsXML& document, const clsString& address, const clsStrings& fields,
+                                        int commandType)
+{
+    if (address.IsEmpty()) return false;
+    clsXML* command = document.AddElement("quil")->AddElement("commands")->AddElement("command");
+    command->SetAttribute("type", commandType == kGet ? "get" : commandType == kPatch ? "patch" : "post");
+    command->AddTextElement("url", address);
+    clsXML* list = command->AddElement("fields");
+    for (int i = 0; i < fields.Count(); ++i) {
+        const clsString* key = fields.GetKey(i);
+        list->AddTextElement("field", fields.ValueAt(i))->SetAttribute("name", key ? *key : clsString());
+    }
+    return true;
+}
+
+bool clsVCLApplication::SendRequest(const clsString& address, clsString& reply, const clsStrings& fields,
+                                    int commandType)
+{
+    clsXML document(quilbase::xkDocument, nullptr, clsString());
+    if (!BuildCommandXml(document, address, fields, commandType)) return false;
+    return CallService(document, reply) == 0;
+}
+
+bool clsVCLApplication::FetchUrl(const clsString& address, const clsString& target, TProgressCallback, void*,
+                                 const clsString&, const clsString&)
+{
+    clsStrings fields;
+    const clsString base = fields.ParseQuery(address);
+    clsString reply;
+    const bool sent = SendRequest(base, reply, fields, fields.Count() == 0 ? kGet : kPost);
+    // An empty reply is a failed download: it must not replace a good file.
+    if (sent && !reply.IsEmpty() && !target.IsEmpty()) WriteWholeFile(target, reply.c_str(), reply.Length(), false);
+    return sent && !reply.IsEmpty();
+}
+
+void clsVCLApplication::AnnounceStart()
+{
+    if (siteAddress_.IsEmpty() || ReadSetting("Announce", "true").CompareNoCase("false") == 0) return;
+    FetchUrl(siteAddress_ + "?page=ping&rnd=" + quilbase::SharedRandom.Next(1 << 30), clsString());
+}

@@ -1,0 +1,118 @@
+// clsVCLApplication: the application shell, base of the one program object. It keeps the
+// product's identity, the archive component the program works on with the hooks that open,
+// save, close, create, declare, clean and upgrade its archive, the bridge to the external call
+// library, the per-user settings key and the command line as key=value pairs.
+//
+// The derived program object overrides DefineTables, CleanArchive and UpgradeArchive; the rest
+// is the shell's own. Every archive hook does nothing without an archive component.
+#pragma once
+
+#include "clsQuilCall.h"
+#include "clsString.h"
+#include "clsStrings.h"
+
+#include <cstdint>
+
+class TOrtanisArchive;
+namespace quilbase {
+class clsXML;
+}
+
+class clsVCLApplication {
+public:
+    using clsString = quilbase::clsString;
+    using clsStrings = quilbase::clsStrings;
+    // Download progress: context, bytes done, bytes expected. The bridge does not report it.
+    using TProgressCallback = void (*)(void* context, int64_t done, int64_t total);
+
+    // Command types of a web command.
+    static constexpr int kPost = 0;
+    static constexpr int kGet = 1;
+    static constexpr int kPatch = 2;
+
+    // args[1..count-1] become the command-line pairs (args[0] is the program).
+    clsVCLApplication(const clsString& productName, const clsString& productCode, const clsString& siteAddress,
+                      int argumentCount = 0, const char* const* arguments = nullptr);
+    virtual ~clsVCLApplication();
+    clsVCLApplication(const clsVCLApplication&) = delete;
+    clsVCLApplication& operator=(const clsVCLApplication&) = delete;
+
+    // The program object, or null before it is built and after it is gone.
+    static clsVCLApplication* Current() { return current_; }
+
+    // A modal box titled with the product name: Yes/No with question, else OK; a warning icon
+    // with warning, else information. True only for Yes.
+    virtual bool Ask(const clsString& text, bool warning, bool question);
+    // Status texts of long operations; this program shows none.
+    virtual void ShowStatus(const clsString& text);
+    virtual void OpenProductPage();
+    virtual void SetArchiveComponent(TOrtanisArchive* component);
+    // Closes the current archive, then loads the file and connects.
+    virtual void OpenArchive(const clsString& fileName);
+    virtual void SaveArchive();
+    // Saves first; only a connected archive is closed.
+    virtual void CloseArchive();
+    virtual void DefineTables();
+    virtual void CleanArchive();
+    // 1 when the archive was upgraded and saved, 0 when it needed nothing.
+    virtual int UpgradeArchive();
+    // Deletes the rows of table whose parent row in parentTable is gone, with one statement.
+    virtual void DeleteOrphans(const clsString& table, const clsString& keyField, const clsString& parentTable,
+                               const clsString& parentKeyField, const clsString& extraCondition);
+    // The command line holds -hide=true (any case).
+    virtual bool IsHidden();
+
+    // ---- settings under HKEY_CURRENT_USER\Software\Quil\<product> ----
+    clsString ReadSetting(const clsString& name, const clsString& defaultValue) const;
+    bool WriteSetting(const clsString& name, const clsString& value);
+    // Points the component at the default archive when its file is missing or below 1000 bytes,
+    // making the default from its model or, failing that, as a new archive. True when the file
+    // the component names exists.
+    bool PrepareDefaultArchive();
+    // $APPDATA/QUIL/<product>/<product>.dat
+    clsString DefaultArchivePath() const;
+    // A new archive with the program's tables, saved, left named but disconnected.
+    void NewArchive(const clsString& fileName);
+
+    // ---- the external call library ----
+    // 0 on success; 1 when the library is missing (said in a box each time) or the call failed.
+    int CallService(const quilbase::clsXML& document, clsString& reply);
+    // True on success; an empty address sends nothing.
+    bool SendRequest(const clsString& address, clsString& reply, const clsStrings& fields, int commandType);
+    // A "get" of the address, or a "post" of its query pairs; the reply replaces target when it
+    // is named. True when the request succeeded with a reply that is not empty.
+    bool FetchUrl(const clsString& address, const clsString& target, TProgressCallback progress = nullptr,
+                  void* context = nullptr, const clsString& unused1 = clsString(),
+                  const clsString& unused2 = clsString());
+    // Adds quil/commands/command to the document; false for an empty address.
+    static bool BuildCommandXml(quilbase::clsXML& document, const clsString& address, const clsStrings& fields,
+                                int commandType);
+    // Tells the maker's site that the program started; skipped without a site address or when
+    // the "Announce" setting is "false". The program calls it once its window shows.
+    void AnnounceStart();
+
+    const clsString& ProductName() const { return productName_; }
+    const clsString& ProductCode() const { return productCode_; }
+    const clsString& SiteAddress() const { return siteAddress_; }
+    const clsStrings& CommandLine() const { return commandLine_; }
+    TOrtanisArchive* ArchiveComponent() const { return archive_; }
+    clsQuilCall& QuilCall() { return quilCall_; }
+    // The settings key, as the registry helpers take it.
+    clsString SettingsKey() const;
+
+    // The settings the bridge's library reads: "CAFile" (certificates to trust, empty for the
+    // system's) and "CallKey" (the request key, decimal).
+    clsQuilCallOptions CallOptions() const;
+
+private:
+    void ParseCommandLine(int argumentCount, const char* const* arguments);
+
+    TOrtanisArchive* archive_ = nullptr;
+    clsQuilCall quilCall_;
+    clsString productName_;
+    clsString productCode_;
+    clsString siteAddress_;
+    clsStrings commandLine_;
+
+    static clsVCLApplication* current_;
+};

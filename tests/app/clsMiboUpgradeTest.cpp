@@ -1,0 +1,152 @@
+// Older archives are brought to release 37 one step at a time; a current one is left alone.
+#include "AppTestSupport.h"
+#include "clsMibo.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+using namespace apptest;
+
+namespace {
+
+// What each step asks of the archive, in order.
+const std::map<int, std::vector<std::string>> kSteps = {
+    {30, {"create UnitaGruppo"}},
+    {31, {"linked Unita", "create Categorie", "records Categorie"}},
+    {32, {"field Unita.idCategoria L", "linked Ragguaglio", "linked Unita"}},
+    {33, {"order UnitaGruppo idGruppo,Ordine,idUnitaGruppo"}},
+    {34,
+     {"linked Coefficienti", "field Condomini.TrmVirt F", "field Unita.TrmRagg F", "field Unita.TrmVirt F",
+      "field Porzioni.TrmForm T", "field Porzioni.TrmCalc F", "field Porzioni.TrmRagg F", "field Gruppi.TrmVirt F"}},
+    {35, {"field Unita.SupCalc F", "field Unita.VolCalc F"}},
+    {36, {"linked Tabelle"}},
+};
+
+// Every field the calculation writes.
+const std::map<std::string, std::vector<std::string>> kCalculated = {
+    {"Condomini", {"SupVirt", "VolVirt", "RadVirt", "TrmVirt"}},
+    {"Unita",
+     {"SupCalc", "VolCalc", "SupRagg", "VolRagg", "RadRagg", "TrmRagg", "SupVirt", "VolVirt", "RadVirt", "TrmVirt"}},
+    {"Porzioni",
+     {"SupCalc", "VolCalc", "RadCalc", "TrmCalc", "FinCalc", "AltCalc", "SupRagg", "VolRagg", "RadRagg", "TrmRagg", "K"}},
+    {"Gruppi", {"SupVirt", "VolVirt", "RadVirt", "TrmVirt"}},
+    {"Tabelle", {"TotMillesimi"}},
+    {"Millesimi", {"Millesimi", "MillesimiCalc"}},
+};
+
+class Upgrade : public ScratchHome {
+protected:
+    void SetUp() override
+    {
+        program.SetArchiveComponent(&archive);
+        path = dir.File("vecchio.dat");
+        program.NewArchive(path);
+        program.OpenArchive(path);
+        ASSERT_TRUE(archive.GetConnected());
+    }
+
+    // Takes away what the steps from the release on add, as an archive of that release lacks it.
+    void MakeRelease(int release)
+    {
+        if (release <= 35)
+            for (const char* field : {"SupCalc", "VolCalc"}) archive.RemoveField("Unita", field);
+        if (release <= 34) {
+            archive.RemoveField("Condomini", "TrmVirt");
+            for (const char* field : {"TrmRagg", "TrmVirt"}) archive.RemoveField("Unita", field);
+            for (const char* field : {"TrmForm", "TrmCalc", "TrmRagg"}) archive.RemoveField("Porzioni", field);
+            archive.RemoveField("Gruppi", "TrmVirt");
+        }
+        if (release <= 32) archive.RemoveField("Unita", "idCategoria");
+        if (release <= 31) archive.RemoveTable("Categorie", false);
+        if (release <= 30) archive.RemoveTable("UnitaGruppo", false);
+        archive.SetUserRelease(release);
+        program.SaveArchive();
+        program.OpenArchive(path);
+        ASSERT_EQ(archive.GetUserRelease(), release);
+        archive.calls.clear();
+        archive.saves = 0;
+    }
+
+    bool HasField(const char* table, const std::string& field)
+    {
+        ortanis::clsTableInfo info;
+        return archive.GetTableInfo(table, info) && info.GetFieldIndex(field.c_str()) >= 0;
+    }
+
+    clsMibo program;
+    RecordingArchive archive;
+    clsString path;
+};
+
+TEST_F(Upgrade, EachOlderReleaseRunsItsStepAndEveryLaterOneThenSaves)
+{
+    for (const int release : {36, 35, 34, 33, 32, 31, 30, 12}) {
+        SCOPED_TRACE(release);
+        program.NewArchive(path);
+        program.OpenArchive(path);
+        MakeRelease(release);
+
+        EXPECT_EQ(program.UpgradeArchive(), 1);
+        std::vector<std::string> expected;
+        for (const auto& [step, calls] : kSteps)
+            if (step >= std::max(release, 30)) expected.insert(expected.end(), calls.begin(), calls.end());
+        EXPECT_EQ(archive.calls, expected);
+        EXPECT_EQ(archive.saves, 1);
+
+        program.OpenArchive(path);
+        EXPECT_EQ(archive.GetUserRelease(), 37);
+        for (const auto& [table, fields] : kCalculated)
+            for (const std::string& field : fields) EXPECT_TRUE(HasField(table.c_str(), field)) << table << "." << field;
+        EXPECT_TRUE(HasField("Unita", "idCategoria"));
+        EXPECT_EQ(RowCount(archive, "select * from Categorie"), 50);
+        EXPECT_EQ(RowCount(archive, "select * from UnitaGruppo"), 0);
+        EXPECT_EQ(S(archive.GetLinkedFields("Tabelle")),
+                  "idCondominio=Condomini.idCondominio:Nome,idGruppo=Gruppi.idGruppo?idCondominio=#idCondominio#:Nome");
+        ortanis::clsTableInfo groups;
+        ASSERT_TRUE(archive.GetTableInfo("UnitaGruppo", groups));
+        EXPECT_EQ(S(groups.OrderBy), "idGruppo,Ordine,idUnitaGruppo");
+    }
+}
+
+TEST_F(Upgrade, StepThirtyFourLeavesCoefficientsWithTheAmbitListAlone)
+{
+    MakeRelease(34);
+    program.UpgradeArchive();
+    EXPECT_EQ(S(archive.GetLinkedFields("Coefficienti")),
+              "Ambito=|'0':'Sup. Porzione'|'1':'Sup. Unit\xF9'|'2':'Vol. Porzione'|'3':'Vol. Unit\xF9'|'4':'Sup.Rad. "
+              "Porzione'|'5':'Sup.Rad. Unit\xF9'|'6':'Pot.Term. Porzione'|'7':'Pot.Term. Unit\xF9'");
+    // Added fields stand after the ones the table had.
+    ortanis::clsTableInfo units;
+    ASSERT_TRUE(archive.GetTableInfo("Unita", units));
+    EXPECT_EQ(S(units.GetFieldName(units.GetFieldCount() - 1)), "VolCalc");
+}
+
+TEST_F(Upgrade, TheCurrentReleaseOrALaterOneIsLeftUntouchedAndNotSaved)
+{
+    for (const int release : {37, 40}) {
+        SCOPED_TRACE(release);
+        MakeRelease(release);
+        const auto written = std::filesystem::last_write_time(path.c_str());
+        const std::string bytes = ReadAll(path);
+        EXPECT_EQ(program.UpgradeArchive(), 0);
+        EXPECT_TRUE(archive.calls.empty());
+        EXPECT_EQ(archive.saves, 0);
+        EXPECT_EQ(archive.GetUserRelease(), release);
+        EXPECT_EQ(std::filesystem::last_write_time(path.c_str()), written);
+        EXPECT_EQ(ReadAll(path), bytes);
+    }
+}
+
+TEST_F(Upgrade, ADisconnectedArchiveCountsAsOldButNothingChanges)
+{
+    program.CloseArchive();
+    archive.calls.clear();
+    archive.saves = 0;
+    EXPECT_EQ(program.UpgradeArchive(), 1);
+    EXPECT_EQ(archive.saves, 0);
+    EXPECT_FALSE(archive.GetConnected());
+}
+
+} // namespace
