@@ -63,3 +63,24 @@ private:
     intptr_t tag_ = 0;
     bool destroying_ = false;
 };
+
+// Bytes in memory read and written at a position, as the class library's memory stream.
+class TMemoryStream {
+public:
+    // Writes at the position, growing the stream; the position moves past what was written.
+    void Write(const void* buffer, int count);
+    // Up to count bytes from the position; the number read.
+    int Read(void* buffer, int count);
+    const unsigned char* Memory() const { return bytes_.data(); }
+    int Size() const { return static_cast<int>(bytes_.size()); }
+    int Position() const { return position_; }
+    void SetPosition(int position);
+    void Clear();
+    // The whole stream; false when the file cannot be written whole.
+    bool SaveToFile(const AnsiString& fileName) const;
+    bool LoadFromFile(const AnsiString& fileName);
+
+private:
+    std::vector<unsigned char> bytes_;
+    int position_ = 0;
+};
