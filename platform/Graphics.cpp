@@ -277,6 +277,9 @@ struct JpegError {
     std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
 }
 
+// A damaged file answers through the result; libjpeg's own messages would only go to stderr.
+void JpegSilence(j_common_ptr) {}
+
 // Kept free of objects with destructors between setjmp and the jump.
 bool DecodeJpeg(const unsigned char* data, unsigned long size, QImage& image)
 {
@@ -284,6 +287,7 @@ bool DecodeJpeg(const unsigned char* data, unsigned long size, QImage& image)
     JpegError error{};
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = JpegErrorExit;
+    error.manager.output_message = JpegSilence;
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
         return false;
@@ -317,6 +321,7 @@ bool EncodeJpeg(const QImage& rgb, int quality, unsigned char** out, unsigned lo
     JpegError error{};
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = JpegErrorExit;
+    error.manager.output_message = JpegSilence;
     if (setjmp(error.jump)) {
         jpeg_destroy_compress(&info);
         return false;
