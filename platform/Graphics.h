@@ -8,6 +8,7 @@
 #pragma once
 
 #include "AnsiString.h"
+#include "Classes.h"
 
 #include <QColor>
 #include <QFont>
@@ -19,7 +20,6 @@
 #include <vector>
 
 class QPainter;
-class TMemoryStream;
 
 using TColor = int32_t;
 constexpr TColor clBlack = 0x000000;
