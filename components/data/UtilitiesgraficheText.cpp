@@ -195,17 +195,17 @@ struct Paragraphs {
 
 } // namespace
 
-int TextDraw(TCanvas* canvas, const clsString& text, const TRect& rect, int Style, int IndentLeft, int IndentTop,
-             int MarginX, int MarginY, bool MeasureOnly, int ShadowWidth, TColor ShadowColor, TColor BackColor,
-             int Options, int IndentRight, int IndentBottom)
+namespace {
+
+// h is the content height reached so far, so a failure part-way still answers it.
+void DrawStyledText(TCanvas* canvas, const clsString& text, const TRect& rect, int Style, int IndentLeft,
+                    int IndentTop, int MarginX, int MarginY, bool MeasureOnly, int ShadowWidth, TColor ShadowColor,
+                    TColor BackColor, int Options, int IndentRight, int IndentBottom, int& h)
 {
-    if (!canvas) return IndentTop;
-    BrushKeeper keeper(*canvas);
     canvas->Brush.Style = bsSolid;
     const int lh = canvas->TextHeight("M");
-    int h = 0;
     clsString prepared = PrepareText(text, Options);
-    if (rect.Right - rect.Left <= 0) return IndentTop;
+    if (rect.Right - rect.Left <= 0) return;
 
     if (!MeasureOnly && IsBackground(BackColor)) {
         canvas->Brush.Color = BackColor;
@@ -265,6 +265,23 @@ int TextDraw(TCanvas* canvas, const clsString& text, const TRect& rect, int Styl
     if (!MeasureOnly && !((Options & kFrameOnlyWithText) && prepared.IsEmpty()))
         DrawSmartFrame(canvas, Style, rect.Left, rect.Top, rect.Right, std::max(rect.Bottom, rect.Top + h), MarginX,
                        MarginY, ShadowWidth, ShadowColor, clNone, Options);
+}
+
+} // namespace
+
+int TextDraw(TCanvas* canvas, const clsString& text, const TRect& rect, int Style, int IndentLeft, int IndentTop,
+             int MarginX, int MarginY, bool MeasureOnly, int ShadowWidth, TColor ShadowColor, TColor BackColor,
+             int Options, int IndentRight, int IndentBottom)
+{
+    if (!canvas) return IndentTop;
+    BrushKeeper keeper(*canvas);
+    int h = 0;
+    try {
+        DrawStyledText(canvas, text, rect, Style, IndentLeft, IndentTop, MarginX, MarginY, MeasureOnly, ShadowWidth,
+                       ShadowColor, BackColor, Options, IndentRight, IndentBottom, h);
+    } catch (...) {
+        // A cell that cannot be drawn must not take the grid's whole repaint with it.
+    }
     return h + IndentTop;
 }
 
