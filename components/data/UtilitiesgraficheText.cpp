@@ -112,7 +112,9 @@ int DrawFixedCells(TCanvas& canvas, const clsString& text, const TRect& area, in
     const int inset = code != 0 ? DmmToPixels(&canvas, code - 15) : 0;
     for (int i = 0; i < n; ++i) {
         const int x0 = area.Left + MulDiv(i, w, n);
-        const AnsiString ch(text[i] == '\n' ? QChar(' ') : ToAnsiString(text.SubString(i, 1)).at(0));
+        // A line break shows as a blank, and so does a byte the conversion cannot carry (NUL).
+        AnsiString ch = text[i] == '\n' ? AnsiString() : ToAnsiString(text.SubString(i, 1));
+        if (ch.isEmpty()) ch = QStringLiteral(" ");
         canvas.TextOut(x0 + (cell - canvas.TextWidth(ch)) / 2, area.Top, ch);
         if (inset != 0) canvas.Rectangle(x0 + inset, area.Top + inset, x0 + cell - inset, area.Bottom - inset);
     }

@@ -3,6 +3,10 @@
 #include "Quillabel.h"
 #include "Quilmemo.h"
 #include "RecordingCanvas.h"
+#include "Utilitiesgrafiche.h"
+
+#include <QFontMetrics>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -223,4 +227,13 @@ TEST(QuilmemoTest, BoundsChangeWithoutMovingTheWindow)
     EXPECT_EQ(memo.Color(), clWindow);
     memo.SetText("riga uno\nriga due");
     EXPECT_EQ(memo.Text(), "riga uno\nriga due");
+}
+
+TEST(QuilmemoTest, TabStopsAreSetInDialogUnits)
+{
+    TQuilMemo memo(nullptr);
+    EXPECT_EQ(SetTabStops(&memo, 16), 1);
+    const double expected = 16 * QFontMetrics(memo.Widget()->font()).averageCharWidth() / 4.0;
+    EXPECT_DOUBLE_EQ(static_cast<QTextEdit*>(memo.Widget())->tabStopDistance(), expected);
+    EXPECT_EQ(SetTabStops(nullptr, 16), 0);
 }

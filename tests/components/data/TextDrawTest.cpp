@@ -245,6 +245,17 @@ TEST_F(TextDrawTest, FixedCellsCentreEachCharacterInItsCellWithOptionalBoxes)
     EXPECT_TRUE(canvas.Calls("Rectangle").empty());
 }
 
+TEST_F(TextDrawTest, ARegisteredRendererDrawsInPlaceOfTheText)
+{
+    const clsString name = "clsBarCodeEAN39";
+    BarCodeRenderers().AddPair(&name, new clsBarCodeEAN39);
+    EXPECT_EQ(TextDraw(&canvas, "A", {0, 0, 151, 60}, 0, 0, 0, 0, 0, false, 0, clGray, clNone, 0x2 | (2 << 2)), lh);
+    BarCodeRenderers().Clear(true);
+    EXPECT_EQ(canvas.Calls("FillRect").size(), 30u);
+    EXPECT_STREQ(BarCodeClassName(11).c_str(), "clsBarCodeQR");
+    EXPECT_TRUE(BarCodeClassName(12).IsEmpty());
+}
+
 TEST_F(TextDrawTest, ARecordDrawsWithItsDefaults)
 {
     clsTextOutUG record;
