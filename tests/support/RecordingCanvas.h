@@ -46,8 +46,6 @@ public:
         return found;
     }
 
-    QPainter& Painter() { return painter; }
-
     static std::string Hex(TColor color) { return QString::asprintf("%06x", static_cast<unsigned>(color)).toStdString(); }
 
     void TextOut(int x, int y, const AnsiString& text) override

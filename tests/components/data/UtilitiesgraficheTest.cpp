@@ -117,7 +117,7 @@ TEST(UtilitiesgraficheTest, PicturesTileFromTheOriginOverTheClippingRectangle)
     PaintPicture(&picture, &canvas, true);
     EXPECT_EQ(canvas.log.size(), 9u); // 3 across 100, 3 down 60
     canvas.log.clear();
-    canvas.Painter().setClipRect(45, 30, 10, 10);
+    canvas.Painter()->setClipRect(45, 30, 10, 10);
     PaintPicture(&picture, &canvas, false);
     EXPECT_EQ(canvas.log, (std::vector<std::string>{"Draw 40,25"}));
     canvas.log.clear();
