@@ -6,6 +6,7 @@
 #include "AnsiString.h"
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,9 @@ public:
     {                                                                                                           \
         return name == #Class || Parent::ClassNameIsOrInherits(name);                                          \
     }
+
+// An event handler told which object raised it; empty when none is assigned.
+using TNotifyEvent = std::function<void(TObject* sender)>;
 
 enum TOperation { opInsert = 0, opRemove = 1 };
 
@@ -49,6 +53,12 @@ public:
     // the components they notify can tell a dying component from a live one.
     bool IsDestroying() const { return destroying_; }
 
+    // The other component is told (Notification, opRemove) when this one is destroyed, and this
+    // one when the other is: a component that keeps a reference to another it does not own asks
+    // for it, so the reference never dangles.
+    void FreeNotification(TComponent* other);
+    void RemoveFreeNotification(TComponent* other);
+
 protected:
     // A derived destructor calls it first, since its base destructor runs only after its own state
     // is gone.
@@ -59,7 +69,29 @@ protected:
 private:
     TComponent* owner_;
     std::vector<TComponent*> components_;
+    std::vector<TComponent*> freeNotifies_;
     AnsiString name_;
     intptr_t tag_ = 0;
     bool destroying_ = false;
+};
+
+// Bytes in memory read and written at a position, as the class library's memory stream.
+class TMemoryStream {
+public:
+    // Writes at the position, growing the stream; the position moves past what was written.
+    void Write(const void* buffer, int count);
+    // Up to count bytes from the position; the number read.
+    int Read(void* buffer, int count);
+    const unsigned char* Memory() const { return bytes_.data(); }
+    int Size() const { return static_cast<int>(bytes_.size()); }
+    int Position() const { return position_; }
+    void SetPosition(int position);
+    void Clear();
+    // The whole stream; false when the file cannot be written whole.
+    bool SaveToFile(const AnsiString& fileName) const;
+    bool LoadFromFile(const AnsiString& fileName);
+
+private:
+    std::vector<unsigned char> bytes_;
+    int position_ = 0;
 };

@@ -108,3 +108,5 @@ void TScreen::SetCursor(TCursor cursor)
         overriding_ = true;
     }
 }
+
+void ShowMessage(const AnsiString& text) { Application->MessageBox(text, Application->Title(), MB_OK); }

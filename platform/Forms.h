@@ -58,3 +58,7 @@ private:
 // The program's one application and screen object.
 extern TApplication* const Application;
 extern TScreen* const Screen;
+
+// The class library's simple message: the text in a box titled with the application's title,
+// with the OK button alone.
+void ShowMessage(const AnsiString& text);

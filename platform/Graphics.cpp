@@ -1,7 +1,9 @@
 #include "Graphics.h"
 
+#include "Classes.h"
 #include "WinApi.h"
 
+#include <QBuffer>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPaintDevice>
@@ -9,7 +11,11 @@
 #include <QPalette>
 
 #include <algorithm>
+#include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
+
+#include <jpeglib.h>
 
 namespace {
 
@@ -73,8 +79,21 @@ TColor QColorToColor(const QColor& color)
     return static_cast<TColor>(color.red() | (color.green() << 8) | (color.blue() << 16));
 }
 
+// The faces the program names that Linux lacks: metric-alike free faces stand in, so pages
+// keep their line breaks on every machine.
+void InstallFontSubstitutions()
+{
+    static const bool installed = [] {
+        QFont::insertSubstitution(QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"));
+        QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+        return true;
+    }();
+    (void)installed;
+}
+
 QFont TFont::ToQFont() const
 {
+    InstallFontSubstitutions();
     QFont font(Name);
     font.setPointSize(Size > 0 ? Size : 8);
     font.setBold((Style & fsBold) != 0);
@@ -97,21 +116,43 @@ void TCanvas::UsePen()
     pen.setWidth(Pen.Width < 1 ? 1 : Pen.Width);
     pen.setStyle(QtPenStyle(Pen.Style));
     painter_->setPen(pen);
+    switch (Pen.Mode) {
+    case pmXor: painter_->setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
+    case pmNotXor: painter_->setCompositionMode(QPainter::RasterOp_NotSourceXorDestination); break;
+    default: painter_->setCompositionMode(QPainter::CompositionMode_SourceOver); break;
+    }
 }
 
 void TCanvas::UseBrush() { painter_->setBrush(QBrush(ColorToQColor(Brush.Color), QtBrushStyle(Brush.Style))); }
 
 void TCanvas::UseFont() { painter_->setFont(Font.ToQFont()); }
 
-void TCanvas::TextOut(int x, int y, const AnsiString& text)
+void TCanvas::DrawTextLine(int x, int y, const AnsiString& text)
 {
     UseFont();
     const QFontMetrics metrics(painter_->font(), painter_->device());
+    painter_->save();
+    painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter_->translate(x, y);
+    if (Font.Escapement != 0) painter_->rotate(-Font.Escapement / 10.0);
     if (Brush.Style != bsClear)
-        painter_->fillRect(x, y, metrics.horizontalAdvance(text), metrics.lineSpacing(), ColorToQColor(Brush.Color));
+        painter_->fillRect(0, 0, metrics.horizontalAdvance(text), metrics.lineSpacing(), ColorToQColor(Brush.Color));
     painter_->setPen(ColorToQColor(Font.Color));
-    painter_->drawText(x, y + metrics.ascent(), text);
+    painter_->drawText(0, metrics.ascent(), text);
+    painter_->restore();
     penPos_ = {x + metrics.horizontalAdvance(text), y};
+}
+
+void TCanvas::TextOut(int x, int y, const AnsiString& text) { DrawTextLine(x, y, text); }
+
+void TCanvas::TextRect(const TRect& rect, int x, int y, const AnsiString& text)
+{
+    painter_->save();
+    if (Brush.Style != bsClear)
+        painter_->fillRect(rect.Left, rect.Top, rect.Width(), rect.Height(), ColorToQColor(Brush.Color));
+    painter_->setClipRect(rect.Left, rect.Top, rect.Width(), rect.Height(), Qt::IntersectClip);
+    DrawTextLine(x, y, text);
+    painter_->restore();
 }
 
 int TCanvas::TextWidth(const AnsiString& text) const
@@ -139,6 +180,41 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom)
     painter_->drawRect(left, top, right - left - 1, bottom - top - 1);
 }
 
+void TCanvas::Ellipse(int left, int top, int right, int bottom)
+{
+    UsePen();
+    UseBrush();
+    painter_->drawEllipse(left, top, right - left - 1, bottom - top - 1);
+}
+
+void TCanvas::Polyline(const std::vector<TPoint>& points)
+{
+    if (points.empty()) return;
+    UsePen();
+    QPolygon polygon;
+    for (const TPoint& point : points) polygon << QPoint(point.X, point.Y);
+    painter_->drawPolyline(polygon);
+}
+
+void TCanvas::Draw(int x, int y, const TGraphic& graphic)
+{
+    if (graphic.Empty()) return;
+    painter_->drawImage(x, y, graphic.Image());
+}
+
+void TCanvas::StretchDraw(const TRect& rect, const TGraphic& graphic)
+{
+    if (graphic.Empty()) return;
+    painter_->drawImage(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()), graphic.Image());
+}
+
+TRect TCanvas::ClipRect() const
+{
+    QRect area(0, 0, painter_->device()->width(), painter_->device()->height());
+    if (painter_->hasClipping()) area = painter_->clipBoundingRect().toAlignedRect();
+    return {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+}
+
 void TCanvas::MoveTo(int x, int y) { penPos_ = {x, y}; }
 
 void TCanvas::LineTo(int x, int y)
@@ -153,4 +229,162 @@ void TCanvas::LineTo(int x, int y)
         painter_->drawLine(QPointF(from.X, from.Y), QPointF(from.X + dx * k, from.Y + dy * k));
     }
     penPos_ = {x, y};
+}
+
+bool TGraphic::SaveToFile(const AnsiString& fileName) const
+{
+    TMemoryStream stream;
+    return SaveToStream(stream) && stream.SaveToFile(fileName);
+}
+
+TBitmap::TBitmap(int width, int height, bool monochrome)
+    : TGraphic()
+{
+    image_ = QImage(width, height, monochrome ? QImage::Format_Mono : QImage::Format_RGB32);
+    if (monochrome) {
+        image_.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        image_.fill(1);
+    } else {
+        image_.fill(Qt::white);
+    }
+}
+
+const unsigned char* TBitmap::ScanLine(int row) const
+{
+    return row >= 0 && row < image_.height() ? image_.constScanLine(row) : nullptr;
+}
+
+unsigned char* TBitmap::ScanLine(int row) { return row >= 0 && row < image_.height() ? image_.scanLine(row) : nullptr; }
+
+namespace {
+
+QByteArray RemainingBytes(TMemoryStream& stream)
+{
+    const int position = stream.Position();
+    QByteArray bytes(reinterpret_cast<const char*>(stream.Memory()) + position, stream.Size() - position);
+    stream.SetPosition(stream.Size());
+    return bytes;
+}
+
+// libjpeg reports a fatal error by calling error_exit; it must not return, so it jumps back.
+struct JpegError {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void JpegErrorExit(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
+
+// A damaged file answers through the result; libjpeg's own messages would only go to stderr.
+void JpegSilence(j_common_ptr) {}
+
+// Kept free of objects with destructors between setjmp and the jump.
+bool DecodeJpeg(const unsigned char* data, unsigned long size, QImage& image)
+{
+    jpeg_decompress_struct info{};
+    JpegError error{};
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = JpegErrorExit;
+    error.manager.output_message = JpegSilence;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, size);
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    if (info.output_components != 3 || info.output_width > 65535 || info.output_height > 65535) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    image = QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height), QImage::Format_RGB888);
+    if (image.isNull()) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = image.scanLine(static_cast<int>(info.output_scanline));
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+bool EncodeJpeg(const QImage& rgb, int quality, unsigned char** out, unsigned long* outSize)
+{
+    jpeg_compress_struct info{};
+    JpegError error{};
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = JpegErrorExit;
+    error.manager.output_message = JpegSilence;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_compress(&info);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, out, outSize);
+    info.image_width = static_cast<JDIMENSION>(rgb.width());
+    info.image_height = static_cast<JDIMENSION>(rgb.height());
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, std::clamp(quality, 1, 100), TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(rgb.constScanLine(static_cast<int>(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return true;
+}
+
+} // namespace
+
+bool TBitmap::LoadFromStream(TMemoryStream& stream)
+{
+    image_ = QImage::fromData(RemainingBytes(stream), "BMP");
+    return !image_.isNull();
+}
+
+bool TBitmap::SaveToStream(TMemoryStream& stream) const
+{
+    if (image_.isNull()) return false;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image_.save(&buffer, "BMP")) return false;
+    stream.Write(bytes.constData(), static_cast<int>(bytes.size()));
+    return true;
+}
+
+bool TJPEGImage::LoadFromStream(TMemoryStream& stream)
+{
+    const int position = stream.Position();
+    const auto size = static_cast<unsigned long>(stream.Size() - position);
+    stream.SetPosition(stream.Size());
+    QImage image;
+    if (size == 0 || !DecodeJpeg(stream.Memory() + position, size, image)) {
+        image_ = QImage();
+        return false;
+    }
+    image_ = image;
+    return true;
+}
+
+bool TJPEGImage::SaveToStream(TMemoryStream& stream) const
+{
+    if (image_.isNull()) return false;
+    const QImage rgb = image_.convertToFormat(QImage::Format_RGB888);
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    const bool encoded = EncodeJpeg(rgb, CompressionQuality, &out, &outSize);
+    if (encoded) stream.Write(out, static_cast<int>(outSize));
+    std::free(out);
+    return encoded;
 }

@@ -8,11 +8,16 @@
 #pragma once
 
 #include "AnsiString.h"
+#include "Classes.h"
 
 #include <QColor>
 #include <QFont>
 
+#include <QImage>
+
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class QPainter;
 
@@ -60,6 +65,11 @@ constexpr int fsStrikeOut = 8;
 
 enum TPenStyle { psSolid = 0, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
 enum TBrushStyle { bsSolid = 0, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
+// How a pen's pixels combine with what is below; only copy, xor and not-xor have a raster form here.
+enum TPenMode {
+    pmBlack = 0, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, pmMergePenNot, pmMaskPenNot, pmMergeNotPen,
+    pmMaskNotPen, pmMerge, pmNotMerge, pmMask, pmNotMask, pmXor, pmNotXor
+};
 
 struct TPoint {
     int X = 0;
@@ -81,6 +91,8 @@ public:
     int Size = 8; // points
     int Style = 0; // fs* bits
     TColor Color = clWindowText;
+    // Text direction in tenths of a degree, counter-clockwise; 0 is horizontal.
+    int Escapement = 0;
 
     // Point sizes become pixels by the resolution of the device a painter draws on.
     QFont ToQFont() const;
@@ -91,6 +103,7 @@ public:
     TColor Color = clBlack;
     int Width = 1;
     TPenStyle Style = psSolid;
+    TPenMode Mode = pmCopy;
 };
 
 class TBrush {
@@ -99,10 +112,66 @@ public:
     TBrushStyle Style = bsSolid;
 };
 
+// A picture's pixels: the class library's bitmap and JPEG image share this base. Streams hold
+// the file's bytes from the stream's position on.
+class TGraphic {
+public:
+    virtual ~TGraphic() = default;
+    int Width() const { return image_.width(); }
+    int Height() const { return image_.height(); }
+    bool Empty() const { return image_.isNull(); }
+    const QImage& Image() const { return image_; }
+    void SetImage(const QImage& image) { image_ = image; }
+    void Assign(const TGraphic& other) { image_ = other.image_; }
+    // False when the bytes are not an image of the graphic's format; the graphic is then empty.
+    virtual bool LoadFromStream(TMemoryStream& stream) = 0;
+    virtual bool SaveToStream(TMemoryStream& stream) const = 0;
+    bool SaveToFile(const AnsiString& fileName) const;
+
+protected:
+    QImage image_;
+};
+
+// A Windows bitmap (".bmp"); a one-bit bitmap keeps one bit a pixel, the most significant first.
+class TBitmap : public TGraphic {
+public:
+    TBitmap() = default;
+    TBitmap(int width, int height, bool monochrome = false);
+    bool Monochrome() const { return image_.format() == QImage::Format_Mono; }
+    // The row's bytes; null out of range.
+    const unsigned char* ScanLine(int row) const;
+    unsigned char* ScanLine(int row);
+    bool LoadFromStream(TMemoryStream& stream) override;
+    bool SaveToStream(TMemoryStream& stream) const override;
+};
+
+// A JPEG image, read and written through libjpeg.
+class TJPEGImage : public TGraphic {
+public:
+    int CompressionQuality = 75; // 1 to 100
+    bool LoadFromStream(TMemoryStream& stream) override;
+    bool SaveToStream(TMemoryStream& stream) const override;
+};
+
+// A holder of one graphic, which it owns.
+class TPicture {
+public:
+    TGraphic* Graphic() const { return graphic_.get(); }
+    void SetGraphic(std::unique_ptr<TGraphic> graphic) { graphic_ = std::move(graphic); }
+    int Width() const { return graphic_ ? graphic_->Width() : 0; }
+    int Height() const { return graphic_ ? graphic_->Height() : 0; }
+
+private:
+    std::unique_ptr<TGraphic> graphic_;
+};
+
+// The drawing operations are virtual so that a canvas can be watched (tests record what is
+// drawn); each draws once through the painter and never through another of them.
 class TCanvas {
 public:
     // painter stays the caller's and must be active while the canvas draws.
     explicit TCanvas(QPainter* painter);
+    virtual ~TCanvas() = default;
     TCanvas(const TCanvas&) = delete;
     TCanvas& operator=(const TCanvas&) = delete;
 
@@ -117,21 +186,36 @@ public:
     int TenthsToPixelsX(int tenths) const;
     int TenthsToPixelsY(int tenths) const;
 
-    // The text with its top at y, on the brush colour unless the brush is clear.
-    void TextOut(int x, int y, const AnsiString& text);
+    // The text with its top at y, on the brush colour unless the brush is clear. A font with an
+    // escapement turns the line about its top-left corner.
+    virtual void TextOut(int x, int y, const AnsiString& text);
+    // TextOut clipped to the rectangle, which is first filled with the brush unless it is clear.
+    virtual void TextRect(const TRect& rect, int x, int y, const AnsiString& text);
     int TextWidth(const AnsiString& text) const;
     // The font's line spacing, whatever the text.
     int TextHeight(const AnsiString& text) const;
 
-    void FillRect(const TRect& rect);
+    virtual void FillRect(const TRect& rect);
     // Outline with the pen, inside with the brush; right and bottom are outside the shape.
-    void Rectangle(int left, int top, int right, int bottom);
+    virtual void Rectangle(int left, int top, int right, int bottom);
+    // The ellipse in the box, with the same ends as Rectangle.
+    virtual void Ellipse(int left, int top, int right, int bottom);
     void MoveTo(int x, int y);
     // A line from the pen position up to, not including, the point; the point becomes the position.
-    void LineTo(int x, int y);
+    virtual void LineTo(int x, int y);
+    // Lines through the points, the last point drawn too; the pen position does not move.
+    virtual void Polyline(const std::vector<TPoint>& points);
     TPoint PenPos() const { return penPos_; }
 
+    // The graphic at its own size with its top-left corner at (x, y); nothing for an empty one.
+    virtual void Draw(int x, int y, const TGraphic& graphic);
+    // The graphic stretched over the rectangle (right and bottom outside).
+    virtual void StretchDraw(const TRect& rect, const TGraphic& graphic);
+    // The area drawing can reach: the painter's clipping, else the whole device.
+    TRect ClipRect() const;
+
 private:
+    void DrawTextLine(int x, int y, const AnsiString& text);
     void UsePen();
     void UseBrush();
     void UseFont();

@@ -56,6 +56,44 @@ TEST(ClassesTest, OwnersDestroyWhatTheyOwnNewestFirst)
                                              "a (owner going)"}));
 }
 
+TEST(ClassesTest, FreeNotificationTellsWhicheverOfTheTwoOutlivesTheOther)
+{
+    std::vector<std::string> log;
+    auto* label = new Probe(nullptr, log, "label");
+    auto* image = new Probe(nullptr, log, "image");
+    auto* other = new Probe(nullptr, log, "other");
+    label->FreeNotification(image);
+    label->FreeNotification(image); // asked twice, told once
+    label->FreeNotification(other);
+    label->RemoveFreeNotification(other);
+    label->FreeNotification(label);
+    delete image;
+    delete other;
+    EXPECT_EQ(log, (std::vector<std::string>{"image", "label -image", "other"}));
+    log.clear();
+    auto* second = new Probe(nullptr, log, "second");
+    second->FreeNotification(label);
+    delete label;
+    delete second;
+    EXPECT_EQ(log, (std::vector<std::string>{"label", "second -label", "second"}));
+}
+
+TEST(ClassesTest, MemoryStreamsReadAndWriteAtTheirPosition)
+{
+    TMemoryStream stream;
+    stream.Write("abcdef", 6);
+    stream.SetPosition(2);
+    stream.Write("XY", 2);
+    char buffer[8] = {};
+    stream.SetPosition(3);
+    EXPECT_EQ(stream.Read(buffer, 8), 3);
+    EXPECT_STREQ(buffer, "Yef");
+    EXPECT_EQ(stream.Size(), 6);
+    stream.SetPosition(99);
+    EXPECT_EQ(stream.Position(), 6);
+    EXPECT_EQ(stream.Read(buffer, 1), 0);
+}
+
 TEST(ClassesTest, TagAndNameAreThePlainValues)
 {
     TComponent component(nullptr);

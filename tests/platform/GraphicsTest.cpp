@@ -129,3 +129,52 @@ TEST(GraphicsTest, ColoursAreBlueGreenRedWithSystemColoursFromThePalette)
     EXPECT_EQ(QColorToColor(QColor(0x11, 0x22, 0x33)), 0x00332211);
     EXPECT_EQ(QColorToColor(QColor(Qt::transparent)), clNone);
 }
+
+TEST(GraphicsTest, JpegImagesRoundTripThroughLibjpegAndDamagedOnesLoadEmpty)
+{
+    TJPEGImage jpeg;
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(QColor(200, 40, 40));
+    jpeg.SetImage(picture);
+    TMemoryStream stream;
+    ASSERT_TRUE(jpeg.SaveToStream(stream));
+    ASSERT_GT(stream.Size(), 4);
+    EXPECT_EQ(stream.Memory()[0], 0xFF);
+    EXPECT_EQ(stream.Memory()[1], 0xD8);
+
+    TJPEGImage back;
+    stream.SetPosition(0);
+    ASSERT_TRUE(back.LoadFromStream(stream));
+    EXPECT_EQ(back.Width(), 30);
+    EXPECT_EQ(back.Height(), 20);
+    const QColor middle = back.Image().pixelColor(15, 10);
+    EXPECT_NEAR(middle.red(), 200, 8);
+    EXPECT_NEAR(middle.green(), 40, 8);
+
+    // Every truncation of the file either fails or still gives an image of the same size.
+    for (int cut = 0; cut < stream.Size(); cut += 7) {
+        TMemoryStream part;
+        part.Write(stream.Memory(), cut);
+        part.SetPosition(0);
+        TJPEGImage damaged;
+        if (damaged.LoadFromStream(part)) {
+            EXPECT_EQ(damaged.Width(), 30) << cut;
+        } else {
+            EXPECT_TRUE(damaged.Empty()) << cut;
+        }
+    }
+    TJPEGImage empty;
+    EXPECT_FALSE(empty.SaveToStream(stream));
+}
+
+TEST(GraphicsTest, EscapementTurnsTheLineAboutItsTopLeftCorner)
+{
+    Sheet sheet(200, 200, 96);
+    sheet.canvas.Brush.Style = bsClear;
+    sheet.canvas.Font.Escapement = 900; // upward
+    sheet.canvas.TextOut(100, 150, QStringLiteral("MMMM"));
+    const auto [first, last] = sheet.InkRows();
+    EXPECT_LT(first, 150);
+    EXPECT_LE(last, 151);
+    EXPECT_GT(150 - first, 40);
+}

@@ -1,0 +1,200 @@
+#include "StdCtrls.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTextEdit>
+
+namespace {
+
+// The label's window: every paint event paints through the label.
+class LabelWidget : public QWidget {
+public:
+    explicit LabelWidget(TLabel* label) : label_(label) {}
+    void Forget() { label_ = nullptr; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!label_) return;
+        QPainter painter(this);
+        TCanvas canvas(&painter);
+        label_->Paint(canvas);
+    }
+
+private:
+    TLabel* label_;
+};
+
+// A memo refusing Enter when it does not want returns, so the key reaches the window.
+class MemoWidget : public QTextEdit {
+public:
+    explicit MemoWidget(const TCustomMemo* memo) : memo_(memo) { setAcceptRichText(false); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && !memo_->WantReturns() && !(event->modifiers() & Qt::ControlModifier)) {
+            event->ignore();
+            return;
+        }
+        QTextEdit::keyPressEvent(event);
+    }
+
+private:
+    const TCustomMemo* memo_;
+};
+
+Qt::Alignment QtAlignment(TAlignment alignment)
+{
+    switch (alignment) {
+    case taRightJustify: return Qt::AlignRight;
+    case taCenter: return Qt::AlignHCenter;
+    default: return Qt::AlignLeft;
+    }
+}
+
+} // namespace
+
+TLabel::TLabel(TComponent* owner) : TControl(owner, new LabelWidget(this)) {}
+
+TLabel::~TLabel()
+{
+    Destroying();
+    if (auto* widget = static_cast<LabelWidget*>(Widget())) widget->Forget();
+}
+
+void TLabel::SetCaption(const AnsiString& caption)
+{
+    if (caption == caption_) return;
+    caption_ = caption;
+    Invalidate();
+}
+
+void TLabel::SetAlignment(TAlignment alignment)
+{
+    alignment_ = alignment;
+    Invalidate();
+}
+
+void TLabel::SetTransparent(bool transparent)
+{
+    transparent_ = transparent;
+    Invalidate();
+}
+
+void TLabel::SetColor(TColor color)
+{
+    color_ = color;
+    Invalidate();
+}
+
+int TLabel::Width() const { return Widget() ? Widget()->width() : 0; }
+int TLabel::Height() const { return Widget() ? Widget()->height() : 0; }
+
+void TLabel::Invalidate()
+{
+    if (Widget()) Widget()->update();
+}
+
+void TLabel::Paint(TCanvas& canvas)
+{
+    if (!transparent_) {
+        canvas.Brush.Style = bsSolid;
+        canvas.Brush.Color = color_;
+        canvas.FillRect({0, 0, Width(), Height()});
+    }
+    canvas.Font = Font;
+    canvas.Brush.Style = bsClear;
+    int x = 0;
+    if (alignment_ == taRightJustify)
+        x = Width() - canvas.TextWidth(caption_);
+    else if (alignment_ == taCenter)
+        x = (Width() - canvas.TextWidth(caption_)) / 2;
+    canvas.TextOut(x, 0, caption_);
+}
+
+TCustomMemo::TCustomMemo(TComponent* owner) : TWinControl(owner, new MemoWidget(this))
+{
+    SetScrollBars(ssNone);
+    SetWordWrap(true);
+    SetWantTabs(false);
+}
+
+static QTextEdit* Editor(const TCustomMemo* memo) { return static_cast<QTextEdit*>(memo->Widget()); }
+
+AnsiString TCustomMemo::Text() const { return Editor(this) ? Editor(this)->toPlainText() : AnsiString(); }
+
+void TCustomMemo::SetText(const AnsiString& text)
+{
+    if (!Editor(this)) return;
+    Editor(this)->setPlainText(text);
+    SetAlignment(alignment_);
+}
+
+void TCustomMemo::SetAlignment(TAlignment alignment)
+{
+    alignment_ = alignment;
+    if (!Editor(this)) return;
+    QTextOption option = Editor(this)->document()->defaultTextOption();
+    option.setAlignment(QtAlignment(alignment));
+    Editor(this)->document()->setDefaultTextOption(option);
+}
+
+bool TCustomMemo::WantTabs() const { return Editor(this) && !Editor(this)->tabChangesFocus(); }
+
+void TCustomMemo::SetWantTabs(bool want)
+{
+    if (Editor(this)) Editor(this)->setTabChangesFocus(!want);
+}
+
+bool TCustomMemo::WordWrap() const { return Editor(this) && Editor(this)->lineWrapMode() != QTextEdit::NoWrap; }
+
+void TCustomMemo::SetWordWrap(bool wrap)
+{
+    if (Editor(this)) Editor(this)->setLineWrapMode(wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+}
+
+void TCustomMemo::SetScrollBars(TScrollStyle scrollBars)
+{
+    scrollBars_ = scrollBars;
+    if (!Editor(this)) return;
+    const bool horizontal = scrollBars == ssHorizontal || scrollBars == ssBoth;
+    const bool vertical = scrollBars == ssVertical || scrollBars == ssBoth;
+    Editor(this)->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    Editor(this)->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
+bool TCustomMemo::ReadOnly() const { return Editor(this) && Editor(this)->isReadOnly(); }
+
+void TCustomMemo::SetReadOnly(bool readOnly)
+{
+    if (Editor(this)) Editor(this)->setReadOnly(readOnly);
+}
+
+void TCustomMemo::SetColor(TColor color)
+{
+    color_ = color;
+    if (!Editor(this)) return;
+    QPalette palette = Editor(this)->palette();
+    palette.setColor(QPalette::Base, ColorToQColor(color));
+    Editor(this)->setPalette(palette);
+}
+
+void TCustomMemo::SetFont(const TFont& font)
+{
+    font_ = font;
+    if (!Editor(this)) return;
+    Editor(this)->setFont(font.ToQFont());
+    QPalette palette = Editor(this)->palette();
+    palette.setColor(QPalette::Text, ColorToQColor(font.Color));
+    Editor(this)->setPalette(palette);
+}
+
+void TCustomMemo::SetBoundsRect(const TRect& rect)
+{
+    bounds_ = rect;
+    if (Widget()) Widget()->setGeometry(rect.Left, rect.Top, rect.Width(), rect.Height());
+}

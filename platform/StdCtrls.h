@@ -1,0 +1,87 @@
+// The class library's label and memo. A label is a widget that paints itself through a canvas
+// in its paint event (Paint, which derived labels override); a memo is a plain-text editor.
+#pragma once
+
+#include "Controls.h"
+#include "Graphics.h"
+
+enum TAlignment { taLeftJustify = 0, taRightJustify, taCenter };
+enum TScrollStyle { ssNone = 0, ssHorizontal, ssVertical, ssBoth };
+enum TBevelCut { bvNone = 0, bvLowered, bvRaised, bvSpace };
+enum TBevelKind { bkNone = 0, bkTile, bkSoft, bkFlat };
+
+class TLabel : public TControl {
+public:
+    explicit TLabel(TComponent* owner);
+    ~TLabel() override;
+    MIBO_CLASS_NAME(TLabel, TControl)
+
+    const AnsiString& Caption() const { return caption_; }
+    void SetCaption(const AnsiString& caption);
+    TAlignment Alignment() const { return alignment_; }
+    void SetAlignment(TAlignment alignment);
+    // A transparent label paints no background.
+    bool Transparent() const { return transparent_; }
+    void SetTransparent(bool transparent);
+    TColor Color() const { return color_; }
+    void SetColor(TColor color);
+    TFont Font;
+
+    int Width() const;
+    int Height() const;
+    // Asks for a paint event; nothing is drawn now.
+    void Invalidate();
+
+    // Background unless transparent, then the caption at the top, placed by the alignment.
+    virtual void Paint(TCanvas& canvas);
+
+private:
+    AnsiString caption_;
+    TAlignment alignment_ = taLeftJustify;
+    bool transparent_ = false;
+    TColor color_ = clBtnFace;
+};
+
+class TCustomMemo : public TWinControl {
+public:
+    explicit TCustomMemo(TComponent* owner);
+    MIBO_CLASS_NAME(TCustomMemo, TWinControl)
+
+    AnsiString Text() const;
+    void SetText(const AnsiString& text);
+    TAlignment Alignment() const { return alignment_; }
+    void SetAlignment(TAlignment alignment);
+    bool WantReturns() const { return wantReturns_; }
+    void SetWantReturns(bool want) { wantReturns_ = want; }
+    bool WantTabs() const;
+    void SetWantTabs(bool want);
+    bool WordWrap() const;
+    void SetWordWrap(bool wrap);
+    TScrollStyle ScrollBars() const { return scrollBars_; }
+    void SetScrollBars(TScrollStyle scrollBars);
+    bool ReadOnly() const;
+    void SetReadOnly(bool readOnly);
+    TColor Color() const { return color_; }
+    void SetColor(TColor color);
+    const TFont& Font() const { return font_; }
+    void SetFont(const TFont& font);
+    // Kept for the forms that store them; the editor's frame is Qt's.
+    TBevelCut BevelOuter = bvLowered;
+    TBevelCut BevelInner = bvRaised;
+    TBevelKind BevelKind = bkNone;
+
+    // The bounds in the parent's coordinates.
+    TRect BoundsRect() const { return bounds_; }
+    void SetBoundsRect(const TRect& rect);
+
+protected:
+    void SetBoundsField(const TRect& rect) { bounds_ = rect; }
+
+private:
+    TAlignment alignment_ = taLeftJustify;
+    bool wantReturns_ = true;
+    TScrollStyle scrollBars_ = ssNone;
+    TColor color_ = clWindow;
+    TFont font_;
+    TRect bounds_;
+};
