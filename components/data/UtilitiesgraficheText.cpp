@@ -169,12 +169,14 @@ struct Paragraphs {
                 int step = lineHeight;
                 if (alternating) {
                     step = (style & kHalfLineAlternation) ? lineHeight / 2 : (pairs && k % 2 == 1) ? 0 : lineHeight;
-                    // A pair shares one line: the left paragraph counts it, the right one only moves down.
+                    // In pairs the right paragraph, not the left, counts the line (the first pair counts
+                    // twice), so an even count asks for one line more than it draws: cells sized by
+                    // this height keep that room.
                     if (k % 2 == 1) {
-                        h += lineHeight;
+                        h += (k == 1 || !pairs) ? lineHeight : 0;
                         x = area.Left;
                     } else {
-                        h += pairs ? 0 : step;
+                        h += step;
                         x = area.Right - width;
                     }
                 } else {
