@@ -4,6 +4,8 @@
 #include "TempDir.h"
 #include "clsCStrings.h"
 
+#include <algorithm>
+
 namespace sqltest {
 namespace {
 
@@ -142,6 +144,45 @@ TEST_F(RowTextFixture, KeyedImportUpdatesOrAdds)
     one.AddValue("\"Ultimo\"");
     EXPECT_EQ(persone->MergeFromList(one, false, "\n", true, false, false), 1);
     EXPECT_EQ(persone->GetRowCount(), 9);
+}
+
+TEST_F(RowTextFixture, AnItemLeftOpenTakesEveryFollowingLine)
+{
+    // Each appended line is read once: 100,000 lines behind an open quote import in one pass.
+    constexpr int kLines = 100000;
+    clsRowSet* t = Make(Table("Note", "Testo,Numero", "TL"));
+    clsCStrings list("\"aperta", '\0');
+    for (int i = 0; i < kLines; ++i) list.AddValue("x");
+    ASSERT_EQ(t->MergeFromList(list, false, "\n", false, false, false), 1);
+    const std::string text = S(t->GetTextFieldByColumn(0, 0, 0));
+    EXPECT_EQ(text.substr(0, 8), "aperta\r\n");
+    EXPECT_EQ(std::count(text.begin(), text.end(), 'x'), kLines);
+
+    // A doubled quote at a line's end keeps the item open; a single one closes it.
+    clsCStrings doubled("\"a\"\"", '\0');
+    doubled.AddValue("b\"\t7");
+    doubled.AddValue("\"c\"");
+    doubled.AddValue("\"d\"\t8");
+    ASSERT_EQ(t->MergeFromList(doubled, false, "\n", false, true, false), 3);
+    EXPECT_EQ(S(t->GetTextFieldByColumn(0, 0, 0)), "a\"\r\nb");
+    EXPECT_EQ(Names(t, 0), "a\"\r\nb,c,d");
+}
+
+TEST_F(RowTextFixture, KeyedImportFindsEveryRowByItsKey)
+{
+    // 20,000 keyed rows updated in reverse order, each line finding its row through the key.
+    constexpr int kRows = 20000;
+    clsRowSet* t = Make(Table("Molte", "Id,Nome", "LT", 0));
+    for (int i = 0; i < kRows; ++i) Add(t, {"", "vecchio"});
+    clsCStrings list("\"Id\"\t\"Nome\"", '\0');
+    for (int id = kRows; id >= 1; --id) list.AddValue((std::to_string(id) + "\tn" + std::to_string(id)).c_str());
+    // A new row under a key of its own, then found by that key.
+    list.AddValue("50000\tnuovo");
+    list.AddValue("50000\tnuovo e ritrovato");
+    ASSERT_EQ(t->MergeFromList(list, false, "\n", true, false, false), kRows + 2);
+    ASSERT_EQ(t->GetRowCount(), kRows + 1);
+    for (int r = 0; r < kRows; r += 997) EXPECT_EQ(S(t->GetTextFieldByColumn(1, r, 0)), "n" + std::to_string(r + 1));
+    EXPECT_EQ(S(t->GetTextFieldByColumn(1, kRows, 0)), "nuovo e ritrovato");
 }
 
 TEST_F(RowTextFixture, PivotSpreadsAGridOverRows)
