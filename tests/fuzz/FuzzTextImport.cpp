@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } else {
         const clsString text = Bytes(data + 1, size - 1);
         clsCStrings lines;
-        for (int pos = 0; pos >= 0 && pos < text.Length();) lines.AddValue(clsString::NextToken(text, '\n', pos, false, false));
+        for (int pos = 0; pos >= 0 && pos < text.Length();)
+            lines.AddValue(clsString::NextToken(text, '\n', pos, false, false));
         archive.SqlMergeFromList(handle, lines, trim, header, clear, pivot);
     }
     clsCStrings exported;

@@ -24,7 +24,8 @@ struct Folders {
         std::ofstream(docs / "inc.xml") << "<?xml version=\"1.0\"?><i id=\"1\"><j/></i>";
         std::ofstream(docs / "sub" / "more.xml") << "<m id=\"2\">t</m>";
         std::ofstream(docs / "self.xml") << "<s><?vk include=\"self.xml\"?></s>";
-        std::ofstream(docs / "f.dfm") << "object T: TTable\n  object F: TStringField\n    FieldName = 'Id'\n  end\nend\n";
+        std::ofstream(docs / "f.dfm")
+            << "object T: TTable\n  object F: TStringField\n    FieldName = 'Id'\n  end\nend\n";
         list.AddValue(clsString(docs.c_str()));
     }
     clsCStrings list;

@@ -29,11 +29,14 @@ inline clsString Bytes(const uint8_t* data, size_t size)
 
 inline std::string Text(const clsString& s) { return std::string(s.c_str(), static_cast<size_t>(s.Length())); }
 
-// A folder of this process under the system's temporary folder, removed at exit.
+// A folder of this process, removed at exit.
 class ScratchFolder {
 public:
+    // In memory where the system offers it: a target writes and syncs files for every input.
     ScratchFolder()
-        : path_(std::filesystem::temp_directory_path() / ("mibo-fuzz-" + std::to_string(::getpid())))
+        : path_((std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
+                                                            : std::filesystem::temp_directory_path()) /
+                ("mibo-fuzz-" + std::to_string(::getpid())))
     {
         std::filesystem::create_directories(path_);
     }

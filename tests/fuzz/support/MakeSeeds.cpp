@@ -26,7 +26,8 @@ std::filesystem::path corpus;
 void Seed(const char* target, const std::string& name, const std::string& bytes)
 {
     std::filesystem::create_directories(corpus / target);
-    std::ofstream(corpus / target / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(corpus / target / name, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string FileBytes(const clsString& path)
@@ -148,7 +149,8 @@ std::string HolmRecord(uint8_t flags, uint64_t id, const std::string& plain, cha
     head.AppendVarUInt(slot).AppendVarUInt(payload.Length()).AppendVarUInt64(id).AppendVarUInt64(check);
     head.AppendVarUInt(7).AppendVarUInt(quilholm::clsHolmRecord::kMagic);
     head.Base64Encode();
-    std::string out = std::string("<") + state + head.c_str() + ">[" + std::string(payload.c_str(), payload.Length()) + "]";
+    std::string out =
+        std::string("<") + state + head.c_str() + ">[" + std::string(payload.c_str(), payload.Length()) + "]";
     out.resize(slot, '.');
     return out;
 }
