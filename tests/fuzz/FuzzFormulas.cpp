@@ -4,14 +4,12 @@
 #include "clsParser.h"
 
 #include <cstdlib>
-#include <cstdio>
 
 using namespace fuzzing;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool quiet = std::freopen("/dev/null", "w", stdout) != nullptr;
-    (void)quiet;
+    SilenceStandardOutput();
     if (size > 4096) return 0;
     clsArchivio archive;
     FillSmallArchive(archive);

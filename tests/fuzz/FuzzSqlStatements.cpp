@@ -2,15 +2,13 @@
 // are read and whose cursor is closed; the archive must still save afterwards.
 #include "FuzzInput.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 using namespace fuzzing;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool quiet = std::freopen("/dev/null", "w", stdout) != nullptr;
-    (void)quiet;
+    SilenceStandardOutput();
     if (size > 4096) return 0;
     clsArchivio archive;
     FillSmallArchive(archive);

@@ -4,15 +4,13 @@
 #include "FuzzInput.h"
 #include "clsCStrings.h"
 
-#include <cstdio>
 
 using namespace fuzzing;
 using quilbase::clsCStrings;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool quiet = std::freopen("/dev/null", "w", stdout) != nullptr;
-    (void)quiet;
+    SilenceStandardOutput();
     if (size < 1 || size > 65536) return 0;
     const bool trim = data[0] & 1, header = data[0] & 2, clear = data[0] & 4, pivot = data[0] & 8;
     clsArchivio archive;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,6 +26,13 @@ inline clsString Bytes(const uint8_t* data, size_t size)
     clsString s;
     s.SetBytes(data, static_cast<int>(size));
     return s;
+}
+
+// The shared log writes to standard output; the fuzzer reports on standard error.
+inline void SilenceStandardOutput()
+{
+    static const bool silenced = std::freopen("/dev/null", "w", stdout) != nullptr;
+    (void)silenced;
 }
 
 inline std::string Text(const clsString& s) { return std::string(s.c_str(), static_cast<size_t>(s.Length())); }

@@ -1,6 +1,7 @@
 // Writes the binary seeds of the fuzz corpora (archive files, row records, compressed blocks,
 // variant buffers, record-store files) into the corpus folder named on the command line. The
 // text seeds are kept by hand; run this again when a stored format changes.
+#include "EveryVariantKind.h"
 #include "FuzzInput.h"
 #include "clsCompress.h"
 #include "clsFile.h"
@@ -111,16 +112,10 @@ void CompressedSeeds()
 
 void VariantSeeds()
 {
-    std::vector<std::unique_ptr<clsVariant>> values;
-    const auto add = [&values](clsVariant* v) { values.emplace_back(v); return v; };
-    add(new clsVariantBool)->Set(true);
-    add(new clsVariantInt)->Set(-300);
-    add(new clsVariantInt64)->Set(int64_t{-1} << 40);
-    add(new clsVariantUInt64)->Set(~uint64_t{0});
-    add(new clsVariantDouble)->Set(-2.5);
-    add(new clsVariantString)->SetText("testo");
-    add(new clsVariantCurrency)->SetText("1234.56");
-    add(new clsVariantDateTime)->Set(clsDateTime(2024, 2, 29, 13, 45));
+    const char* texts[] = {"1", "-300", "-1099511627776", "18446744073709551615", "-2.5", "testo", "1234.56",
+                           "29/02/2024 13:45"};
+    const auto values = EveryVariantKind();
+    for (size_t i = 0; i < values.size(); ++i) values[i]->SetText(texts[i]);
     int n = 0;
     for (const auto& v : values) {
         clsString bytes;
