@@ -78,42 +78,42 @@ int clsParser::ApplyOperator(clsStack& stack, const clsOperatorEntry& entry, boo
     state.top = stack.Count() - 1;
     state.first = entry.depth;
     const int argc = state.top - state.first + 1;
+    // The result is on top: a text past the string limit fails the evaluation.
+    const auto withinLimit = [&](int r) {
+        return r == 0 && TopTextPastLimit(stack) ? SetError(peFunction, entry.position) : r;
+    };
     try {
-        const int r = [&] {
-            switch (entry.code) {
-            case '(':
-            case ')':
-            case ',':
-                return 0;
-            case '=':
-            case '8':
-            case '<':
-            case '>':
-            case '9':
-            case ';':
-            case '#':
-            case 'N':
-            case 'S':
-            case 'E':
-            case 'L':
-            case 'A':
-            case 'O':
-            case 'X':
-            case '&':
-                return ApplyBinaryTest(stack, entry, argc);
-            case kAnd:
-            case kOr:
-            case kNot:
-            case kNeg:
-                return ApplyWord(stack, entry, argc);
-            default:
-                if (entry.code < 256) return ApplyArithmetic(stack, entry, argc);
-                return ApplyFunction(stack, entry, argc, substitute);
-            }
-        }();
-        // The result is on top: a text past the string limit fails the evaluation.
-        if (r == 0 && TopTextPastLimit(stack)) return SetError(peFunction, entry.position);
-        return r;
+        switch (entry.code) {
+        case '(':
+        case ')':
+        case ',':
+            return 0;
+        case '=':
+        case '8':
+        case '<':
+        case '>':
+        case '9':
+        case ';':
+        case '#':
+        case 'N':
+        case 'S':
+        case 'E':
+        case 'L':
+        case 'A':
+        case 'O':
+        case 'X':
+            return ApplyBinaryTest(stack, entry, argc);
+        case '&':
+            return withinLimit(ApplyBinaryTest(stack, entry, argc));
+        case kAnd:
+        case kOr:
+        case kNot:
+        case kNeg:
+            return ApplyWord(stack, entry, argc);
+        default:
+            if (entry.code < 256) return withinLimit(ApplyArithmetic(stack, entry, argc));
+            return withinLimit(ApplyFunction(stack, entry, argc, substitute));
+        }
     } catch (quilbase::clsThrowString* e) {
         delete e;
     } catch (...) {
