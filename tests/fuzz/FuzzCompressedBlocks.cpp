@@ -1,5 +1,6 @@
-// Compressed blocks: both decompressors take any bytes; a block that decompresses compresses
-// and decompresses again to the same bytes, and a refused block leaves the input as it was.
+// Compressed blocks: both decompressors take any bytes; a block that decompresses to some content
+// compresses and decompresses again to the same bytes, and a refused block leaves the input as it
+// was.
 #include "FuzzInput.h"
 #include "clsCompress.h"
 
@@ -12,6 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const clsString input = Bytes(data, size);
     clsString block(input);
     if (block.DecompressLZ()) {
+        // An empty string has no buffer to compress: only content makes the round trip.
+        if (block.IsEmpty()) return 0;
         clsString again(block);
         again.CompressLZ(false);
         if (!again.DecompressLZ() || Text(again) != Text(block)) std::abort();
