@@ -4,8 +4,10 @@ PACKAGES := cmake ninja-build g++ pkg-config ccache libgtest-dev libgmock-dev li
   libjpeg62-turbo-dev unixodbc-dev libsqliteodbc libsqlite3-dev qt6-base-dev libemf-dev libcurl4-openssl-dev \
   libsodium-dev clang libclang-rt-14-dev fonts-dejavu-core fonts-liberation2 poppler-utils xvfb openssl
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?= $(patsubst tests/fuzz/Fuzz%.cpp,%,$(wildcard tests/fuzz/Fuzz*.cpp))
 
-.PHONY: deps build build-test test run bench clean
+.PHONY: deps build build-test test run bench clean fuzz
 
 deps:
 	@missing=""; for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
@@ -29,5 +31,16 @@ test: build-test
 run: build
 	./build/app/forms/mibo
 
+# Each fuzz target runs FUZZ_SECONDS on a working copy of its corpus; crashes, leaks, slow and
+# oversized inputs are kept in build-fuzz/findings/ to be minimised into tests/fuzz/corpus/.
+fuzz: deps
+	CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIBO_FUZZ=ON >/dev/null
+	cmake --build build-fuzz -j $(JOBS)
+	@mkdir -p build-fuzz/findings; status=0; for t in $(FUZZ_TARGETS); do \
+	  mkdir -p build-fuzz/corpus/$$t; echo "== $$t"; \
+	  ./build-fuzz/tests/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	    -artifact_prefix=build-fuzz/findings/$$t- build-fuzz/corpus/$$t tests/fuzz/corpus/$$t || status=1; \
+	done; exit $$status
+
 clean:
-	rm -rf build build-test
+	rm -rf build build-test build-fuzz

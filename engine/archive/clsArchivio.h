@@ -179,12 +179,12 @@ public:
 
     clsString SqlGetQuery(int handle) const;
     clsString SqlGetQueryWhere(int handle) const;
-    int SqlGetRowCount(int handle) const;
+    int SqlGetRowCount(int handle) const override;
     int SqlGetColCount(int handle) const;
     // Character 255 for an unknown handle, "T" for a column past the last.
     char SqlGetFieldTypeByColumn(int handle, int column) const;
     clsString SqlGetFieldName(int handle, int column) const;
-    int SqlGetFieldColumn(int handle, const clsString& name) const;
+    int SqlGetFieldColumn(int handle, const clsString& name) const override;
     int SqlGetFields(int handle, quilbase::clsStrings& names, clsString& types) const;
     int SqlFirst(int handle);
     int SqlNext(int handle) override;
@@ -198,7 +198,7 @@ public:
     int SqlFindRowByIdObj(int handle, int id) const;
 
     clsString SqlGetTextFieldByColumnRow(int handle, int row, int column, int element);
-    clsString SqlGetTextFieldByColumn(int handle, int column, int element);
+    clsString SqlGetTextFieldByColumn(int handle, int column, int element) override;
     clsString SqlGetTextFieldByNameRow(int handle, int row, const clsString& name, int element);
     clsString SqlGetTextFieldByName(int handle, const clsString& name, int element) override;
     int SqlGetIntFieldByName(int handle, const clsString& name, int element);

@@ -5,6 +5,7 @@
 #include "FieldConversions.h"
 
 #include <exception>
+#include <unordered_map>
 
 namespace ortanis {
 
@@ -79,31 +80,60 @@ namespace {
 // The quoted form of a header name: double quotes, an inner double quote doubled.
 clsString HeaderName(const clsString& name) { return name.Quote('"'); }
 
-// Whether the line ends inside a double-quoted item: such an item goes on over the next line.
-bool EndsInsideQuotes(const clsString& line)
-{
-    bool inside = false;
-    bool itemStart = true;
-    const int n = line.Length();
-    for (int i = 0; i < n; ++i) {
-        const char c = line[i];
-        if (inside) {
-            if (c != '"') continue;
-            if (i + 1 < n && line[i + 1] == '"') {
-                ++i;
-                continue;
+// Follows the double-quoted items of a line while lines are appended to it, each byte looked at
+// once, so that an item left open over many lines costs no more than its length.
+class QuotedItems {
+public:
+    // Whether the line, read on from where the last call stopped, ends inside a quoted item.
+    bool EndsInside(const clsString& line)
+    {
+        const int n = line.Length();
+        for (; read_ < n; ++read_) {
+            const char c = line[read_];
+            if (inside_) {
+                if (c != '"') continue;
+                // A quote at the very end closes the item unless the next line doubles it.
+                if (read_ + 1 == n) return false;
+                if (line[read_ + 1] == '"') {
+                    ++read_;
+                    continue;
+                }
+                inside_ = false;
+                itemStart_ = false;
+            } else if (c == '\t') {
+                itemStart_ = true;
+            } else {
+                if (itemStart_ && c == '"') inside_ = true;
+                itemStart_ = false;
             }
-            inside = false;
-            itemStart = false;
-        } else if (c == '\t') {
-            itemStart = true;
-        } else {
-            if (itemStart && c == '"') inside = true;
-            itemStart = false;
         }
+        return inside_;
     }
-    return inside;
-}
+
+private:
+    int read_ = 0;
+    bool inside_ = false;
+    bool itemStart_ = true;
+};
+
+// The first row of each key of the key column: a keyed import looks each line's key up here
+// instead of walking the rows.
+class KeyRows {
+public:
+    void Note(int key, int row)
+    {
+        const auto [at, added] = rows_.emplace(key, row);
+        if (!added && row < at->second) at->second = row;
+    }
+    int Find(int key) const
+    {
+        const auto at = rows_.find(key);
+        return at == rows_.end() ? -1 : at->second;
+    }
+
+private:
+    std::unordered_map<int, int> rows_;
+};
 
 clsString Unquoted(const clsString& text)
 {
@@ -196,11 +226,18 @@ int clsRowSet::MergeFromList(const clsCStrings& list, bool trim, const clsString
             headings.AddValue(heading);
         }
     }
+    KeyRows keyRows;
+    if (keyPosition >= 0)
+        for (int r = FindNext(0); r >= 0; r = FindNext(r + 1)) keyRows.Note(GetIntFieldByColumn(cursorKey, r, 0), r);
     int imported = 0;
     for (; item < list.Count(); ++item) {
         clsString line = list.ValueAt(item);
         // A quoted text that held a line break was cut there when the lines were read.
-        while (EndsInsideQuotes(line) && item + 1 < list.Count()) line += arraySeparator + list.ValueAt(++item);
+        QuotedItems quotes;
+        while (quotes.EndsInside(line) && item + 1 < list.Count()) {
+            line += arraySeparator;
+            line += list.ValueAt(++item);
+        }
         if (line.IsEmpty()) continue;
         if (pivot) {
             int pos = 0;
@@ -226,13 +263,19 @@ int clsRowSet::MergeFromList(const clsCStrings& list, bool trim, const clsString
             keyText = Unquoted(keyText);
             keyText.Trim(' ', true, false);
             const int key = TextToInt(keyText);
-            if (key > 0) r = FindKeyRow(cursorKey, key);
+            if (key > 0) {
+                r = keyRows.Find(key);
+                // A row whose key this import changed is found the slow way.
+                if (r >= 0 && GetIntFieldByColumn(cursorKey, r, 0) == key) currentRow_ = r;
+                else if (r >= 0) r = FindKeyRow(cursorKey, key);
+            }
         }
         if (r < 0) r = NewDataRow(false);
         clsRow* row = GetRow(r);
         if (!row) continue;
         row->ImportLine(line, trim, arraySeparator, useMap, useMap ? &map : nullptr, tableKey);
         ApplyMasterSources(r);
+        if (keyPosition >= 0) keyRows.Note(GetIntFieldByColumn(cursorKey, r, 0), r);
         ++imported;
     }
     if (imported > 0) MarkArchiveModified();

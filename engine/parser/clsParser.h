@@ -115,6 +115,12 @@ protected:
     clsOperando& Arg(int i) { return state_->stack.At(state_->first + i); }
     // The body of a function code, null for a function that has none yet.
     static FunctionBody BodyOf(int code);
+    // Texts a formula builds stay within the string limit: past it they could never be stored or
+    // sent, so the evaluation fails instead of going on with a cut or unchanged text.
+    // Appends piece unless text would pass the limit; false then, text unchanged.
+    static bool AppendWithinLimit(clsString& text, const clsString& piece);
+    // Whether text with every old replaced by with (ignoring case, as FSUBST) stays within the limit.
+    static bool ReplacedWithinLimit(const clsString& text, const clsString& old, const clsString& with);
     // Functions whose only work is to keep their first argument as the result.
     int KeepFirstArgument(clsStack& stack, const clsOperatorEntry& entry, int argc, bool substitute);
 

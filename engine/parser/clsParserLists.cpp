@@ -98,13 +98,15 @@ int clsParser::FnAny(clsStack&, const clsOperatorEntry& entry, int argc, bool su
     bool first = true;
     for (int pos = 0; HasItems(list, pos);) {
         const clsString item = clsString::NextToken(list, sep, pos);
+        if (!ReplacedWithinLimit(formula, "#ANY#", item))
+            return SetError(peFunction, entry.position);
         const clsString itemFormula = formula.Replaced("#ANY#", item);
         clsString value;
         // A level of its own, so that the running evaluation's text and stack stay untouched.
         const int r = Solve(itemFormula, value, substitute, true);
         if (r != 0) return SetError(r > 0 ? r : peGeneric, entry.position);
-        if (!first) result += joiner;
-        result += value;
+        if ((!first && !AppendWithinLimit(result, joiner)) || !AppendWithinLimit(result, value))
+            return SetError(peFunction, entry.position);
         first = false;
     }
     Arg(0).SetText(result);
@@ -126,10 +128,11 @@ int clsParser::FnMix(clsStack&, const clsOperatorEntry& entry, int argc, bool)
     int pos1 = 0, pos2 = 0;
     bool first = true;
     while (HasItems(list1, pos1) || HasItems(list2, pos2)) {
-        if (!first) result += joiner;
-        result += clsString::NextToken(list1, static_cast<char>(separator1), pos1);
-        result += middle;
-        result += clsString::NextToken(list2, static_cast<char>(separator2), pos2);
+        if ((!first && !AppendWithinLimit(result, joiner)) ||
+            !AppendWithinLimit(result, clsString::NextToken(list1, static_cast<char>(separator1), pos1)) ||
+            !AppendWithinLimit(result, middle) ||
+            !AppendWithinLimit(result, clsString::NextToken(list2, static_cast<char>(separator2), pos2)))
+            return SetError(peFunction, entry.position);
         first = false;
     }
     Arg(0).SetText(result);

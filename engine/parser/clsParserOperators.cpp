@@ -43,7 +43,33 @@ bool MatchesPattern(const clsString& text, const clsString& pattern)
 
 void SetTruth(clsOperando& operand, bool value) { operand.SetUInt64(value ? 1 : 0); }
 
+bool TopTextPastLimit(clsStack& stack)
+{
+    if (stack.Count() == 0) return false;
+    const clsOperando& top = stack.At(stack.Count() - 1);
+    return (top.kind == clsOperando::kText || top.kind == clsOperando::kName) &&
+           top.text.Length() > quilbase::kMaxStringLength;
+}
+
 } // namespace
+
+bool clsParser::AppendWithinLimit(clsString& text, const clsString& piece)
+{
+    if (static_cast<int64_t>(text.Length()) + piece.Length() > quilbase::kMaxStringLength) return false;
+    text += piece;
+    return true;
+}
+
+bool clsParser::ReplacedWithinLimit(const clsString& text, const clsString& old, const clsString& with)
+{
+    const int64_t limit = quilbase::kMaxStringLength;
+    const int64_t growth = static_cast<int64_t>(with.Length()) - old.Length();
+    if (old.IsEmpty() || growth <= 0) return text.Length() <= limit;
+    if (text.Length() + text.Length() / old.Length() * growth <= limit) return true;
+    // Deleting the matches never grows the text, so it always runs; what it removed counts them.
+    const int64_t matches = (text.Length() - text.Replaced(old, clsString()).Length()) / old.Length();
+    return text.Length() + matches * growth <= limit;
+}
 
 int clsParser::ApplyOperator(clsStack& stack, const clsOperatorEntry& entry, bool substitute)
 {
@@ -52,6 +78,10 @@ int clsParser::ApplyOperator(clsStack& stack, const clsOperatorEntry& entry, boo
     state.top = stack.Count() - 1;
     state.first = entry.depth;
     const int argc = state.top - state.first + 1;
+    // The result is on top: a text past the string limit fails the evaluation.
+    const auto withinLimit = [&](int r) {
+        return r == 0 && TopTextPastLimit(stack) ? SetError(peFunction, entry.position) : r;
+    };
     try {
         switch (entry.code) {
         case '(':
@@ -72,16 +102,17 @@ int clsParser::ApplyOperator(clsStack& stack, const clsOperatorEntry& entry, boo
         case 'A':
         case 'O':
         case 'X':
-        case '&':
             return ApplyBinaryTest(stack, entry, argc);
+        case '&':
+            return withinLimit(ApplyBinaryTest(stack, entry, argc));
         case kAnd:
         case kOr:
         case kNot:
         case kNeg:
             return ApplyWord(stack, entry, argc);
         default:
-            if (entry.code < 256) return ApplyArithmetic(stack, entry, argc);
-            return ApplyFunction(stack, entry, argc, substitute);
+            if (entry.code < 256) return withinLimit(ApplyArithmetic(stack, entry, argc));
+            return withinLimit(ApplyFunction(stack, entry, argc, substitute));
         }
     } catch (quilbase::clsThrowString* e) {
         delete e;

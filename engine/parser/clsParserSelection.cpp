@@ -72,12 +72,12 @@ int clsParser::FnJoin(clsStack&, const clsOperatorEntry& entry, int argc, bool)
     clsString text;
     if (withSeparator) {
         const clsString separator = Arg(0).ToString();
-        for (int i = 1; i < argc; ++i) {
-            if (i > 1) text += separator;
-            text += Arg(i).ToString();
-        }
+        for (int i = 1; i < argc; ++i)
+            if ((i > 1 && !AppendWithinLimit(text, separator)) || !AppendWithinLimit(text, Arg(i).ToString()))
+                return SetError(peFunction, entry.position);
     } else {
-        for (int i = 0; i < argc; ++i) text += Arg(i).ToString();
+        for (int i = 0; i < argc; ++i)
+            if (!AppendWithinLimit(text, Arg(i).ToString())) return SetError(peFunction, entry.position);
     }
     Arg(0).SetText(text);
     return 0;
@@ -101,7 +101,10 @@ int clsParser::FnSubst(clsStack&, const clsOperatorEntry& entry, int argc, bool)
 {
     if (argc != 3) return SetError(peParameterCount, entry.position);
     clsString text = Arg(0).ToString();
-    if (text.Length() > 0) text.Replace(Arg(1).ToString(), Arg(2).ToString(), false, false, false);
+    const clsString old = Arg(1).ToString();
+    const clsString with = Arg(2).ToString();
+    if (!ReplacedWithinLimit(text, old, with)) return SetError(peFunction, entry.position);
+    if (text.Length() > 0) text.Replace(old, with, false, false, false);
     Arg(0).SetText(text);
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "clsXML.h"
 
 #include "CapturedStdout.h"
+#include "EveryVariantKind.h"
 
 #include <gtest/gtest.h>
 
@@ -130,19 +131,7 @@ TEST(OutsideInput, DateAndNumberTextsGiveValidValuesOrNothing)
 TEST(OutsideInput, VariantBinaryFormsReadWithinTheBuffer)
 {
     Noise noise(14);
-    const auto all = [] {
-        std::vector<std::unique_ptr<clsVariant>> v;
-        v.emplace_back(new clsVariantBool);
-        v.emplace_back(new clsVariantInt);
-        v.emplace_back(new clsVariantInt64);
-        v.emplace_back(new clsVariantUInt64);
-        v.emplace_back(new clsVariantDouble);
-        v.emplace_back(new clsVariantString);
-        v.emplace_back(new clsVariantCurrency);
-        v.emplace_back(new clsVariantDateTime);
-        return v;
-    };
-    const auto readers = all();
+    const auto readers = EveryVariantKind();
     for (int i = 0; i < kRounds; ++i) {
         std::string bytes = noise.Text(std::string("BCDELMNO0123456789.-\t\x80\xFF\x01", 24), 20);
         if (!bytes.empty() && noise.Below(2)) bytes[0] = "BCDELMNO"[noise.Below(8)];

@@ -4,6 +4,9 @@
 #include "TempDir.h"
 #include "clsCStrings.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace sqltest {
 namespace {
 
@@ -104,6 +107,104 @@ TEST_F(RowTextFixture, EveryFieldTypeSurvivesTheFileRoundTrip)
     archive.SqlClose(back);
 }
 
+// Every value of every field type the line form can carry comes back equal through export and
+// import: each scalar column takes its values row by row, and its array column holds all but the
+// first as elements (an element cannot hold a line break nor be an empty last one).
+TEST_F(RowTextFixture, EveryCarriedValueOfEveryTypeSurvivesTheRoundTrip)
+{
+    struct Column {
+        const char* name;
+        char type;
+        std::vector<const char*> values;
+    };
+    const std::vector<Column> columns = {
+        {"Flag", 'B', {"0", "1"}},
+        {"Importo", 'C', {"0", "-0.01", "12.34", "-123456789.1234", "922337203685477.5807"}},
+        {"Data", 'D', {"", "05/03/2024", "29/02/2024 13:45:10", "01/01/0100", "31/12/9999 23:59:59"}},
+        {"Reale", 'F', {"0", "-1.25", "10000000000", "0.0000001", "123456.789012"}},
+        {"Car", 'H', {"x", "'", "9"}},
+        {"Corto", 'I', {"-32768", "0", "32767"}},
+        {"Intero", 'L', {"-2147483648", "1", "2147483647"}},
+        {"Singolo", 'S', {"0.5", "-3.25", "1024"}},
+        {"Testo", 'T', {"riga uno\r\nriga due", "D'Angelo", "\"citato\"", "", "a;b", "  spazi  ", "\xE8"}},
+        {"Grande", 'U', {"0", "1", "18446744073709551615"}},
+    };
+    std::string names = "Id", types = "L";
+    for (const Column& c : columns) {
+        names += std::string(",") + c.name + "," + c.name + "Lista";
+        types += {c.type, static_cast<char>(c.type + 32)};
+    }
+    clsRowSet* t = Make(Table("Ogni", names.c_str(), types.c_str(), 0));
+    // The cell as text, array elements joined by "|".
+    const auto cell = [t](int row, int column) {
+        std::string out;
+        for (int e = 0; e < std::max(1, t->GetFieldArrayCount(column, row)); ++e)
+            out += (e ? "|" : "") + S(t->GetTextFieldByColumn(column, row, e));
+        return out;
+    };
+    for (size_t r = 0; r < 7; ++r) {
+        const int row = t->NewDataRow(false);
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const std::vector<const char*>& values = columns[i].values;
+            const int column = 1 + 2 * static_cast<int>(i);
+            t->SetTextFieldByColumn(column, values[r % values.size()], row, 0);
+            for (size_t e = 1; e < values.size(); ++e)
+                t->SetTextFieldByColumn(column + 1, values[e], row, static_cast<int>(e - 1));
+        }
+    }
+    std::vector<std::string> before;
+    for (int r = 0; r < t->GetRowCount(); ++r)
+        for (int c = 0; c < t->GetFieldCount(); ++c) before.push_back(cell(r, c));
+
+    const int h = Open("select * from Ogni");
+    clsCStrings lines;
+    ASSERT_TRUE(archive.SqlSaveToList(h, lines, false, 0, false, nullptr, true));
+    ASSERT_TRUE(archive.SqlMergeFromList(h, lines, false, true, true, false));
+    ASSERT_EQ(t->GetRowCount(), 7);
+    for (int r = 0, k = 0; r < t->GetRowCount(); ++r)
+        for (int c = 0; c < t->GetFieldCount(); ++c, ++k)
+            EXPECT_EQ(cell(r, c), before[k]) << "row " << r << " " << S(t->GetFieldName(c));
+    archive.SqlClose(h);
+}
+
+// What the line form cannot carry, each changed the way the format makes it: a tab cuts the
+// item, a bare line feed comes back as CR LF, a year below 100 is read into 1940-2039, an
+// element holding a line break splits, a trailing empty element goes, an empty array comes back
+// with one element.
+TEST_F(RowTextFixture, ValuesTheLineFormCannotCarryChangeAsTheFormSays)
+{
+    using quilbase::clsDateTime;
+    struct Case {
+        const char* types; // of the columns V and W; W starts as "w" when it is a text
+        std::function<void(ortanis::clsRow&)> set;
+        const char* after; // V's elements joined by "|", then "," and W
+    };
+    const Case cases[] = {
+        {"TT", [](ortanis::clsRow& r) { r.SetText(0, "prima\tdopo", 0); }, "prima,dopo"},
+        {"TT", [](ortanis::clsRow& r) { r.SetText(0, "uno\ndue", 0); }, "uno\r\ndue,w"},
+        {"DT", [](ortanis::clsRow& r) { r.SetDateTime(0, clsDateTime(50, 3, 5, 0, 0), 0); }, "05/03/1950,w"},
+        {"DT", [](ortanis::clsRow& r) { r.SetDateTime(0, clsDateTime(5, 3, 5, 0, 0), 0); }, "05/03/2005,w"},
+        {"tT", [](ortanis::clsRow& r) { r.SetText(0, "a\r\nb", 0); }, "a\r|b,w"},
+        {"tT", [](ortanis::clsRow& r) { r.SetText(0, "a", 0), r.SetText(0, "", 1); }, "a,w"},
+        {"lT", [](ortanis::clsRow&) {}, "0,w"}, // a new row's array has no element
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "Limite" + std::to_string(n++);
+        clsRowSet* t = Make(Table(name.c_str(), "V,W", c.types));
+        const int row = t->NewDataRow(false);
+        t->SetTextFieldByColumn(1, "w", row, 0);
+        c.set(*t->GetRow(row));
+        clsCStrings lines;
+        ASSERT_TRUE(t->SaveToList(lines, false, 0, false, nullptr, false, "\n"));
+        ASSERT_EQ(t->MergeFromList(lines, false, "\n", false, true, false), 1) << name;
+        std::string after;
+        for (int e = 0; e < t->GetFieldArrayCount(0, 0); ++e)
+            after += (e ? "|" : "") + S(t->GetTextFieldByColumn(0, 0, e));
+        EXPECT_EQ(after + "," + S(t->GetTextFieldByColumn(1, 0, 0)), c.after) << name;
+    }
+}
+
 TEST_F(RowTextFixture, ArrayElementsJoinWithTheArraySeparator)
 {
     clsRowSet* t = Make(Table("Liste", "Nome,Numeri", "Tl"));
@@ -142,6 +243,45 @@ TEST_F(RowTextFixture, KeyedImportUpdatesOrAdds)
     one.AddValue("\"Ultimo\"");
     EXPECT_EQ(persone->MergeFromList(one, false, "\n", true, false, false), 1);
     EXPECT_EQ(persone->GetRowCount(), 9);
+}
+
+TEST_F(RowTextFixture, AnItemLeftOpenTakesEveryFollowingLine)
+{
+    // Each appended line is read once: 100,000 lines behind an open quote import in one pass.
+    constexpr int kLines = 100000;
+    clsRowSet* t = Make(Table("Note", "Testo,Numero", "TL"));
+    clsCStrings list("\"aperta", '\0');
+    for (int i = 0; i < kLines; ++i) list.AddValue("x");
+    ASSERT_EQ(t->MergeFromList(list, false, "\n", false, false, false), 1);
+    const std::string text = S(t->GetTextFieldByColumn(0, 0, 0));
+    EXPECT_EQ(text.substr(0, 8), "aperta\r\n");
+    EXPECT_EQ(std::count(text.begin(), text.end(), 'x'), kLines);
+
+    // A doubled quote at a line's end keeps the item open; a single one closes it.
+    clsCStrings doubled("\"a\"\"", '\0');
+    doubled.AddValue("b\"\t7");
+    doubled.AddValue("\"c\"");
+    doubled.AddValue("\"d\"\t8");
+    ASSERT_EQ(t->MergeFromList(doubled, false, "\n", false, true, false), 3);
+    EXPECT_EQ(S(t->GetTextFieldByColumn(0, 0, 0)), "a\"\r\nb");
+    EXPECT_EQ(Names(t, 0), "a\"\r\nb,c,d");
+}
+
+TEST_F(RowTextFixture, KeyedImportFindsEveryRowByItsKey)
+{
+    // 20,000 keyed rows updated in reverse order, each line finding its row through the key.
+    constexpr int kRows = 20000;
+    clsRowSet* t = Make(Table("Molte", "Id,Nome", "LT", 0));
+    for (int i = 0; i < kRows; ++i) Add(t, {"", "vecchio"});
+    clsCStrings list("\"Id\"\t\"Nome\"", '\0');
+    for (int id = kRows; id >= 1; --id) list.AddValue((std::to_string(id) + "\tn" + std::to_string(id)).c_str());
+    // A new row under a key of its own, then found by that key.
+    list.AddValue("50000\tnuovo");
+    list.AddValue("50000\tnuovo e ritrovato");
+    ASSERT_EQ(t->MergeFromList(list, false, "\n", true, false, false), kRows + 2);
+    ASSERT_EQ(t->GetRowCount(), kRows + 1);
+    for (int r = 0; r < kRows; r += 997) EXPECT_EQ(S(t->GetTextFieldByColumn(1, r, 0)), "n" + std::to_string(r + 1));
+    EXPECT_EQ(S(t->GetTextFieldByColumn(1, kRows, 0)), "nuovo e ritrovato");
 }
 
 TEST_F(RowTextFixture, PivotSpreadsAGridOverRows)

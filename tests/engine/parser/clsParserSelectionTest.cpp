@@ -65,3 +65,26 @@ TEST(clsParserSelection, ReadsIndirectVariables)
     EXPECT_EQ(Evaluate(e.parser, "FE('none')"), "#9 Error in FE: FE('none')");
     EXPECT_EQ(Evaluate(e.parser, "FE('rate', 1)"), "#10 Bad parameters for FE: FE('rate', 1)");
 }
+
+TEST(clsParserSelection, TextsPastTheStringLimitFailTheEvaluation)
+{
+    // A text past the string limit could never be stored: building one is an error, never a text
+    // cut short or left as it was (200 MB once came back as the unchanged text, code 0).
+    const char* failing[] = {
+        "FSUBST(FFILL('a', 2000000, 'a'), 'a', FFILL('b', 100, 'b'))",
+        "FSUBST(FFILL('a', 5242881, 'a'), 'A', 'bb')",
+        "FS(FFILL('a', 10485760, 'a'), 'b')",
+        "FFILL('a', 10485760, 'a') & 'b'",
+        "FMIX('a;b', ';', 'c;d', ';', FFILL('m', 6000000, 'm'), ',')",
+        "FANY('1;2', ';', '|x|', FFILL('j', 10485760, 'j'))",
+    };
+    for (const char* formula : failing) {
+        FormulaEvaluator e;
+        EXPECT_EQ(Evaluate(e.parser, formula).substr(0, 21), "#14 Error in Function") << formula;
+    }
+    const FormulaCase fitting[] = {
+        {"FLEN(FSUBST(FFILL('a', 5242880, 'a'), 'A', 'bb'))", "10485760"},
+        {"FLEN(FS(FFILL('a', 10485759, 'a'), 'b'))", "10485760"},
+    };
+    CheckFormulas(fitting);
+}
