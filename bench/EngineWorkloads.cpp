@@ -98,10 +98,11 @@ Outcome Statement(EngineDb& db, const std::string& sql)
 
 const std::string& SavedFile(int rows)
 {
+    EngineDb& db = ReadOnly(rows);
     Shared& s = State();
     if (s.file.empty()) {
         s.file = ScratchPath("engine.qls");
-        ReadOnly(rows).archive.SaveAs(s.file.c_str(), 37, clsArchivio::kDefaultKey, false, false, false, clsString());
+        db.archive.SaveAs(s.file.c_str(), 37, clsArchivio::kDefaultKey, false, false, false, clsString());
     }
     return s.file;
 }

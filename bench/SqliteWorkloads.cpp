@@ -121,10 +121,11 @@ bool SaveTo(sqlite3* db, const std::string& path)
 
 const std::string& SavedFile(int rows)
 {
+    SqliteDb& db = ReadOnly(rows);
     Shared& s = State();
     if (s.file.empty()) {
         s.file = ScratchPath("sqlite.db");
-        SaveTo(ReadOnly(rows).db, s.file);
+        SaveTo(db.db, s.file);
     }
     return s.file;
 }
