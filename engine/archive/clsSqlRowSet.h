@@ -29,6 +29,9 @@ public:
     // select: result rows; delete: 0; insert: 1; update: rows selected and updated; -1 failure.
     int Execute(const clsString& sql, bool firstOnly);
     int ExecuteSelect(const clsString& sql, bool deleteMode, bool firstOnly);
+    // The rows Execute in first-row mode would leave in the cursor. A select of one table
+    // without ordering only counts its rows; any other statement runs as Execute runs it.
+    int Count(const clsString& sql);
     int ExecuteDelete(const clsString& sql);
     int ExecuteInsert(const clsString& sql);
     int ExecuteUpdate(const clsString& sql);
@@ -49,7 +52,7 @@ public:
 
 private:
     // Statement modes of the select behind every statement.
-    enum : int { kDelete = 1, kFirstOnly = 2, kStrict = 4 };
+    enum : int { kDelete = 1, kFirstOnly = 2, kStrict = 4, kCount = 8 };
 
     int Select(const clsString& sql, int mode);
     int SelectTable(clsRowSet* table, const clsString& columns, const clsString& where, const clsString& orderBy,
@@ -75,6 +78,9 @@ private:
 
     // The select as the caller wrote it, for a pass-through table; empty once the query changed.
     clsString callerText_;
+    // Set while Count runs; counted_ is what the select counted, -1 when it built rows.
+    bool countOnly_ = false;
+    int counted_ = -1;
 };
 
 } // namespace ortanis
