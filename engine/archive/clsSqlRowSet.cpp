@@ -872,6 +872,47 @@ int clsSqlRowSet::ExecuteInsert(const clsString& sql)
     return 1;
 }
 
+bool clsSqlRowSet::AllLiteral(const std::vector<Assignment>& assignments) const
+{
+    // Every evaluation is logged at this level: each row must still evaluate its own.
+    if (GetArchive() && (GetArchive()->GetDebugLogLevel() & 2)) return false;
+    for (const Assignment& a : assignments) {
+        bool digit = false;
+        for (int i = 0; i < a.formula.Length(); ++i) {
+            const char c = a.formula[i];
+            if (c >= '0' && c <= '9') digit = true;
+            else if (!std::strchr(".+-*/() ", c) || c == 0) return false;
+        }
+        if (!digit) return false;
+    }
+    return true;
+}
+
+int clsSqlRowSet::UpdateWithConstants(const std::vector<Assignment>& assignments, clsUser* user, int selected)
+{
+    // Arithmetic on number literals reads no variable: every row would compute the same values,
+    // so they are computed once, when there is a row to take them.
+    int first = 0;
+    while (first < GetRowCount() && !GetRow(first)) ++first;
+    if (first >= GetRowCount()) return selected;
+    std::vector<clsString> values;
+    std::vector<int> columns;
+    {
+        VariableScope scope(user);
+        for (const Assignment& a : assignments) {
+            clsString value;
+            if (user->Solve(a.formula, value, true, true) != 0) return Fail(-1);
+            values.push_back(value);
+            columns.push_back(GetFieldIndex(a.name));
+        }
+    }
+    for (int row = first; row < GetRowCount(); ++row) {
+        if (!GetRow(row)) continue;
+        for (size_t i = 0; i < assignments.size(); ++i) SetTextFieldByColumn(columns[i], values[i], row, -1);
+    }
+    return selected;
+}
+
 int clsSqlRowSet::ExecuteUpdate(const clsString& sql)
 {
     const Clauses clauses = Cut(sql, {"update ", "set "}, false);
@@ -882,9 +923,6 @@ int clsSqlRowSet::ExecuteUpdate(const clsString& sql)
     const int selected = Select(select, kStrict);
     if (selected < 0) return selected;
 
-    struct Assignment {
-        clsString name, formula;
-    };
     std::vector<Assignment> assignments;
     for (const clsString& item : SplitList(clauses.head[1])) {
         const int equal = FindKeyword(item, "=", 0);
@@ -895,6 +933,8 @@ int clsSqlRowSet::ExecuteUpdate(const clsString& sql)
     }
     clsUser* user = GetArchive() ? GetArchive()->GetCurrentUser() : nullptr;
     if (!user) return Fail(-1);
+
+    if (AllLiteral(assignments)) return UpdateWithConstants(assignments, user, selected);
 
     // Every assignment of every row is computed before any row changes, so that one that fails
     // leaves the table as it was.

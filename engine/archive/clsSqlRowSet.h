@@ -19,6 +19,8 @@
 #include "clsRowSet.h"
 #include "clsStrings.h"
 
+#include <vector>
+
 namespace ortanis {
 
 class clsSqlRowSet : public clsRowSet {
@@ -64,6 +66,13 @@ private:
     bool FilterByCondition(const clsString& where);
     // Empties the cursor and answers result.
     int Fail(int result);
+    struct Assignment {
+        clsString name, formula;
+    };
+    // Whether every assignment is arithmetic on number literals alone.
+    bool AllLiteral(const std::vector<Assignment>& assignments) const;
+    // The update of the selected rows when AllLiteral holds; selected, or -1.
+    int UpdateWithConstants(const std::vector<Assignment>& assignments, clsUser* user, int selected);
     // Whether every order key names a column of this row set.
     bool OrderKeysResolve(const clsString& orderBy) const;
 

@@ -386,3 +386,12 @@ TEST_F(SqlFixture, OrderByDateThenTextKeepsTheDateOrderFirst)
     EXPECT_EQ(Column("select * from Giorni order by Giorno,Nome", "Nome"), "c,a,a,b");
     EXPECT_EQ(Column("select * from Giorni order by Giorno desc,Nome desc", "Nome"), "b,a,a,c");
 }
+
+TEST_F(SqlFixture, UpdateWithConstantArithmeticSetsEverySelectedRow)
+{
+    EXPECT_EQ(Run("update Persone set Valore=2*(3+1),Soglia=-1 where Valore<50"), 4);
+    EXPECT_EQ(Column("select Valore from Persone order by Valore", "Valore"), "8,8,8,8,100");
+    EXPECT_EQ(Column("select Soglia from Persone order by Soglia", "Soglia"), "-1,-1,-1,-1,30");
+    // Nothing selected: the constant is never evaluated, as no row would evaluate it.
+    EXPECT_EQ(Run("update Persone set Valore=1/ where Nome='Nessuno'"), 0);
+}
