@@ -1,6 +1,7 @@
 #include "BenchData.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <malloc.h>
 #include <memory>
@@ -81,6 +82,27 @@ void RemoveScratch()
     std::error_code ignored;
     std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("mibo-bench-" + std::to_string(::getpid())),
                                 ignored);
+}
+
+std::vector<char> FileBytes(const std::string& path)
+{
+    std::vector<char> bytes;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        char block[1 << 16];
+        size_t n;
+        while ((n = std::fread(block, 1, sizeof block, f)) > 0) bytes.insert(bytes.end(), block, block + n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+bool WriteSynced(const std::string& path, const std::vector<char>& bytes)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    const bool written = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0 &&
+                         ::fsync(::fileno(f)) == 0;
+    if (f) std::fclose(f);
+    return written;
 }
 
 } // namespace bench

@@ -54,4 +54,8 @@ private:
 std::string ScratchPath(const char* name);
 void RemoveScratch();
 
+std::vector<char> FileBytes(const std::string& path);
+// Written, flushed and synced, as a save is.
+bool WriteSynced(const std::string& path, const std::vector<char>& bytes);
+
 } // namespace bench

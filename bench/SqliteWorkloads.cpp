@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace bench {
@@ -130,18 +129,6 @@ const std::string& SavedFile(int rows)
     return s.file;
 }
 
-std::vector<char> FileBytes(const std::string& path)
-{
-    std::vector<char> bytes;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        char block[1 << 16];
-        size_t n;
-        while ((n = std::fread(block, 1, sizeof block, f)) > 0) bytes.insert(bytes.end(), block, block + n);
-        std::fclose(f);
-    }
-    return bytes;
-}
-
 Outcome Timed(SqliteDb& db, const std::string& sql)
 {
     Outcome out;
@@ -245,10 +232,7 @@ Outcome RunSqlite(Workload workload, int rows)
         const std::vector<char> bytes = FileBytes(SavedFile(rows));
         const std::string path = ScratchPath("sqlite-raw");
         const Stopwatch watch;
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        const bool written = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() &&
-                             std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
-        if (f) std::fclose(f);
+        const bool written = WriteSynced(path, bytes);
         out.seconds = watch.Seconds();
         out.rows = rows;
         if (!written) out.error = "raw write failed";
