@@ -68,8 +68,13 @@ int clsFile::Tell() const
 int64_t clsFile::BytesLeft() const
 {
     if (!stream_) return -1;
-    if (size_ >= 0 && position_ >= 0) return size_ > position_ ? size_ - position_ : 0;
     struct stat st;
+    if (size_ >= 0 && position_ >= 0) {
+        // Far from the end the size read at open answers; near it, the file may have grown since.
+        if (size_ - position_ >= static_cast<int64_t>(kReadBuffer)) return size_ - position_;
+        if (::fstat(::fileno(stream_), &st) == 0 && S_ISREG(st.st_mode)) size_ = st.st_size;
+        return size_ > position_ ? size_ - position_ : 0;
+    }
     if (::fstat(::fileno(stream_), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
     const off_t pos = ::ftello(stream_);
     if (pos < 0) return -1;
