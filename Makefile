@@ -28,6 +28,13 @@ build-test: deps
 test: build-test
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 
+# The engine against SQLite in memory, in a release tree of its own; BENCH_ARGS go to the program
+# (--rows=10000,100000 --workloads=load --benchmark_repetitions=3).
+bench: deps
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DMIBO_BENCH=ON -DMIBO_TESTS=OFF >/dev/null
+	cmake --build build-bench -j $(JOBS) --target mibo_bench
+	./build-bench/bench/mibo_bench $(BENCH_ARGS)
+
 run: build
 	./build/app/forms/mibo
 
@@ -43,4 +50,4 @@ fuzz: deps
 	done; exit $$status
 
 clean:
-	rm -rf build build-test build-fuzz
+	rm -rf build build-test build-fuzz build-bench

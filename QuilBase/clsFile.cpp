@@ -17,6 +17,10 @@ namespace quilbase {
 
 bool clsFile::LegacyDates = false;
 
+namespace {
+constexpr size_t kReadBuffer = 1 << 16;
+}
+
 clsFile::~clsFile() { Close(); }
 
 bool clsFile::Open(const clsString& path, const char* mode)
@@ -24,7 +28,22 @@ bool clsFile::Open(const clsString& path, const char* mode)
     Close();
     path_ = path;
     if (!path.IsEmpty() && mode) stream_ = std::fopen(path.c_str(), mode);
+    struct stat st;
+    if (stream_ && std::strchr(mode, 'r') && !std::strchr(mode, '+') && ::fstat(::fileno(stream_), &st) == 0 &&
+        S_ISREG(st.st_mode)) {
+        // Archives are read in small pieces: a larger buffer saves most of the read calls.
+        std::setvbuf(stream_, nullptr, _IOFBF, kReadBuffer);
+        size_ = st.st_size;
+        position_ = 0;
+    }
     return IsGood();
+}
+
+void clsFile::Reposition()
+{
+    if (size_ < 0) return;
+    const off_t pos = ::ftello(stream_);
+    position_ = pos < 0 ? -1 : static_cast<int64_t>(pos);
 }
 
 bool clsFile::Close()
@@ -32,6 +51,8 @@ bool clsFile::Close()
     if (!stream_) return true;
     const bool ok = std::fclose(stream_) == 0;
     stream_ = nullptr;
+    size_ = -1;
+    position_ = -1;
     return ok;
 }
 
@@ -48,20 +69,39 @@ int64_t clsFile::BytesLeft() const
 {
     if (!stream_) return -1;
     struct stat st;
+    if (size_ >= 0 && position_ >= 0) {
+        // Far from the end the size read at open answers; near it, the file may have grown since.
+        if (size_ - position_ >= static_cast<int64_t>(kReadBuffer)) return size_ - position_;
+        if (::fstat(::fileno(stream_), &st) == 0 && S_ISREG(st.st_mode)) size_ = st.st_size;
+        return size_ > position_ ? size_ - position_ : 0;
+    }
     if (::fstat(::fileno(stream_), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
     const off_t pos = ::ftello(stream_);
     if (pos < 0) return -1;
     return st.st_size > pos ? static_cast<int64_t>(st.st_size - pos) : 0;
 }
 
-bool clsFile::SeekEnd() { return stream_ && std::fseek(stream_, 0, SEEK_END) == 0; }
-bool clsFile::Rewind() { return stream_ && std::fseek(stream_, 0, SEEK_SET) == 0; }
+bool clsFile::SeekEnd()
+{
+    const bool ok = stream_ && std::fseek(stream_, 0, SEEK_END) == 0;
+    if (stream_) Reposition();
+    return ok;
+}
+
+bool clsFile::Rewind()
+{
+    const bool ok = stream_ && std::fseek(stream_, 0, SEEK_SET) == 0;
+    if (stream_) Reposition();
+    return ok;
+}
 
 bool clsFile::Seek(int position)
 {
     if (!stream_) return false;
     if (position < 0) return true;
-    return std::fseek(stream_, position, SEEK_SET) == 0;
+    const bool ok = std::fseek(stream_, position, SEEK_SET) == 0;
+    Reposition();
+    return ok;
 }
 
 bool clsFile::PutChar(char byte) { return stream_ && std::fputc(static_cast<unsigned char>(byte), stream_) != EOF; }
@@ -69,8 +109,10 @@ bool clsFile::PutChar(char byte) { return stream_ && std::fputc(static_cast<unsi
 int clsFile::GetChar()
 {
     if (!stream_) return -1;
-    const int c = std::fgetc(stream_);
-    return c == EOF ? -1 : c;
+    const int c = getc_unlocked(stream_);
+    if (c == EOF) return -1;
+    Advance(1);
+    return c;
 }
 
 bool clsFile::Write(const void* buffer, int count)
@@ -88,7 +130,9 @@ bool clsFile::WriteText(const clsString& text)
 int clsFile::Read(void* buffer, int n)
 {
     if (!stream_ || !buffer || n <= 0) return 0;
-    return static_cast<int>(std::fread(buffer, 1, n, stream_));
+    const size_t got = fread_unlocked(buffer, 1, n, stream_);
+    Advance(static_cast<int64_t>(got));
+    return static_cast<int>(got);
 }
 
 int clsFile::WriteVarInt(uint32_t value)
@@ -109,8 +153,9 @@ uint32_t clsFile::ReadVarInt()
     if (!stream_) return 0;
     uint32_t value = 0;
     for (int shift = 0;; shift += 7) {
-        const int c = std::fgetc(stream_);
+        const int c = getc_unlocked(stream_);
         if (c == EOF) return 0;
+        Advance(1);
         if (shift < 32) value |= static_cast<uint32_t>(c & 0x7F) << shift;
         if (!(c & 0x80)) return value;
     }

@@ -67,7 +67,18 @@ public:
     static bool LegacyDates;
 
 private:
+    // A stream opened only for reading keeps its size, read at open, and its position, so that
+    // checking a stored length against the bytes left asks the system nothing until the last
+    // buffer's worth of the file.
+    void Advance(int64_t n)
+    {
+        if (position_ >= 0) position_ += n;
+    }
+    void Reposition();
+
     std::FILE* stream_ = nullptr;
+    mutable int64_t size_ = -1;
+    int64_t position_ = -1;
     int32_t counter_ = 0;
     clsString path_;
 };

@@ -106,11 +106,14 @@ int clsArchivio::SqlExecuteCount(const clsString& sql)
 {
     SetModified();
     try {
-        const int handle = SqlQuery(sql, omFirstRow, clsString());
-        if (handle < 0) return -2;
-        const int count = GetRowSet(handle)->GetRowCount();
-        SqlClose(handle);
-        return count;
+        // As SqlQuery in first-row mode and SqlClose, without the cursor's rows and handle.
+        if (debugLogLevel_ & 1) LogQuery(sql);
+        if (!currentUser_) return -2;
+        clsSqlRowSet cursor(this);
+        ScopeGuard scope(currentUser_);
+        if (sql.IsEmpty()) return 0;
+        const int count = cursor.Count(sql);
+        return count < 0 ? -2 : count;
     } catch (const std::exception&) {
         return -2;
     }

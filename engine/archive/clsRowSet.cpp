@@ -1,14 +1,17 @@
 #include "clsRowSet.h"
 
+#include "Baseutils.h"
 #include "FieldConversions.h"
 #include "clsArchivio.h"
 #include "clsRowData.h"
 #include "clsRowReference.h"
+#include "clsTField.h"
 #include "clsUser.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 using quilbase::clsCInts;
@@ -632,6 +635,123 @@ bool clsRowSet::SetAutoIncrement(int column, int value)
 
 // ---- ordering, filtering, merging ----
 
+namespace {
+
+// The order keys of every row, taken out once so that a comparison reads them directly rather
+// than reaching each field through its row. Answers exactly as clsRow::CompareField does.
+class SortKeys {
+public:
+    SortKeys(const std::vector<clsRow*>& rows, const std::vector<int>& keys)
+        : width_(keys.size()), keys_(keys), cells_(rows.size() * keys.size()), prefixes_(cells_.size()),
+          ownerless_(rows.size())
+    {
+        for (size_t k = 0; k < width_; ++k) {
+            const int column = std::abs(keys[k]) - 1;
+            for (size_t r = 0; r < rows.size(); ++r) cells_[r * width_ + k].field = rows[r]->GetField(column);
+            kinds_.push_back(KindOf(k));
+        }
+        for (size_t r = 0; r < rows.size(); ++r) ownerless_[r] = rows[r]->GetRowSet() == nullptr;
+    }
+
+    bool Less(int a, int b) const
+    {
+        for (size_t k = 0; k < width_; ++k) {
+            const int c = ownerless_[a] ? -1 : Compare(k, cells_[a * width_ + k], cells_[b * width_ + k]);
+            if (c != 0) return (keys_[k] < 0 ? -c : c) < 0;
+        }
+        return false;
+    }
+
+private:
+    enum class Kind { Field, Text, PrefixedText, Date };
+    union Cell {
+        const clsField* field;
+        const clsString* text;
+    };
+
+    // A column whose fields are all exactly text (or date) fields compares their values alone:
+    // that is all CompareSame does for them.
+    Kind KindOf(size_t k)
+    {
+        const auto all = [this, k](const std::type_info& type) {
+            for (size_t r = 0; r * width_ < cells_.size(); ++r) {
+                const clsField* f = cells_[r * width_ + k].field;
+                if (!f || typeid(*f) != type) return false;
+            }
+            return true;
+        };
+        if (all(typeid(clsTField<clsString>))) {
+            for (size_t r = 0; r * width_ < cells_.size(); ++r) {
+                Cell& cell = cells_[r * width_ + k];
+                cell.text = static_cast<const clsTField<clsString>*>(cell.field)->clsTField<clsString>::GetValuePtr();
+            }
+            for (size_t r = 0; r * width_ < cells_.size(); ++r)
+                if (!Prefix(*cells_[r * width_ + k].text, prefixes_[r * width_ + k])) return Kind::Text;
+            return Kind::PrefixedText;
+        }
+        if (all(typeid(clsTField<quilbase::clsDateTime>))) {
+            for (size_t r = 0; r * width_ < cells_.size(); ++r) {
+                Cell& cell = cells_[r * width_ + k];
+                const quilbase::clsDateTime* date = static_cast<const clsTField<quilbase::clsDateTime>*>(cell.field)
+                                                         ->clsTField<quilbase::clsDateTime>::GetValuePtr();
+                // Dates compare byte by byte from byte 0, the lowest of the packed form.
+                prefixes_[r * width_ + k] = __builtin_bswap64(static_cast<uint64_t>(date->ToInt64()));
+            }
+            return Kind::Date;
+        }
+        return Kind::Field;
+    }
+
+    int Compare(size_t k, const Cell& a, const Cell& b) const
+    {
+        switch (kinds_[k]) {
+        case Kind::PrefixedText: {
+            const uint64_t pa = prefixes_[&a - cells_.data()];
+            const uint64_t pb = prefixes_[&b - cells_.data()];
+            if (pa != pb) return pa < pb ? -1 : 1;
+            return CompareValues(*a.text, *b.text, 0);
+        }
+        case Kind::Text: return CompareValues(*a.text, *b.text, 0);
+        case Kind::Date: {
+            const uint64_t pa = prefixes_[&a - cells_.data()];
+            const uint64_t pb = prefixes_[&b - cells_.data()];
+            return pa < pb ? -1 : (pa > pb ? 1 : 0);
+        }
+        case Kind::Field: break;
+        }
+        if (!a.field) return b.field ? -1 : 0;
+        return a.field->CompareSame(b.field);
+    }
+
+    // The first eight case-folded bytes, big end first, zeros past the end: two texts whose
+    // prefixes differ compare as their prefixes do, since every byte kept folds to 1..254 and
+    // a shorter text orders first. False for a text whose prefix holds a byte folding outside
+    // that range (NUL, 0xFF).
+    static bool Prefix(const clsString& text, uint64_t& prefix)
+    {
+        prefix = 0;
+        const int n = std::min(text.Length(), 8);
+        for (int i = 0; i < 8; ++i) {
+            int key = 0;
+            if (i < n) {
+                key = quilbase::Baseutils::FoldedByte(static_cast<unsigned char>(text.Buffer()[i]));
+                if (key < 1 || key > 254) return false;
+            }
+            prefix = prefix << 8 | static_cast<uint64_t>(key);
+        }
+        return true;
+    }
+
+    size_t width_;
+    std::vector<int> keys_;
+    std::vector<Cell> cells_;
+    std::vector<uint64_t> prefixes_;
+    std::vector<Kind> kinds_;
+    std::vector<char> ownerless_;
+};
+
+} // namespace
+
 bool clsRowSet::Sort(const clsString& orderBy)
 {
     if (orderBy.IsEmpty() || rows_.Count() < 2) {
@@ -658,17 +778,13 @@ bool clsRowSet::Sort(const clsString& orderBy)
     for (int i = 0; i < rows_.Count(); ++i) rows.push_back(rows_.Extract(i, false));
     std::vector<int> keys;
     for (int i = 0; i < sortKeys_.Count(); ++i) keys.push_back(sortKeys_.ValueAt(i));
+    const SortKeys extracted(rows, keys);
+    std::vector<int> order(rows.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
     // A merge sort needs only a comparison that answers the same for the same pair, which the
     // field comparisons do even across field classes.
-    std::stable_sort(rows.begin(), rows.end(), [&keys](const clsRow* a, const clsRow* b) {
-        for (const int key : keys) {
-            const int column = std::abs(key) - 1;
-            const int c = a->CompareField(column, b, column);
-            if (c != 0) return (key < 0 ? -c : c) < 0;
-        }
-        return false;
-    });
-    for (int i = 0; i < static_cast<int>(rows.size()); ++i) rows_.Set(i, rows[static_cast<size_t>(i)]);
+    std::stable_sort(order.begin(), order.end(), [&extracted](int a, int b) { return extracted.Less(a, b); });
+    for (int i = 0; i < static_cast<int>(order.size()); ++i) rows_.Set(i, rows[static_cast<size_t>(order[i])]);
     currentRow_ = 0;
     if (HoldsArchiveRows()) MarkArchiveModified();
     return true;

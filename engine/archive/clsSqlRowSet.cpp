@@ -457,7 +457,10 @@ int clsSqlRowSet::Execute(const clsString& sql, bool firstOnly)
             switch (kind) {
             case 'd': result = ExecuteDelete(text); break;
             case 'i': result = ExecuteInsert(text); break;
-            case 's': result = ExecuteSelect(text, false, firstOnly); break;
+            case 's':
+                result = countOnly_ ? Select(text, kCount | (firstOnly ? kFirstOnly : 0))
+                                    : ExecuteSelect(text, false, firstOnly);
+                break;
             case 'u': result = ExecuteUpdate(text); break;
             default: return Fail(-1);
             }
@@ -468,6 +471,16 @@ int clsSqlRowSet::Execute(const clsString& sql, bool firstOnly)
     } catch (const std::exception&) {
         return Fail(-1);
     }
+}
+
+int clsSqlRowSet::Count(const clsString& sql)
+{
+    counted_ = -1;
+    countOnly_ = true;
+    const int result = Execute(sql, true);
+    countOnly_ = false;
+    if (result < 0) return result;
+    return counted_ >= 0 ? counted_ : GetRowCount();
 }
 
 int clsSqlRowSet::ExecuteSelect(const clsString& sql, bool deleteMode, bool firstOnly)
@@ -490,7 +503,8 @@ int clsSqlRowSet::Select(const clsString& sql, int mode)
         clsRowSet* first = GetArchive() ? GetArchive()->FindRowSet(from.Left(blank)) : nullptr;
         const int result = first && !first->GetTableInfo().OdbcLink.IsEmpty()
                                ? SelectTable(first, clauses.head[0], clauses.where, clauses.orderBy, mode)
-                               : SelectJoin(from, clauses.head[0], clauses.where, clauses.orderBy, clauses.having, mode);
+                               : SelectJoin(from, clauses.head[0], clauses.where, clauses.orderBy, clauses.having,
+                                            mode & ~kCount);
         BuildLinkedFields();
         return result;
     }
@@ -581,6 +595,9 @@ int clsSqlRowSet::SelectTable(clsRowSet* table, const clsString& columns, const 
     const bool conditional = !condition.IsEmpty();
     if (conditional && !compiled.Compile(condition, *table)) return Fail(-1);
     const bool stopAtFirst = (mode & kFirstOnly) && conditional && orderBy.IsEmpty();
+    // Ordering never changes how many rows there are, but a failing sort fails the statement.
+    const bool countOnly = (mode & kCount) && !(mode & kDelete) && orderBy.IsEmpty();
+    int counted = 0;
     {
         const std::shared_ptr<clsRowSet*> alive = table->GetLiveToken();
         RowBinding binding(user, table, compiled.HasFormulas());
@@ -595,6 +612,11 @@ int clsSqlRowSet::SelectTable(clsRowSet* table, const clsString& columns, const 
                 table->DeleteRow(i);
                 continue;
             }
+            if (countOnly) {
+                ++counted;
+                if (stopAtFirst) break;
+                continue;
+            }
             if (AddReference(row) < 0) quilbase::ThrowRuntimeError("clsPCollection: not enough memory");
             if (stopAtFirst) break;
         }
@@ -602,6 +624,11 @@ int clsSqlRowSet::SelectTable(clsRowSet* table, const clsString& columns, const 
     if (mode & kDelete) {
         SetCurrentRow(-1);
         return 0;
+    }
+    if (countOnly) {
+        SetCurrentRow(-1);
+        counted_ = counted;
+        return counted;
     }
     if (GetRowCount() > 0) {
         if (!Sort(orderBy)) return Fail(-1);
@@ -845,6 +872,47 @@ int clsSqlRowSet::ExecuteInsert(const clsString& sql)
     return 1;
 }
 
+bool clsSqlRowSet::AllLiteral(const std::vector<Assignment>& assignments) const
+{
+    // Every evaluation is logged at this level: each row must still evaluate its own.
+    if (GetArchive() && (GetArchive()->GetDebugLogLevel() & 2)) return false;
+    for (const Assignment& a : assignments) {
+        bool digit = false;
+        for (int i = 0; i < a.formula.Length(); ++i) {
+            const char c = a.formula[i];
+            if (c >= '0' && c <= '9') digit = true;
+            else if (!std::strchr(".+-*/() ", c) || c == 0) return false;
+        }
+        if (!digit) return false;
+    }
+    return true;
+}
+
+int clsSqlRowSet::UpdateWithConstants(const std::vector<Assignment>& assignments, clsUser* user, int selected)
+{
+    // Arithmetic on number literals reads no variable: every row would compute the same values,
+    // so they are computed once, when there is a row to take them.
+    int first = 0;
+    while (first < GetRowCount() && !GetRow(first)) ++first;
+    if (first >= GetRowCount()) return selected;
+    std::vector<clsString> values;
+    std::vector<int> columns;
+    {
+        VariableScope scope(user);
+        for (const Assignment& a : assignments) {
+            clsString value;
+            if (user->Solve(a.formula, value, true, true) != 0) return Fail(-1);
+            values.push_back(value);
+            columns.push_back(GetFieldIndex(a.name));
+        }
+    }
+    for (int row = first; row < GetRowCount(); ++row) {
+        if (!GetRow(row)) continue;
+        for (size_t i = 0; i < assignments.size(); ++i) SetTextFieldByColumn(columns[i], values[i], row, -1);
+    }
+    return selected;
+}
+
 int clsSqlRowSet::ExecuteUpdate(const clsString& sql)
 {
     const Clauses clauses = Cut(sql, {"update ", "set "}, false);
@@ -855,9 +923,6 @@ int clsSqlRowSet::ExecuteUpdate(const clsString& sql)
     const int selected = Select(select, kStrict);
     if (selected < 0) return selected;
 
-    struct Assignment {
-        clsString name, formula;
-    };
     std::vector<Assignment> assignments;
     for (const clsString& item : SplitList(clauses.head[1])) {
         const int equal = FindKeyword(item, "=", 0);
@@ -868,6 +933,8 @@ int clsSqlRowSet::ExecuteUpdate(const clsString& sql)
     }
     clsUser* user = GetArchive() ? GetArchive()->GetCurrentUser() : nullptr;
     if (!user) return Fail(-1);
+
+    if (AllLiteral(assignments)) return UpdateWithConstants(assignments, user, selected);
 
     // Every assignment of every row is computed before any row changes, so that one that fails
     // leaves the table as it was.

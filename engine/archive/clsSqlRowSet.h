@@ -19,6 +19,8 @@
 #include "clsRowSet.h"
 #include "clsStrings.h"
 
+#include <vector>
+
 namespace ortanis {
 
 class clsSqlRowSet : public clsRowSet {
@@ -29,6 +31,9 @@ public:
     // select: result rows; delete: 0; insert: 1; update: rows selected and updated; -1 failure.
     int Execute(const clsString& sql, bool firstOnly);
     int ExecuteSelect(const clsString& sql, bool deleteMode, bool firstOnly);
+    // The rows Execute in first-row mode would leave in the cursor. A select of one table
+    // without ordering only counts its rows; any other statement runs as Execute runs it.
+    int Count(const clsString& sql);
     int ExecuteDelete(const clsString& sql);
     int ExecuteInsert(const clsString& sql);
     int ExecuteUpdate(const clsString& sql);
@@ -49,7 +54,7 @@ public:
 
 private:
     // Statement modes of the select behind every statement.
-    enum : int { kDelete = 1, kFirstOnly = 2, kStrict = 4 };
+    enum : int { kDelete = 1, kFirstOnly = 2, kStrict = 4, kCount = 8 };
 
     int Select(const clsString& sql, int mode);
     int SelectTable(clsRowSet* table, const clsString& columns, const clsString& where, const clsString& orderBy,
@@ -61,6 +66,13 @@ private:
     bool FilterByCondition(const clsString& where);
     // Empties the cursor and answers result.
     int Fail(int result);
+    struct Assignment {
+        clsString name, formula;
+    };
+    // Whether every assignment is arithmetic on number literals alone.
+    bool AllLiteral(const std::vector<Assignment>& assignments) const;
+    // The update of the selected rows when AllLiteral holds; selected, or -1.
+    int UpdateWithConstants(const std::vector<Assignment>& assignments, clsUser* user, int selected);
     // Whether every order key names a column of this row set.
     bool OrderKeysResolve(const clsString& orderBy) const;
 
@@ -75,6 +87,9 @@ private:
 
     // The select as the caller wrote it, for a pass-through table; empty once the query changed.
     clsString callerText_;
+    // Set while Count runs; counted_ is what the select counted, -1 when it built rows.
+    bool countOnly_ = false;
+    int counted_ = -1;
 };
 
 } // namespace ortanis

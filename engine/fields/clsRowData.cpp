@@ -45,7 +45,7 @@ int ReadInt16LE(const char* p)
 } // namespace
 
 clsRowData::clsRowData(clsRowSet* owner, bool buildFields)
-    : clsRow(owner), fields_(1), alive_(std::make_shared<clsRowData*>(this))
+    : clsRow(owner), fields_(1)
 {
     if (buildFields && owner) BuildFields(&owner->GetTableInfo());
     SetModified();
@@ -53,7 +53,7 @@ clsRowData::clsRowData(clsRowSet* owner, bool buildFields)
 
 clsRowData::~clsRowData()
 {
-    *alive_ = nullptr;
+    if (alive_) *alive_ = nullptr;
     fields_.Clear(true, false);
 }
 

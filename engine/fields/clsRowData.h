@@ -27,7 +27,12 @@ public:
     clsField* NewField(char letter, const quilbase::clsString& formula);
     // Raises the archive's object-id counter to id, then takes it; true when the counter moved.
     bool SetId(int id);
-    const std::shared_ptr<clsRowData*>& GetLiveToken() const { return alive_; }
+    // Made when first asked for: most rows are never reached through a forwarding row.
+    const std::shared_ptr<clsRowData*>& GetLiveToken() const
+    {
+        if (!alive_) alive_ = std::make_shared<clsRowData*>(const_cast<clsRowData*>(this));
+        return alive_;
+    }
 
     clsField* GetField(int index) const override;
     // The data row has no lookup by name: raises "clsRowData: Error in GetField".
@@ -94,7 +99,7 @@ private:
     bool ReadAppendedForm(const char* data, int size);
 
     quilbase::clsPCollection<clsField> fields_;
-    std::shared_ptr<clsRowData*> alive_;
+    mutable std::shared_ptr<clsRowData*> alive_;
 };
 
 } // namespace ortanis

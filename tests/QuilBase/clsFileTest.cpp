@@ -274,3 +274,37 @@ TEST(clsCStrings, SaveToFileWritesLinesHonestly)
         EXPECT_FALSE(lines.SaveToFile(clsString("/dev/full"), clsString("\n"), false));
     }
 }
+
+TEST(clsFile, BytesLeftFollowsReadsSeeksAndAFileThatGrewAfterOpening)
+{
+    TempDir dir;
+    const clsString path = dir.File("g.bin");
+    // Larger than the read buffer, so that both the size kept from the open and a fresh one answer.
+    const std::string body(200000, 'x');
+    WriteAll(path, body);
+    clsFile f;
+    ASSERT_TRUE(f.Open(path, "rb"));
+    EXPECT_EQ(f.BytesLeft(), 200000);
+    char block[1000];
+    EXPECT_EQ(f.Read(block, 1000), 1000);
+    EXPECT_EQ(f.GetChar(), 'x');
+    EXPECT_EQ(f.BytesLeft(), 198999);
+    ASSERT_TRUE(f.Seek(199990));
+    EXPECT_EQ(f.BytesLeft(), 10);
+
+    // A text stored after the file was opened is read whole, not cut at the size seen at open.
+    clsString text;
+    text.SetBytes("appended", 8);
+    {
+        clsFile writer;
+        ASSERT_TRUE(writer.Open(path, "ab"));
+        EXPECT_EQ(text.Save(writer, true), 9);
+    }
+    ASSERT_TRUE(f.Seek(200000));
+    clsString back;
+    EXPECT_TRUE(back.Load(f));
+    EXPECT_STREQ(back.c_str(), "appended");
+    EXPECT_EQ(f.BytesLeft(), 0);
+    ASSERT_TRUE(f.Rewind());
+    EXPECT_EQ(f.BytesLeft(), 200009);
+}

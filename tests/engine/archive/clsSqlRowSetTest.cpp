@@ -352,3 +352,46 @@ TEST_F(SqlFixture, FormulaOperandsLeaveNoBindingBehind)
     clsString value;
     EXPECT_NE(archive.GetCurrentUser()->Solve("Persone.Nome", value), 0);
 }
+
+TEST_F(SqlFixture, OrderByTextFollowsTheFoldedComparisonPastEightBytesAndAtTheEnds)
+{
+    struct Case {
+        std::vector<const char*> names;
+        const char* ordered;
+    };
+    const Case cases[] = {
+        // equal first eight bytes, case ties kept in row order, a shorter text first (the empty
+        // text shows as nothing before the first comma)
+        {{"abcdefghX", "ABCDEFGHa", "abc", "Rossi", "", "abcdefgh", "rossi", "ab"},
+         "ab,abc,abcdefgh,ABCDEFGHa,abcdefghX,Rossi,rossi"},
+        // 0xFF orders below every other byte, NUL included
+        {{"abc", "ab\xFF", "ab", "\xFF"}, "\xFF,ab,ab\xFF,abc"},
+    };
+    int table = 0;
+    for (const Case& c : cases) {
+        const std::string name = "Ordine" + std::to_string(table++);
+        clsRowSet* rows = Make(Table(name.c_str(), "Nome,Giorno", "TD"));
+        for (const char* text : c.names) Add(rows, {text, ""});
+        EXPECT_EQ(Column("select * from " + name + " order by Nome", "Nome"), c.ordered);
+    }
+}
+
+TEST_F(SqlFixture, OrderByDateThenTextKeepsTheDateOrderFirst)
+{
+    clsRowSet* rows = Make(Table("Giorni", "Nome,Giorno", "TD"));
+    Add(rows, {"b", "02/01/2020"});
+    Add(rows, {"a", "01/02/2019"});
+    Add(rows, {"c", ""});
+    Add(rows, {"a", "02/01/2020"});
+    EXPECT_EQ(Column("select * from Giorni order by Giorno,Nome", "Nome"), "c,a,a,b");
+    EXPECT_EQ(Column("select * from Giorni order by Giorno desc,Nome desc", "Nome"), "b,a,a,c");
+}
+
+TEST_F(SqlFixture, UpdateWithConstantArithmeticSetsEverySelectedRow)
+{
+    EXPECT_EQ(Run("update Persone set Valore=2*(3+1),Soglia=-1 where Valore<50"), 4);
+    EXPECT_EQ(Column("select Valore from Persone order by Valore", "Valore"), "8,8,8,8,100");
+    EXPECT_EQ(Column("select Soglia from Persone order by Soglia", "Soglia"), "-1,-1,-1,-1,30");
+    // Nothing selected: the constant is never evaluated, as no row would evaluate it.
+    EXPECT_EQ(Run("update Persone set Valore=1/ where Nome='Nessuno'"), 0);
+}

@@ -1,0 +1,67 @@
+// The workloads timed on both sides, and what one run of a workload gives back.
+#pragma once
+
+#include <string>
+
+namespace bench {
+
+enum class Workload {
+    InsertRowApi,
+    InsertSql,
+    SelectEqual,
+    SelectRange,
+    SelectPattern,
+    Count,
+    OrderByText,
+    OrderByTwo,
+    UpdateConstant,
+    UpdateExpression,
+    Delete,
+    Save,
+    RawWrite,
+    Load,
+    RawRead,
+    Compute,
+    Memory,
+};
+
+struct WorkloadInfo {
+    Workload workload;
+    const char* name;
+};
+
+inline constexpr WorkloadInfo kWorkloads[] = {
+    {Workload::InsertRowApi, "insert (row API)"},
+    {Workload::InsertSql, "insert (SQL text)"},
+    {Workload::SelectEqual, "select by equality"},
+    {Workload::SelectRange, "select by range"},
+    {Workload::SelectPattern, "select by pattern"},
+    {Workload::Count, "count"},
+    {Workload::OrderByText, "order by text"},
+    {Workload::OrderByTwo, "order by two columns"},
+    {Workload::UpdateConstant, "update to a constant"},
+    {Workload::UpdateExpression, "update with an expression"},
+    {Workload::Delete, "delete half"},
+    {Workload::Save, "save"},
+    {Workload::RawWrite, "raw write of the same bytes"},
+    {Workload::Load, "load"},
+    {Workload::RawRead, "raw read of the same bytes"},
+    {Workload::Compute, "formula with variables"},
+    {Workload::Memory, "memory per row (bytes)"},
+};
+
+struct Outcome {
+    double seconds = 0;
+    // Rows the workload selected, counted or wrote; both sides must agree.
+    long rows = 0;
+    double bytesPerRow = 0;
+    std::string error;
+};
+
+Outcome RunEngine(Workload workload, int rows);
+Outcome RunSqlite(Workload workload, int rows);
+// Drops what a side kept for the data set of the last size.
+void ReleaseEngine();
+void ReleaseSqlite();
+
+} // namespace bench
