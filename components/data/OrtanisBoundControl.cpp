@@ -79,8 +79,10 @@ TOrtanisBoundControl::clsShowing::~clsShowing()
 void TOrtanisBoundControl::ShowData()
 {
     clsShowing showing(*this);
+    shownRow_ = -1;
     try {
         ShowField();
+        if (TOrtanisDataSet* dataSet = ConnectedDataSet()) shownRow_ = dataSet->GetCurrentRow();
     } catch (...) {
         try {
             ShowEmpty();
@@ -92,6 +94,7 @@ void TOrtanisBoundControl::ShowData()
 void TOrtanisBoundControl::ShowEmptyState()
 {
     clsShowing showing(*this);
+    shownRow_ = -1;
     try {
         ShowEmpty();
     } catch (...) {
@@ -100,7 +103,7 @@ void TOrtanisBoundControl::ShowEmptyState()
 
 void TOrtanisBoundControl::ShowField() { ShowEmpty(); }
 
-void TOrtanisBoundControl::WriteBack(TOrtanisDataSet&) {}
+void TOrtanisBoundControl::WriteBack(TOrtanisDataSet&, int) {}
 
 void TOrtanisBoundControl::MarkEdited()
 {
@@ -114,12 +117,12 @@ TOrtanisBoundControl::enmRow TOrtanisBoundControl::AppendRowIfNone(TOrtanisDataS
                                                                                   : enmRow::Missing;
 }
 
-void TOrtanisBoundControl::WriteEdited()
+void TOrtanisBoundControl::WriteEdited(int row)
 {
     if (!edited_ || writing_) return;
     writing_ = true;
     try {
-        if (TOrtanisDataSet* dataSet = ConnectedDataSet()) WriteBack(*dataSet);
+        if (TOrtanisDataSet* dataSet = ConnectedDataSet()) WriteBack(*dataSet, row);
     } catch (...) {
     }
     writing_ = false;
@@ -128,7 +131,7 @@ void TOrtanisBoundControl::WriteEdited()
 
 void TOrtanisBoundControl::DoExit()
 {
-    if (!IsDestroying()) WriteEdited();
+    if (!IsDestroying()) WriteEdited(-3);
     TWinControl::DoExit();
 }
 
@@ -160,12 +163,10 @@ bool TOrtanisBoundControl::NotifyMe(const clsNotifyMessage* message)
         case nmArrayIndexChanged:
             ShowData();
             break;
-        case nmCursorWillChange: {
+        case nmCursorWillChange:
             // The change belongs to the row it was made on: write it there before the move.
-            TOrtanisDataSet* dataSet = ConnectedDataSet();
-            if (Focused() && dataSet && dataSet->GetCurrentRow() >= 0) WriteEdited();
+            if (Focused() && shownRow_ >= 0) WriteEdited(shownRow_);
             break;
-        }
         default:
             break;
         }

@@ -5,7 +5,8 @@
 // A control writes only what the user changed since the value was last shown: a mere visit
 // writes nothing, so a value cut for showing is never stored cut. A focused control holding a
 // change writes it into the current row when the dataset announces that its cursor is about to
-// move, so the change lands in the row it was made on. Nothing here ever raises.
+// move, so the change lands in the row it was made on: the row shown, by its number, since a
+// dataset may already stand on the next row when it announces the move. Nothing here ever raises.
 #pragma once
 
 #include "Controls.h"
@@ -57,9 +58,11 @@ protected:
     // What ShowData does inside its frame; the default shows the empty state.
     virtual void ShowField();
     virtual void ShowEmpty() = 0;
-    // Writes the value the control shows into the dataset's current row. Called only for a
-    // change of the user's, with a connected dataset; exceptions are the caller's to swallow.
-    virtual void WriteBack(TOrtanisDataSet& dataSet);
+    // Writes the value the control shows into the row: -3 is the current row, where a control
+    // that may append one does so when there is none; a row number is the row the value was
+    // shown for. Called only for a change of the user's, with a connected dataset; exceptions
+    // are the caller's to swallow.
+    virtual void WriteBack(TOrtanisDataSet& dataSet, int row);
     // Writes a pending change, then fires OnExit.
     void DoExit() override;
 
@@ -109,9 +112,11 @@ protected:
 private:
     enum class enmRow { Present, Appended, Missing };
     static enmRow AppendRowIfNone(TOrtanisDataSet& dataSet);
-    void WriteEdited();
+    void WriteEdited(int row);
 
     TOrtanisDataSource* dataSource_ = nullptr;
+    // The dataset's current row when the value was last shown; -1 for the empty state.
+    int shownRow_ = -1;
     clsString fieldName_;
     std::unique_ptr<clsComponentNotify> notify_;
     bool edited_ = false;

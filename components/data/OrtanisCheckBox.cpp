@@ -58,9 +58,9 @@ void TOrtanisCheckBox::ShowField()
     Box()->setCheckState(dataSet ? ToQtState(dataSet->GetIntFieldByName(GetFieldName(), -3, -1)) : Qt::Unchecked);
 }
 
-void TOrtanisCheckBox::WriteBack(TOrtanisDataSet& dataSet)
+void TOrtanisCheckBox::WriteBack(TOrtanisDataSet& dataSet, int row)
 {
     const TCheckBoxState state = GetState();
-    if (!EnsureCurrentRow(dataSet, [&] { SetState(state); })) return;
-    dataSet.SetIntFieldByName(GetFieldName(), state, -3, -1);
+    if (row == -3 && !EnsureCurrentRow(dataSet, [&] { SetState(state); })) return;
+    dataSet.SetIntFieldByName(GetFieldName(), state, row, -1);
 }

@@ -48,9 +48,9 @@ void TOrtanisEdit::ShowField()
     Editor()->setText(text);
 }
 
-void TOrtanisEdit::WriteBack(TOrtanisDataSet& dataSet)
+void TOrtanisEdit::WriteBack(TOrtanisDataSet& dataSet, int row)
 {
     const AnsiString text = Editor()->text();
-    if (!EnsureCurrentRow(dataSet, [&] { Editor()->setText(text); })) return;
-    dataSet.SetTextFieldByName(GetFieldName(), ToClsString(text), -3, -1);
+    if (row == -3 && !EnsureCurrentRow(dataSet, [&] { Editor()->setText(text); })) return;
+    dataSet.SetTextFieldByName(GetFieldName(), ToClsString(text), row, -1);
 }

@@ -26,7 +26,7 @@ public:
 protected:
     void ShowField() override;
     void ShowEmpty() override;
-    void WriteBack(TOrtanisDataSet& dataSet) override;
+    void WriteBack(TOrtanisDataSet& dataSet, int row) override;
 
 private:
     QLineEdit* Editor() const;

@@ -43,13 +43,13 @@ void TOrtanisMemo::ShowField()
 void TOrtanisMemo::SaveText()
 {
     try {
-        if (TOrtanisDataSet* dataSet = ConnectedDataSet()) WriteBack(*dataSet);
+        if (TOrtanisDataSet* dataSet = ConnectedDataSet()) WriteBack(*dataSet, -3);
     } catch (...) {
     }
 }
 
-void TOrtanisMemo::WriteBack(TOrtanisDataSet& dataSet)
+void TOrtanisMemo::WriteBack(TOrtanisDataSet& dataSet, int row)
 {
-    if (dataSet.GetCurrentRow() < 0) return;
-    dataSet.SetTextFieldByName(GetFieldName(), ToClsString(Text()), -3, -1);
+    if (row == -3 && dataSet.GetCurrentRow() < 0) return;
+    dataSet.SetTextFieldByName(GetFieldName(), ToClsString(Text()), row, -1);
 }

@@ -24,7 +24,7 @@ public:
 protected:
     void ShowField() override;
     void ShowEmpty() override;
-    void WriteBack(TOrtanisDataSet& dataSet) override;
+    void WriteBack(TOrtanisDataSet& dataSet, int row) override;
 
 private:
     QPlainTextEdit* Editor() const;

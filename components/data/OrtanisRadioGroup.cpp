@@ -91,9 +91,9 @@ void TOrtanisRadioGroup::ShowField()
     SetItemIndex(dataSet ? dataSet->GetIntFieldByName(GetFieldName(), -3, -1) : -1);
 }
 
-void TOrtanisRadioGroup::WriteBack(TOrtanisDataSet& dataSet)
+void TOrtanisRadioGroup::WriteBack(TOrtanisDataSet& dataSet, int row)
 {
     const int index = GetItemIndex();
-    if (!EnsureCurrentRow(dataSet, [&] { SetItemIndex(index); })) return;
-    dataSet.SetIntFieldByName(GetFieldName(), index, -3, -1);
+    if (row == -3 && !EnsureCurrentRow(dataSet, [&] { SetItemIndex(index); })) return;
+    dataSet.SetIntFieldByName(GetFieldName(), index, row, -1);
 }
