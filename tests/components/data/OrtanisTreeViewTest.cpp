@@ -163,6 +163,10 @@ TEST_F(TreeViewTest, PathsAreFoundAndCreatedPartByPart)
     EXPECT_EQ(TOrtanisTreeView::GetPath(made).toStdString(), "A/X/Y");
     EXPECT_EQ(made->ImageIndex, 4);
     EXPECT_EQ(TOrtanisTreeView::GetTreeData(made), nullptr);
+    // A node without a key moves no cursor.
+    groups.FindRowByIntName("idGruppo", 3, dsFindFirst);
+    tree.SetSelected(made);
+    EXPECT_EQ(CurrentKey(), 3);
 
     auto data = std::make_unique<clsTreeData>();
     data->Key = 77;
