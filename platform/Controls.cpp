@@ -1,5 +1,7 @@
 #include "Controls.h"
 
+#include <QApplication>
+
 #include <algorithm>
 
 Qt::CursorShape CursorShape(TCursor cursor)
@@ -74,4 +76,39 @@ TWinControl::~TWinControl()
 TControl* TWinControl::Controls(int index) const
 {
     return index >= 0 && index < ControlCount() ? controls_[static_cast<size_t>(index)] : nullptr;
+}
+
+namespace {
+
+bool Within(const QWidget* widget, const QWidget* other)
+{
+    return widget && other && (other == widget || widget->isAncestorOf(other));
+}
+
+} // namespace
+
+bool TWinControl::Focused() const { return Within(Widget(), QApplication::focusWidget()); }
+
+void TWinControl::WatchFocus()
+{
+    QWidget* widget = Widget();
+    if (!widget) return;
+    // The widget is the connection's context: the connection ends with it.
+    QObject::connect(qApp, &QApplication::focusChanged, widget, [this, widget](QWidget* old, QWidget* now) {
+        if (IsDestroying()) return;
+        const bool was = Within(widget, old);
+        const bool is = Within(widget, now);
+        if (was && !is) DoExit();
+        else if (!was && is) DoEnter();
+    });
+}
+
+void TWinControl::DoEnter()
+{
+    if (OnEnter) OnEnter(this);
+}
+
+void TWinControl::DoExit()
+{
+    if (OnExit) OnExit(this);
 }

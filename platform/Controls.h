@@ -11,7 +11,13 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
+
+// Horizontal alignment of a control's text, in the class library's order.
+enum TAlignment { taLeftJustify = 0, taRightJustify, taCenter };
+// A check box's state number as the class library stores it.
+enum TCheckBoxState { cbUnchecked = 0, cbChecked, cbGrayed };
 
 // Cursors keep the class library's numbers.
 using TCursor = int16_t;
@@ -68,6 +74,8 @@ private:
 // A control that can hold other controls.
 class TWinControl : public TControl {
 public:
+    using TNotifyEvent = std::function<void(TObject* sender)>;
+
     TWinControl(TComponent* owner, QWidget* widget);
     ~TWinControl() override;
     MIBO_CLASS_NAME(TWinControl, TControl)
@@ -76,6 +84,21 @@ public:
     // The controls whose Parent is this one, in the order they got it.
     int ControlCount() const { return static_cast<int>(controls_.size()); }
     TControl* Controls(int index) const;
+
+    // True when the application's focus is on the widget or on a widget inside it.
+    bool Focused() const;
+
+    TNotifyEvent OnEnter;
+    TNotifyEvent OnExit;
+
+protected:
+    // Makes DoEnter and DoExit follow the application's focus: the focus coming into the widget
+    // or any widget inside it, and leaving them for a widget outside. Moves of the focus inside
+    // the widget (between the buttons of a group, into an in-place editor) are neither.
+    void WatchFocus();
+    // Fire OnEnter and OnExit; a control that overrides them calls them at the end.
+    virtual void DoEnter();
+    virtual void DoExit();
 
 private:
     friend class TControl;

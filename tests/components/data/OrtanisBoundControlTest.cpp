@@ -1,0 +1,238 @@
+// What every bound control shares: the answer to each notification kind, the write-back rules
+// of the check box, memo and radio group, and the unlinking when a control or its data source goes.
+#include "BoundControlTestSupport.h"
+#include "OrtanisCheckBox.h"
+#include "OrtanisEdit.h"
+#include "OrtanisMemo.h"
+#include "OrtanisRadioGroup.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QPlainTextEdit>
+
+#include <functional>
+#include <memory>
+
+using namespace archivetest;
+
+namespace {
+
+// One kind of control: how it is made and bound, what it shows as text, and how to put
+// something else on screen.
+struct ControlKind {
+    const char* name;
+    const char* empty;
+    std::function<std::unique_ptr<TOrtanisBoundControl>()> make;
+    std::function<std::string(TOrtanisBoundControl&)> shown;
+    std::function<void(TOrtanisBoundControl&)> scribble;
+};
+
+std::vector<ControlKind> Kinds()
+{
+    return {
+        {"edit", "", [] { auto c = std::make_unique<TOrtanisEdit>(nullptr); c->SetFieldName("Nome"); return c; },
+         [](TOrtanisBoundControl& c) { return static_cast<TOrtanisEdit&>(c).Text().toStdString(); },
+         [](TOrtanisBoundControl& c) { static_cast<TOrtanisEdit&>(c).SetText("x"); }},
+        {"memo", "", [] { auto c = std::make_unique<TOrtanisMemo>(nullptr); c->SetFieldName("Note"); return c; },
+         [](TOrtanisBoundControl& c) { return static_cast<TOrtanisMemo&>(c).Text().toStdString(); },
+         [](TOrtanisBoundControl& c) { static_cast<TOrtanisMemo&>(c).SetText("x"); }},
+        {"check box", "0", [] { auto c = std::make_unique<TOrtanisCheckBox>(nullptr); c->SetFieldName("Flag"); return c; },
+         [](TOrtanisBoundControl& c) { return std::to_string(static_cast<TOrtanisCheckBox&>(c).GetState()); },
+         [](TOrtanisBoundControl& c) { static_cast<TOrtanisCheckBox&>(c).SetState(cbGrayed); }},
+        {"radio group", "-1",
+         [] {
+             auto c = std::make_unique<TOrtanisRadioGroup>(nullptr);
+             c->SetFieldName("Ambito");
+             for (const char* item : {"Superficie", "Volume", "Potenza"}) c->AddItem(item);
+             return c;
+         },
+         [](TOrtanisBoundControl& c) { return std::to_string(static_cast<TOrtanisRadioGroup&>(c).GetItemIndex()); },
+         [](TOrtanisBoundControl& c) { static_cast<TOrtanisRadioGroup&>(c).SetItemIndex(2); }},
+    };
+}
+
+class BoundControlTest : public BoundFixture {};
+
+TEST_F(BoundControlTest, EveryControlAnswersTheNotificationKindsAlike)
+{
+    const struct {
+        int kind;
+        bool shows;   // shows the field; otherwise ...
+        bool empties; // ... shows the empty state, or else leaves the screen alone
+    } cases[] = {
+        {nmDisconnected, false, true},   {nmDestroyed, false, true},     {nmFieldsChanged, false, true},
+        {nmReloadRequest, false, true},  {nmUnlink, false, true},        {nmConnected, true, false},
+        {nmReloaded, true, false},       {nmDataChanged, true, false},   {nmCursorChanged, true, false},
+        {nmArrayIndexChanged, true, false}, {nmCursorWillChange, false, false}, {nmRowAdded, false, false},
+        {4096, false, false},
+    };
+    AddPerson("Rossi", 1, 1);
+    {
+        const int handle = archive.SqlQuery("select * from Persone", "");
+        archive.SqlSetTextFieldByName(handle, "Note", "nota", -1);
+        archive.SqlClose(handle);
+    }
+    for (const ControlKind& kind : Kinds()) {
+        std::unique_ptr<TOrtanisBoundControl> control = kind.make();
+        control->SetOrtanisDataSource(&source);
+        ASSERT_TRUE(Connect());
+        persons.First();
+        const std::string field = kind.shown(*control);
+        control->ShowData();
+        for (const auto& c : cases) {
+            kind.scribble(*control);
+            const std::string scribbled = kind.shown(*control);
+            clsNotifyMessage message{&persons, c.kind, 0, 0};
+            EXPECT_TRUE(control->NotifyMe(&message));
+            control->SetOrtanisDataSource(&source);
+            const std::string expected = c.shows ? field : c.empties ? kind.empty : scribbled;
+            EXPECT_EQ(kind.shown(*control), expected) << kind.name << " kind " << c.kind;
+        }
+        EXPECT_FALSE(control->NotifyMe(nullptr));
+        persons.SetConnected(false);
+        EXPECT_EQ(kind.shown(*control), kind.empty) << kind.name << " when disconnected";
+    }
+}
+
+TEST_F(BoundControlTest, ADestroyedControlLeavesItsDataSource)
+{
+    AddPerson("Rossi");
+    AddPerson("Bianchi");
+    ASSERT_TRUE(Connect());
+    auto edit = std::make_unique<TOrtanisEdit>(nullptr);
+    edit->SetFieldName("Nome");
+    edit->SetOrtanisDataSource(&source);
+    EXPECT_TRUE(source.Notifier()->HasClient(edit.get()));
+    edit.reset();
+    EXPECT_EQ(source.Notifier()->ClientCount(), 0);
+    persons.Next(); // reaches nothing that is gone (the sanitizer would say)
+}
+
+TEST_F(BoundControlTest, ADestroyedDataSourceIsForgotten)
+{
+    TOrtanisEdit edit{nullptr};
+    {
+        TOrtanisDataSource passing{nullptr};
+        passing.SetOrtanisDataSet(&persons);
+        edit.SetOrtanisDataSource(&passing);
+    }
+    EXPECT_EQ(edit.GetOrtanisDataSource(), nullptr);
+    EXPECT_EQ(edit.Notifier()->LinkedCount(), 0);
+    edit.ShowData();
+}
+
+TEST_F(BoundControlTest, CheckBoxStatesMapBothWays)
+{
+    TOrtanisCheckBox box{nullptr};
+    box.SetFieldName("Flag");
+    box.SetOrtanisDataSource(&source);
+    Place(box);
+    auto* widget = static_cast<QCheckBox*>(box.Widget());
+    const struct {
+        int stored;
+        Qt::CheckState shown;
+    } cases[] = {{0, Qt::Unchecked}, {1, Qt::Checked}, {2, Qt::PartiallyChecked}, {7, Qt::Unchecked}};
+    for (const auto& c : cases) AddPerson("p", c.stored);
+    ASSERT_TRUE(Connect());
+    for (int row = 0; row < 4; ++row) {
+        persons.SetCurrentRow(row);
+        EXPECT_EQ(widget->checkState(), cases[row].shown) << cases[row].stored;
+    }
+    // A visit writes nothing, so the odd value stays.
+    FocusIn(widget);
+    FocusOut();
+    EXPECT_EQ(persons.GetIntFieldByName("Flag", 3, -1), 7);
+
+    // The space bar toggles checked and unchecked; greyed comes back from code as 2.
+    const struct {
+        int row;
+        std::function<void()> change;
+        int written;
+    } writes[] = {
+        {0, [&] { QTest::keyClick(widget, Qt::Key_Space); }, 1},
+        {1, [&] { QTest::keyClick(widget, Qt::Key_Space); }, 0},
+        {2, [&] { QTest::keyClick(widget, Qt::Key_Space); }, 1},
+        {3, [&] { box.SetState(cbGrayed); }, 2},
+    };
+    for (const auto& w : writes) {
+        persons.SetCurrentRow(w.row);
+        FocusIn(widget);
+        w.change();
+        FocusOut();
+        EXPECT_EQ(persons.GetIntFieldByName("Flag", w.row, -1), w.written) << w.row;
+    }
+}
+
+TEST_F(BoundControlTest, ACheckBoxChangedOnAnEmptyTableAppendsTheRow)
+{
+    TOrtanisCheckBox box{nullptr};
+    box.SetFieldName("Flag");
+    box.SetOrtanisDataSource(&source);
+    Place(box);
+    ASSERT_TRUE(Connect());
+    FocusIn(box.Widget());
+    QTest::keyClick(box.Widget(), Qt::Key_Space);
+    FocusOut();
+    ASSERT_EQ(persons.GetRowCount(), 1);
+    EXPECT_EQ(persons.GetIntFieldByName("Flag", 0, -1), 1);
+    EXPECT_EQ(box.GetState(), cbChecked);
+}
+
+TEST_F(BoundControlTest, TheMemoNeverAppendsARowAndStoresLinesEndingInCrLf)
+{
+    TOrtanisMemo memo{nullptr};
+    memo.SetFieldName("Note");
+    memo.SetOrtanisDataSource(&source);
+    Place(memo);
+    ASSERT_TRUE(Connect());
+    auto* editor = static_cast<QPlainTextEdit*>(memo.Widget());
+    FocusIn(editor);
+    QTest::keyClicks(editor, "persa");
+    FocusOut();
+    EXPECT_EQ(persons.GetRowCount(), 0);
+
+    AddPerson("Rossi");
+    persons.Reload(true);
+    persons.First();
+    EXPECT_TRUE(memo.Text().isEmpty());
+    FocusIn(editor);
+    QTest::keyClicks(editor, "prima");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, "seconda");
+    FocusOut();
+    EXPECT_EQ(Text("Note", 0), "prima\r\nseconda");
+    persons.Refresh(nmDataChanged);
+    EXPECT_EQ(editor->toPlainText().toStdString(), "prima\nseconda");
+}
+
+TEST_F(BoundControlTest, TheRadioGroupAppendsARowAndKeepsItsIndexWithinTheItems)
+{
+    TOrtanisRadioGroup group{nullptr};
+    group.SetFieldName("Ambito");
+    for (const char* item : {"Superficie", "Volume", "Potenza"}) group.AddItem(item);
+    group.SetOrtanisDataSource(&source);
+    Place(group);
+    ASSERT_TRUE(Connect());
+    QWidget* second = group.Widget()->findChildren<QAbstractButton*>().at(1);
+    FocusIn(second);
+    QTest::keyClick(second, Qt::Key_Space);
+    FocusOut();
+    ASSERT_EQ(persons.GetRowCount(), 1);
+    EXPECT_EQ(persons.GetIntFieldByName("Ambito", 0, -1), 1);
+    EXPECT_EQ(group.GetItemIndex(), 1);
+
+    const struct {
+        int stored;
+        int shown;
+    } cases[] = {{-1, -1}, {0, 0}, {2, 2}, {9, 2}, {-5, -1}};
+    for (const auto& c : cases) {
+        persons.SetIntFieldByName("Ambito", c.stored, 0, -1);
+        EXPECT_EQ(group.GetItemIndex(), c.shown) << c.stored;
+    }
+    // A visit writes nothing back, out-of-range values included.
+    FocusIn(second);
+    FocusOut();
+    EXPECT_EQ(persons.GetIntFieldByName("Ambito", 0, -1), -5);
+}
+
+} // namespace

@@ -1,0 +1,143 @@
+// The bound edit driven as a user would: focus in, type, focus out.
+#include "BoundControlTestSupport.h"
+#include "OrtanisEdit.h"
+
+#include <QLineEdit>
+
+using namespace archivetest;
+
+namespace {
+
+class EditTest : public BoundFixture {
+protected:
+    void SetUp() override
+    {
+        BoundFixture::SetUp();
+        edit.SetFieldName("Nome");
+        edit.SetOrtanisDataSource(&source);
+        Place(edit);
+        persons.OnAfterSaveField = [this](TOrtanisDataSet*, const clsString& field) { saved.push_back(S(field)); };
+    }
+
+    QLineEdit* Line() const { return static_cast<QLineEdit*>(edit.Widget()); }
+
+    TOrtanisEdit edit{nullptr};
+    std::vector<std::string> saved;
+};
+
+TEST_F(EditTest, TypingIntoAnEmptyTableAndLeavingCreatesTheFirstRow)
+{
+    ASSERT_TRUE(Connect());
+    ASSERT_EQ(persons.GetRowCount(), 0);
+    FocusIn(Line());
+    QTest::keyClicks(Line(), "Rossi");
+    FocusOut();
+    EXPECT_EQ(persons.GetRowCount(), 1);
+    EXPECT_EQ(persons.GetCurrentRow(), 0);
+    EXPECT_EQ(Text("Nome", 0), "Rossi");
+    // The new row's notifications showed its empty field; the typed text is back on screen.
+    EXPECT_EQ(edit.Text().toStdString(), "Rossi");
+    EXPECT_FALSE(edit.Edited());
+}
+
+TEST_F(EditTest, AVisitWritesNothing)
+{
+    AddPerson("Bianchi");
+    ASSERT_TRUE(Connect());
+    persons.First();
+    EXPECT_EQ(edit.Text().toStdString(), "Bianchi");
+    FocusIn(Line());
+    FocusOut();
+    EXPECT_TRUE(saved.empty());
+    EXPECT_FALSE(persons.GetModified());
+}
+
+TEST_F(EditTest, AValueLongerThanMaxLengthShowsCutAndIsNeverStoredCutByAVisit)
+{
+    AddPerson("Condominio Aurora");
+    edit.SetMaxLength(5);
+    ASSERT_TRUE(Connect());
+    persons.First();
+    EXPECT_EQ(edit.Text().toStdString(), "Condo");
+    FocusIn(Line());
+    FocusOut();
+    EXPECT_EQ(Text("Nome", 0), "Condominio Aurora");
+    EXPECT_TRUE(saved.empty());
+
+    // What the user changes is what the edit holds.
+    FocusIn(Line());
+    QTest::keyClick(Line(), Qt::Key_End);
+    QTest::keyClick(Line(), Qt::Key_Backspace);
+    FocusOut();
+    EXPECT_EQ(Text("Nome", 0), "Cond");
+}
+
+TEST_F(EditTest, OnlyRightAlignmentShowsRight)
+{
+    AddPerson("Verdi");
+    ASSERT_TRUE(Connect());
+    const struct {
+        TAlignment alignment;
+        Qt::Alignment shown;
+    } cases[] = {{taRightJustify, Qt::AlignRight}, {taCenter, Qt::AlignLeft}, {taLeftJustify, Qt::AlignLeft}};
+    for (const auto& c : cases) {
+        edit.SetAlignment(c.alignment);
+        persons.Refresh(nmDataChanged);
+        EXPECT_EQ(Line()->alignment() & Qt::AlignHorizontal_Mask, c.shown) << c.alignment;
+    }
+}
+
+TEST_F(EditTest, AChangeStaysInItsRowWhenTheCursorMovesUnderTheFocusedEdit)
+{
+    AddPerson("Rossi");
+    AddPerson("Bianchi");
+    ASSERT_TRUE(Connect());
+    persons.First();
+    FocusIn(Line());
+    QTest::keyClick(Line(), Qt::Key_End);
+    QTest::keyClicks(Line(), " Mario");
+    // A toolbar button takes no focus: the edit still has it when the cursor moves.
+    persons.Next();
+    EXPECT_TRUE(Line()->hasFocus());
+    EXPECT_EQ(Text("Nome", 0), "Rossi Mario");
+    EXPECT_EQ(edit.Text().toStdString(), "Bianchi");
+    FocusOut();
+    EXPECT_EQ(Text("Nome", 1), "Bianchi");
+    EXPECT_EQ(saved, std::vector<std::string>{"Nome"});
+}
+
+TEST_F(EditTest, WithoutAConnectedDataSetTheEditIsEmptiedAndWritesNothing)
+{
+    AddPerson("Rossi");
+    edit.SetText("scritto");
+    edit.ShowData();
+    EXPECT_TRUE(edit.Text().isEmpty());
+    FocusIn(Line());
+    QTest::keyClicks(Line(), "x");
+    FocusOut();
+    EXPECT_TRUE(saved.empty());
+}
+
+TEST_F(EditTest, ChangingTheFieldShowsNothingNewUntilTheNextNotification)
+{
+    AddPerson("Rossi");
+    ASSERT_TRUE(Connect());
+    persons.First();
+    edit.SetFieldName("idCategoria");
+    EXPECT_EQ(edit.Text().toStdString(), "Rossi");
+    persons.Refresh(nmDataChanged);
+    EXPECT_TRUE(edit.Text().isEmpty());
+}
+
+TEST_F(EditTest, OnExitFiresAfterTheWrite)
+{
+    ASSERT_TRUE(Connect());
+    std::string seen = "none";
+    edit.OnExit = [&](TObject*) { seen = Text("Nome", -3); };
+    FocusIn(Line());
+    QTest::keyClicks(Line(), "Neri");
+    FocusOut();
+    EXPECT_EQ(seen, "Neri");
+}
+
+} // namespace
