@@ -5,7 +5,6 @@
 #include "Controls.h"
 #include "Graphics.h"
 
-enum TAlignment { taLeftJustify = 0, taRightJustify, taCenter };
 enum TScrollStyle { ssNone = 0, ssHorizontal, ssVertical, ssBoth };
 enum TBevelCut { bvNone = 0, bvLowered, bvRaised, bvSpace };
 enum TBevelKind { bkNone = 0, bkTile, bkSoft, bkFlat };
