@@ -329,3 +329,216 @@ TEST_F(WorkedCondominium, EveryTableRowAndTotal)
     for (const auto& [table, total] : totals)
         EXPECT_NEAR(Field("Tabelle", "idTabella", table, "TotMillesimi"), total, kTol) << table;
 }
+
+TEST_F(WorkedCondominium, RecalculatingAgainGivesTheSameValuesAndTheQuickOneTheSameMillesimi)
+{
+    const auto snapshot = [&] {
+        std::vector<double> values;
+        for (const char* sql : {"select * from Porzioni", "select * from Unita", "select * from Gruppi",
+                                "select * from Condomini", "select * from Millesimi", "select * from Tabelle",
+                                "select * from Ragguaglio", "select * from Parametri"}) {
+            const int cursor = archive.SqlQuery(sql, "");
+            quilbase::clsStrings names;
+            clsString types;
+            archive.SqlGetFields(cursor, names, types);
+            for (; !archive.SqlEof(cursor); archive.SqlNext(cursor))
+                for (int i = 0; i < names.Count(); ++i)
+                    // The rebuilt Millesimi rows get new keys; everything else must match.
+                    if ((types[i] == 'F' || types[i] == 'L') && S(names.ValueAt(i)) != "idMillesimo")
+                        values.push_back(archive.SqlGetDoubleFieldByName(cursor, names.ValueAt(i), -1));
+            archive.SqlClose(cursor);
+        }
+        return values;
+    };
+    ASSERT_TRUE(calc.Recalculate(cond, true));
+    const std::vector<double> first = snapshot();
+    ASSERT_TRUE(calc.Recalculate(cond, true));
+    EXPECT_EQ(snapshot(), first);
+    ASSERT_TRUE(calc.Recalculate(cond, false));
+    EXPECT_EQ(snapshot(), first);
+}
+
+TEST_F(WorkedCondominium, CreatingMissingCoefficientsTwiceAddsNothing)
+{
+    // 3 unit ambits x 3 units + 3 portion ambits x 4 portions + the two thermal rows added by hand.
+    EXPECT_EQ(RowCount(archive, "select * from Ragguaglio"), 9 + 12 + 2);
+    // Seven of the created rows got another formula.
+    EXPECT_EQ(RowCount(archive, "select * from Ragguaglio where Formula='1'"), 9 + 12 - 7);
+    calc.CreateMissingCoefficients(cond, true, true, 0);
+    calc.CreateMissingCoefficients(cond, false, true, 0);
+    EXPECT_EQ(RowCount(archive, "select * from Ragguaglio"), 23);
+
+    // One new unit gets its three rows, with the coefficient's Ordine; another condominium's
+    // coefficient is never attached.
+    const int other = Add("Condomini", "idCondominio", {});
+    Add("Coefficienti", "idCoefficiente", {{"idCondominio", other}, {"Ambito", 1}});
+    const int unit = Add("Unita", "idUnita", {{"idCondominio", cond}});
+    calc.CreateMissingCoefficients(cond, true, false, unit);
+    EXPECT_EQ(RowCount(archive, ("select * from Ragguaglio where idUnita=" + std::to_string(unit)).c_str()), 3);
+    EXPECT_EQ(Get("select Ordine from Ragguaglio where idUnita=" + std::to_string(unit) +
+                  " and idCoefficiente=" + std::to_string(coef[5])),
+              6);
+    EXPECT_EQ(RowCount(archive, "select * from Ragguaglio"), 26);
+}
+
+TEST(Rounding, QuantitiesRoundHalvesUpForBothSigns)
+{
+    const struct {
+        double value;
+        int decimals;
+        double expected;
+    } cases[] = {
+        {0.125, 2, 0.13},    {-0.125, 2, -0.12}, {1.005, 2, 1.01},   {-1.005, 2, -1.0},   {2.675, 2, 2.68},
+        {0.0625, 3, 0.063},  {-0.0625, 3, -0.062}, {1.2345, 3, 1.235}, {0.004, 2, 0},      {0.008, 2, 0.01},
+        {3.992375, 2, 3.99}, {39.6198, 3, 39.62}, {13.325, 2, 13.33}, {-0.126, 2, -0.13}, {0, 3, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(clsFunzioni::RoundQuantity(c.value, c.decimals), c.expected) << c.value << " " << c.decimals;
+}
+
+TEST(Rounding, MillesimiRoundHalvesAwayFromZero)
+{
+    const struct {
+        double value;
+        int decimals;
+        double expected;
+    } cases[] = {
+        {0.125, 2, 0.13}, {-0.125, 2, -0.13},  {1.005, 2, 1.0},   {12.3456, 3, 12.346}, {333.5, 0, 334},
+        {-333.5, 0, -334}, {333.49, 0, 333},   {2.345, -1, 2.35}, {0.5, 0, 1},          {0.4999, 0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(clsFunzioni::RoundMillesimi(c.value, c.decimals), c.expected) << c.value << " " << c.decimals;
+}
+
+namespace {
+
+// One condominium, one group, units whose parameter V feeds the tables' formulas.
+class SmallCondominium : public Calculation {
+protected:
+    void SetUp() override
+    {
+        Calculation::SetUp();
+        if (HasFatalFailure()) return;
+        cond = Add("Condomini", "idCondominio", {});
+        group = Add("Gruppi", "idGruppo", {{"idCondominio", cond}, {"Nome", "Tutti"}});
+        parameter = Add("Parametri", "idParametro", {{"idCondominio", cond}, {"Codice", "V"}});
+    }
+
+    // Units in walk order, each with its value of V.
+    std::vector<int> Units(std::initializer_list<double> values)
+    {
+        std::vector<int> ids;
+        for (const double value : values) {
+            const int unit = Add("Unita", "idUnita",
+                                 {{"idCondominio", cond}, {"Ordine", static_cast<int>(ids.size()) + 1}});
+            Add("UnitaGruppo", "idUnitaGruppo", {{"idCondominio", cond}, {"idGruppo", group}, {"idUnita", unit}});
+            Add("ParametriUnita", "idParametroUnita",
+                {{"idCondominio", cond}, {"idParametro", parameter}, {"idUnita", unit}, {"Valore", value}});
+            ids.push_back(unit);
+        }
+        return ids;
+    }
+
+    int Table(const char* formula, int decimals, bool related, bool forced, int ordine = 1, const char* code = "T")
+    {
+        return Add("Tabelle", "idTabella",
+                   {{"idCondominio", cond}, {"idGruppo", group}, {"Nome", "Tab"}, {"Codice", code},
+                    {"Formula", formula}, {"Decimali", decimals}, {"bRapporta1000", related ? 1 : 0},
+                    {"bForza1000", forced ? 1 : 0}, {"Ordine", ordine}});
+    }
+
+    double Total(int table)
+    {
+        return Get("select TotMillesimi from Tabelle where idTabella=" + std::to_string(table));
+    }
+
+    int cond = 0, group = 0, parameter = 0;
+};
+
+} // namespace
+
+TEST_F(SmallCondominium, Forcing)
+{
+    const struct {
+        const char* name;
+        std::initializer_list<double> raw;
+        int decimals;
+        bool related;
+        std::vector<double> expected;
+        double total;
+    } cases[] = {
+        // 1000/3 each; equal differences, so the earliest unit takes the missing unit of the last decimal.
+        {"ties, 0 decimals", {1, 1, 1}, 0, true, {334, 333, 333}, 1000},
+        {"ties, 2 decimals", {1, 1, 1}, 2, true, {333.34, 333.33, 333.33}, 1000},
+        {"ties, 3 decimals", {1, 1, 1}, 3, true, {333.334, 333.333, 333.333}, 1000},
+        // Decimali -1 computes at 2.
+        {"decimals -1", {1, 1, 1}, -1, true, {333.34, 333.33, 333.33}, 1000},
+        // 333.33.. is rounded down (-0.33), 666.66.. up (+0.33): exactly 1000, nothing to correct.
+        {"no correction", {1, 2}, 0, true, {333, 667}, 1000},
+        // Nothing to relate to: every difference is 0 and the first unit gets the whole 1000.
+        {"all zero", {0, 0, 0}, 0, true, {1000, 0, 0}, 1000},
+        // Above 1000 the unit rounded up the most is corrected; all differences are 0 (rounded in
+        // the first pass), so the first one: 600 - 100.
+        {"over, not related", {600.4, 500.2}, 0, false, {500, 500}, 1000},
+        // 1/6 -> 166.67 up by 0.0033, 5/6 -> 833.33 down by 0.0033: 1000.00.
+        {"down and up", {1, 5}, 2, true, {166.67, 833.33}, 1000},
+        // 1000/7 = 142.857.. -> 143 (+0.14), 6000/7 = 857.142.. -> 857 (-0.14): exactly 1000.
+        {"sevenths", {1, 6}, 0, true, {143, 857}, 1000},
+        // 2/7: 285.714.. -> 286 (+0.29) twice, 3/7: 428.571.. -> 429 (+0.43): 1001; the unit rounded up
+        // the most (the third) gives back 1: 428.
+        {"over, related", {2, 2, 3}, 0, true, {286, 286, 428}, 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        archive.SqlExecute("delete from UnitaGruppo");
+        archive.SqlExecute("delete from ParametriUnita");
+        archive.SqlExecute("delete from Tabelle");
+        const std::vector<int> units = Units(c.raw);
+        const int table = Table("V", c.decimals, c.related, true);
+        calc.ComputeTables(cond);
+        for (size_t i = 0; i < units.size(); ++i) EXPECT_NEAR(Mill(table, units[i]), c.expected[i], kTol) << i;
+        EXPECT_NEAR(Total(table), c.total, kTol);
+    }
+}
+
+TEST_F(SmallCondominium, ForcingJudgesTheTotalAtTheTableDecimals)
+{
+    // 71.43 + 571.43 + 357.14 adds up to 999.9999999999999 in doubles, 1000.00 at 2 decimals.
+    const std::vector<int> units = Units({1, 8, 5});
+    const int table = Table("V", 2, true, true);
+    archive.calls.clear();
+    calc.ComputeTables(cond);
+    for (const std::string& call : archive.calls) EXPECT_EQ(call.find("Millesimi=Millesimi+"), std::string::npos) << call;
+    EXPECT_NEAR(Mill(table, units[0]), 71.43, kTol);
+    EXPECT_NEAR(Mill(table, units[1]), 571.43, kTol);
+    EXPECT_NEAR(Mill(table, units[2]), 357.14, kTol);
+    EXPECT_NEAR(Total(table), 1000, kTol);
+}
+
+TEST_F(SmallCondominium, AForcedTableWithoutUnitsKeepsTotalZero)
+{
+    const int table = Table("1", 0, true, true);
+    calc.ComputeTables(cond);
+    EXPECT_EQ(RowCount(archive, "select * from Millesimi"), 0);
+    EXPECT_EQ(Total(table), 0);
+}
+
+TEST_F(SmallCondominium, TableFormulasSeeTotalsGroupTableAndUnitFields)
+{
+    const std::vector<int> units = Units({4, 6});
+    archive.SqlExecute("update Condomini set SupVirt=100,VolVirt=300");
+    archive.SqlExecute("update Gruppi set SupVirt=50,TrmVirt=7");
+    archive.SqlExecute(("update Unita set SupVirt=2,RadVirt=0.5 where idUnita=" + std::to_string(units[1])).c_str());
+    // Two values of V for the second unit: the later row wins.
+    Add("ParametriUnita", "idParametroUnita", {{"idCondominio", cond}, {"idParametro", parameter}, {"idUnita", units[1]}, {"Valore", 9.0}});
+    const int table = Table("SUPERFICIE_TOT + VOLUME_TOT/100 + SUPERFICIE_GRU + POTTERM_GRU + Tabelle.Decimali + "
+                            "SUPERFICIE*1000 + SUPERFICIE_RADIANTE*10000 + V/10 + SOMMA_V + Unita.Ordine",
+                            3, false, false);
+    calc.ComputeTables(cond);
+    EXPECT_TRUE(calc.Failures().empty()) << calc.FailuresText();
+    // SOMMA_V = 4 + 6 + 9 = 19. First unit: 100 + 3 + 50 + 7 + 3 + 0 + 0 + 0.4 + 19 + 1 = 183.4.
+    // Second: 100 + 3 + 50 + 7 + 3 + 2000 + 5000 + 0.9 + 19 + 2 = 7184.9.
+    EXPECT_NEAR(Get("select SommaParametro from Parametri"), 19, kTol);
+    EXPECT_NEAR(Mill(table, units[0]), 183.4, kTol);
+    EXPECT_NEAR(Mill(table, units[1]), 7184.9, kTol);
+}
