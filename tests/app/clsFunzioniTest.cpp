@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <variant>
@@ -62,8 +63,19 @@ protected:
                    " and idUnita=" + std::to_string(unit));
     }
 
+    // Fails every sort when asked, as an engine error inside the coefficients' walk would.
+    class CalcArchive : public RecordingArchive {
+    public:
+        bool failSort = false;
+        int SqlSort(int handle, const clsString& order) override
+        {
+            if (failSort) throw std::runtime_error("sort failed");
+            return RecordingArchive::SqlSort(handle, order);
+        }
+    };
+
     clsMibo program;
-    RecordingArchive archive;
+    CalcArchive archive;
     clsFunzioni calc;
 };
 
@@ -541,4 +553,143 @@ TEST_F(SmallCondominium, TableFormulasSeeTotalsGroupTableAndUnitFields)
     EXPECT_NEAR(Get("select SommaParametro from Parametri"), 19, kTol);
     EXPECT_NEAR(Mill(table, units[0]), 183.4, kTol);
     EXPECT_NEAR(Mill(table, units[1]), 7184.9, kTol);
+}
+
+TEST_F(SmallCondominium, GroupTreeIsDepthFirstInQueryOrderAndEndsOnCycles)
+{
+    const int a = group;
+    const int b = Add("Gruppi", "idGruppo", {{"idCondominio", cond}, {"idBase", a}});
+    const int c = Add("Gruppi", "idGruppo", {{"idCondominio", cond}, {"idBase", a}});
+    const int d = Add("Gruppi", "idGruppo", {{"idCondominio", cond}, {"idBase", b}});
+    const auto list = [](std::initializer_list<int> ids) {
+        std::string text;
+        for (const int id : ids) text += (text.empty() ? "" : ";") + std::to_string(id);
+        return text;
+    };
+    EXPECT_EQ(S(calc.GetGroupTree(a, true)), list({a, b, d, c}));
+    EXPECT_EQ(S(calc.GetGroupTree(a, false)), list({b, d, c}));
+    EXPECT_EQ(S(calc.GetGroupTree(c, true)), list({c}));
+    EXPECT_EQ(S(calc.GetGroupTree(c, false)), "");
+
+    // A self-reference and a longer cycle: each group is listed once and the walk ends.
+    const int self = Add("Gruppi", "idGruppo", {{"idCondominio", cond}});
+    archive.SqlExecute(("update Gruppi set idBase=" + std::to_string(self) + " where idGruppo=" + std::to_string(self)).c_str());
+    EXPECT_EQ(S(calc.GetGroupTree(self, true)), list({self}));
+    archive.SqlExecute(("update Gruppi set idBase=" + std::to_string(d) + " where idGruppo=" + std::to_string(a)).c_str());
+    EXPECT_EQ(S(calc.GetGroupTree(b, true)), list({b, d, a, c}));
+
+    // The recalculation over the cyclic tree ends too, counting each member once.
+    const std::vector<int> units = Units({1, 2});
+    Add("UnitaGruppo", "idUnitaGruppo", {{"idCondominio", cond}, {"idGruppo", d}, {"idUnita", units[0]}});
+    const int table = Table("SUPERFICIE", 0, false, false);
+    ASSERT_TRUE(calc.ComputeUnits(cond));
+    EXPECT_EQ(Get("select SupVirt from Gruppi where idGruppo=" + std::to_string(b)), 0);
+    calc.ComputeTables(cond);
+    EXPECT_EQ(RowCount(archive, "select * from Millesimi"), 2);
+    EXPECT_EQ(Total(table), 0);
+}
+
+TEST_F(SmallCondominium, AUnitInTwoGroupsOfTheTreeCountsOnceInTablesAndTotals)
+{
+    const std::vector<int> units = Units({1, 3});
+    const int sub = Add("Gruppi", "idGruppo", {{"idCondominio", cond}, {"idBase", group}});
+    Add("UnitaGruppo", "idUnitaGruppo", {{"idCondominio", cond}, {"idGruppo", sub}, {"idUnita", units[0]}});
+    Add("Porzioni", "idPorzione", {{"idCondominio", cond}, {"idUnita", units[0]}, {"SupForm", "10"}, {"AltForm", "1"}});
+    Add("Porzioni", "idPorzione", {{"idCondominio", cond}, {"idUnita", units[1]}, {"SupForm", "30"}, {"AltForm", "1"}});
+    const int table = Table("SUPERFICIE", 0, true, true);
+    ASSERT_TRUE(calc.Recalculate(cond, true));
+    // 10 + 30, the first unit once although both groups hold it.
+    EXPECT_EQ(Get("select SupVirt from Gruppi where idGruppo=" + std::to_string(group)), 40);
+    EXPECT_EQ(Get("select SupVirt from Gruppi where idGruppo=" + std::to_string(sub)), 10);
+    EXPECT_EQ(RowCount(archive, "select * from Millesimi"), 2);
+    EXPECT_EQ(Mill(table, units[0]), 250);
+    EXPECT_EQ(Mill(table, units[1]), 750);
+    EXPECT_EQ(Total(table), 1000);
+}
+
+TEST_F(SmallCondominium, ATableWithoutItsGroupWarnsAndGetsNoRows)
+{
+    // Another condominium's top group with a unit: the missing group must not reach it.
+    const int other = Add("Condomini", "idCondominio", {});
+    const int otherGroup = Add("Gruppi", "idGruppo", {{"idCondominio", other}});
+    const int otherUnit = Add("Unita", "idUnita", {{"idCondominio", other}});
+    Add("UnitaGruppo", "idUnitaGruppo", {{"idCondominio", other}, {"idGruppo", otherGroup}, {"idUnita", otherUnit}});
+    const std::vector<int> units = Units({1});
+    const int orphan = Add("Tabelle", "idTabella",
+                           {{"idCondominio", cond}, {"idGruppo", 999}, {"Nome", "Orfana"}, {"Formula", "1"},
+                            {"bForza1000", 1}, {"Ordine", 1}});
+    const int table = Table("V", 0, false, false, 2);
+    ScriptedBoxes boxes;
+    calc.ComputeTables(cond);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Manca il gruppo per la tabella 'Orfana'");
+    EXPECT_EQ(boxes.shown[0].caption, "Mibo - ricalcolo tabelle");
+    EXPECT_EQ(RowCount(archive, ("select * from Millesimi where idTabella=" + std::to_string(orphan)).c_str()), 0);
+    EXPECT_EQ(Total(orphan), 0);
+    EXPECT_EQ(RowCount(archive, "select * from Millesimi"), 1);
+    EXPECT_EQ(Mill(table, units[0]), 1);
+}
+
+TEST_F(SmallCondominium, ACondominiumWithoutTablesWritesNoRowOfTableZero)
+{
+    Units({1, 2});
+    ScriptedBoxes boxes;
+    calc.ComputeTables(cond);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(RowCount(archive, "select * from Millesimi"), 0);
+}
+
+TEST_F(SmallCondominium, FailingFormulasComputeAsZeroAndAreReported)
+{
+    const std::vector<int> units = Units({1, 2});
+    const int portion = Add("Porzioni", "idPorzione",
+                            {{"idCondominio", cond}, {"idUnita", units[0]}, {"Nome", "Sala"}, {"SupForm", "3*4"},
+                             {"AltForm", "2*"}, {"FinForm", ""}});
+    // The code of a later table is not defined while this one computes.
+    const int table = Table("V + LATER", 0, false, false, 1, "FIRST");
+    Table("V*2", 0, false, false, 2, "LATER");
+    EXPECT_TRUE(calc.Recalculate(cond, true));
+    EXPECT_EQ(Get("select SupCalc from Porzioni where idPorzione=" + std::to_string(portion)), 12);
+    EXPECT_EQ(Get("select AltCalc from Porzioni where idPorzione=" + std::to_string(portion)), 0);
+    EXPECT_EQ(Get("select VolCalc from Porzioni where idPorzione=" + std::to_string(portion)), 0);
+    EXPECT_EQ(Mill(table, units[0], "MillesimiCalc"), 0);
+    EXPECT_EQ(Mill(table, units[1], "MillesimiCalc"), 0);
+    // The height of the portion and the first table for each of the two units; the empty window
+    // formula is no failure.
+    ASSERT_EQ(calc.Failures().size(), 3u) << calc.FailuresText();
+    EXPECT_NE(calc.Failures()[0].where.find("Sala"), std::string::npos);
+    EXPECT_NE(calc.Failures()[0].where.find("AltForm"), std::string::npos);
+    EXPECT_EQ(calc.Failures()[0].formula, "2*");
+    EXPECT_FALSE(calc.Failures()[0].message.empty());
+    EXPECT_EQ(calc.Failures()[1].formula, "V + LATER");
+    EXPECT_NE(calc.Failures()[1].message.find("LATER"), std::string::npos);
+    EXPECT_NE(calc.FailuresText().find("V + LATER"), std::string::npos);
+    // A new run starts with an empty list.
+    archive.SqlExecute("update Tabelle set Formula='V'");
+    archive.SqlExecute("update Porzioni set AltForm='3'");
+    EXPECT_TRUE(calc.Recalculate(cond, true));
+    EXPECT_TRUE(calc.FailuresText().empty());
+}
+
+TEST_F(SmallCondominium, ACoefficientErrorStopsTheRecalculationBeforeTheTables)
+{
+    const std::vector<int> units = Units({1, 2});
+    for (const int unit : units)
+        Add("Porzioni", "idPorzione", {{"idCondominio", cond}, {"idUnita", unit}, {"SupForm", "5"}, {"AltForm", "1"}});
+    Table("V", 0, false, false);
+    archive.SqlExecute("update Unita set SupCalc=-1");
+    archive.failSort = true;
+    ScriptedBoxes boxes;
+    EXPECT_FALSE(calc.Recalculate(cond, true));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Si è verificato un errore! Riprova o contatta l'assistenza.");
+    // The first portion was written before its coefficients failed; nothing after it, no table.
+    EXPECT_EQ(Get("select SupCalc from Porzioni where idUnita=" + std::to_string(units[0])), 5);
+    EXPECT_EQ(Get("select SupCalc from Unita where idUnita=" + std::to_string(units[0])), -1);
+    EXPECT_EQ(Get("select SupCalc from Porzioni where idUnita=" + std::to_string(units[1])), 0);
+    EXPECT_EQ(RowCount(archive, "select * from Millesimi"), 0);
+    // No cursor is left behind by the failure.
+    archive.failSort = false;
+    EXPECT_TRUE(calc.Recalculate(cond, true));
+    EXPECT_EQ(RowCount(archive, "select * from Millesimi"), 2);
 }
