@@ -13,8 +13,6 @@ using quilbase::clsString;
 
 namespace {
 
-clsString Plain(double value) { return clsString().SetDouble(value); }
-
 std::string Std(const clsString& text) { return std::string(text.c_str(), static_cast<size_t>(text.Length())); }
 
 } // namespace

@@ -69,6 +69,8 @@ private:
         TOrtanisArchive* archive_;
     };
 
+    // A floating value as SQL texts and formula variables take it: up to 10 decimals, no zeros after.
+    static clsString Plain(double value) { return clsString().SetDouble(value); }
     // The formula's value, 0 when empty or refused; a refusal is collected under where.
     double Evaluate(const clsString& formula, const std::string& where);
     void AppendGroupTree(int idGruppo, clsString& list, std::vector<int>& visited);

@@ -57,7 +57,7 @@ bool clsFunzioni::ApplyCoefficients(bool unit, int id, double& surface, double& 
                 const double listed = row.Double("ValoriCoefficienti.Valore");
                 if (listed != factor) factor = listed;
             }
-            Archive->SqlExecute(clsString("update Ragguaglio set Valore=") + clsString().SetDouble(factor) +
+            Archive->SqlExecute(clsString("update Ragguaglio set Valore=") + Plain(factor) +
                                 " where idRagguaglio=" + idRagguaglio);
             switch (row.Int("Coefficienti.Ambito") - (unit ? 1 : 0)) {
             case 0: surface *= factor; break;

@@ -10,8 +10,6 @@ using quilbase::clsString;
 
 namespace {
 
-clsString Plain(double value) { return clsString().SetDouble(value); }
-
 // One computed table of the run: its code and each unit's value before the forcing correction.
 struct clsMillesimiTabella {
     clsString code;
