@@ -1,0 +1,198 @@
+// The calculation object: unit recalculation, rounding, the group tree, unit parameters and the
+// failures collected along one recalculation.
+#include "clsFunzioni.h"
+
+#include "Baseutils.h"
+#include "clsCurrency.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <unordered_set>
+
+using quilbase::clsString;
+
+namespace {
+
+std::string Std(const clsString& text) { return std::string(text.c_str(), static_cast<size_t>(text.Length())); }
+
+} // namespace
+
+double clsFunzioni::RoundQuantity(double value, int decimals)
+{
+    const long double power = static_cast<long double>(quilbase::Baseutils::Pow10(decimals));
+    long double scaled = static_cast<long double>(value) * power;
+    scaled += value >= 0 ? 0.50000000001L : -0.499999999999L;
+    return static_cast<double>(static_cast<long double>(static_cast<int64_t>(scaled)) / power);
+}
+
+double clsFunzioni::RoundMillesimi(double value, int decimals)
+{
+    return quilbase::clsCurrency(value, decimals).ToDouble();
+}
+
+double clsFunzioni::Evaluate(const clsString& formula, const std::string& where)
+{
+    clsString result;
+    if (Archive->Solve(formula, result, false) != 0) {
+        clsString message;
+        Archive->GetError(message);
+        failures_.push_back({where, Std(formula), Std(message)});
+        return 0;
+    }
+    return result.ToDouble(0);
+}
+
+std::string clsFunzioni::FailuresText() const
+{
+    if (failures_.empty()) return {};
+    std::string text = "Formule non calcolate (valgono 0):";
+    for (const FormulaFailure& f : failures_) text += "\n" + f.where + ": " + f.formula + " (" + f.message + ")";
+    return text;
+}
+
+bool clsFunzioni::Recalculate(int idCondominio, bool full)
+{
+    ClearFailures();
+    if (full && !ComputeUnits(idCondominio)) return false;
+    ComputeTables(idCondominio);
+    return true;
+}
+
+bool clsFunzioni::ComputeUnits(int idCondominio)
+{
+    double totSup = 0, totVol = 0, totRad = 0, totTrm = 0;
+    {
+        Cursor unit(Archive, clsString("select * from Unita where idCondominio=") + idCondominio +
+                                 " order by Ordine,idUnita");
+        for (; !unit.Eof(); unit.Next()) {
+            const int idUnita = unit.Int("idUnita");
+            Archive->SqlAddVariables(unit.handle, "UNITA");
+            double supCalc = 0, volCalc = 0, supRagg = 0, volRagg = 0, radRagg = 0, trmRagg = 0;
+            {
+                Cursor portion(Archive, clsString("select * from Porzioni where idUnita=") + idUnita +
+                                            " order by Ordine,idPorzione");
+                for (; !portion.Eof(); portion.Next()) {
+                    const int idPorzione = portion.Int("idPorzione");
+                    Archive->SqlAddVariables(portion.handle, "PORZIONE");
+                    const std::string where = "Porzione '" + Std(portion.Text("Nome")) + "' dell'unità '" +
+                                              Std(unit.Text("Interno")) + "', ";
+                    const clsString supForm = portion.Text("SupForm");
+                    const clsString radForm = portion.Text("RadForm");
+                    const clsString trmForm = portion.Text("TrmForm");
+                    const clsString altForm = portion.Text("AltForm");
+                    const clsString finForm = portion.Text("FinForm");
+                    const double height = Evaluate(altForm, where + "AltForm");
+                    double surface = Evaluate(supForm, where + "SupForm");
+                    double radiant = Evaluate(radForm, where + "RadForm");
+                    double thermal = Evaluate(trmForm, where + "TrmForm");
+                    const double window = Evaluate(finForm, where + "FinForm");
+                    double volume = surface * height;
+                    const double k = window != 0 ? surface / window : 0;
+                    portion.Set("SupCalc", surface);
+                    portion.Set("VolCalc", volume);
+                    portion.Set("RadCalc", radiant);
+                    portion.Set("TrmCalc", thermal);
+                    portion.Set("FinCalc", window);
+                    portion.Set("AltCalc", height);
+                    portion.Set("K", k);
+                    supCalc += surface;
+                    volCalc += volume;
+                    if (!ApplyCoefficients(false, idPorzione, surface, volume, radiant, thermal)) return false;
+                    surface = RoundQuantity(surface, 2);
+                    volume = RoundQuantity(volume, 3);
+                    radiant = RoundQuantity(radiant, 2);
+                    thermal = RoundQuantity(thermal, 2);
+                    portion.Set("SupRagg", surface);
+                    portion.Set("VolRagg", volume);
+                    portion.Set("RadRagg", radiant);
+                    portion.Set("TrmRagg", thermal);
+                    supRagg += surface;
+                    volRagg += volume;
+                    radRagg += radiant;
+                    trmRagg += thermal;
+                }
+            }
+            unit.Set("SupCalc", RoundQuantity(supCalc, 2));
+            unit.Set("VolCalc", RoundQuantity(volCalc, 3));
+            unit.Set("SupRagg", supRagg);
+            unit.Set("VolRagg", volRagg);
+            unit.Set("RadRagg", radRagg);
+            unit.Set("TrmRagg", trmRagg);
+            if (!ApplyCoefficients(true, idUnita, supRagg, volRagg, radRagg, trmRagg)) return false;
+            unit.Set("SupVirt", supRagg);
+            unit.Set("VolVirt", volRagg);
+            unit.Set("RadVirt", radRagg);
+            unit.Set("TrmVirt", trmRagg);
+            totSup += supRagg;
+            totVol += volRagg;
+            totRad += radRagg;
+            totTrm += trmRagg;
+        }
+    }
+    Archive->SqlExecute(clsString("update Condomini set SupVirt=") + Plain(totSup) + ",VolVirt=" + Plain(totVol) +
+                        ",RadVirt=" + Plain(totRad) + ",TrmVirt=" + Plain(totTrm) +
+                        " where idCondominio=" + idCondominio);
+
+    Cursor group(Archive, clsString("select * from Gruppi where idCondominio=") + idCondominio);
+    for (; !group.Eof(); group.Next()) {
+        const int idGruppo = group.Int("idGruppo");
+        if (idGruppo == 0) continue;
+        double sup = 0, vol = 0, rad = 0, trm = 0;
+        {
+            Cursor member(Archive, "select * from UnitaGruppo left join Unita on UnitaGruppo.idUnita=Unita.idUnita "
+                                   "where UnitaGruppo.idGruppo=" + GetGroupTree(idGruppo, true));
+            // A unit in two groups of the sub-tree still counts once.
+            std::unordered_set<int> counted;
+            for (; !member.Eof(); member.Next()) {
+                if (!counted.insert(member.Int("Unita.idUnita")).second) continue;
+                sup += member.Double("Unita.SupVirt");
+                vol += member.Double("Unita.VolVirt");
+                rad += member.Double("Unita.RadVirt");
+                trm += member.Double("Unita.TrmVirt");
+            }
+        }
+        group.Set("SupVirt", sup);
+        group.Set("VolVirt", vol);
+        group.Set("RadVirt", rad);
+        group.Set("TrmVirt", trm);
+    }
+    return true;
+}
+
+clsString clsFunzioni::GetGroupTree(int idGruppo, bool includeSelf)
+{
+    clsString list;
+    if (includeSelf) list += clsString().SetInt(idGruppo);
+    std::vector<int> visited{idGruppo};
+    AppendGroupTree(idGruppo, list, visited);
+    return list;
+}
+
+// Depth first in query order; a group already listed is never descended into again, so a cycle
+// ends instead of recursing forever.
+void clsFunzioni::AppendGroupTree(int idGruppo, clsString& list, std::vector<int>& visited)
+{
+    std::vector<int> children;
+    {
+        Cursor sub(Archive, clsString("select * from Gruppi where idBase=") + idGruppo);
+        for (; !sub.Eof(); sub.Next()) children.push_back(sub.Int("idGruppo"));
+    }
+    for (const int child : children) {
+        if (child == 0 || std::find(visited.begin(), visited.end(), child) != visited.end()) continue;
+        visited.push_back(child);
+        if (!list.IsEmpty()) list += ";";
+        list += clsString().SetInt(child);
+        AppendGroupTree(child, list, visited);
+    }
+}
+
+void clsFunzioni::SetUnitParameters(int idUnita)
+{
+    Cursor value(Archive, clsString("select * from ParametriUnita left join Parametri on "
+                                    "ParametriUnita.idParametro=Parametri.idParametro where ParametriUnita.idUnita=") +
+                              idUnita);
+    for (; !value.Eof(); value.Next()) {
+        const clsString code = value.Text("Parametri.Codice");
+        if (!code.IsEmpty()) Archive->AddVariable2(code, Plain(value.Double("ParametriUnita.Valore")));
+    }
+}

@@ -1,0 +1,79 @@
+// clsFunzioni: the millesimal calculation of one condominium. It reaches the data only through
+// the archive component it is given and keeps nothing between calls but the formula failures of
+// the current recalculation, which the caller shows in place of a plain "Ok".
+#pragma once
+
+#include "OrtanisArchive.h"
+
+#include <string>
+#include <vector>
+
+class clsFunzioni {
+public:
+    using clsString = quilbase::clsString;
+
+    // Not owned; set once by the main window.
+    TOrtanisArchive* Archive = nullptr;
+
+    // A formula the evaluator refused: where it was, its text and the evaluator's message.
+    struct FormulaFailure {
+        std::string where;
+        std::string formula;
+        std::string message;
+    };
+
+    // Quantities of portions, units, the condominium and its groups. False when a coefficient
+    // failed: the recalculation must stop there.
+    bool ComputeUnits(int idCondominio);
+    // The millesimi of every table and the parameters' sums.
+    void ComputeTables(int idCondominio);
+    // The full (units, then tables) or the quick (tables only) recalculation, failures collected
+    // afresh; false when it stopped after a coefficient error.
+    bool Recalculate(int idCondominio, bool full);
+
+    void CreateMissingCoefficients(int idCondominio, bool units, bool all, int id);
+    // Multiplies the four quantities in place by the row's coefficients; false after an error,
+    // with the four values holding the factors applied before it.
+    bool ApplyCoefficients(bool unit, int id, double& surface, double& volume, double& radiant, double& thermal);
+
+    clsString GetGroupTree(int idGruppo, bool includeSelf);
+    void SetUnitParameters(int idUnita);
+
+    const std::vector<FormulaFailure>& Failures() const { return failures_; }
+    void ClearFailures() { failures_.clear(); }
+    // One message listing the failures, or empty when there were none.
+    std::string FailuresText() const;
+
+    // Halves upward for both signs, judged in extended precision with a small excess.
+    static double RoundQuantity(double value, int decimals);
+    // Halves away from zero at the table's decimals (below 0 counts as 2, above 18 as 18).
+    static double RoundMillesimi(double value, int decimals);
+
+private:
+    // Closes its cursor on every way out.
+    class Cursor {
+    public:
+        Cursor(TOrtanisArchive* archive, const clsString& sql) : handle(archive->SqlQuery(sql, "")), archive_(archive) {}
+        ~Cursor() { if (handle >= 0) archive_->SqlClose(handle); }
+        Cursor(const Cursor&) = delete;
+        Cursor& operator=(const Cursor&) = delete;
+        bool Eof() const { return archive_->SqlEof(handle); }
+        void Next() { archive_->SqlNext(handle); }
+        int Int(const char* name) const { return archive_->SqlGetIntFieldByName(handle, name, -1); }
+        double Double(const char* name) const { return archive_->SqlGetDoubleFieldByName(handle, name, -1); }
+        clsString Text(const char* name) const { return archive_->SqlGetTextFieldByName(handle, name, -1); }
+        void Set(const char* name, double value) { archive_->SqlSetDoubleFieldByName(handle, name, value, -1); }
+        int handle;
+
+    private:
+        TOrtanisArchive* archive_;
+    };
+
+    // A floating value as SQL texts and formula variables take it: up to 10 decimals, no zeros after.
+    static clsString Plain(double value) { return clsString().SetDouble(value); }
+    // The formula's value, 0 when empty or refused; a refusal is collected under where.
+    double Evaluate(const clsString& formula, const std::string& where);
+    void AppendGroupTree(int idGruppo, clsString& list, std::vector<int>& visited);
+
+    std::vector<FormulaFailure> failures_;
+};

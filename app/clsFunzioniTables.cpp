@@ -1,0 +1,170 @@
+// The millesimal tables of one condominium: both passes, relating, forcing and the parameters' sums.
+#include "Utilitiescomuni.h"
+#include "clsCurrency.h"
+#include "clsFunzioni.h"
+
+#include <unordered_map>
+#include <unordered_set>
+
+using quilbase::clsString;
+
+namespace {
+
+// One computed table of the run: its code and each unit's value before the forcing correction.
+struct clsMillesimiTabella {
+    clsString code;
+    std::unordered_map<int, double> values;
+};
+
+} // namespace
+
+void clsFunzioni::ComputeTables(int idCondominio)
+{
+    Archive->SqlExecute(clsString("delete from Millesimi where idCondominio=") + idCondominio);
+    Archive->SqlExecute(clsString("update Tabelle set TotMillesimi=0 where idCondominio=") + idCondominio);
+    Cursor table(Archive, clsString("select * from Condomini left join Tabelle on "
+                                    "Condomini.idCondominio=Tabelle.idCondominio left join Gruppi on "
+                                    "Tabelle.idGruppo=Gruppi.idGruppo where Condomini.idCondominio=") +
+                              idCondominio + " order by Tabelle.Ordine,Tabelle.idTabella");
+    std::vector<clsMillesimiTabella> computed;
+    if (!table.Eof()) {
+        Archive->AddVariable2("SUPERFICIE_TOT", Plain(table.Double("Condomini.SupVirt")));
+        Archive->AddVariable2("VOLUME_TOT", Plain(table.Double("Condomini.VolVirt")));
+        Archive->AddVariable2("SUPRAD_TOT", Plain(table.Double("Condomini.RadVirt")));
+        Archive->AddVariable2("POTTERM_TOT", Plain(table.Double("Condomini.TrmVirt")));
+    }
+
+    {
+        Cursor parameter(Archive, clsString("select * from Parametri left join ParametriUnita on "
+                                            "Parametri.idParametro=ParametriUnita.idParametro where "
+                                            "Parametri.idCondominio=") +
+                                      idCondominio + " order by Parametri.Ordine");
+        int current = 0;
+        clsString code;
+        double sum = 0;
+        const auto close = [&] {
+            Archive->SqlExecute(clsString("update Parametri set SommaParametro=") + Plain(sum) +
+                                " where idParametro=" + current);
+            Archive->AddVariable2(clsString("SOMMA_") + code, Plain(sum));
+        };
+        bool any = false;
+        for (; !parameter.Eof(); parameter.Next()) {
+            const int id = parameter.Int("Parametri.idParametro");
+            if (any && id != current) close();
+            if (!any || id != current) {
+                current = id;
+                code = parameter.Text("Parametri.Codice");
+                sum = 0;
+            }
+            any = true;
+            sum += parameter.Double("ParametriUnita.Valore");
+        }
+        if (any) close();
+    }
+
+    Archive->PushVariables();
+    for (; !table.Eof(); table.Next()) {
+        const int idTabella = table.Int("Tabelle.idTabella");
+        // A condominium without tables joins to one row of empty table fields.
+        if (idTabella == 0) continue;
+        Archive->SqlAddVariables(table.handle, "");
+        const int idGruppo = table.Int("Gruppi.idGruppo");
+        if (idGruppo == 0) {
+            ShowWarningBox(QString::fromLatin1(("Manca il gruppo per la tabella '" + table.Text("Tabelle.Nome") + "'").c_str()),
+                           "Mibo - ricalcolo tabelle");
+            // Without its group the table has no units of its own: no rows, total 0.
+            continue;
+        }
+        Archive->AddVariable2("SUPERFICIE_GRU", Plain(table.Double("Gruppi.SupVirt")));
+        Archive->AddVariable2("VOLUME_GRU", Plain(table.Double("Gruppi.VolVirt")));
+        Archive->AddVariable2("SUPRAD_GRU", Plain(table.Double("Gruppi.RadVirt")));
+        Archive->AddVariable2("POTTERM_GRU", Plain(table.Double("Gruppi.TrmVirt")));
+        const int decimals = table.Int("Tabelle.Decimali");
+        const clsString formula = table.Text("Tabelle.Formula");
+        const clsString name = table.Text("Tabelle.Nome");
+        const bool related = table.Int("Tabelle.bRapporta1000") != 0;
+        const bool forced = table.Int("Tabelle.bForza1000") != 0;
+        double total = 0;
+        clsMillesimiTabella result{table.Text("Tabelle.Codice"), {}};
+
+        {
+            Cursor unit(Archive, clsString("select * from Gruppi left join UnitaGruppo on "
+                                           "Gruppi.idGruppo=UnitaGruppo.idGruppo left join Unita on "
+                                           "UnitaGruppo.idUnita=Unita.idUnita where Gruppi.idGruppo=") +
+                                     GetGroupTree(idGruppo, true) + " order by Unita.Ordine,Unita.idUnita");
+            // A unit in two groups of the tree gets one row, at its first place.
+            std::unordered_set<int> seen;
+            for (int order = 1; !unit.Eof(); unit.Next(), ++order) {
+                const int idUnita = unit.Int("Unita.idUnita");
+                if (idUnita == 0 || !seen.insert(idUnita).second) continue;
+                Archive->PushVariables();
+                Archive->SqlAddVariables(unit.handle, "");
+                Archive->AddVariable2("SUPERFICIE", Plain(unit.Double("Unita.SupVirt")));
+                Archive->AddVariable2("VOLUME", Plain(unit.Double("Unita.VolVirt")));
+                Archive->AddVariable2("SUPERFICIE_RADIANTE", Plain(unit.Double("Unita.RadVirt")));
+                Archive->AddVariable2("POTENZA_TERMICA", Plain(unit.Double("Unita.TrmVirt")));
+                SetUnitParameters(idUnita);
+                for (const clsMillesimiTabella& earlier : computed) {
+                    const auto found = earlier.values.find(idUnita);
+                    if (found != earlier.values.end()) Archive->AddVariable2(earlier.code, Plain(found->second));
+                }
+                const double raw = Evaluate(formula, "Tabella '" + std::string(name.c_str()) + "', unità '" +
+                                                         std::string(unit.Text("Unita.Interno").c_str()) + "'");
+                clsString text;
+                if (related) {
+                    total += raw;
+                    text = Plain(raw);
+                } else {
+                    const quilbase::clsCurrency rounded(raw, decimals);
+                    total += rounded.ToDouble();
+                    text = rounded.ToString();
+                }
+                Archive->SqlExecute(clsString("insert into Millesimi(idCondominio,idTabella,idUnita,Millesimi,"
+                                              "MillesimiCalc,Ordine) values(") +
+                                    idCondominio + "," + idTabella + "," + idUnita + "," + text + "," + Plain(raw) +
+                                    "," + order + ")");
+                Archive->PopVariables();
+            }
+        }
+
+        double largest = -1000, smallest = 1000, sum = 0;
+        int largestUnit = -1, smallestUnit = -1;
+        {
+            Cursor row(Archive, clsString("select * from Millesimi where idTabella=") + idTabella);
+            for (; !row.Eof(); row.Next()) {
+                const int idUnita = row.Int("idUnita");
+                double value = row.Double("Millesimi");
+                if (related && total != 0) value = 1000 / total * value;
+                const double rounded = RoundMillesimi(value, decimals);
+                sum += rounded;
+                const double difference = rounded - value;
+                if (difference > largest) {
+                    largest = difference;
+                    largestUnit = idUnita;
+                }
+                if (difference < smallest) {
+                    smallest = difference;
+                    smallestUnit = idUnita;
+                }
+                if (related) row.Set("Millesimi", rounded);
+                result.values[idUnita] = rounded;
+            }
+        }
+        total = sum;
+
+        // Judged on the total at the table's decimals, so summing noise never forces a correction;
+        // a table without rows has nobody to take one.
+        const double roundedTotal = RoundMillesimi(total, decimals);
+        if (forced && largestUnit >= 0 && roundedTotal != 1000) {
+            const int chosen = roundedTotal > 1000 ? largestUnit : smallestUnit;
+            Archive->SqlExecute(clsString("update Millesimi set Millesimi=Millesimi+") +
+                                Plain(RoundMillesimi(1000 - roundedTotal, decimals)) + " where idTabella=" +
+                                idTabella + " and idUnita=" + chosen);
+            total = 1000;
+        }
+        Archive->SqlExecute(clsString("update Tabelle set TotMillesimi=") + Plain(total) +
+                            " where idTabella=" + idTabella);
+        computed.push_back(std::move(result));
+    }
+    Archive->PopVariables();
+}
