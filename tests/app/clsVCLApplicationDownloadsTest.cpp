@@ -6,6 +6,9 @@
 #include "clsMibo.h"
 #include "clsPackage.h"
 
+#include <QDesktopServices>
+#include <QTextBrowser>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -131,8 +134,22 @@ TEST_F(Downloads, UpdateProgramReportsThroughTheShell)
 
 // ---- remote assistance ----
 
+// Catches the links the program opens, in place of the desktop's browser.
+class OpenedLinks {
+public:
+    OpenedLinks() { QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher_, "setSource"); }
+    ~OpenedLinks() { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+    OpenedLinks(const OpenedLinks&) = delete;
+    OpenedLinks& operator=(const OpenedLinks&) = delete;
+    std::string Last() const { return catcher_.source().toString().toStdString(); }
+
+private:
+    QTextBrowser catcher_;
+};
+
 class Assistance : public Downloads {
 protected:
+    OpenedLinks links;
     fs::path help = dir.path / "data" / "QUIL" / "Help";
     std::vector<std::string> Failed(std::vector<std::string> before) const
     {
@@ -165,6 +182,7 @@ TEST_F(Assistance, APresentToolIsNotDownloadedAndNeverStartedHere)
     EXPECT_FALSE(program->RunRemoteAssistance());
     EXPECT_EQ(program->statuses, Failed({"Attendi...", "Apro l'assistenza remota..."}));
     EXPECT_FALSE(fs::exists(help / "Supp008.dat"));
+    EXPECT_EQ(links.Last(), Site() + "/index-assistenza-quil.php");
 }
 
 TEST_F(Assistance, AVerifiedPackageIsUnpackedAndABadOneDeleted)
@@ -190,6 +208,7 @@ TEST_F(Assistance, AFailedOrUntrustedDownloadEndsQuietly)
     program = std::make_unique<Program>();
     EXPECT_FALSE(program->RunRemoteAssistance());
     EXPECT_EQ(program->statuses, (std::vector<std::string>{"Attendi...", "Scarico l'assistenza remota..."}));
+    EXPECT_EQ(links.Last(), "");
 
     WriteRegistryString("Software\\Quil\\Mibo", "SiteAddress", Site().c_str());
     Serve("download/Supp008.zip", Package());
