@@ -32,7 +32,6 @@ bool FindRelease(const clsString& listPath, const clsString& key, Release& relea
 {
     clsStrings lines;
     lines.LoadFromFile(listPath);
-    clsFile::Remove(listPath);
     for (int i = 0; i < lines.Count(); ++i) {
         if (lines.ValueAt(i).CompareNoCase(key) != 0) continue;
         clsStrings fields;
@@ -82,10 +81,17 @@ static bool FetchSetup(clsVCLApplication& shell, const clsString& key, const cls
 {
     mismatch = false;
     status("download di release.txt...");
-    const clsString list = TempFileName(listPrefix, "txt", false);
+    // A private folder of its own, so nobody else can plant the list or a link in its place.
+    const clsString listFolder = TempFolder(true);
+    if (listFolder.IsEmpty()) return false;
+    const clsString list = listFolder + "/" + listPrefix + "." + clsString::UniqueName("txt");
     Release release;
-    if (!shell.FetchUrl(shell.SiteAddress() + "/release/release.txt", list, progress, context)) return false;
-    if (!FindRelease(list, key, release)) return false;
+    const bool fetched = shell.FetchUrl(shell.SiteAddress() + "/release/release.txt", list, progress, context);
+    const bool found = fetched && FindRelease(list, key, release);
+    clsFile::Remove(list);
+    std::error_code ignored;
+    std::filesystem::remove(listFolder.c_str(), ignored);
+    if (!found) return false;
     const clsString name = SetupFileName(release.Address);
     if (name.IsEmpty()) return false;
     path = folder + "/" + name;
