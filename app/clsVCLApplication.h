@@ -12,6 +12,7 @@
 #include "clsStrings.h"
 
 #include <cstdint>
+#include <functional>
 
 class TOrtanisArchive;
 namespace quilbase {
@@ -24,6 +25,8 @@ public:
     using clsStrings = quilbase::clsStrings;
     // Download progress: context, bytes done, bytes expected. The bridge does not report it.
     using TProgressCallback = void (*)(void* context, int64_t done, int64_t total);
+    // One status text of a long operation.
+    using TStatusCallback = std::function<void(const clsString& text)>;
 
     // Command types of a web command.
     static constexpr int kPost = 0;
@@ -45,6 +48,9 @@ public:
     virtual bool Ask(const clsString& text, bool warning, bool question);
     // Status texts of long operations; this program shows none.
     virtual void ShowStatus(const clsString& text);
+    // Fetches the release list, downloads the setup named for "[<product>]" into the folder (the
+    // temporary folder when empty), checks its digest and starts it. True when it started.
+    virtual bool UpdateProgram(TProgressCallback progress, void* context, const clsString& targetFolder);
     virtual void OpenProductPage();
     virtual void SetArchiveComponent(TOrtanisArchive* component);
     // Closes the current archive, then loads the file and connects.
@@ -73,6 +79,18 @@ public:
     clsString DefaultArchivePath() const;
     // A new archive with the program's tables, saved, left named but disconnected.
     void NewArchive(const clsString& fileName);
+
+    // ---- program updates, remote assistance, lessons ----
+    // As UpdateProgram for the release list's key, reporting through status and boxes.
+    bool DownloadAndRunSetup(const clsString& key, const clsString& targetFolder, TProgressCallback progress,
+                             void* context, const TStatusCallback& status);
+    // Starts the remote-assistance tool, fetching and unpacking it first when missing. False,
+    // with the support page opened, when it cannot be started.
+    bool RunRemoteAssistance(TProgressCallback progress = nullptr, void* context = nullptr);
+    // Starts the video-lesson module, or offers to download and start its installer.
+    bool RunVideoLessons(TProgressCallback progress, void* context, bool test);
+    // The MD5 digest of the file's bytes equals expected, ignoring case.
+    static bool FileDigestMatches(const clsString& path, const clsString& expected);
 
     // ---- the external call library ----
     // 0 on success; 1 when the library is missing (said in a box each time) or the call failed.

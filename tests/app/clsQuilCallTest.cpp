@@ -2,6 +2,7 @@
 // missing library, and the standard library against a loopback HTTPS server with a certificate
 // the test makes and trusts.
 #include "AppTestSupport.h"
+#include "LoopbackHttps.h"
 #include "clsMibo.h"
 #include "clsQuilCall.h"
 #include "clsXML.h"
@@ -248,64 +249,12 @@ TEST_F(Bridge, TheStartAnnouncementIsAPostOfPageAndNumberUnlessTurnedOff)
 
 // ---- the standard library over HTTPS ----
 
-int FreePort()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(s);
-    return ntohs(address.sin_port);
-}
-
-bool Accepts(int port)
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(s);
-    return ok;
-}
-
-bool MakeCertificate(const fs::path& folder, const char* name)
-{
-    const QString base = QString::fromStdString((folder / name).string());
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                              "-keyout", base + ".key", "-out", base + ".pem", "-days", "2", "-subj", "/CN=localhost",
-                              "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost"});
-    return openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
-}
-
-class LoopbackHttps : public ScratchHome {
+class LoopbackHttps : public HttpsSite {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(MakeCertificate(dir.path, "server"));
-        ASSERT_TRUE(MakeCertificate(dir.path, "estraneo"));
-        fs::create_directories(dir.path / "www");
-        WriteAll((dir.path / "www" / "archivio.dat").c_str(), body);
-        port = FreePort();
-        server.setWorkingDirectory(QString::fromStdString((dir.path / "www").string()));
-        server.start(QStringLiteral("openssl"),
-                     {"s_server", "-WWW", "-quiet", "-accept", QStringLiteral("127.0.0.1:%1").arg(port), "-cert",
-                      QString::fromStdString((dir.path / "server.pem").string()), "-key",
-                      QString::fromStdString((dir.path / "server.key").string())});
-        ASSERT_TRUE(server.waitForStarted(5000));
-        for (int i = 0; i < 100 && !Accepts(port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_TRUE(Accepts(port));
-    }
-    void TearDown() override
-    {
-        server.kill();
-        server.waitForFinished(5000);
+        HttpsSite::SetUp();
+        Serve("archivio.dat", body);
     }
 
     clsString Url(const char* scheme = "https") const
@@ -314,8 +263,6 @@ protected:
     }
 
     const std::string body = std::string(40000, 'a') + "fine";
-    QProcess server;
-    int port = 0;
 };
 
 TEST_F(LoopbackHttps, ADownloadFromATrustedServerArrivesWhole)
