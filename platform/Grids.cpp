@@ -260,6 +260,9 @@ TCustomGrid::TCustomGrid(TComponent* owner, Drawn) : TWinControl(owner, new Grid
     // The fixed rows and columns are cells of the model, so the view's own headers stay hidden.
     view->horizontalHeader()->hide();
     view->verticalHeader()->hide();
+    // Sizes are the grid's to decide; the headers' own minimum would turn a tiny width into another.
+    view->horizontalHeader()->setMinimumSectionSize(0);
+    view->verticalHeader()->setMinimumSectionSize(0);
     view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::AnyKeyPressed);
     view->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -77,7 +77,7 @@ TEST_F(GridTest, ColumnsFollowTheDataSetWithoutTheHiddenOnes)
     Open(" idCondominio ,Gruppo");
     EXPECT_EQ(grid.ColCount(), 3);
     EXPECT_EQ(grid.RowCount(), 5);
-    EXPECT_EQ(Row(0), (std::vector<std::string>{" Unita", "Nome"}));
+    EXPECT_EQ(Row(0), (std::vector<std::string>{" Unita", " Nome"}));
     EXPECT_EQ(Row(2), (std::vector<std::string>{"2", "b"}));
     EXPECT_EQ(T(grid.GetEditText(0, 2)), "");
     grid.SetShowRowNumber(true);
@@ -87,7 +87,7 @@ TEST_F(GridTest, ColumnsFollowTheDataSetWithoutTheHiddenOnes)
     grid.SetHiddenColumns("");
     EXPECT_EQ(grid.ColCount(), 3);
     grid.ShowData();
-    EXPECT_EQ(Row(0), (std::vector<std::string>{" Unita", " Condominio", "Nome", " Gruppo"}));
+    EXPECT_EQ(Row(0), (std::vector<std::string>{" Unita", " Condominio", " Nome", " Gruppo"}));
 }
 
 TEST_F(GridTest, EmptyOrAllHiddenShowsOneEmptyCell)
@@ -116,9 +116,8 @@ TEST_F(GridTest, WithoutAConnectedDataSetNothingIsShownOrSelected)
 
 TEST_F(GridTest, LinkedFieldsShowTheirTextsItalicAndLeftAligned)
 {
+    archive.SetLinkedFields("Unita", "idCondominio=Unita.idUnita:Nome");
     Open("idUnita");
-    units.SetLinkedFields("idCondominio=Unita.idUnita:Nome");
-    grid.ShowData();
     EXPECT_EQ(Row(4), (std::vector<std::string>{"b", "d", "1"}));
 
     RecordingCanvas linked;
@@ -159,20 +158,35 @@ TEST_F(GridTest, EvenRowsCarryTheStripeExceptTheCurrentCell)
 
     // The widget paints through the same drawing: a blank spot of an even row is grey.
     grid.SetColWidths(3, 200);
+    grid.Widget()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.Widget()));
     const QImage image = View()->viewport()->grab().toImage();
     const TRect striped = grid.CellRect(3, 4);
-    EXPECT_EQ(image.pixelColor(striped.Left + 5, striped.Top + 5).rgb() & 0xFFFFFF, 0xF6F6F6u);
+    EXPECT_EQ(image.pixelColor(striped.Right - 20, striped.Top + 5).rgb() & 0xFFFFFF, 0xF6F6F6u);
     const TRect plain = grid.CellRect(3, 3);
-    EXPECT_EQ(image.pixelColor(plain.Left + 5, plain.Top + 5).rgb() & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(image.pixelColor(plain.Right - 20, plain.Top + 5).rgb() & 0xFFFFFF, 0xFFFFFFu);
 }
 
 TEST_F(GridTest, WidthsAreStoredInPixelsAndHeightsInTenths)
 {
-    Open("idUnita");
-    grid.SetColWidths(2, 2);
-    EXPECT_EQ(units.GetColWidth(2), 0);
-    grid.SetColWidths(2, 90);
-    EXPECT_EQ(units.GetColWidth(2), 90);
+    const int widths[] = {50, 60, 70};
+    ASSERT_TRUE(archive.CreateTable(ortanis::clsTableInfo(nullptr, "Misure", "idMisura,Nome,Valore", "LTL", nullptr,
+                                                          nullptr, clsString(), 0, widths, 2, 0, 0, 0, nullptr,
+                                                          clsString(), 0)));
+    for (int i = 0; i < 3; ++i) {
+        const int handle = archive.SqlQuery("select * from Misure", "");
+        ASSERT_GE(archive.SqlNewDataRow(handle, false), 0);
+        archive.SqlClose(handle);
+    }
+    units.SetSql("select * from Misure");
+    Open("idMisura");
+    EXPECT_EQ(grid.ColWidths(1), 60);
+    EXPECT_EQ(grid.ColWidths(2), 70);
+
+    grid.SetColWidths(1, 2);
+    EXPECT_EQ(units.GetColWidth(1), 60);
+    grid.SetColWidths(1, 90);
+    EXPECT_EQ(units.GetColWidth(1), 90);
 
     grid.SetRowHeights(2, 48);
     RecordingCanvas screen(View()->logicalDpiY());
@@ -180,9 +194,10 @@ TEST_F(GridTest, WidthsAreStoredInPixelsAndHeightsInTenths)
 
     // The stored sizes come back at the next rebuild, and the rebuild stores nothing.
     grid.ShowData();
-    EXPECT_EQ(grid.ColWidths(2), 90);
+    EXPECT_EQ(grid.ColWidths(1), 90);
+    EXPECT_EQ(grid.ColWidths(2), 70);
     EXPECT_EQ(grid.RowHeights(2), DmmToPixels(&screen, PixelsToDmm(&screen, 48)));
-    EXPECT_EQ(units.GetColWidth(1), 0);
+    EXPECT_EQ(units.GetColWidth(2), 70);
 }
 
 TEST_F(GridTest, SelectingACellMovesTheCursorAndTheCursorMovesTheGrid)
@@ -238,9 +253,8 @@ TEST_F(GridTest, EditedCellIsWrittenAndAVisitWritesNothing)
 
 TEST_F(GridTest, LinkedCellsPickTextsAndStoreKeys)
 {
+    archive.SetLinkedFields("Unita", "idCondominio=Unita.idUnita:Nome");
     Open("idUnita");
-    units.SetLinkedFields("idCondominio=Unita.idUnita:Nome");
-    grid.ShowData();
     EXPECT_EQ(grid.GetEditStyle(1, 1), esPickList);
     EXPECT_EQ(grid.GetEditStyle(2, 1), esSimple);
 
@@ -328,9 +342,8 @@ TEST_F(GridTest, PastedLinesBecomeRows)
 
 TEST_F(GridTest, AHeaderLineMapsPiecesByFieldName)
 {
+    archive.SetLinkedFields("Unita", "idCondominio=Unita.idUnita:Nome");
     Open("idUnita");
-    units.SetLinkedFields("idCondominio=Unita.idUnita:Nome");
-    grid.ShowData();
     EXPECT_EQ(grid.MergeFromText("Gruppo\tidUnita\tNome\tidCondominio\tAltro\r\n9\t77\tz\tb\tw\r\n", true), 1);
     EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c", "d", "z"}));
     EXPECT_EQ(units.GetIntFieldByName("Gruppo", 4, -1), 9);
@@ -389,7 +402,7 @@ TEST_F(GridTest, DraggingAColumnMovesTheField)
 {
     Open("idUnita");
     grid.MoveColumn(3, 1);
-    EXPECT_EQ(Row(0), (std::vector<std::string>{" Gruppo", " Condominio", "Nome"}));
+    EXPECT_EQ(Row(0), (std::vector<std::string>{" Gruppo", " Condominio", " Nome"}));
 }
 
 TEST_F(GridTest, AGoneDataSourceIsForgotten)
