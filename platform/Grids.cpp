@@ -77,7 +77,13 @@ private:
 // Paints through the grid's DrawCell and edits with a line or a pick list.
 class GridDelegate : public QStyledItemDelegate {
 public:
-    GridDelegate(TCustomGrid* grid, QObject* parent) : QStyledItemDelegate(parent), grid_(grid) {}
+    GridDelegate(TCustomGrid* grid, QObject* parent) : QStyledItemDelegate(parent), grid_(grid)
+    {
+        // A closed editor lingers until Qt deletes it; it is no longer the grid's editor.
+        connect(this, &QAbstractItemDelegate::closeEditor, this, [this](QWidget* editor) {
+            if (editor == editor_) editor_ = nullptr;
+        });
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -167,7 +173,7 @@ public:
 
     void HideEditor()
     {
-        if (QWidget* editor = delegate_ ? delegate_->Editor() : nullptr) {
+        if (QWidget* editor = Editing() ? delegate_->Editor() : nullptr) {
             commitData(editor);
             closeEditor(editor, QAbstractItemDelegate::NoHint);
         }
