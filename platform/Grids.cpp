@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -191,10 +192,7 @@ protected:
     {
         if (!grid_->Model()) return QTableView::keyPressEvent(event);
         int key = VirtualKey(event->key());
-        int shift = 0;
-        if (event->modifiers() & Qt::ShiftModifier) shift |= ssShift;
-        if (event->modifiers() & Qt::AltModifier) shift |= ssAlt;
-        if (event->modifiers() & Qt::ControlModifier) shift |= ssCtrl;
+        const int shift = Shift(event->modifiers());
         if (key) {
             grid_->KeyDown(key, shift);
             if (!key) return event->accept();
@@ -211,6 +209,20 @@ protected:
         QTableView::keyPressEvent(event);
     }
 
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        MouseDown(event);
+        QTableView::mousePressEvent(event);
+    }
+
+    // Qt's double-click event stands for the second press, so the grid hears that press first.
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        MouseDown(event);
+        grid_->DblClick();
+        QTableView::mouseDoubleClickEvent(event);
+    }
+
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override
     {
         if (!grid_->focusing_ && grid_->Model() && current.isValid() &&
@@ -224,6 +236,22 @@ protected:
     }
 
 private:
+    void MouseDown(const QMouseEvent* event)
+    {
+        const int button = event->button() == Qt::RightButton ? 1 : event->button() == Qt::MiddleButton ? 2 : 0;
+        const QPoint at = event->position().toPoint();
+        grid_->MouseDown(button, Shift(event->modifiers()), at.x(), at.y());
+    }
+
+    static int Shift(Qt::KeyboardModifiers modifiers)
+    {
+        int shift = 0;
+        if (modifiers & Qt::ShiftModifier) shift |= ssShift;
+        if (modifiers & Qt::AltModifier) shift |= ssAlt;
+        if (modifiers & Qt::ControlModifier) shift |= ssCtrl;
+        return shift;
+    }
+
     static int VirtualKey(int key)
     {
         switch (key) {
@@ -395,6 +423,12 @@ TRect TCustomGrid::CellRect(int col, int row) const
     return TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
 }
 
+TPoint TCustomGrid::MouseCoord(int x, int y) const
+{
+    const QModelIndex index = View() ? View()->indexAt(QPoint(x, y)) : QModelIndex();
+    return index.isValid() ? TPoint{index.column(), index.row()} : TPoint{-1, -1};
+}
+
 int TCustomGrid::CanvasTextWidth(const AnsiString& text) const
 {
     return View() ? View()->fontMetrics().horizontalAdvance(text) : 0;
@@ -436,6 +470,8 @@ void TCustomGrid::ColumnMoved(int, int) {}
 void TCustomGrid::RowMoved(int, int) {}
 void TCustomGrid::KeyDown(int&, int) {}
 void TCustomGrid::KeyPress(char&) {}
+void TCustomGrid::MouseDown(int, int, int, int) {}
+void TCustomGrid::DblClick() {}
 
 TStringGrid::TStringGrid(TComponent* owner) : TCustomGrid(owner) {}
 

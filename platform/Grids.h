@@ -78,6 +78,8 @@ public:
     void SetRowSelect(bool value);
 
     TRect CellRect(int col, int row) const;
+    // The cell under a point of the grid's area; -1 and -1 outside the cells.
+    TPoint MouseCoord(int x, int y) const;
     // The width of the text in the grid's font.
     int CanvasTextWidth(const AnsiString& text) const;
     void InvalidateCell(int col, int row);
@@ -115,6 +117,9 @@ protected:
     // A key set to 0 is not handled further.
     virtual void KeyDown(int& key, int shift);
     virtual void KeyPress(char& key);
+    // Buttons: 0 left, 1 right, 2 middle. The point is in the grid's area, as CellRect's.
+    virtual void MouseDown(int button, int shift, int x, int y);
+    virtual void DblClick();
 
 private:
     friend class gridadapter::GridModel;

@@ -209,7 +209,7 @@ AnsiString TOrtanisGrid::GetEditText(int col, int row)
     return {};
 }
 
-void TOrtanisGrid::DrawCell(int col, int row, const TRect& rect, int state, TCanvas& canvas)
+void TOrtanisGrid::DrawCell(int col, int row, const TRect& rect, int, TCanvas& canvas)
 {
     try {
         const AnsiString text = GetEditText(col, row);
@@ -237,7 +237,6 @@ void TOrtanisGrid::DrawCell(int col, int row, const TRect& rect, int state, TCan
         canvas.Font.Color = font;
     } catch (...) {
     }
-    (void)state;
 }
 
 // ---- notifications ----
@@ -362,6 +361,35 @@ void TOrtanisGrid::RowHeightsChanged()
             for (int row = FixedRows(); row < RowCount(); ++row)
                 dataSet->SetRowHeight(row - FixedRows(), PixelsToDmm(screen.Canvas(), RowHeights(row)));
         }
+    } catch (...) {
+    }
+}
+
+void TOrtanisGrid::MouseDown(int, int, int x, int y)
+{
+    mouseX_ = x;
+    mouseY_ = y;
+}
+
+void TOrtanisGrid::DblClick()
+{
+    try {
+        TPoint cell = MouseCoord(mouseX_, mouseY_);
+        TOrtanisDataSet* dataSet = ConnectedDataSet();
+        if (cell.Y != 0 || FixedRows() <= 0 || !dataSet) return;
+        const TRect rect = CellRect(cell.X, cell.Y);
+        int distance = rect.Right - mouseX_;
+        // Near the left edge the border meant is the one of the column to the left.
+        if (mouseX_ - rect.Left <= 7) {
+            --cell.X;
+            distance = mouseX_ - rect.Left;
+        }
+        const int k = cell.X - FixedCols();
+        if (distance >= 8 || FieldOf(k) < 0) return;
+        const int n = std::max(0, dataSet->GetMaxColumnWidth(FieldOf(k)));
+        const int caption = CanvasTextWidth(ToAnsiString(captions_[k]) + "x");
+        const int letters = (CanvasTextWidth(QString(n + 1, 'A')) + CanvasTextWidth(QString(n + 1, 'a'))) / 2;
+        SetColWidths(cell.X, std::max(caption, letters));
     } catch (...) {
     }
 }

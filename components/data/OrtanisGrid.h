@@ -77,6 +77,9 @@ protected:
     void RowMoved(int from, int to) override;
     void KeyDown(int& key, int shift) override;
     void KeyPress(char& key) override;
+    void MouseDown(int button, int shift, int x, int y) override;
+    // A double-click on a title border fits the column to its caption and its longest text.
+    void DblClick() override;
 
 private:
     // The data source's dataset when it is connected, else null.
@@ -95,6 +98,8 @@ private:
     bool showRowNumber_ = false;
     int lastCol_ = -1;
     int lastRow_ = -1;
+    int mouseX_ = -1;
+    int mouseY_ = -1;
     bool updating_ = false;
     bool destroying_ = false;
     bool reopenEditor_ = false;

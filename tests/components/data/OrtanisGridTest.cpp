@@ -426,3 +426,33 @@ TEST_F(GridTest, AGoneDataSourceIsForgotten)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GridTest, DoubleClickOnATitleBorderFitsTheColumn)
+{
+    Open("idUnita");
+    grid.SetColWidths(2, 200);
+    grid.Widget()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.Widget()));
+    QWidget* area = View()->viewport();
+    const TRect title = grid.CellRect(2, 0);
+
+    // Away from both borders only the ordinary double-click happens.
+    QTest::mouseDClick(area, Qt::LeftButton, {}, QPoint(title.Left + 50, title.Top + 5));
+    EXPECT_EQ(grid.ColWidths(2), 200);
+
+    // On the right border the longest name ("a" to "d", one letter) or the caption decides.
+    QTest::mouseDClick(area, Qt::LeftButton, {}, QPoint(title.Right - 3, title.Top + 5));
+    const int expected = std::max(grid.CanvasTextWidth(" Nomex"),
+                                  (grid.CanvasTextWidth("AA") + grid.CanvasTextWidth("aa")) / 2);
+    EXPECT_EQ(grid.ColWidths(2), expected);
+
+    // Just right of the left edge of the next title, the border meant is the same one.
+    grid.SetColWidths(2, 200);
+    const TRect next = grid.CellRect(3, 0);
+    QTest::mouseDClick(area, Qt::LeftButton, {}, QPoint(next.Left + 3, next.Top + 5));
+    EXPECT_EQ(grid.ColWidths(2), expected);
+}
+
+} // namespace
