@@ -1,6 +1,278 @@
 #include "Grids.h"
 
+#include <QAbstractTableModel>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
+
+namespace gridadapter {
+
+// The drawn grid's cells as a Qt model: row r and column c are the grid's own coordinates.
+class GridModel : public QAbstractTableModel {
+public:
+    explicit GridModel(TCustomGrid* grid) : grid_(grid) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_; }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : cols_; }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
+        return grid_->GetEditText(index.column(), index.row());
+    }
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (!index.isValid() || role != Qt::EditRole) return false;
+        grid_->SetEditText(index.column(), index.row(), value.toString());
+        return true;
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        if (!index.isValid()) return Qt::NoItemFlags;
+        Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (index.row() >= grid_->FixedRows() && index.column() >= grid_->FixedCols()) flags |= Qt::ItemIsEditable;
+        return flags;
+    }
+
+    void SetRows(int count)
+    {
+        if (count > rows_) {
+            beginInsertRows({}, rows_, count - 1);
+            rows_ = count;
+            endInsertRows();
+        } else if (count < rows_) {
+            beginRemoveRows({}, count, rows_ - 1);
+            rows_ = count;
+            endRemoveRows();
+        }
+    }
+
+    void SetCols(int count)
+    {
+        if (count > cols_) {
+            beginInsertColumns({}, cols_, count - 1);
+            cols_ = count;
+            endInsertColumns();
+        } else if (count < cols_) {
+            beginRemoveColumns({}, count, cols_ - 1);
+            cols_ = count;
+            endRemoveColumns();
+        }
+    }
+
+private:
+    TCustomGrid* grid_;
+    int rows_ = 5;
+    int cols_ = 5;
+};
+
+// Paints through the grid's DrawCell and edits with a line or a pick list.
+class GridDelegate : public QStyledItemDelegate {
+public:
+    GridDelegate(TCustomGrid* grid, QObject* parent) : QStyledItemDelegate(parent), grid_(grid)
+    {
+        // A closed editor lingers until Qt deletes it; it is no longer the grid's editor.
+        connect(this, &QAbstractItemDelegate::closeEditor, this, [this](QWidget* editor) {
+            if (editor == editor_) editor_ = nullptr;
+        });
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const int col = index.column();
+        const int row = index.row();
+        int state = 0;
+        if (row < grid_->FixedRows() || col < grid_->FixedCols()) state |= gdFixed;
+        if (option.state & QStyle::State_Selected) state |= gdSelected;
+        if (row == grid_->Row() && col == grid_->Col()) state |= gdFocused;
+        const QRect& r = option.rect;
+        painter->save();
+        TCanvas canvas(painter);
+        canvas.Font.Name = option.font.family();
+        if (state & gdFixed) canvas.Brush.Color = clBtnFace;
+        else if (state & gdSelected) {
+            canvas.Brush.Color = clHighlight;
+            canvas.Font.Color = clHighlightText;
+        } else canvas.Brush.Color = clWindow;
+        grid_->DrawCell(col, row, TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1}, state, canvas);
+        painter->restore();
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        QWidget* editor = nullptr;
+        if (grid_->GetEditStyle(index.column(), index.row()) == esPickList) {
+            auto* list = new QComboBox(parent);
+            list->setEditable(true);
+            std::vector<AnsiString> items;
+            grid_->GetPickListItems(index.column(), index.row(), items);
+            for (const AnsiString& item : items) list->addItem(item);
+            if (grid_->DropDownRows() > 0) list->setMaxVisibleItems(grid_->DropDownRows());
+            editor = list;
+        } else {
+            editor = new QLineEdit(parent);
+        }
+        editor_ = editor;
+        return editor;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        const AnsiString text = index.data(Qt::EditRole).toString();
+        if (auto* list = qobject_cast<QComboBox*>(editor)) list->setEditText(text);
+        else if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setText(text);
+    }
+
+    // Only what the user changed is written back: visiting a cell writes nothing.
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        if (auto* list = qobject_cast<QComboBox*>(editor)) {
+            if (list->currentText() != index.data(Qt::EditRole).toString()) model->setData(index, list->currentText());
+        } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            if (line->isModified()) model->setData(index, line->text());
+            line->setModified(false);
+        }
+    }
+
+    // Enter in the editor ends the edit and then reaches the grid as it does without an editor.
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && editor_ && object == editor_) {
+                QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+                auto* editor = static_cast<QWidget*>(object);
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                if (QWidget* view = grid_->View()) QCoreApplication::sendEvent(view, &copy);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+    QWidget* Editor() const { return editor_; }
+
+private:
+    TCustomGrid* grid_;
+    mutable QPointer<QWidget> editor_;
+};
+
+// The table view: keys go to the grid first, the current cell only where SelectCell allows.
+class GridView : public QTableView {
+public:
+    explicit GridView(TCustomGrid* grid) : grid_(grid) {}
+
+    void HideEditor()
+    {
+        if (QWidget* editor = Editing() ? delegate_->Editor() : nullptr) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+    bool Editing() const { return state() == QAbstractItemView::EditingState && delegate_ && delegate_->Editor(); }
+    void SetDelegate(GridDelegate* delegate)
+    {
+        delegate_ = delegate;
+        setItemDelegate(delegate);
+    }
+    GridDelegate* Delegate() const { return delegate_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!grid_->Model()) return QTableView::keyPressEvent(event);
+        int key = VirtualKey(event->key());
+        const int shift = Shift(event->modifiers());
+        if (key) {
+            grid_->KeyDown(key, shift);
+            if (!key) return event->accept();
+        }
+        char ch = key == VK_RETURN ? '\r' : 0;
+        if (!ch && event->text().size() == 1 && event->text()[0].unicode() < 0x80)
+            ch = static_cast<char>(event->text()[0].unicode());
+        if (ch) {
+            const bool enter = ch == '\r';
+            grid_->KeyPress(ch);
+            // Enter has done its work in KeyPress: it never opens the editor on top of that.
+            if (!ch || enter) return event->accept();
+        }
+        QTableView::keyPressEvent(event);
+    }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        MouseDown(event);
+        QTableView::mousePressEvent(event);
+    }
+
+    // Qt's double-click event stands for the second press, so the grid hears that press first.
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        MouseDown(event);
+        grid_->DblClick();
+        QTableView::mouseDoubleClickEvent(event);
+    }
+
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override
+    {
+        if (!grid_->focusing_ && grid_->Model() && current.isValid() &&
+            !grid_->SelectCell(current.column(), current.row())) {
+            grid_->focusing_ = true;
+            selectionModel()->setCurrentIndex(previous, QItemSelectionModel::ClearAndSelect);
+            grid_->focusing_ = false;
+            return;
+        }
+        QTableView::currentChanged(current, previous);
+    }
+
+private:
+    void MouseDown(const QMouseEvent* event)
+    {
+        const int button = event->button() == Qt::RightButton ? 1 : event->button() == Qt::MiddleButton ? 2 : 0;
+        const QPoint at = event->position().toPoint();
+        grid_->MouseDown(button, Shift(event->modifiers()), at.x(), at.y());
+    }
+
+    static int Shift(Qt::KeyboardModifiers modifiers)
+    {
+        int shift = 0;
+        if (modifiers & Qt::ShiftModifier) shift |= ssShift;
+        if (modifiers & Qt::AltModifier) shift |= ssAlt;
+        if (modifiers & Qt::ControlModifier) shift |= ssCtrl;
+        return shift;
+    }
+
+    static int VirtualKey(int key)
+    {
+        switch (key) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return VK_RETURN;
+        case Qt::Key_Up: return VK_UP;
+        case Qt::Key_Down: return VK_DOWN;
+        case Qt::Key_Delete: return VK_DELETE;
+        default: return key >= 0x20 && key < 0x80 ? key : 0;
+        }
+    }
+
+    TCustomGrid* grid_;
+    GridDelegate* delegate_ = nullptr;
+};
+
+} // namespace gridadapter
+
+using gridadapter::GridDelegate;
+using gridadapter::GridModel;
+using gridadapter::GridView;
 
 namespace {
 
@@ -13,19 +285,193 @@ TCustomGrid::TCustomGrid(TComponent* owner) : TWinControl(owner, new QTableWidge
 {
 }
 
-QTableWidget* TCustomGrid::Table() const { return static_cast<QTableWidget*>(Widget()); }
+TCustomGrid::TCustomGrid(TComponent* owner, Drawn) : TWinControl(owner, new GridView(this))
+{
+    auto* view = static_cast<GridView*>(View());
+    view->setModel(new GridModel(this));
+    view->model()->setParent(view);
+    view->SetDelegate(new GridDelegate(this, view));
+    // The fixed rows and columns are cells of the model, so the view's own headers stay hidden.
+    view->horizontalHeader()->hide();
+    view->verticalHeader()->hide();
+    // Sizes are the grid's to decide; the headers' own minimum would turn a tiny width into another.
+    view->horizontalHeader()->setMinimumSectionSize(0);
+    view->verticalHeader()->setMinimumSectionSize(0);
+    view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                          QAbstractItemView::AnyKeyPressed);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    QObject::connect(view->horizontalHeader(), &QHeaderView::sectionResized, view, [this] { ColWidthsChanged(); });
+    QObject::connect(view->verticalHeader(), &QHeaderView::sectionResized, view, [this] { RowHeightsChanged(); });
+    ApplySizes();
+}
 
-int TCustomGrid::ColCount() const { return Table() ? Table()->columnCount() : 0; }
+TCustomGrid::~TCustomGrid() = default;
+
+QTableView* TCustomGrid::View() const { return static_cast<QTableView*>(Widget()); }
+QTableWidget* TCustomGrid::Table() const { return qobject_cast<QTableWidget*>(Widget()); }
+GridModel* TCustomGrid::Model() const
+{
+    return View() && !Table() ? static_cast<GridModel*>(View()->model()) : nullptr;
+}
+
+int TCustomGrid::ColCount() const { return View() && View()->model() ? View()->model()->columnCount() : 0; }
 void TCustomGrid::SetColCount(int count)
 {
-    if (Table() && count >= 0) Table()->setColumnCount(count);
+    if (count < 0) return;
+    if (Table()) Table()->setColumnCount(count);
+    else if (Model()) {
+        const int old = ColCount();
+        Model()->SetCols(count);
+        for (int col = old; col < count; ++col) View()->setColumnWidth(col, defaultColWidth_);
+    }
 }
 
-int TCustomGrid::RowCount() const { return Table() ? Table()->rowCount() : 0; }
+int TCustomGrid::RowCount() const { return View() && View()->model() ? View()->model()->rowCount() : 0; }
 void TCustomGrid::SetRowCount(int count)
 {
-    if (Table() && count >= 0) Table()->setRowCount(count);
+    if (count < 0) return;
+    if (Table()) Table()->setRowCount(count);
+    else if (Model()) {
+        const int old = RowCount();
+        Model()->SetRows(count);
+        for (int row = old; row < count; ++row) View()->setRowHeight(row, defaultRowHeight_);
+    }
 }
+
+void TCustomGrid::SetFixedCols(int count)
+{
+    if (count >= 0) fixedCols_ = count;
+}
+void TCustomGrid::SetFixedRows(int count)
+{
+    if (count >= 0) fixedRows_ = count;
+}
+
+void TCustomGrid::SetDefaultColWidth(int width)
+{
+    defaultColWidth_ = width;
+    ApplySizes();
+}
+void TCustomGrid::SetDefaultRowHeight(int height)
+{
+    defaultRowHeight_ = height;
+    ApplySizes();
+}
+
+void TCustomGrid::ApplySizes()
+{
+    if (!View()) return;
+    for (int col = 0; col < ColCount(); ++col) View()->setColumnWidth(col, defaultColWidth_);
+    for (int row = 0; row < RowCount(); ++row) View()->setRowHeight(row, defaultRowHeight_);
+}
+
+int TCustomGrid::ColWidths(int col) const { return View() ? View()->columnWidth(col) : 0; }
+void TCustomGrid::SetColWidths(int col, int width)
+{
+    if (View() && col >= 0 && col < ColCount()) View()->setColumnWidth(col, width);
+}
+int TCustomGrid::RowHeights(int row) const { return View() ? View()->rowHeight(row) : 0; }
+void TCustomGrid::SetRowHeights(int row, int height)
+{
+    if (View() && row >= 0 && row < RowCount()) View()->setRowHeight(row, height);
+}
+
+int TCustomGrid::Col() const { return View() && View()->currentIndex().isValid() ? View()->currentIndex().column() : -1; }
+int TCustomGrid::Row() const { return View() && View()->currentIndex().isValid() ? View()->currentIndex().row() : -1; }
+
+bool TCustomGrid::FocusCell(int col, int row)
+{
+    if (!View() || col < 0 || row < 0 || col >= ColCount() || row >= RowCount()) return false;
+    if (Model() && !SelectCell(col, row)) return false;
+    focusing_ = true;
+    View()->setCurrentIndex(View()->model()->index(row, col));
+    focusing_ = false;
+    return true;
+}
+
+bool TCustomGrid::EditorMode() const
+{
+    const auto* view = dynamic_cast<const GridView*>(View());
+    return view && view->Editing();
+}
+
+void TCustomGrid::SetEditorMode(bool show)
+{
+    auto* view = dynamic_cast<GridView*>(View());
+    if (!view) return;
+    if (!show) view->HideEditor();
+    else if (!view->Editing() && view->currentIndex().isValid()) view->edit(view->currentIndex());
+}
+
+QWidget* TCustomGrid::InplaceEditor() const
+{
+    const auto* view = dynamic_cast<const GridView*>(View());
+    return view && view->Editing() ? view->Delegate()->Editor() : nullptr;
+}
+
+void TCustomGrid::SetRowSelect(bool value)
+{
+    rowSelect_ = value;
+    if (View())
+        View()->setSelectionBehavior(value ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+}
+
+TRect TCustomGrid::CellRect(int col, int row) const
+{
+    if (!View() || !View()->model()) return {};
+    const QRect r = View()->visualRect(View()->model()->index(row, col));
+    return TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+}
+
+TPoint TCustomGrid::MouseCoord(int x, int y) const
+{
+    const QModelIndex index = View() ? View()->indexAt(QPoint(x, y)) : QModelIndex();
+    return index.isValid() ? TPoint{index.column(), index.row()} : TPoint{-1, -1};
+}
+
+int TCustomGrid::CanvasTextWidth(const AnsiString& text) const
+{
+    return View() ? View()->fontMetrics().horizontalAdvance(text) : 0;
+}
+
+void TCustomGrid::InvalidateCell(int col, int row)
+{
+    if (View() && View()->model()) View()->update(View()->model()->index(row, col));
+}
+void TCustomGrid::InvalidateRow(int row)
+{
+    for (int col = 0; col < ColCount(); ++col) InvalidateCell(col, row);
+}
+void TCustomGrid::InvalidateGrid()
+{
+    if (View()) View()->viewport()->update();
+}
+
+void TCustomGrid::MoveColumn(int from, int to) { ColumnMoved(from, to); }
+void TCustomGrid::MoveRow(int from, int to) { RowMoved(from, to); }
+
+AnsiString TCustomGrid::GetEditText(int col, int row)
+{
+    const QTableWidgetItem* item = Table() ? Table()->item(row, col) : nullptr;
+    return item ? item->text() : AnsiString();
+}
+
+void TCustomGrid::SetEditText(int, int, const AnsiString&) {}
+bool TCustomGrid::SelectCell(int, int) { return true; }
+
+void TCustomGrid::DrawCell(int col, int row, const TRect& rect, int, TCanvas& canvas)
+{
+    canvas.TextRect(rect, rect.Left + 1, rect.Top + 1, GetEditText(col, row));
+}
+
+TEditStyle TCustomGrid::GetEditStyle(int, int) { return esSimple; }
+void TCustomGrid::GetPickListItems(int, int, std::vector<AnsiString>& items) { items.clear(); }
+void TCustomGrid::ColumnMoved(int, int) {}
+void TCustomGrid::RowMoved(int, int) {}
+void TCustomGrid::KeyDown(int&, int) {}
+void TCustomGrid::KeyPress(char&) {}
+void TCustomGrid::MouseDown(int, int, int, int) {}
+void TCustomGrid::DblClick() {}
 
 TStringGrid::TStringGrid(TComponent* owner) : TCustomGrid(owner) {}
 

@@ -1,0 +1,584 @@
+#include "OrtanisGrid.h"
+
+#include "Clipbrd.h"
+#include "OrtanisDataSet.h"
+#include "OrtanisDataSource.h"
+#include "Utilitiesgrafiche.h"
+#include "clsMouseWait.h"
+#include "clsStrings.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+#include <algorithm>
+
+using quilbase::clsString;
+using quilbase::clsStrings;
+
+namespace {
+
+const char* const kSourceProperty = "FOrtanisDataSource";
+
+// Even data rows are drawn on this grey.
+constexpr TColor kStripeColor = 0xF6F6F6;
+constexpr int kAlignLeft = 0x400;
+constexpr int kAlignRight = 0x1000;
+constexpr int kItalic = 0x20000;
+
+std::string Std(const clsString& text) { return std::string(text.c_str(), text.Length()); }
+
+// A canvas on the screen's resolution, for the conversions between pixels and tenths.
+class ScreenCanvas {
+public:
+    explicit ScreenCanvas(const QWidget* widget) : image_(1, 1, QImage::Format_RGB32)
+    {
+        constexpr double kInchesPerMetre = 1 / 0.0254;
+        image_.setDotsPerMeterX(qRound(widget->logicalDpiX() * kInchesPerMetre));
+        image_.setDotsPerMeterY(qRound(widget->logicalDpiY() * kInchesPerMetre));
+        painter_.begin(&image_);
+    }
+    TCanvas* Canvas() { return &canvas_; }
+
+private:
+    QImage image_;
+    QPainter painter_;
+    TCanvas canvas_{&painter_};
+};
+
+// Pieces of text between separators; a final separator gives no empty last piece.
+std::vector<clsString> SplitAt(const std::string& text, const std::string& separator)
+{
+    std::vector<clsString> pieces;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find(separator, start);
+        const size_t stop = end == std::string::npos ? text.size() : end;
+        pieces.emplace_back(text.substr(start, stop - start).c_str());
+        if (end == std::string::npos) break;
+        start = end + separator.size();
+    }
+    return pieces;
+}
+
+} // namespace
+
+TOrtanisGrid::TOrtanisGrid(TComponent* owner)
+    : TCustomGrid(owner, Drawn{}), notify_(std::make_unique<clsComponentNotify>(this))
+{
+    SetFixedRows(1);
+    SetFixedCols(1);
+    SetDefaultColWidth(64);
+    SetDefaultRowHeight(24);
+}
+
+TOrtanisGrid::~TOrtanisGrid()
+{
+    destroying_ = true;
+    // Unlinks the grid from its data source before anything else of it goes.
+    notify_.reset();
+}
+
+clsString TOrtanisGrid::ReceiverName() const { return ToClsString(Name()); }
+
+void TOrtanisGrid::SetOrtanisDataSource(TOrtanisDataSource* source)
+{
+    if (source == source_ || !notify_) return;
+    if (source_) {
+        if (source_->Notifier()) source_->Notifier()->RemoveClient(this);
+        notify_->RemoveLinked(source_);
+    }
+    source_ = source;
+    if (!source_) return;
+    if (source_->Notifier()) source_->Notifier()->AddClient(this, kNotifyAllKinds);
+    notify_->Link(kSourceProperty, source_);
+}
+
+TOrtanisDataSet* TOrtanisGrid::ConnectedDataSet() const
+{
+    if (!source_ || destroying_) return nullptr;
+    TOrtanisDataSet* dataSet = source_->GetOrtanisDataSet();
+    return dataSet && dataSet->GetConnected() ? dataSet : nullptr;
+}
+
+int TOrtanisGrid::FieldOf(int k) const
+{
+    return k >= 0 && k < static_cast<int>(columns_.size()) ? columns_[k] : -1;
+}
+
+bool TOrtanisGrid::IsLinked(int k) const
+{
+    return k >= 0 && k < static_cast<int>(names_.size()) && linked_.count(names_[k]) > 0;
+}
+
+clsString TOrtanisGrid::Caption(const clsString& fieldName)
+{
+    std::string name = Std(fieldName);
+    if (name.size() >= 2 && name[0] == 'i' && name[1] == 'd') name.erase(0, 2);
+    std::string caption;
+    bool afterCapital = false;
+    for (const char c : name) {
+        const bool capital = c >= 'A' && c <= 'Z';
+        if (capital && !afterCapital) caption += ' ';
+        caption += c;
+        afterCapital = capital;
+    }
+    return clsString(caption.c_str());
+}
+
+// ---- rebuilding ----
+
+void TOrtanisGrid::ShowData()
+{
+    if (destroying_ || !notify_) return;
+    clsMouseWait wait;
+    notify_->Enter();
+    try {
+        SetEditorMode(false);
+        updating_ = true;
+        columns_.clear();
+        captions_.clear();
+        names_.clear();
+        linked_.clear();
+        types_ = clsString();
+        SetColCount(FixedCols() + 1);
+        SetRowCount(FixedRows() + 1);
+        if (TOrtanisDataSet* dataSet = ConnectedDataSet()) {
+            clsStrings list;
+            dataSet->GetLinkedFields(list);
+            for (int i = 0; i < list.Count(); ++i) {
+                const std::string definition = Std(list.ValueAt(i));
+                linked_.insert(definition.substr(0, definition.find('=')));
+            }
+            std::set<std::string> hidden;
+            for (clsString piece : SplitAt(Std(hiddenColumns_), ",")) hidden.insert(Std(piece.Trim(' ')));
+
+            clsStrings fields;
+            dataSet->GetFieldNames(fields);
+            types_ = dataSet->GetFieldTypes();
+            for (int i = 0; i < fields.Count(); ++i) {
+                const clsString name = fields.ValueAt(i);
+                if (hidden.count(Std(name))) continue;
+                columns_.push_back(i);
+                names_.push_back(Std(name));
+                captions_.push_back(Caption(name));
+            }
+            const int rows = dataSet->GetRowCount();
+            SetColCount(FixedCols() + std::max<int>(1, static_cast<int>(columns_.size())));
+            SetRowCount(FixedRows() + std::max(1, rows));
+            for (size_t k = 0; k < columns_.size(); ++k)
+                if (const int width = dataSet->GetColWidth(columns_[k]))
+                    SetColWidths(FixedCols() + static_cast<int>(k), width);
+            ScreenCanvas screen(Widget());
+            for (int r = 0; r < rows; ++r)
+                if (const int height = dataSet->GetRowHeight(r))
+                    SetRowHeights(FixedRows() + r, DmmToPixels(screen.Canvas(), height));
+            if (rows == 0) SetEditorMode(false);
+        }
+        if (FixedCols() > 0) SetColWidths(0, CanvasTextWidth(QString::number(RowCount() + 1) + "x"));
+    } catch (...) {
+    }
+    updating_ = false;
+    notify_->Leave();
+    InvalidateGrid();
+}
+
+// ---- cells ----
+
+clsString TOrtanisGrid::ShownText(TOrtanisDataSet* dataSet, int k, int r)
+{
+    const clsString key = dataSet->GetTextFieldByColumn(FieldOf(k), r, -1);
+    if (!IsLinked(k)) return key;
+    const clsString name(names_[k].c_str());
+    dataSet->ReloadLinkedField(name, r);
+    return dataSet->GetLinkedFieldValue(name, key);
+}
+
+AnsiString TOrtanisGrid::GetEditText(int col, int row)
+{
+    try {
+        TOrtanisDataSet* dataSet = ConnectedDataSet();
+        if (!dataSet || columns_.empty()) return {};
+        const int r = row - FixedRows();
+        const int k = col - FixedCols();
+        if (r >= 0 && k >= 0) return FieldOf(k) >= 0 ? ToAnsiString(ShownText(dataSet, k, r)) : AnsiString();
+        if (r == -1) return k >= 0 && k < static_cast<int>(captions_.size()) ? ToAnsiString(captions_[k]) : AnsiString();
+        if (k == -1 && showRowNumber_) return QString::number(r + 1);
+    } catch (...) {
+    }
+    return {};
+}
+
+void TOrtanisGrid::DrawCell(int col, int row, const TRect& rect, int, TCanvas& canvas)
+{
+    try {
+        const AnsiString text = GetEditText(col, row);
+        if (row < FixedRows() || col < FixedCols()) {
+            canvas.TextRect(rect, rect.Left + 1, rect.Top + 1, text);
+            return;
+        }
+        const TColor brush = canvas.Brush.Color;
+        const TColor font = canvas.Font.Color;
+        const bool current = row == Row() && (RowSelect() || col == Col());
+        if (row % 2 == 0 && !current) {
+            canvas.Brush.Color = kStripeColor;
+            canvas.Font.Color = clBlack;
+        }
+        const int k = col - FixedCols();
+        int flags = kAlignRight;
+        if (IsLinked(k)) flags = kAlignLeft | kItalic;
+        else if (const int field = FieldOf(k); field >= 0 && field < types_.Length() &&
+                                                 std::string("=DTdt").find(types_.c_str()[field]) != std::string::npos)
+            flags = kAlignLeft;
+        canvas.Font.Style = FlagsToFontStyles(flags);
+        const TRect inner{rect.Left + 1, rect.Top + 1, rect.Right - 2, rect.Bottom - 2};
+        TextDraw(&canvas, ToClsString(text), inner, flags, 0, 0, 0, 0, false, 0, 0, canvas.Brush.Color, 0);
+        canvas.Brush.Color = brush;
+        canvas.Font.Color = font;
+    } catch (...) {
+    }
+}
+
+// ---- notifications ----
+
+void TOrtanisGrid::ReceiveNotification(const clsNotifyMessage& message)
+{
+    if (destroying_ || !notify_ || !notify_->IsIdle()) return;
+    NotifyMe(&message);
+}
+
+bool TOrtanisGrid::NotifyMe(const clsNotifyMessage* message)
+{
+    if (!message || !notify_ || !notify_->Enabled()) return false;
+    try {
+        const bool editorWasVisible = EditorMode();
+        switch (message->Kind) {
+        case nmDisconnected:
+        case nmDestroyed:
+        case nmUnlink:
+            SetEditorMode(false);
+            // A data source that is going is forgotten, so nothing points at it afterwards.
+            if (message->Kind != nmDisconnected && message->Sender == source_) {
+                notify_->RemoveLinked(source_);
+                source_ = nullptr;
+            }
+            InvalidateGrid();
+            break;
+        case nmDataChanged:
+        case nmArrayIndexChanged:
+        case nmFieldsChanged:
+        case nmReloadRequest:
+            InvalidateGrid();
+            break;
+        case nmConnected:
+        case nmReloaded:
+            ShowData();
+            break;
+        case nmCursorWillChange:
+            // An edit in progress belongs to the row it was made on: it is written there first,
+            // and the editor opens again on the row the cursor reaches.
+            if (editorWasVisible) {
+                SetEditorMode(false);
+                reopenEditor_ = true;
+            }
+            lastRow_ = Row();
+            break;
+        case nmCursorChanged:
+            FollowCursor(editorWasVisible || reopenEditor_);
+            reopenEditor_ = false;
+            break;
+        default:
+            break;
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void TOrtanisGrid::FollowCursor(bool editorWasVisible)
+{
+    InvalidateRow(lastRow_);
+    TOrtanisDataSet* dataSet = ConnectedDataSet();
+    const int n = dataSet ? dataSet->GetCurrentRow() : -1;
+    if (n < 0) return;
+    const int v = n + FixedRows();
+    if (v > RowCount()) return;
+    if (v == RowCount()) SetRowCount(RowCount() + 1);
+    lastRow_ = v;
+    FocusCell(std::min(1, ColCount() - 1), v);
+    InvalidateRow(v);
+    if (editorWasVisible) SetEditorMode(true);
+}
+
+bool TOrtanisGrid::EnableUpdates(bool value)
+{
+    if (!notify_) return false;
+    const bool previous = notify_->Enabled();
+    notify_->SetEnabled(value);
+    return previous;
+}
+
+bool TOrtanisGrid::SelectCell(int col, int row)
+{
+    try {
+        TOrtanisDataSet* dataSet = ConnectedDataSet();
+        if (!dataSet) return false;
+        const int r = row - FixedRows();
+        if (r < 0) return false;
+        dataSet->SetCurrentRow(r);
+        lastCol_ = col;
+        lastRow_ = row;
+        if (FixedCols() > 0) InvalidateCell(0, row);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// ---- sizes ----
+
+void TOrtanisGrid::ColWidthsChanged()
+{
+    if (updating_) return;
+    try {
+        if (TOrtanisDataSet* dataSet = ConnectedDataSet())
+            for (size_t k = 0; k < columns_.size(); ++k) {
+                const int width = ColWidths(FixedCols() + static_cast<int>(k));
+                if (columns_[k] >= 0 && width > 2 && width != dataSet->GetColWidth(columns_[k]))
+                    dataSet->SetColWidth(columns_[k], width);
+            }
+    } catch (...) {
+    }
+}
+
+void TOrtanisGrid::RowHeightsChanged()
+{
+    if (updating_) return;
+    try {
+        if (TOrtanisDataSet* dataSet = ConnectedDataSet()) {
+            ScreenCanvas screen(Widget());
+            for (int row = FixedRows(); row < RowCount(); ++row)
+                dataSet->SetRowHeight(row - FixedRows(), PixelsToDmm(screen.Canvas(), RowHeights(row)));
+        }
+    } catch (...) {
+    }
+}
+
+void TOrtanisGrid::MouseDown(int, int, int x, int y)
+{
+    mouseX_ = x;
+    mouseY_ = y;
+}
+
+void TOrtanisGrid::DblClick()
+{
+    try {
+        TPoint cell = MouseCoord(mouseX_, mouseY_);
+        TOrtanisDataSet* dataSet = ConnectedDataSet();
+        if (cell.Y != 0 || FixedRows() <= 0 || !dataSet) return;
+        const TRect rect = CellRect(cell.X, cell.Y);
+        int distance = rect.Right - mouseX_;
+        // Near the left edge the border meant is the one of the column to the left.
+        if (mouseX_ - rect.Left <= 7) {
+            --cell.X;
+            distance = mouseX_ - rect.Left;
+        }
+        const int k = cell.X - FixedCols();
+        if (distance >= 8 || FieldOf(k) < 0) return;
+        const int n = std::max(0, dataSet->GetMaxColumnWidth(FieldOf(k)));
+        const int caption = CanvasTextWidth(ToAnsiString(captions_[k]) + "x");
+        const int letters = (CanvasTextWidth(QString(n + 1, 'A')) + CanvasTextWidth(QString(n + 1, 'a'))) / 2;
+        SetColWidths(cell.X, std::max(caption, letters));
+    } catch (...) {
+    }
+}
+
+// ---- editing ----
+
+void TOrtanisGrid::SetEditText(int col, int row, const AnsiString& text)
+{
+    TOrtanisDataSet* dataSet = ConnectedDataSet();
+    if (!dataSet || columns_.empty()) return;
+    SetLinkedFieldValue(dataSet, col - FixedCols(), ToClsString(text), row - FixedRows());
+}
+
+int TOrtanisGrid::SetLinkedFieldValue(TOrtanisDataSet* dataSet, int k, const clsString& text, int r)
+{
+    try {
+        if (!dataSet || r < 0 || FieldOf(k) < 0) return 0;
+        clsString value = text;
+        if (IsLinked(k)) {
+            const clsString name(names_[k].c_str());
+            dataSet->ReloadLinkedField(name, r);
+            value = dataSet->GetLinkedFieldKey(name, text);
+        }
+        if (dataSet->GetCurrentRow() < 0) dataSet->NewDataRow(true, false);
+        dataSet->SetTextFieldByColumn(FieldOf(k), value, r, -1);
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+TEditStyle TOrtanisGrid::GetEditStyle(int col, int) { return IsLinked(col - FixedCols()) ? esPickList : esSimple; }
+
+void TOrtanisGrid::GetPickListItems(int col, int row, std::vector<AnsiString>& items)
+{
+    items.clear();
+    try {
+        TOrtanisDataSet* dataSet = ConnectedDataSet();
+        const int k = col - FixedCols();
+        if (!dataSet || row < FixedRows() || !IsLinked(k)) return;
+        const clsString name(names_[k].c_str());
+        dataSet->ReloadLinkedField(name, row - FixedRows());
+        clsStrings values;
+        dataSet->GetLinkedFieldValues(name, values);
+        for (int i = 0; i < values.Count(); ++i) items.push_back(ToAnsiString(values.ValueAt(i)));
+        // The cached list must not stay bound to that row.
+        dataSet->ReloadLinkedField(name, -2);
+    } catch (...) {
+    }
+}
+
+void TOrtanisGrid::KeyPress(char& key)
+{
+    try {
+        if (key != '\r') return;
+        if (Col() < ColCount() - 1) SetCol(Col() + 1);
+        else if (Row() == RowCount() - 1) AppendDataRow();
+        else FocusCell(FixedCols(), Row() + 1);
+    } catch (...) {
+    }
+}
+
+void TOrtanisGrid::KeyDown(int& key, int shift)
+{
+    try {
+        if (key == VK_DOWN && Row() == RowCount() - 1) AppendDataRow();
+        else if (key == VK_DELETE && (shift & ssCtrl) && Row() >= FixedRows()) DeleteCurrentRow();
+    } catch (...) {
+    }
+}
+
+bool TOrtanisGrid::AppendDataRow()
+{
+    try {
+        TOrtanisDataSet* dataSet = ConnectedDataSet();
+        if (!dataSet) return false;
+        const int row = dataSet->NewDataRow(true, false);
+        if (row == -1) return false;
+        ShowData();
+        FocusCell(std::max(Col(), FixedCols()), row + FixedRows());
+        SetEditorMode(true);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TOrtanisGrid::DeleteCurrentRow()
+{
+    try {
+        TOrtanisDataSet* dataSet = ConnectedDataSet();
+        if (!dataSet || Row() < FixedRows()) return false;
+        const int r = Row() - FixedRows();
+        const bool editorWasVisible = EditorMode();
+        SetEditorMode(false);
+        dataSet->DeleteRow(r);
+        ShowData();
+        int v = r + FixedRows();
+        while (v > FixedRows() && v >= RowCount()) --v;
+        if (v > FixedRows()) SetRow(v);
+        if (editorWasVisible) SetEditorMode(true);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// ---- pasting ----
+
+TOrtanisGrid::clsTextRows TOrtanisGrid::SplitText(const clsString& text)
+{
+    clsTextRows rows;
+    for (const clsString& line : SplitAt(Std(text), "\r\n")) rows.push_back(SplitAt(Std(line), "\t"));
+    return rows;
+}
+
+int TOrtanisGrid::MergeFromClipboard()
+{
+    try {
+        if (!Clipboard()->HasText()) return 0;
+        return MergeFromText(ToClsString(Clipboard()->AsText()), false);
+    } catch (...) {
+        return 0;
+    }
+}
+
+int TOrtanisGrid::MergeFromText(const clsString& text, bool header) { return MergeFromList(SplitText(text), header); }
+
+int TOrtanisGrid::MergeFromList(const clsTextRows& rows, bool header)
+{
+    clsComponentNotify* sourceNotify = source_ ? source_->Notifier() : nullptr;
+    if (!sourceNotify || !notify_ || rows.empty()) {
+        ShowData();
+        return 0;
+    }
+    const int before = RowCount();
+    bool merged = true;
+    notify_->Enter();
+    sourceNotify->Enter();
+    try {
+        if (TOrtanisDataSet* dataSet = ConnectedDataSet()) {
+            std::vector<int> map;
+            if (header) {
+                for (const clsString& name : rows.front()) {
+                    const auto shown = std::find(names_.begin(), names_.end(), Std(name));
+                    map.push_back(shown == names_.end() ? -1 : static_cast<int>(shown - names_.begin()));
+                }
+            } else {
+                for (size_t k = 0; k < columns_.size(); ++k) map.push_back(static_cast<int>(k));
+            }
+            for (size_t i = header ? 1 : 0; i < rows.size(); ++i) {
+                const int row = dataSet->NewDataRow(true, false);
+                if (row < 0) continue;
+                const std::vector<clsString>& pieces = rows[i];
+                for (size_t p = 0; p < pieces.size() && p < map.size(); ++p)
+                    if (map[p] >= 0 && pieces[p].Length() > 0) SetLinkedFieldValue(dataSet, map[p], pieces[p], row);
+            }
+        }
+    } catch (...) {
+        merged = false;
+    }
+    sourceNotify->Leave();
+    notify_->Leave();
+    ShowData();
+    return merged ? RowCount() - before : 0;
+}
+
+// ---- moving ----
+
+void TOrtanisGrid::ColumnMoved(int from, int to)
+{
+    try {
+        TOrtanisDataSet* dataSet = ConnectedDataSet();
+        const int fromField = FieldOf(from - FixedCols());
+        const int toField = FieldOf(to - FixedCols());
+        if (!dataSet || fromField < 0 || toField < 0) return;
+        dataSet->MoveField(fromField, toField);
+        ShowData();
+    } catch (...) {
+    }
+}
+
+void TOrtanisGrid::RowMoved(int from, int to)
+{
+    try {
+        TOrtanisDataSet* dataSet = ConnectedDataSet();
+        if (rowMovingField_.Length() == 0 || !dataSet) return;
+        dataSet->MoveRow(from - FixedRows(), to - FixedRows(), rowMovingField_);
+        ShowData();
+    } catch (...) {
+    }
+}

@@ -1,0 +1,112 @@
+// TOrtanisGrid: the data-aware grid. One grid row per dataset row after the fixed rows, one grid
+// column per shown field after the fixed columns; linked fields show their texts and are edited
+// through a pick list that stores the keys. The grid follows the dataset's current row, moves it
+// when the user selects a cell, stores the sizes the user sets, appends, deletes, pastes rows
+// and moves fields and rows. Nothing raises to a caller: failures end in the "nothing" result.
+#pragma once
+
+#include "Grids.h"
+#include "clsComponentNotify.h"
+#include "clsString.h"
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class TOrtanisDataSet;
+class TOrtanisDataSource;
+
+class TOrtanisGrid : public TCustomGrid, public clsNotifyReceiver {
+public:
+    using clsString = quilbase::clsString;
+    // Rows of pieces, as pasted text splits into them.
+    using clsTextRows = std::vector<std::vector<clsString>>;
+
+    explicit TOrtanisGrid(TComponent* owner);
+    ~TOrtanisGrid() override;
+    MIBO_CLASS_NAME(TOrtanisGrid, TCustomGrid)
+
+    TOrtanisDataSource* GetOrtanisDataSource() const { return source_; }
+    void SetOrtanisDataSource(TOrtanisDataSource* source);
+    // Takes effect at the next rebuild.
+    const clsString& GetHiddenColumns() const { return hiddenColumns_; }
+    void SetHiddenColumns(const clsString& names) { hiddenColumns_ = names; }
+    int GetDropDownRowCount() const { return dropDownRowCount_; }
+    void SetDropDownRowCount(int rows) { dropDownRowCount_ = rows; }
+    const clsString& GetRowMovingField() const { return rowMovingField_; }
+    void SetRowMovingField(const clsString& field) { rowMovingField_ = field; }
+    bool GetShowRowNumber() const { return showRowNumber_; }
+    void SetShowRowNumber(bool value) { showRowNumber_ = value; }
+
+    // The caption of a column showing that field.
+    static clsString Caption(const clsString& fieldName);
+
+    void ShowData();
+    AnsiString GetEditText(int col, int row) override;
+    void SetEditText(int col, int row, const AnsiString& text) override;
+    bool SelectCell(int col, int row) override;
+    void DrawCell(int col, int row, const TRect& rect, int state, TCanvas& canvas) override;
+    TEditStyle GetEditStyle(int col, int row) override;
+    bool NotifyMe(const clsNotifyMessage* message);
+    // Switches the reaction to notifications; the previous state.
+    bool EnableUpdates(bool value);
+
+    // 1 when the value was written into data column k of dataset row r, else 0.
+    int SetLinkedFieldValue(TOrtanisDataSet* dataSet, int k, const clsString& text, int r);
+    bool AppendDataRow();
+    bool DeleteCurrentRow();
+    // The number of grid rows added.
+    int MergeFromClipboard();
+    int MergeFromText(const clsString& text, bool header);
+    int MergeFromList(const clsTextRows& rows, bool header);
+    // Lines end at CR LF only and pieces at tabs; a final separator adds nothing.
+    static clsTextRows SplitText(const clsString& text);
+
+    // ---- clsNotifyReceiver ----
+    void ReceiveNotification(const clsNotifyMessage& message) override;
+    bool IsReceiverDestroying() const override { return destroying_; }
+    clsString ReceiverName() const override;
+
+protected:
+    void GetPickListItems(int col, int row, std::vector<AnsiString>& items) override;
+    int DropDownRows() const override { return dropDownRowCount_; }
+    void ColWidthsChanged() override;
+    void RowHeightsChanged() override;
+    void ColumnMoved(int from, int to) override;
+    void RowMoved(int from, int to) override;
+    void KeyDown(int& key, int shift) override;
+    void KeyPress(char& key) override;
+    void MouseDown(int button, int shift, int x, int y) override;
+    // A double-click on a title border fits the column to its caption and its longest text.
+    void DblClick() override;
+
+private:
+    // The data source's dataset when it is connected, else null.
+    TOrtanisDataSet* ConnectedDataSet() const;
+    // The dataset field of data column k, -1 outside the columns.
+    int FieldOf(int k) const;
+    bool IsLinked(int k) const;
+    // Reloads the linked field of data column k for row r and gives the shown text of the key.
+    clsString ShownText(TOrtanisDataSet* dataSet, int k, int r);
+    void FollowCursor(bool editorWasVisible);
+
+    TOrtanisDataSource* source_ = nullptr;
+    clsString hiddenColumns_;
+    int dropDownRowCount_ = 0;
+    clsString rowMovingField_;
+    bool showRowNumber_ = false;
+    int lastCol_ = -1;
+    int lastRow_ = -1;
+    int mouseX_ = -1;
+    int mouseY_ = -1;
+    bool updating_ = false;
+    bool destroying_ = false;
+    bool reopenEditor_ = false;
+    std::vector<std::string> names_;
+    std::vector<clsString> captions_;
+    clsString types_;
+    std::vector<int> columns_;
+    std::set<std::string> linked_;
+    std::unique_ptr<clsComponentNotify> notify_;
+};

@@ -1,0 +1,458 @@
+// The data grid as a real widget over a dataset of a scratch archive: columns and captions,
+// drawing, following the cursor, sizes, editing, keys, pasting and moving.
+#include "DataSetTestSupport.h"
+#include "Clipbrd.h"
+#include "OrtanisDataSource.h"
+#include "OrtanisGrid.h"
+#include "RecordingCanvas.h"
+#include "Utilitiesgrafiche.h"
+
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace archivetest;
+
+namespace {
+
+std::string T(const AnsiString& text) { return text.toStdString(); }
+
+class GridTest : public DataSetFixture {
+protected:
+    void SetUp() override
+    {
+        DataSetFixture::SetUp();
+        source.SetOrtanisDataSet(&units);
+        grid.SetOrtanisDataSource(&source);
+        grid.Widget()->resize(600, 400);
+    }
+
+    // Connecting rebuilds the grid through the data source.
+    void Open(const char* hidden = "")
+    {
+        grid.SetHiddenColumns(hidden);
+        ASSERT_TRUE(Connect(units));
+    }
+
+    std::vector<std::string> Row(int row)
+    {
+        std::vector<std::string> texts;
+        for (int col = grid.FixedCols(); col < grid.ColCount(); ++col) texts.push_back(T(grid.GetEditText(col, row)));
+        return texts;
+    }
+
+    std::vector<std::string> Names()
+    {
+        std::vector<std::string> names;
+        for (int r = 0; r < units.GetRowCount(); ++r) names.push_back(S(units.GetTextFieldByName("Nome", r, -1)));
+        return names;
+    }
+
+    QTableView* View() { return static_cast<QTableView*>(grid.Widget()); }
+
+    TOrtanisDataSource source{nullptr};
+    TOrtanisGrid grid{nullptr};
+};
+
+TEST(GridCaptionTest, IdPrefixDroppedAndABlankBeforeEveryCapitalRun)
+{
+    const std::vector<std::pair<const char*, const char*>> cases{
+        {"idUnita", " Unita"},       {"SupVol", " Sup Vol"}, {"TotMillesimi", " Tot Millesimi"},
+        {"EMail", " EMail"},         {"CAP", " CAP"},        {"idParametroUnita", " Parametro Unita"},
+        {"idGruppo", " Gruppo"},     {"nome", "nome"},       {"descrizioneBreve", "descrizione Breve"},
+    };
+    for (const auto& [name, caption] : cases) EXPECT_EQ(S(TOrtanisGrid::Caption(name)), caption) << name;
+}
+
+TEST_F(GridTest, ColumnsFollowTheDataSetWithoutTheHiddenOnes)
+{
+    Open(" idCondominio ,Gruppo");
+    EXPECT_EQ(grid.ColCount(), 3);
+    EXPECT_EQ(grid.RowCount(), 5);
+    EXPECT_EQ(Row(0), (std::vector<std::string>{" Unita", " Nome"}));
+    EXPECT_EQ(Row(2), (std::vector<std::string>{"2", "b"}));
+    EXPECT_EQ(T(grid.GetEditText(0, 2)), "");
+    grid.SetShowRowNumber(true);
+    EXPECT_EQ(T(grid.GetEditText(0, 2)), "2");
+
+    // A new list shows only at the next rebuild.
+    grid.SetHiddenColumns("");
+    EXPECT_EQ(grid.ColCount(), 3);
+    grid.ShowData();
+    EXPECT_EQ(Row(0), (std::vector<std::string>{" Unita", " Condominio", " Nome", " Gruppo"}));
+}
+
+TEST_F(GridTest, EmptyOrAllHiddenShowsOneEmptyCell)
+{
+    units.SetSql("select * from Unita where idUnita > 100");
+    Open();
+    EXPECT_EQ(grid.RowCount(), 2);
+    EXPECT_EQ(Row(1), (std::vector<std::string>{"", "", "", ""}));
+    EXPECT_FALSE(grid.EditorMode());
+
+    grid.SetHiddenColumns("idUnita,idCondominio,Nome,Gruppo");
+    grid.ShowData();
+    EXPECT_EQ(grid.ColCount(), 2);
+    EXPECT_EQ(Row(0), (std::vector<std::string>{""}));
+}
+
+TEST_F(GridTest, WithoutAConnectedDataSetNothingIsShownOrSelected)
+{
+    grid.ShowData();
+    EXPECT_EQ(grid.ColCount(), 2);
+    EXPECT_EQ(grid.RowCount(), 2);
+    EXPECT_FALSE(grid.SelectCell(1, 1));
+    EXPECT_EQ(grid.MergeFromText("x\r\n", false), 0);
+    EXPECT_FALSE(grid.AppendDataRow());
+}
+
+TEST_F(GridTest, LinkedFieldsShowTheirTextsItalicAndLeftAligned)
+{
+    archive.SetLinkedFields("Unita", "idCondominio=Unita.idUnita:Nome");
+    Open("idUnita");
+    EXPECT_EQ(Row(4), (std::vector<std::string>{"b", "d", "1"}));
+
+    RecordingCanvas linked;
+    const TRect cell{0, 0, 200, 24};
+    grid.DrawCell(1, 4, cell, 0, linked);
+    EXPECT_TRUE(linked.Font.Style & fsItalic);
+    ASSERT_FALSE(linked.Calls("TextOut").empty());
+    EXPECT_LT(std::stoi(linked.Calls("TextOut")[0].substr(8)), 20);
+
+    // Numbers stand on the right, plain.
+    RecordingCanvas number;
+    grid.DrawCell(3, 4, cell, 0, number);
+    EXPECT_FALSE(number.Font.Style & fsItalic);
+    ASSERT_FALSE(number.Calls("TextOut").empty());
+    EXPECT_GT(std::stoi(number.Calls("TextOut")[0].substr(8)), 150);
+}
+
+TEST_F(GridTest, EvenRowsCarryTheStripeExceptTheCurrentCell)
+{
+    Open();
+    const TRect cell{0, 0, 100, 24};
+    RecordingCanvas even;
+    even.Brush.Color = clWhite;
+    grid.DrawCell(2, 2, cell, 0, even);
+    EXPECT_EQ(even.Calls("FillRect"), (std::vector<std::string>{"FillRect 1,1,98,22 f6f6f6"}));
+    EXPECT_EQ(even.Brush.Color, clWhite);
+
+    RecordingCanvas odd;
+    odd.Brush.Color = 0x123456;
+    grid.DrawCell(2, 3, cell, 0, odd);
+    EXPECT_EQ(odd.Calls("FillRect"), (std::vector<std::string>{"FillRect 1,1,98,22 123456"}));
+
+    ASSERT_TRUE(grid.FocusCell(2, 2));
+    RecordingCanvas current;
+    current.Brush.Color = 0x123456;
+    grid.DrawCell(2, 2, cell, 0, current);
+    EXPECT_EQ(current.Calls("FillRect"), (std::vector<std::string>{"FillRect 1,1,98,22 123456"}));
+
+    // The widget paints through the same drawing: a blank spot of an even row is grey.
+    grid.SetColWidths(3, 200);
+    grid.Widget()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.Widget()));
+    const QImage image = View()->viewport()->grab().toImage();
+    const TRect striped = grid.CellRect(3, 4);
+    EXPECT_EQ(image.pixelColor(striped.Right - 20, striped.Top + 5).rgb() & 0xFFFFFF, 0xF6F6F6u);
+    const TRect plain = grid.CellRect(3, 3);
+    EXPECT_EQ(image.pixelColor(plain.Right - 20, plain.Top + 5).rgb() & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST_F(GridTest, WidthsAreStoredInPixelsAndHeightsInTenths)
+{
+    const int widths[] = {50, 60, 70};
+    ASSERT_TRUE(archive.CreateTable(ortanis::clsTableInfo(nullptr, "Misure", "idMisura,Nome,Valore", "LTL", nullptr,
+                                                          nullptr, clsString(), 0, widths, 2, 0, 0, 0, nullptr,
+                                                          clsString(), 0)));
+    for (int i = 0; i < 3; ++i) {
+        const int handle = archive.SqlQuery("select * from Misure", "");
+        ASSERT_GE(archive.SqlNewDataRow(handle, false), 0);
+        archive.SqlClose(handle);
+    }
+    units.SetSql("select * from Misure");
+    Open("idMisura");
+    EXPECT_EQ(grid.ColWidths(1), 60);
+    EXPECT_EQ(grid.ColWidths(2), 70);
+
+    grid.SetColWidths(1, 2);
+    EXPECT_EQ(units.GetColWidth(1), 60);
+    grid.SetColWidths(1, 90);
+    EXPECT_EQ(units.GetColWidth(1), 90);
+
+    grid.SetRowHeights(2, 48);
+    RecordingCanvas screen(View()->logicalDpiY());
+    EXPECT_EQ(units.GetRowHeight(1), PixelsToDmm(&screen, 48));
+
+    // The stored sizes come back at the next rebuild, and the rebuild stores nothing.
+    grid.ShowData();
+    EXPECT_EQ(grid.ColWidths(1), 90);
+    EXPECT_EQ(grid.ColWidths(2), 70);
+    EXPECT_EQ(grid.RowHeights(2), DmmToPixels(&screen, PixelsToDmm(&screen, 48)));
+    EXPECT_EQ(units.GetColWidth(2), 70);
+}
+
+TEST_F(GridTest, SelectingACellMovesTheCursorAndTheCursorMovesTheGrid)
+{
+    Open();
+    ASSERT_TRUE(grid.FocusCell(2, 3));
+    EXPECT_EQ(units.GetCurrentRow(), 2);
+    EXPECT_FALSE(grid.FocusCell(2, 0));
+    EXPECT_EQ(grid.Row(), 3);
+
+    units.SetCurrentRow(0);
+    EXPECT_EQ(grid.Row(), 1);
+    EXPECT_EQ(grid.Col(), 1);
+
+    // A row added at the end grows the grid by one row and becomes current.
+    ASSERT_GE(units.NewDataRow(true, false), 0);
+    EXPECT_EQ(grid.RowCount(), 6);
+    EXPECT_EQ(grid.Row(), 5);
+
+    // Further away than one row past the end, the grid stays as it is.
+    grid.EnableUpdates(false);
+    units.NewDataRow(true, false);
+    units.NewDataRow(true, false);
+    EXPECT_FALSE(grid.EnableUpdates(true));
+    units.SetCurrentRow(6);
+    EXPECT_EQ(grid.RowCount(), 6);
+    EXPECT_EQ(grid.Row(), 5);
+}
+
+TEST_F(GridTest, EditedCellIsWrittenAndAVisitWritesNothing)
+{
+    Open("idUnita,idCondominio");
+    int saved = 0;
+    units.OnAfterSaveField = [&](TOrtanisDataSet*, const quilbase::clsString&) { ++saved; };
+    ASSERT_TRUE(grid.FocusCell(1, 2));
+    grid.SetEditorMode(true);
+    ASSERT_TRUE(grid.EditorMode());
+    grid.SetEditorMode(false);
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(Names()[1], "b");
+
+    grid.SetEditorMode(true);
+    auto* editor = qobject_cast<QLineEdit*>(grid.InplaceEditor());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "bb");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(Names()[1], "bb");
+    // Enter went on to the next column.
+    EXPECT_EQ(grid.Col(), 2);
+    EXPECT_EQ(grid.Row(), 2);
+}
+
+TEST_F(GridTest, LinkedCellsPickTextsAndStoreKeys)
+{
+    archive.SetLinkedFields("Unita", "idCondominio=Unita.idUnita:Nome");
+    Open("idUnita");
+    EXPECT_EQ(grid.GetEditStyle(1, 1), esPickList);
+    EXPECT_EQ(grid.GetEditStyle(2, 1), esSimple);
+
+    ASSERT_TRUE(grid.FocusCell(1, 1));
+    grid.SetEditorMode(true);
+    auto* list = qobject_cast<QComboBox*>(grid.InplaceEditor());
+    ASSERT_NE(list, nullptr);
+    std::vector<std::string> items;
+    for (int i = 0; i < list->count(); ++i) items.push_back(T(list->itemText(i)));
+    EXPECT_EQ(items, (std::vector<std::string>{"a", "b", "c", "d"}));
+    grid.SetEditorMode(false);
+
+    EXPECT_EQ(grid.SetLinkedFieldValue(&units, 0, "c", 0), 1);
+    EXPECT_EQ(units.GetIntFieldByName("idCondominio", 0, -1), 3);
+    EXPECT_EQ(T(grid.GetEditText(1, 1)), "c");
+    // A text that is not in the list gives an empty key.
+    EXPECT_EQ(grid.SetLinkedFieldValue(&units, 0, "zz", 0), 1);
+    EXPECT_EQ(units.GetIntFieldByName("idCondominio", 0, -1), 0);
+    EXPECT_EQ(grid.SetLinkedFieldValue(&units, 0, "c", -1), 0);
+}
+
+TEST_F(GridTest, EnterOnTheLastCellAppendsARowAndDownOnlyMovesElsewhere)
+{
+    Open("idUnita,idCondominio");
+    ASSERT_TRUE(grid.FocusCell(2, 4));
+    QTest::keyClick(View(), Qt::Key_Return);
+    EXPECT_EQ(units.GetRowCount(), 5);
+    EXPECT_EQ(grid.RowCount(), 6);
+    EXPECT_EQ(grid.Row(), 5);
+    EXPECT_TRUE(grid.EditorMode());
+    grid.SetEditorMode(false);
+
+    // Enter on the last column of another row goes to the first data column of the next.
+    ASSERT_TRUE(grid.FocusCell(2, 1));
+    QTest::keyClick(View(), Qt::Key_Return);
+    EXPECT_EQ(grid.Col(), 1);
+    EXPECT_EQ(grid.Row(), 2);
+
+    QTest::keyClick(View(), Qt::Key_Down);
+    EXPECT_EQ(grid.Row(), 3);
+    EXPECT_EQ(units.GetRowCount(), 5);
+    EXPECT_EQ(units.GetCurrentRow(), 2);
+    ASSERT_TRUE(grid.FocusCell(1, 5));
+    QTest::keyClick(View(), Qt::Key_Down);
+    EXPECT_EQ(units.GetRowCount(), 6);
+}
+
+TEST_F(GridTest, DeletingKeepsAnAdjacentRowCurrent)
+{
+    Open();
+    ASSERT_TRUE(grid.FocusCell(1, 2));
+    QTest::keyClick(View(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "c", "d"}));
+    EXPECT_EQ(grid.Row(), 2);
+
+    ASSERT_TRUE(grid.FocusCell(1, 3));
+    EXPECT_TRUE(grid.DeleteCurrentRow());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(grid.Row(), 2);
+    EXPECT_EQ(units.GetCurrentRow(), 1);
+
+    ASSERT_TRUE(grid.FocusCell(1, 2));
+    EXPECT_TRUE(grid.DeleteCurrentRow());
+    ASSERT_TRUE(grid.FocusCell(1, 1));
+    EXPECT_TRUE(grid.DeleteCurrentRow());
+    EXPECT_EQ(units.GetRowCount(), 0);
+    EXPECT_EQ(grid.RowCount(), 2);
+    EXPECT_FALSE(grid.FocusCell(1, 0));
+}
+
+TEST_F(GridTest, PastedLinesBecomeRows)
+{
+    Open("idUnita,idCondominio");
+    EXPECT_EQ(grid.MergeFromText("x\t5\r\ny\t6\r\n", false), 2);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c", "d", "x", "y"}));
+    EXPECT_EQ(units.GetIntFieldByName("Gruppo", 5, -1), 6);
+    EXPECT_EQ(grid.RowCount(), 7);
+
+    // An empty line still adds a row; an empty piece leaves the field; a lone LF ends nothing.
+    EXPECT_EQ(grid.MergeFromText("p\t7\r\n\r\n\t8\tignored\r\nq\nr", false), 4);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c", "d", "x", "y", "p", "", "", "q\nr"}));
+    EXPECT_EQ(units.GetIntFieldByName("Gruppo", 8, -1), 8);
+    EXPECT_EQ(grid.MergeFromText("", false), 0);
+}
+
+TEST_F(GridTest, AHeaderLineMapsPiecesByFieldName)
+{
+    archive.SetLinkedFields("Unita", "idCondominio=Unita.idUnita:Nome");
+    Open("idUnita");
+    EXPECT_EQ(grid.MergeFromText("Gruppo\tidUnita\tNome\tidCondominio\tAltro\r\n9\t77\tz\tb\tw\r\n", true), 1);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c", "d", "z"}));
+    EXPECT_EQ(units.GetIntFieldByName("Gruppo", 4, -1), 9);
+    EXPECT_NE(units.GetIntFieldByName("idUnita", 4, -1), 77);
+    EXPECT_EQ(units.GetIntFieldByName("idCondominio", 4, -1), 2);
+}
+
+TEST_F(GridTest, PastingIntoAnEmptyTableFillsItsFirstRow)
+{
+    units.SetSql("select * from Unita where idUnita > 100");
+    Open("idUnita,idCondominio");
+    EXPECT_EQ(grid.MergeFromText("x\t5\r\ny\t6\r\n", false), 1);
+    EXPECT_EQ(units.GetRowCount(), 2);
+    EXPECT_EQ(S(units.GetTextFieldByName("Nome", 0, -1)), "x");
+    EXPECT_EQ(Row(1), (std::vector<std::string>{"x", "5"}));
+}
+
+TEST_F(GridTest, ClipboardTextIsPasted)
+{
+    Clipboard()->SetAsText("x\t5\r\n");
+    if (!Clipboard()->HasText()) GTEST_SKIP() << "no clipboard on this platform";
+    Open("idUnita,idCondominio");
+    EXPECT_EQ(grid.MergeFromClipboard(), 1);
+    EXPECT_EQ(Names().back(), "x");
+    Clipboard()->Clear();
+    EXPECT_EQ(grid.MergeFromClipboard(), 0);
+}
+
+TEST_F(GridTest, DraggingARowRenumbersTheOrderField)
+{
+    ASSERT_TRUE(archive.CreateTable(Table("Voci", "idVoce,Nome,Ordine", "LTL", 0)));
+    for (int i = 0; i < 6; ++i) {
+        const int handle = archive.SqlQuery("select * from Voci", "");
+        ASSERT_GE(archive.SqlNewDataRow(handle, false), 0);
+        archive.SqlSetTextFieldByName(handle, "Nome", std::string(1, static_cast<char>('a' + i)).c_str(), -1);
+        archive.SqlSetIntFieldByName(handle, "Ordine", i, -1);
+        archive.SqlClose(handle);
+    }
+    units.SetSql("select * from Voci order by Ordine");
+    Open("idVoce");
+
+    // Without an order field nothing changes.
+    grid.MoveRow(5, 2);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c", "d", "e", "f"}));
+
+    grid.SetRowMovingField("Ordine");
+    grid.MoveRow(5, 2);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "e", "b", "c", "d", "f"}));
+    std::vector<int> order;
+    for (int r = 0; r < 6; ++r) order.push_back(units.GetIntFieldByName("Ordine", r, -1));
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(Row(3), (std::vector<std::string>{"b", "2"}));
+}
+
+TEST_F(GridTest, DraggingAColumnMovesTheField)
+{
+    Open("idUnita");
+    grid.MoveColumn(3, 1);
+    EXPECT_EQ(Row(0), (std::vector<std::string>{" Gruppo", " Condominio", " Nome"}));
+}
+
+TEST_F(GridTest, AGoneDataSourceIsForgotten)
+{
+    auto own = std::make_unique<TOrtanisDataSource>(nullptr);
+    own->SetOrtanisDataSet(&units);
+    grid.SetOrtanisDataSource(own.get());
+    Open();
+    own.reset();
+    EXPECT_EQ(grid.GetOrtanisDataSource(), nullptr);
+    units.SetCurrentRow(2);
+    EXPECT_EQ(T(grid.GetEditText(1, 1)), "");
+
+    // A destroyed grid hears nothing more.
+    auto other = std::make_unique<TOrtanisGrid>(nullptr);
+    other->SetOrtanisDataSource(&source);
+    EXPECT_EQ(source.Notifier()->ClientCount(), 1);
+    other.reset();
+    EXPECT_EQ(source.Notifier()->ClientCount(), 0);
+    units.SetCurrentRow(1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GridTest, DoubleClickOnATitleBorderFitsTheColumn)
+{
+    Open("idUnita");
+    grid.SetColWidths(2, 200);
+    grid.Widget()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.Widget()));
+    QWidget* area = View()->viewport();
+    const TRect title = grid.CellRect(2, 0);
+
+    // Away from both borders only the ordinary double-click happens.
+    QTest::mouseDClick(area, Qt::LeftButton, {}, QPoint(title.Left + 50, title.Top + 5));
+    EXPECT_EQ(grid.ColWidths(2), 200);
+
+    // On the right border the longest name ("a" to "d", one letter) or the caption decides.
+    QTest::mouseDClick(area, Qt::LeftButton, {}, QPoint(title.Right - 3, title.Top + 5));
+    const int expected = std::max(grid.CanvasTextWidth(" Nomex"),
+                                  (grid.CanvasTextWidth("AA") + grid.CanvasTextWidth("aa")) / 2);
+    EXPECT_EQ(grid.ColWidths(2), expected);
+
+    // Just right of the left edge of the next title, the border meant is the same one.
+    grid.SetColWidths(2, 200);
+    const TRect next = grid.CellRect(3, 0);
+    QTest::mouseDClick(area, Qt::LeftButton, {}, QPoint(next.Left + 3, next.Top + 5));
+    EXPECT_EQ(grid.ColWidths(2), expected);
+}
+
+} // namespace
