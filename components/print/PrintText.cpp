@@ -24,6 +24,13 @@ int LeadingInt(const quilbase::clsString& text, int fallback)
     return static_cast<int>(value);
 }
 
+quilbase::clsString DecimalText(int value)
+{
+    quilbase::clsString text;
+    text.SetInt(value);
+    return text;
+}
+
 quilbase::clsString ColorText(TColor color)
 {
     quilbase::clsString digits;

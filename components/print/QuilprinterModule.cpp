@@ -6,16 +6,10 @@
 
 using quilbase::clsString;
 using quilbase::clsXML;
+using printtext::DecimalText;
 using printtext::LeadingInt;
 
 namespace {
-
-clsString Decimal(int value)
-{
-    clsString text;
-    text.SetInt(value);
-    return text;
-}
 
 clsString ZoomText(double zoom)
 {
@@ -65,19 +59,19 @@ bool TQuilPrinter::ExportConfiguration(clsXML* root, const clsString& name)
 
     clsXML* page = module->Child("Page", true);
     if (!page) return false;
-    page->SetChildText("Orientation", Decimal(PageOrientation));
-    page->SetChildText("Width", Decimal(PageWidthDmm));
-    page->SetChildText("Height", Decimal(PageHeightDmm));
-    page->SetChildText("LeftMargin", Decimal(PageLeftMargin));
-    page->SetChildText("RightMargin", Decimal(PageRightMargin));
-    page->SetChildText("TopMargin", Decimal(PageTopMargin));
-    page->SetChildText("BottomMargin", Decimal(PageBottomMargin));
+    page->SetChildText("Orientation", DecimalText(PageOrientation));
+    page->SetChildText("Width", DecimalText(PageWidthDmm));
+    page->SetChildText("Height", DecimalText(PageHeightDmm));
+    page->SetChildText("LeftMargin", DecimalText(PageLeftMargin));
+    page->SetChildText("RightMargin", DecimalText(PageRightMargin));
+    page->SetChildText("TopMargin", DecimalText(PageTopMargin));
+    page->SetChildText("BottomMargin", DecimalText(PageBottomMargin));
     page->SetChildText("AutoZoom", FAutoZoom ? "S\xEC" : "No");
     page->SetChildText("ZoomWidth", ZoomText(FPageZoomWidth));
     page->SetChildText("ZoomHeight", ZoomText(FPageZoomHeight));
-    page->SetChildText("VerticalBands", Decimal(PageVerticalBands));
-    page->SetChildText("VerticalBandDmm", Decimal(PageVerticalBandDmm));
-    page->SetChildText("PageFrame", Decimal(FPageFrame));
+    page->SetChildText("VerticalBands", DecimalText(PageVerticalBands));
+    page->SetChildText("VerticalBandDmm", DecimalText(PageVerticalBandDmm));
+    page->SetChildText("PageFrame", DecimalText(FPageFrame));
 
     clsXML* styles = module->Child("Styles", true);
     if (!styles) return false;
@@ -90,7 +84,10 @@ bool TQuilPrinter::ExportConfiguration(clsXML* root, const clsString& name)
     for (int i = 0; i < FParameters.Count(); ++i) {
         const clsString key = FParameters.KeyAt(i);
         if (key.IsEmpty()) continue; // no element can carry it
-        parameters->SetChildText(key, FParameters.ValueAt(i));
+        // A direct child by name: a "/" in a parameter name is not a path.
+        clsXML* element = FirstChild(parameters, key.c_str());
+        if (element) element->SetText(FParameters.ValueAt(i));
+        else if (!parameters->AddTextElement(key, FParameters.ValueAt(i))) return false;
     }
     return true;
 }

@@ -137,9 +137,7 @@ bool TQuilPrinter::NeedVar(const clsString& name, const char* value)
 
 int TQuilPrinter::NeedVarInt(const clsString& name, int def)
 {
-    clsString text;
-    text.SetInt(def);
-    NeedVar(name, text.c_str());
+    NeedVar(name, printtext::DecimalText(def).c_str());
     return GetVarInt(name, def);
 }
 
@@ -216,9 +214,7 @@ bool TQuilPrinter::SetVarStr(const clsString& name, const clsString& value)
 
 bool TQuilPrinter::SetVarInt(const clsString& name, int value)
 {
-    clsString text;
-    text.SetInt(value);
-    return SetVarStr(name, text);
+    return SetVarStr(name, printtext::DecimalText(value));
 }
 
 bool TQuilPrinter::RemoveVar(const clsString& name)

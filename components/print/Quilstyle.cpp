@@ -38,13 +38,6 @@ clsXML* FindStyleElement(clsXML* node, const clsString& name)
     return nullptr;
 }
 
-clsString Decimal(int value)
-{
-    clsString text;
-    text.SetInt(value);
-    return text;
-}
-
 clsString ChildText(clsXML* node, const char* name)
 {
     clsXML* child = node->Child(name);
@@ -134,20 +127,20 @@ bool TQuilStyle::ExportConfiguration(clsXML* parent) const
     if (!node) node = parent->AddElement("Style");
     if (!node) return false;
     node->SetAttribute("Name", Name);
-    node->SetChildText("PenWidthDmm", Decimal(PenWidthDmm));
-    node->SetChildText("DoubleBorderSizeDmm", Decimal(DoubleBorderSizeDmm));
-    node->SetChildText("ShadowSizeDmm", Decimal(ShadowSizeDmm));
+    node->SetChildText("PenWidthDmm", DecimalText(PenWidthDmm));
+    node->SetChildText("DoubleBorderSizeDmm", DecimalText(DoubleBorderSizeDmm));
+    node->SetChildText("ShadowSizeDmm", DecimalText(ShadowSizeDmm));
     node->SetChildText("ShadowColor", ColorText(ShadowColor == kOldShadowColor ? kShadowGrey : ShadowColor));
-    node->SetChildText("Frame", Decimal(Frame));
-    node->SetChildText("ExtraFrame", Decimal(ExtraFrame));
-    node->SetChildText("FixedWidthDmm", Decimal(FixedWidthDmm));
-    node->SetChildText("xMarginDmm", Decimal(xMarginDmm));
-    node->SetChildText("yMarginDmm", Decimal(yMarginDmm));
+    node->SetChildText("Frame", DecimalText(Frame));
+    node->SetChildText("ExtraFrame", DecimalText(ExtraFrame));
+    node->SetChildText("FixedWidthDmm", DecimalText(FixedWidthDmm));
+    node->SetChildText("xMarginDmm", DecimalText(xMarginDmm));
+    node->SetChildText("yMarginDmm", DecimalText(yMarginDmm));
     if (font_) {
         clsXML* font = node->Child("Font", true);
         font->SetChildText("Color", ColorText(font_->Color));
         font->SetChildText("Name", ToClsString(font_->Name));
-        font->SetChildText("Size", Decimal(font_->Size));
+        font->SetChildText("Size", DecimalText(font_->Size));
         clsString words;
         for (const FontWord& w : kFontWords)
             if (font_->Style & w.style) words.AppendSeparated(w.word, "|");
@@ -156,14 +149,14 @@ bool TQuilStyle::ExportConfiguration(clsXML* parent) const
     if (pen_) {
         clsXML* pen = node->Child("Pen", true);
         pen->SetChildText("Color", ColorText(pen_->Color));
-        pen->SetChildText("Mode", Decimal(pen_->Mode));
-        pen->SetChildText("Style", Decimal(pen_->Style));
-        pen->SetChildText("Width", Decimal(pen_->Width));
+        pen->SetChildText("Mode", DecimalText(pen_->Mode));
+        pen->SetChildText("Style", DecimalText(pen_->Style));
+        pen->SetChildText("Width", DecimalText(pen_->Width));
     }
     if (brush_) {
         clsXML* brush = node->Child("Brush", true);
         brush->SetChildText("Color", ColorText(brush_->Color));
-        brush->SetChildText("Type", Decimal(brush_->Style));
+        brush->SetChildText("Type", DecimalText(brush_->Style));
     }
     return true;
 }

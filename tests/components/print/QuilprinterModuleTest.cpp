@@ -28,7 +28,7 @@ TEST(QuilPrinterModule, DefaultModuleLoadsAsA4)
     TQuilPrinter printer(nullptr);
     printer.CreateStyle("vecchio", 0, 0);
     clsXML root(DefaultModule("Stampa Unit\xE0"), nullptr, nullptr);
-    ASSERT_TRUE(printer.LoadConfiguration(&root, "stampa unit\xC0"));
+    ASSERT_TRUE(printer.LoadConfiguration(&root, "STAMPA unit\xE0"));
     EXPECT_EQ(printer.PageWidthDmm, 2100);
     EXPECT_EQ(printer.PageHeightDmm, 2970);
     EXPECT_EQ(printer.PageOrientation, 0);
@@ -146,14 +146,16 @@ TEST(QuilPrinterModule, ExportingTwiceGivesOneElementOfEachKind)
     clsXML root(0, nullptr, clsString());
     ASSERT_TRUE(printer.ExportConfiguration(&root, "M"));
     printer.SetVarStr("p", "2");
+    printer.SetVarStr("a/b", "3"); // a name, not a path
     ASSERT_TRUE(printer.ExportConfiguration(&root, "M"));
     ASSERT_EQ(root.Children().Count(), 1);
     clsXML* module = root.Child("Module");
     ASSERT_EQ(module->Children().Count(), 3);
     EXPECT_EQ(module->Child("Page")->Children().Count(), 13);
     EXPECT_EQ(module->Child("Styles")->Children().Count(), 1);
-    EXPECT_EQ(module->Child("Parameters")->Children().Count(), 1);
+    EXPECT_EQ(module->Child("Parameters")->Children().Count(), 2);
     EXPECT_STREQ(module->GetText("Parameters/p").c_str(), "2");
+    EXPECT_STREQ(module->Child("Parameters")->Children().Item(1)->Name().c_str(), "a/b");
 }
 
 TEST(QuilPrinterModule, UnknownNameClearsStylesAndParametersButKeepsThePage)
