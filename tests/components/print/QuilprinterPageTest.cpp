@@ -1,6 +1,12 @@
 #include "Quilprinter.h"
 
+#include "TempDir.h"
+
 #include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QPrinter>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -152,6 +158,36 @@ TEST(QuilPrinterPage, SamePageAt96And600Dpi)
         // The preview control takes the sheet's size.
         EXPECT_EQ(printer.Widget()->width(), printer.DmmToPixelX(2100));
     }
+}
+
+TEST(QuilPrinterPage, PdfAndPrinterDevicesGiveTheirResolutionAndOffset)
+{
+    TempDir dir;
+    TQuilPrinter printer(nullptr);
+    A4(printer);
+    {
+        QPdfWriter writer(QString::fromStdString((dir.path / "page.pdf").string()));
+        writer.setResolution(300);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        TCanvas canvas(&painter);
+        printer.SetCanvas(&canvas);
+        EXPECT_EQ(printer.DpiX(), 300);
+        EXPECT_EQ(printer.WidthPixels(), printer.DmmToPixelX(2100) - 2 * printer.MarginPixels().Left);
+        EXPECT_EQ(printer.OffsetX(), 0);
+    }
+    QPrinter device(QPrinter::HighResolution);
+    device.setOutputFormat(QPrinter::PdfFormat);
+    device.setOutputFileName(QString::fromStdString((dir.path / "printer.pdf").string()));
+    device.setPageMargins(QMarginsF(10, 20, 10, 20), QPageLayout::Millimeter);
+    QPainter painter(&device);
+    TCanvas canvas(&painter);
+    printer.SetCanvas(&canvas);
+    EXPECT_EQ(printer.DpiX(), device.resolution());
+    // The printable area starts 10 mm in (Qt keeps margins in whole points): the physical offset.
+    EXPECT_NEAR(printer.OffsetX(), printer.DmmToPixelX(100), 10);
+    EXPECT_NEAR(printer.OffsetY(), printer.DmmToPixelY(200), 10);
 }
 
 TEST(QuilPrinterPage, ZoomedCanvasDrawsInScaledUnits)
