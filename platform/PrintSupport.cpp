@@ -1,0 +1,79 @@
+#include "PrintSupport.h"
+
+#include <QFontDialog>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+void SetCanvasScale(TCanvas* canvas, double scaleX, double scaleY)
+{
+    if (!canvas || !canvas->Painter()) return;
+    canvas->Painter()->setWorldTransform(QTransform::fromScale(scaleX, scaleY), false);
+}
+
+void ResetCanvasTransform(TCanvas* canvas)
+{
+    if (!canvas || !canvas->Painter()) return;
+    canvas->Painter()->resetTransform();
+}
+
+TRect CanvasClipBox(const TCanvas* canvas)
+{
+    if (!canvas || !canvas->Painter()) return {};
+    QPainter* painter = canvas->Painter();
+    QRectF area;
+    if (painter->hasClipping()) {
+        area = painter->clipBoundingRect();
+    } else {
+        const QRectF device(0, 0, painter->device()->width(), painter->device()->height());
+        area = painter->combinedTransform().inverted().mapRect(device);
+    }
+    const QRect box = area.toAlignedRect();
+    return {box.left(), box.top(), box.left() + box.width(), box.top() + box.height()};
+}
+
+TPoint CanvasPhysicalOffset(const TCanvas* canvas)
+{
+    if (!canvas || !canvas->Painter()) return {};
+    auto* printer = dynamic_cast<QPrinter*>(canvas->Painter()->device());
+    if (!printer) return {};
+    const QRect paper = printer->pageLayout().fullRectPixels(printer->resolution());
+    const QRect paint = printer->pageLayout().paintRectPixels(printer->resolution());
+    return {paint.left() - paper.left(), paint.top() - paper.top()};
+}
+
+bool DefaultPrinterSheet(int& widthMm, int& heightMm, int& orientation)
+{
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) return false;
+    QPrinter printer(info);
+    const QPageLayout layout = printer.pageLayout();
+    const QSizeF size = layout.fullRect(QPageLayout::Millimeter).size();
+    widthMm = static_cast<int>(size.width() + 0.5);
+    heightMm = static_cast<int>(size.height() + 0.5);
+    orientation = layout.orientation() == QPageLayout::Landscape ? 1 : 0;
+    return true;
+}
+
+void SetControlSize(TControl* control, int width, int height)
+{
+    if (control && control->Widget()) control->Widget()->resize(width, height);
+}
+
+void InvalidateControl(TControl* control)
+{
+    if (control && control->Widget()) control->Widget()->update();
+}
+
+bool ExecuteFontDialog(TFont& font)
+{
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, font.ToQFont());
+    if (!ok) return false;
+    font.Name = chosen.family();
+    font.Size = chosen.pointSize() > 0 ? chosen.pointSize() : font.Size;
+    font.Style = (chosen.bold() ? fsBold : 0) | (chosen.italic() ? fsItalic : 0) |
+                 (chosen.underline() ? fsUnderline : 0) | (chosen.strikeOut() ? fsStrikeOut : 0);
+    return true;
+}

@@ -1,0 +1,32 @@
+// What the print engine asks of the device beyond drawing: the canvas's world transform and
+// clip box in its own units, the device's printable offset, the default printer's sheet, a
+// control's size and repaint, the font dialog, and the metafile picture (not drawn here).
+#pragma once
+
+#include "Controls.h"
+#include "Graphics.h"
+
+// Replaces the canvas's world transform with a pure scale; (1, 1) is the identity.
+void SetCanvasScale(TCanvas* canvas, double scaleX, double scaleY);
+void ResetCanvasTransform(TCanvas* canvas);
+// The area drawing can reach in the canvas's logical units, i.e. after its world transform.
+TRect CanvasClipBox(const TCanvas* canvas);
+// Offset of the printable area from the sheet's corner in device pixels; 0 for screens and images.
+TPoint CanvasPhysicalOffset(const TCanvas* canvas);
+
+// The default printer's sheet in millimetres as it lies and its orientation (0 portrait,
+// 1 landscape); false when there is no printer.
+bool DefaultPrinterSheet(int& widthMm, int& heightMm, int& orientation);
+
+void SetControlSize(TControl* control, int width, int height);
+void InvalidateControl(TControl* control);
+
+// The font dialog opened on the font; true and the chosen font written back when confirmed.
+bool ExecuteFontDialog(TFont& font);
+
+// Metafiles are kept, never drawn, on this system.
+class TMetafile : public TGraphic {
+public:
+    bool LoadFromStream(TMemoryStream&) override { return false; }
+    bool SaveToStream(TMemoryStream&) const override { return false; }
+};
