@@ -1,6 +1,7 @@
 #include "StdCtrls.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
@@ -21,6 +22,11 @@ protected:
         QPainter painter(this);
         TCanvas canvas(&painter);
         label_->Paint(canvas);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (label_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            label_->Click();
     }
 
 private:

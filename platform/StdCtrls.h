@@ -33,6 +33,8 @@ public:
 
     // Background unless transparent, then the caption at the top, placed by the alignment.
     virtual void Paint(TCanvas& canvas);
+    // A left button pressed and released over the label.
+    virtual void Click() {}
 
 private:
     AnsiString caption_;

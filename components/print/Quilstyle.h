@@ -71,7 +71,7 @@ public:
     const quilbase::clsString& GetText() const { return text_; }
 
     void Paint(TCanvas& canvas) override;
-    virtual void Click();
+    void Click() override;
 
     // The font chooser; the font dialog unless a test puts another in.
     std::function<bool(TFont&)> ChooseFont;

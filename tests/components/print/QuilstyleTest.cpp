@@ -1,6 +1,7 @@
 #include "Quilstyle.h"
 
 #include <QImage>
+#include <QTest>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -204,6 +205,26 @@ TEST(QuilStyleEditor, ClickCopiesTheChosenFontIntoTheStyle)
     };
     editor.Click();
     EXPECT_EQ(style.Font()->Size, 14);
+}
+
+TEST(QuilStyleEditor, AMouseClickOnTheEditorOpensTheChooser)
+{
+    TQuilStyleEditor editor(nullptr);
+    TQuilStyle style("S");
+    editor.SetQuilStyle(&style);
+    int asked = 0;
+    editor.ChooseFont = [&asked](TFont& font) {
+        ++asked;
+        font.Size = 12;
+        return true;
+    };
+    editor.Widget()->resize(80, 20);
+    QTest::mouseClick(editor.Widget(), Qt::RightButton, {}, QPoint(10, 10));
+    EXPECT_EQ(asked, 0);
+    QTest::mouseClick(editor.Widget(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(asked, 1);
+    ASSERT_NE(style.Font(), nullptr);
+    EXPECT_EQ(style.Font()->Size, 12);
 }
 
 } // namespace
