@@ -2,6 +2,7 @@
 #include "Shell.h"
 
 #include "ScopedEnv.h"
+#include "ArgumentRecorder.h"
 #include "TempDir.h"
 
 #include <QUrl>
@@ -16,27 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// An executable script that writes its arguments, each ended by a NUL, to record.
-void MakeRecorder(const fs::path& script, const fs::path& record)
-{
-    WriteAll(script.c_str(), "#!/bin/sh\nprintf '%s\\0' \"$@\" > '" + record.string() + ".part' && /bin/mv '" +
-                                 record.string() + ".part' '" + record.string() + "'\n");
-    fs::permissions(script, fs::perms::owner_all);
-}
-
-// The recorded arguments, once the detached program has written them.
-std::vector<std::string> Recorded(const fs::path& record)
-{
-    for (int i = 0; i < 500 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::vector<std::string> arguments;
-    std::string current;
-    for (const char c : ReadAll(record.c_str())) {
-        if (c) current += c;
-        else arguments.push_back(std::exchange(current, {}));
-    }
-    return arguments;
-}
 
 QString Q(const fs::path& path) { return QString::fromStdString(path.string()); }
 

@@ -1,6 +1,7 @@
 #include "Utilitiescomuni.h"
 
 #include "ScopedEnv.h"
+#include "ArgumentRecorder.h"
 #include "TempDir.h"
 
 #include <QSettings>
@@ -17,27 +18,6 @@ using quilbase::clsString;
 namespace fs = std::filesystem;
 
 namespace {
-
-// An executable script standing in for a program: it writes its arguments, each ended by a
-// NUL, to the record file.
-void MakeRecorder(const fs::path& script, const fs::path& record)
-{
-    WriteAll(script.c_str(), "#!/bin/sh\nprintf '%s\\0' \"$@\" > '" + record.string() + ".part' && /bin/mv '" +
-                                 record.string() + ".part' '" + record.string() + "'\n");
-    fs::permissions(script, fs::perms::owner_all);
-}
-
-std::vector<std::string> Recorded(const fs::path& record)
-{
-    for (int i = 0; i < 500 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::vector<std::string> arguments;
-    std::string current;
-    for (const char c : ReadAll(record.c_str())) {
-        if (c) current += c;
-        else arguments.push_back(std::exchange(current, {}));
-    }
-    return arguments;
-}
 
 // The one file of the one folder made below parent.
 fs::path OnlyFileBelow(const fs::path& parent)
