@@ -4,6 +4,7 @@
 #include "WinApi.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPaintDevice>
@@ -374,6 +375,20 @@ bool TJPEGImage::LoadFromStream(TMemoryStream& stream)
         return false;
     }
     image_ = image;
+    return true;
+}
+
+bool TPicture::LoadFromFile(const AnsiString& fileName)
+{
+    graphic_.reset();
+    const QString extension = QFileInfo(fileName).suffix().toLower();
+    std::unique_ptr<TGraphic> graphic;
+    if (extension == "bmp") graphic = std::make_unique<TBitmap>();
+    else if (extension == "jpg" || extension == "jpeg") graphic = std::make_unique<TJPEGImage>();
+    else return false;
+    TMemoryStream stream;
+    if (!stream.LoadFromFile(fileName) || !graphic->LoadFromStream(stream)) return false;
+    graphic_ = std::move(graphic);
     return true;
 }
 

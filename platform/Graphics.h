@@ -158,6 +158,10 @@ class TPicture {
 public:
     TGraphic* Graphic() const { return graphic_.get(); }
     void SetGraphic(std::unique_ptr<TGraphic> graphic) { graphic_ = std::move(graphic); }
+    // The graphic's class by the file's extension: a bitmap for ".bmp", a JPEG image for ".jpg"
+    // and ".jpeg", in any case. False, the picture then empty, for another extension or a file
+    // that does not read as its class.
+    bool LoadFromFile(const AnsiString& fileName);
     int Width() const { return graphic_ ? graphic_->Width() : 0; }
     int Height() const { return graphic_ ? graphic_->Height() : 0; }
 

@@ -1,4 +1,5 @@
 #include "Graphics.h"
+#include "TempDir.h"
 #include "WinApi.h"
 
 #include <QFontMetrics>
@@ -165,6 +166,32 @@ TEST(GraphicsTest, JpegImagesRoundTripThroughLibjpegAndDamagedOnesLoadEmpty)
     }
     TJPEGImage empty;
     EXPECT_FALSE(empty.SaveToStream(stream));
+}
+
+TEST(GraphicsTest, APictureLoadsAFileAsTheClassItsExtensionNames)
+{
+    TempDir dir;
+    QImage pixels(6, 4, QImage::Format_RGB32);
+    pixels.fill(Qt::green);
+    TJPEGImage jpeg;
+    jpeg.SetImage(pixels);
+    TBitmap bitmap;
+    bitmap.SetImage(pixels);
+    ASSERT_TRUE(jpeg.SaveToFile(ToAnsiString(dir.File("photo.JPEG"))));
+    ASSERT_TRUE(bitmap.SaveToFile(ToAnsiString(dir.File("plain.bmp"))));
+    ASSERT_TRUE(bitmap.SaveToFile(ToAnsiString(dir.File("bitmap.jpg"))));
+    ASSERT_TRUE(bitmap.SaveToFile(ToAnsiString(dir.File("plain.png"))));
+
+    TPicture picture;
+    ASSERT_TRUE(picture.LoadFromFile(ToAnsiString(dir.File("photo.JPEG"))));
+    EXPECT_NE(dynamic_cast<TJPEGImage*>(picture.Graphic()), nullptr);
+    EXPECT_EQ(picture.Width(), 6);
+    ASSERT_TRUE(picture.LoadFromFile(ToAnsiString(dir.File("plain.bmp"))));
+    EXPECT_NE(dynamic_cast<TBitmap*>(picture.Graphic()), nullptr);
+    for (const char* refused : {"bitmap.jpg", "plain.png", "missing.bmp"}) {
+        EXPECT_FALSE(picture.LoadFromFile(ToAnsiString(dir.File(refused)))) << refused;
+        EXPECT_EQ(picture.Graphic(), nullptr) << refused;
+    }
 }
 
 TEST(GraphicsTest, EscapementTurnsTheLineAboutItsTopLeftCorner)
