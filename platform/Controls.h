@@ -19,6 +19,16 @@ enum TAlignment { taLeftJustify = 0, taRightJustify, taCenter };
 // A check box's state number as the class library stores it.
 enum TCheckBoxState { cbUnchecked = 0, cbChecked, cbGrayed };
 
+// Shift-state bits handed to key and mouse handlers, in the class library's order.
+constexpr int ssShift = 1;
+constexpr int ssAlt = 2;
+constexpr int ssCtrl = 4;
+constexpr int ssLeft = 8;
+constexpr int ssRight = 16;
+constexpr int ssMiddle = 32;
+
+enum TMouseButton { mbLeft = 0, mbRight, mbMiddle };
+
 // Cursors keep the class library's numbers.
 using TCursor = int16_t;
 constexpr TCursor crDefault = 0;

@@ -70,11 +70,12 @@ clsBox* clsGraf::FindBoxAt(int x, int y) const
     return nullptr;
 }
 
-int clsGraf::RemoveBox(const clsString& name)
+int clsGraf::RemoveBox(const clsString& name) { return RemoveBox(GetBox(name)); }
+
+int clsGraf::RemoveBox(clsBox* box)
 {
-    const int index = Find(&name);
-    clsBox* box = GetValue(index);
-    if (!box) return 0;
+    const int index = IndexOfValue(box);
+    if (index < 0) return 0;
     for (int i = 0; i < Count(); ++i)
         if (clsBox* other = GetValue(i)) other->RemoveLinksTo(box);
     if (Selected == box) Selected = nullptr;

@@ -61,6 +61,8 @@ public:
     // Unlinks the first box of that name from every box and deletes it; 0 when there is none,
     // else the new count.
     int RemoveBox(const clsString& name);
+    // The same for that very box, whatever its name; 0 when it is not in the graph.
+    int RemoveBox(clsBox* box);
     // The largest right (bottom) edge of the boxes; 0 when none is positive.
     int MaxRight() const;
     int MaxBottom() const;
