@@ -204,3 +204,47 @@ void TCustomMemo::SetBoundsRect(const TRect& rect)
     bounds_ = rect;
     if (Widget()) Widget()->setGeometry(rect.Left, rect.Top, rect.Width(), rect.Height());
 }
+
+TScrollBar::TScrollBar(TComponent* owner, TScrollBarKind kind)
+    : TWinControl(owner, new QScrollBar(kind == sbVertical ? Qt::Vertical : Qt::Horizontal)), kind_(kind)
+{
+    auto* bar = static_cast<QScrollBar*>(Widget());
+    bar->setRange(0, 100);
+    bar->setSingleStep(1);
+    bar->setPageStep(1);
+    QObject::connect(bar, &QScrollBar::valueChanged, bar, [this](int) {
+        if (OnChange) OnChange(this);
+    });
+}
+
+namespace {
+
+QScrollBar* BarOf(const TScrollBar& scrollBar) { return static_cast<QScrollBar*>(scrollBar.Widget()); }
+
+} // namespace
+
+int TScrollBar::Position() const { return BarOf(*this) ? BarOf(*this)->value() : 0; }
+void TScrollBar::SetPosition(int position)
+{
+    if (QScrollBar* bar = BarOf(*this)) bar->setValue(position);
+}
+int TScrollBar::Min() const { return BarOf(*this) ? BarOf(*this)->minimum() : 0; }
+void TScrollBar::SetMin(int min)
+{
+    if (QScrollBar* bar = BarOf(*this)) bar->setMinimum(min);
+}
+int TScrollBar::Max() const { return BarOf(*this) ? BarOf(*this)->maximum() : 0; }
+void TScrollBar::SetMax(int max)
+{
+    if (QScrollBar* bar = BarOf(*this)) bar->setMaximum(max);
+}
+int TScrollBar::LargeChange() const { return BarOf(*this) ? BarOf(*this)->pageStep() : 0; }
+void TScrollBar::SetLargeChange(int change)
+{
+    if (QScrollBar* bar = BarOf(*this)) bar->setPageStep(change);
+}
+int TScrollBar::SmallChange() const { return BarOf(*this) ? BarOf(*this)->singleStep() : 0; }
+void TScrollBar::SetSmallChange(int change)
+{
+    if (QScrollBar* bar = BarOf(*this)) bar->setSingleStep(change);
+}

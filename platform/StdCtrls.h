@@ -86,3 +86,36 @@ private:
     TFont font_;
     TRect bounds_;
 };
+
+enum TScrollBarKind { sbHorizontal = 0, sbVertical };
+
+// The class library's scroll bar: a position between Min and Max; OnChange follows every change
+// of the position, whether the user or the program made it. The page size (the part of the range
+// one view shows) is kept apart from the large change (the step of a click beside the thumb);
+// Qt sizes the thumb by the large change.
+class TScrollBar : public TWinControl {
+public:
+    TScrollBar(TComponent* owner, TScrollBarKind kind);
+    MIBO_CLASS_NAME(TScrollBar, TWinControl)
+
+    TScrollBarKind Kind() const { return kind_; }
+    // Positions outside Min .. Max are brought to the nearer end.
+    int Position() const;
+    void SetPosition(int position);
+    int Min() const;
+    void SetMin(int min);
+    int Max() const;
+    void SetMax(int max);
+    int LargeChange() const;
+    void SetLargeChange(int change);
+    int SmallChange() const;
+    void SetSmallChange(int change);
+    int PageSize() const { return pageSize_; }
+    void SetPageSize(int size) { pageSize_ = size; }
+
+    TNotifyEvent OnChange;
+
+private:
+    TScrollBarKind kind_;
+    int pageSize_ = 0;
+};

@@ -1,6 +1,7 @@
 #include "QuilFlowChart.h"
 
 #include "AnsiString.h"
+#include "MouseInput.h"
 #include "clsBoxKinds.h"
 
 #include <QMouseEvent>
@@ -12,34 +13,6 @@
 namespace quilgrafica {
 
 namespace {
-
-int ShiftOf(const QInputEvent& event)
-{
-    const Qt::KeyboardModifiers modifiers = event.modifiers();
-    int shift = 0;
-    if (modifiers & Qt::ShiftModifier) shift |= ssShift;
-    if (modifiers & Qt::AltModifier) shift |= ssAlt;
-    if (modifiers & Qt::ControlModifier) shift |= ssCtrl;
-    if (const auto* mouse = dynamic_cast<const QMouseEvent*>(&event)) {
-        if (mouse->buttons() & Qt::LeftButton) shift |= ssLeft;
-        if (mouse->buttons() & Qt::RightButton) shift |= ssRight;
-        if (mouse->buttons() & Qt::MiddleButton) shift |= ssMiddle;
-    }
-    return shift;
-}
-
-TMouseButton ButtonOf(Qt::MouseButton button)
-{
-    if (button == Qt::RightButton) return mbRight;
-    if (button == Qt::MiddleButton) return mbMiddle;
-    return mbLeft;
-}
-
-// A press on any button but these three reaches the control as none of them.
-bool KnownButton(Qt::MouseButton button)
-{
-    return button == Qt::LeftButton || button == Qt::RightButton || button == Qt::MiddleButton;
-}
 
 // Clears the flag however the scope is left; sets it first unless asked not to.
 class BusyScope {
@@ -72,17 +45,17 @@ protected:
     void mousePressEvent(QMouseEvent* event) override
     {
         if (chart_ && KnownButton(event->button()))
-            chart_->MouseDown(ButtonOf(event->button()), ShiftOf(*event), event->position().toPoint().x(),
-                              event->position().toPoint().y());
+            chart_->MouseDown(ButtonOf(event->button()), ShiftOf(*event), PositionOf(*event).x(),
+                              PositionOf(*event).y());
     }
     void mouseMoveEvent(QMouseEvent* event) override
     {
-        if (chart_) chart_->MouseMove(ShiftOf(*event), event->position().toPoint().x(), event->position().toPoint().y());
+        if (chart_) chart_->MouseMove(ShiftOf(*event), PositionOf(*event).x(), PositionOf(*event).y());
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
         if (!chart_ || !KnownButton(event->button())) return;
-        const QPoint at = event->position().toPoint();
+        const QPoint at = PositionOf(*event);
         // As the class library: the click comes before the release's handler.
         if (event->button() == Qt::LeftButton && rect().contains(at)) chart_->Click();
         if (chart_) chart_->MouseUp(ButtonOf(event->button()), ShiftOf(*event), at.x(), at.y());
@@ -91,7 +64,7 @@ protected:
     {
         if (!chart_ || event->button() != Qt::LeftButton) return;
         chart_->DblClick();
-        const QPoint at = event->position().toPoint();
+        const QPoint at = PositionOf(*event);
         if (chart_) chart_->MouseDown(mbLeft, ShiftOf(*event), at.x(), at.y());
     }
 
