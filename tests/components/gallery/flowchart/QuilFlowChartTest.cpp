@@ -337,3 +337,43 @@ TEST_F(FlowChartTest, TheGraphShownIsSavedAndLoadedAsText)
     EXPECT_TRUE(chart.Compute("A", false, false));
     EXPECT_EQ(chart.GetBox(1)->State, 2);
 }
+
+TEST_F(FlowChartTest, HoveringShowsTheZoneAndSelectsWhenAsked)
+{
+    clsBox* box = chart.CreateBox("A", {50, 50, 150, 150}, false);
+    Send(QEvent::MouseMove, Qt::NoButton, {100, 100});
+    EXPECT_EQ(chart.GetSelectedBox(), nullptr);
+    EXPECT_EQ(widget->cursor().shape(), Qt::ArrowCursor);
+    chart.SelectOnMouseMove = true;
+    Send(QEvent::MouseMove, Qt::NoButton, {100, 100});
+    EXPECT_EQ(chart.GetSelectedBox(), box);
+    EXPECT_EQ(widget->cursor().shape(), Qt::PointingHandCursor);
+    Send(QEvent::MouseMove, Qt::NoButton, {52, 52});
+    EXPECT_EQ(widget->cursor().shape(), Qt::SizeFDiagCursor);
+    Send(QEvent::MouseMove, Qt::NoButton, {300, 250});
+    EXPECT_EQ(chart.GetSelectedBox(), box);
+    EXPECT_EQ(widget->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(FlowChartTest, ABackgroundPictureIsStretchedBehindTheBoxesAndTheGridFollowsTheProperties)
+{
+    TImage image(nullptr);
+    QImage red(2, 2, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetImage(red);
+    image.Picture.SetGraphic(std::move(bitmap));
+    chart.ImageLeft = 0, chart.ImageTop = 0, chart.ImageRight = 200, chart.ImageBottom = 150;
+    chart.SetImage(&image);
+    chart.CreateBox("A", {20, 20, 60, 60}, false);
+    const QImage shown = widget->grab().toImage();
+    EXPECT_EQ(QColorToColor(shown.pixelColor(100, 100)), clRed);
+    EXPECT_EQ(QColorToColor(shown.pixelColor(300, 200)), clWhite);
+    EXPECT_EQ(QColorToColor(shown.pixelColor(40, 40)), clAqua);
+
+    chart.SetGridShow(true);
+    chart.SetGridColor(clRed);
+    EXPECT_TRUE(chart.CurrentGraf()->GridShow);
+    EXPECT_EQ(chart.CurrentGraf()->GridColor, clRed);
+    EXPECT_FALSE(chart.CurrentGraf()->GridAlignTo);
+}
