@@ -2,8 +2,6 @@
 // against the root's moves, and coordinate input.
 #include "clsEngineZirvane.h"
 
-#include <string>
-
 namespace qlsChess {
 
 namespace {
@@ -117,47 +115,45 @@ clsString clsEngineZirvane::MovesText(bool longForm)
 
 clsString clsEngineZirvane::SanPattern(const clsString& san)
 {
-    clsString trimmed = san;
-    trimmed.Trim(' ');
-    std::string t;
-    for (int i = 0; i < trimmed.Length(); ++i)
-        if (trimmed[i] != '+' && trimmed[i] != '#') t += trimmed[i];
-    if (t.empty()) return clsString();
+    clsString t = san;
+    t.Trim(' ');
+    t.RemoveChar('+');
+    t.RemoveChar('#');
+    if (t.IsEmpty()) return clsString();
 
-    auto at = [&t](size_t i) { return i < t.size() ? t[i] : '\0'; };
-    auto insert = [&t](size_t pos, const char* s) { t.insert(pos < t.size() ? pos : t.size(), s); };
+    // Past the end reads as NUL (operator[]); inserting past the end appends.
+    auto insert = [&t](int pos, const char* s) { t.Insert(pos < t.Length() ? pos : t.Length(), s); };
     auto between = [](char c, char low, char high) { return c >= low && c <= high; };
 
     if (t[0] == 'O') {
-        const clsString castle(t.c_str());
-        if (castle.CompareNoCase("O-O") == 0) return "Ke?-g?";
-        if (castle.CompareNoCase("O-O-O") == 0) return "Ke?-c?";
+        if (t.CompareNoCase("O-O") == 0) return "Ke?-g?";
+        if (t.CompareNoCase("O-O-O") == 0) return "Ke?-c?";
         return clsString();
     }
-    const bool promotion = t.find('=') != std::string::npos;
-    if (t.size() == 2 || promotion) insert(0, "P");
+    const bool promotion = t.IndexOf('=') >= 0;
+    if (t.Length() == 2 || promotion) insert(0, "P");
     else if (!between(t[0], 'A', 'Z')) insert(0, "?");
 
-    if ((t.size() == 3 && at(1) != 'x') || (promotion && t.size() < 6)) {
+    if ((t.Length() == 3 && t[1] != 'x') || (promotion && t.Length() < 6)) {
         insert(1, "??");
-    } else if (at(1) == 'x') {
+    } else if (t[1] == 'x') {
         insert(1, "??");
     } else {
-        if (!between(at(1), 'a', 'h')) insert(1, "?");
-        if (at(2) == 'x') insert(2, "?");
-        else if (!between(at(2), '1', '8')) insert(2, "?");
+        if (!between(t[1], 'a', 'h')) insert(1, "?");
+        if (t[2] == 'x') insert(2, "?");
+        else if (!between(t[2], '1', '8')) insert(2, "?");
     }
 
-    size_t target = 4;
-    if (at(3) == 'x') {
-        if (!between(at(4), 'A', 'Z')) insert(4, "?");
+    int target = 4;
+    if (t[3] == 'x') {
+        if (!between(t[4], 'A', 'Z')) insert(4, "?");
         target = 5;
-    } else if (at(3) != '-') {
+    } else if (t[3] != '-') {
         insert(3, "-");
     }
-    if (!between(at(target), 'a', 'h')) insert(target, "?");
-    if (!between(at(target + 1), '1', '8')) insert(target + 1, "?");
-    return clsString(t.c_str());
+    if (!between(t[target], 'a', 'h')) insert(target, "?");
+    if (!between(t[target + 1], '1', '8')) insert(target + 1, "?");
+    return t;
 }
 
 bool clsEngineZirvane::IsLegalAtRoot(const clsMove& move)
