@@ -70,21 +70,23 @@ constexpr CastlingLetter kCastlingLetters[] = {
 
 } // namespace
 
-clsEngineZirvane::clsEngineZirvane(quilbase::clsTSafeOutput* log_, const clsString& name_)
-    : clsEngineInterface(log_, name_), moves_(kMoveBufferSize)
+clsEngineZirvane::clsEngineZirvane(quilbase::clsTSafeOutput* log_, const clsString& name_, uint64_t tableEntries)
+    : clsEngineInterface(log_, name_), moves_(kMoveBufferSize), table_(std::make_unique<clsTT>(tableEntries))
 {
     InitAttackTables();
     limit_ = moves_.data() + moves_.size() - 1;
+    bestMove_.flags = kFlagIllegal;
+    bestMove_.score = -15000;
+    SetDefaultParameters();
     SetPosition(clsString());
 }
 
 clsEngineZirvane::~clsEngineZirvane()
 {
+    stop_ = 1;
     Stop(false);
     Join();
 }
-
-void clsEngineZirvane::Run() {}
 
 bool clsEngineZirvane::SetPosition(const clsString& fen)
 {

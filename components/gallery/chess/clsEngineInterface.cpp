@@ -16,6 +16,84 @@ clsEngineInterface::clsEngineInterface(quilbase::clsTSafeOutput* log_, const cls
 
 clsEngineInterface::~clsEngineInterface() = default;
 
+bool clsEngineInterface::Pause()
+{
+    paused = 1;
+    return true;
+}
+
+bool clsEngineInterface::IsPaused()
+{
+    return paused != 0;
+}
+
+bool clsEngineInterface::Resume()
+{
+    paused = 0;
+    return Start();
+}
+
+bool clsEngineInterface::StopThinking()
+{
+    Pause();
+    return true;
+}
+
+int clsEngineInterface::ListBookMoves()
+{
+    return 0;
+}
+
+bool clsEngineInterface::PlayBookMove()
+{
+    return false;
+}
+
+clsString clsEngineInterface::SearchStatistics(int64_t)
+{
+    return clsString();
+}
+
+int clsEngineInterface::CollectBookMoves(quilbase::clsPCollection<clsBookEntryExt>&, bool)
+{
+    return 0;
+}
+
+void clsEngineInterface::StoreFlag(uint8_t flag)
+{
+    storedFlag = flag;
+}
+
+bool clsEngineInterface::SetOption(const clsString& optionName, const clsString& value)
+{
+    options.Put(optionName, value, true, false);
+    return true;
+}
+
+int clsEngineInterface::SearchPosition(int, uint64_t& nodeCount)
+{
+    nodeCount = 0;
+    return 0;
+}
+
+void clsEngineInterface::LogLine(const clsString& text)
+{
+    if (match) WriteMatchLog(*match, seat, text);
+    else Output(clsString(" =====>\t") + name + ":\t" + text);
+}
+
+void clsEngineInterface::WriteMatchLog(clsMatch& m, int seat_, const clsString& text)
+{
+    const char seats[] = "WB-";
+    clsString line;
+    line += seat_ >= 0 && seat_ <= 2 ? seats[seat_] : '-';
+    line += "\t";
+    line += text;
+    m.lines.AddValue(line);
+    if ((m.logAll || text.ToLower().Contains("forfeit")) && m.log)
+        m.log->Write(clsString("#\tG") + m.gameNumber + "\t" + line, true);
+}
+
 void clsEngineInterface::Output(const clsString& text)
 {
     if (!log) return;

@@ -7,8 +7,12 @@
 
 #include "clsEngineInterface.h"
 #include "clsSimpleNode.h"
+#include "clsTT.h"
+#include "clsTimer.h"
 
 #include <array>
+#include <atomic>
+#include <memory>
 #include <vector>
 
 namespace qlsChess {
@@ -20,11 +24,54 @@ public:
     static constexpr int kMoveBufferSize = kNodeCount * 256 + 1;
     static constexpr int kMaxDepth = kNodeCount - 2;
 
+    static constexpr uint64_t kTableEntries = 1 << 20;
+
     // REQUIRES: log outlives the engine.
-    explicit clsEngineZirvane(quilbase::clsTSafeOutput* log, const clsString& name = "Zirvane");
+    explicit clsEngineZirvane(quilbase::clsTSafeOutput* log, const clsString& name = "Zirvane",
+                              uint64_t tableEntries = kTableEntries);
     ~clsEngineZirvane() override;
 
+    // ---- think (on the engine's thread) ----
     void Run() override;
+    // True when it chose a move or the side to move is mated, false when it is stalemated.
+    bool Think();
+    bool ThinkResult() const { return thinkResult_; }
+    clsString SearchStatistics(int64_t ms) override;
+    bool StopThinking() override;
+    clsString EmptyTextA() override { return clsString(); }
+    clsString EmptyTextB() override { return clsString(); }
+    int PawnValue() override { return 105; }
+    void EmptyHookC() override {}
+    void LogLine(const clsString&) override {}
+
+    // ---- parameters and results ----
+    void SelectParameters(const clsString& setName);
+    void LoadParameters(const clsString& setText);
+    void MutateParameters(clsEngineInterface& other) override;
+    clsString ParametersText() override;
+    void SetDefaultParameters() override;
+    bool SetBestMove(const clsMove* move);
+    clsString BestMoveText(bool take, int& score) override;
+    clsString InfoText() override;
+    void SetMaxDepth(int depth) override;
+    // A copy of the mailbox taken under the result mutex.
+    clsMove BestMove();
+
+    // ---- evaluation and search ----
+    int Evaluate();
+    int Search(int depth);
+    int SearchRoot();
+    int SearchPosition(int depth, uint64_t& nodeCount) override;
+    void RequestStopSearch() { stop_ = 1; }
+
+    // ---- book ----
+    uint64_t BookKey() override;
+    // Reads the book file; logs "loading book " or "no book " with the name.
+    bool LoadBook(const clsString& fileName);
+    const clsBookEntry* FindBookEntry(uint64_t key) const { return book.Find(key); }
+    int CollectBookMoves(quilbase::clsPCollection<clsBookEntryExt>& list, bool prepare) override;
+    bool PlayBookMove() override;
+    int ListBookMoves() override;
 
     // ---- position ----
     // Lenient FEN with trailing EPD operations; refuses (false, nothing changed) two kings of
@@ -54,6 +101,7 @@ public:
     clsString MatchPattern(const clsString& san);
     clsString SanToMove(const clsString& san, bool refresh) override;
     bool PlayMove(Bitboard from, Bitboard to, char promotion) override;
+    bool PlayMoveText(const clsString& text) override;
     void LogMoveLine(const clsMove* move);
     void LogMoves(int unused) override;
 
@@ -69,6 +117,12 @@ public:
     clsSimpleNode& Node(int ply) { return nodes_[ply]; }
     clsMove* MoveBuffer() { return moves_.data(); }
     uint64_t NodeCounter() const { return nodeCounter_; }
+    uint64_t TableHits() const { return tableHits_; }
+    clsTT& Table() { return *table_; }
+
+    uint8_t singleIteration = 0;
+    int fixedDepth = 0; // 0: automatic
+    int weights[16] = {};
 
 private:
     // Record writers: each checks the buffer's room, keeping one record for the end sentinel.
@@ -92,6 +146,8 @@ private:
     void LineQuiets(int kind);
     void Castling();
     bool IsLegalAtRoot(const clsMove& move);
+    int PawnTerm(clsSimpleNode& node);
+    void ClearCounters();
 
     std::vector<clsMove> moves_;
     std::array<clsSimpleNode, kNodeCount> nodes_{};
@@ -101,7 +157,20 @@ private:
     clsMove* limit_ = nullptr; // the last record of the buffer, kept for the sentinel
     clsMove template_{};
     uint64_t nodeCounter_ = 0;
-    uint8_t verbose_ = 0;
+    uint64_t tableHits_ = 0;
+    uint64_t repetitionHits_ = 0;
+    quilbase::clsTimer thinkTimer_;
+    int depthLimit_ = 0;
+    std::atomic<uint8_t> stop_{0};
+    uint8_t verbose_ = 0; // of the perft
+    int iterationDepth_ = 0;
+    std::unique_ptr<clsTT> table_;
+    // The mailbox and what InfoText shows of the think that wrote it, under resultMutex.
+    clsMove bestMove_{};
+    int infoDepth_ = 0;
+    uint64_t infoNodes_ = 0;
+    int64_t infoMs_ = 0;
+    bool thinkResult_ = false;
 };
 
 } // namespace qlsChess
