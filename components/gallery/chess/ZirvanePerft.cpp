@@ -20,6 +20,7 @@ void clsEngineZirvane::ResetNodes()
         node.count = 0;
         node.legal = 0;
         node.stage = 0;
+        node.pawnCacheKey = 1;
         node.sign = i % 2 ? 1 : -1;
         node.seventhRanks[0] = mover ? 0xFF00ULL : 0x00FF000000000000ULL;
         node.seventhRanks[1] = mover ? 0x00FF000000000000ULL : 0xFF00ULL;

@@ -161,6 +161,7 @@ int clsEngineZirvane::SearchRoot()
         root.current = m;
         if (m->Captured() == kKing) {
             m->flags |= kFlagMates;
+            m->score = 9999; // so that the think sees the win it reports
             SetBestMove(m);
             return 9999;
         }

@@ -11,6 +11,9 @@
 
 namespace chesstest {
 
+// Tests that do not measure the transposition table give the engine a small one.
+constexpr uint64_t kSmallTable = 4096;
+
 // A write-through log into a temporary file whose text the test reads back.
 class CapturedLog {
 public:

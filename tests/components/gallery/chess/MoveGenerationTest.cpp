@@ -14,7 +14,7 @@ namespace {
 class Moves : public ::testing::Test {
 protected:
     chesstest::CapturedLog log;
-    clsEngineZirvane engine{&log};
+    clsEngineZirvane engine{&log, "Zirvane", chesstest::kSmallTable};
 
     void Set(const char* fen) { ASSERT_TRUE(engine.SetPosition(fen)) << fen; }
     std::vector<clsMove> RootList()

@@ -13,7 +13,7 @@ namespace {
 class Notation : public ::testing::Test {
 protected:
     chesstest::CapturedLog log;
-    clsEngineZirvane engine{&log};
+    clsEngineZirvane engine{&log, "Zirvane", chesstest::kSmallTable};
 
     void Set(const char* fen) { ASSERT_TRUE(engine.SetPosition(fen)) << fen; }
     std::string San(const char* san) { return engine.SanToMove(san, true).c_str(); }
@@ -124,7 +124,7 @@ TEST_F(Notation, LogMoveLinesShowScoreValueAndMarks)
     EXPECT_EQ(log.Text(), "# Ng1-f3 a(-2.00) v(2.89)\n# Ng1-f3 a(-2.00) v(2.89) * ? # \\\n# ???\n");
 
     chesstest::CapturedLog second;
-    clsEngineZirvane other(&second);
+    clsEngineZirvane other(&second, "Zirvane", chesstest::kSmallTable);
     ASSERT_TRUE(other.SetPosition("4k3/8/8/8/8/8/8/K7 w - -"));
     other.protocol = 1;
     other.GenerateAll();

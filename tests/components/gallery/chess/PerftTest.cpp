@@ -48,7 +48,7 @@ protected:
     void TearDown() override { std::filesystem::remove_all(dir); }
     std::filesystem::path dir;
     chesstest::CapturedLog log;
-    clsEngineZirvane engine{&log};
+    clsEngineZirvane engine{&log, "Zirvane", chesstest::kSmallTable};
 };
 
 } // namespace
@@ -75,7 +75,7 @@ TEST(Perft, StandardPositionsGiveThePublishedCounts)
         {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 3, 89890},
     };
     chesstest::CapturedLog log;
-    clsEngineZirvane engine(&log);
+    clsEngineZirvane engine(&log, "Zirvane", chesstest::kSmallTable);
     for (const Case& c : cases) {
         ASSERT_TRUE(engine.SetPosition(c.fen)) << c.fen;
         EXPECT_EQ(engine.Perft(c.depth, 0), c.count) << c.fen << " depth " << c.depth;
@@ -90,7 +90,7 @@ TEST(Perft, StandardPositionsGiveThePublishedCounts)
 TEST(Perft, TakingTheKingMeansAnIllegalPosition)
 {
     chesstest::CapturedLog log;
-    clsEngineZirvane engine(&log);
+    clsEngineZirvane engine(&log, "Zirvane", chesstest::kSmallTable);
     ASSERT_TRUE(engine.SetPosition("4k3/8/8/8/8/8/4R3/4K3 w - -"));
     EXPECT_EQ(engine.Perft(1, 0), 0u);
     EXPECT_EQ(engine.Perft(3, 0), 0u);
@@ -101,7 +101,7 @@ TEST(Perft, TakingTheKingMeansAnIllegalPosition)
 TEST(Perft, VerboseGivesOneLinePerRootMove)
 {
     chesstest::CapturedLog log;
-    clsEngineZirvane engine(&log);
+    clsEngineZirvane engine(&log, "Zirvane", chesstest::kSmallTable);
     ASSERT_TRUE(engine.SetPosition(""));
     EXPECT_EQ(engine.Perft(3, 1), 8902u);
     std::istringstream in(log.Text());

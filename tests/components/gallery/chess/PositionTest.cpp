@@ -16,7 +16,7 @@ constexpr const char* kKiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPB
 class Position : public ::testing::Test {
 protected:
     chesstest::CapturedLog log;
-    clsEngineZirvane engine{&log};
+    clsEngineZirvane engine{&log, "Zirvane", chesstest::kSmallTable};
     std::string Fen() { return engine.GetFEN().c_str(); }
 };
 
