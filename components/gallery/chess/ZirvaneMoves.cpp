@@ -331,15 +331,23 @@ int clsEngineZirvane::GenerateStage(int stage)
     // A side without a king gets no moves.
     if (node.ownKing) {
         const Bitboard us = board.us;
+        // All stages (-1) run the capture stages in order, then the quiet moves in the order
+        // of stage 5 except that the king's steps come before the pawn pushes.
         switch (stage) {
         case -1:
-        case 0: PawnCaptures(); if (stage == 0) break; [[fallthrough]];
+        case 0:
+            PawnCaptures();
+            if (stage == 0) break;
+            [[fallthrough]];
         case 1:
             StepCaptures(kKnight, board.knights & us, KnightSteps);
             DiagonalCaptures(kBishop);
             if (stage == 1) break;
             [[fallthrough]];
-        case 2: LineCaptures(kRook); if (stage == 2) break; [[fallthrough]];
+        case 2:
+            LineCaptures(kRook);
+            if (stage == 2) break;
+            [[fallthrough]];
         case 3:
             LineCaptures(kQueen);
             DiagonalCaptures(kQueen);
