@@ -12,11 +12,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
 #include <QStyle>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -284,6 +286,9 @@ void TfrmMainMibo::CreateToolBar()
     tlb->setMovable(false);
     tlb->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     tlb->setIconSize(QSize(32, 32));
+    // The fourteen buttons of 71 pixels fill the window's width: no room between them.
+    tlb->layout()->setSpacing(0);
+    tlb->layout()->setContentsMargins(0, 0, 0, 0);
     const auto button = [this](const char* caption, QAction* action, QStyle::StandardPixmap icon) {
         auto* tool = new QToolButton(tlb);
         tool->setDefaultAction(action);
@@ -320,7 +325,7 @@ void TfrmMainMibo::CreateToolBar()
     barStato->setFixedSize(16, 76);
     tlb->addWidget(barStato);
     button("stampa", actStampa, QStyle::SP_FileDialogContentsView);
-    button("scheda", actMostra, QStyle::SP_TitleBarNormalButton);
+    button("scheda", actMostra, QStyle::SP_FileDialogListView);
 }
 
 // ---- pages and caption ----
@@ -333,6 +338,11 @@ TOrtanisDataSet* TfrmMainMibo::PageDataSet(const QWidget* page)
 void TfrmMainMibo::FormCreate()
 {
     FillGridFromText(grdMacro, kFormulaHelp, 0, 0, '\t', '\r', 0);
+    for (int col = 0; col < grdMacro->ColCount(); ++col) {
+        QFont bold = font();
+        bold.setBold(true);
+        if (auto* heading = qobject_cast<QTableWidget*>(grdMacro->Widget())->item(0, col)) heading->setFont(bold);
+    }
 }
 
 void TfrmMainMibo::pagChange()
@@ -395,8 +405,12 @@ void TfrmMainMibo::showEvent(QShowEvent* event)
     if (shown_ || event->spontaneous()) return;
     shown_ = true;
     FormShow();
-    // Announced once the window is up, so a slow site never delays it.
-    QTimer::singleShot(0, this, [this] { program_.AnnounceStart(); });
+    QTimer::singleShot(0, this, [this] {
+        // The window comes up in front of the splash even where no window manager activates it.
+        activateWindow();
+        // Announced once the window is up, so a slow site never delays it.
+        program_.AnnounceStart();
+    });
 }
 
 void TfrmMainMibo::FormShow()

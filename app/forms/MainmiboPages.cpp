@@ -18,7 +18,9 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStyle>
+#include <QHeaderView>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -439,6 +441,13 @@ QWidget* TfrmMainMibo::TabellePage()
     grdMacro->SetColWidths(0, 123);
     grdMacro->SetColWidths(1, 325);
     grdMacro->Widget()->setMinimumHeight(240);
+    // A help text to read: the heading is its first row, not the view's own numbered headers.
+    if (auto* help = qobject_cast<QTableWidget*>(grdMacro->Widget())) {
+        help->horizontalHeader()->hide();
+        help->verticalHeader()->hide();
+        help->verticalHeader()->setDefaultSectionSize(22);
+        help->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    }
     form->addWidget(grdMacro->Widget(), form->rowCount(), 0, 1, -1);
     grdMillesimi = Grid("grdMillesimi", datMillesimi, "idCondominio,idMillesimo,idTabella,Ordine", false);
     pagDatiTabelle->addTab(grdMillesimi->Widget(), Text("Millesimi"));

@@ -7,7 +7,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
+#include <QScreen>
 
 #include <memory>
 
@@ -69,6 +72,8 @@ TfrmSplash::TfrmSplash(clsVCLApplication& program) : QWidget(nullptr, Qt::Splash
     setObjectName(QStringLiteral("frmSplash"));
     setWindowTitle(QStringLiteral("Mibo"));
     setFixedSize(602, 257);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     setAutoFillBackground(true);
     QPalette colours = palette();
     colours.setColor(QPalette::Window, ColorToQColor(kSplashColor));
@@ -100,7 +105,7 @@ TfrmSplash::TfrmSplash(clsVCLApplication& program) : QWidget(nullptr, Qt::Splash
     lblCopyA = Label("lblCopyA", "\xC2\xA9 Quil - tutti i diritti riservati", 270, 221, 306, 13, 11);
     lblCopyA->OnClick = [this](TObject*) { imgquilClick(); };
     lblCopyA->Widget()->setCursor(Qt::PointingHandCursor);
-    // The whole frame shows in the program's icon as well.
+    // The start-up picture is the program's icon too.
     setWindowIcon(QIcon(QPixmap::fromImage(imgSplash->Picture.Graphic()->Image())));
 }
 
