@@ -162,6 +162,17 @@ TEST_F(MainWindow, PagesAndDataSetsAreBoundAsDesigned)
     window->SelectPage(window->tbsTabelle);
     EXPECT_EQ(window->CurrentDataSet, window->tblTabelle);
     EXPECT_EQ(window->pag->currentWidget(), window->tbsTabelle);
+
+    // A write the controls were not told of shows once the page is entered again.
+    AddRow(*window->archivio, "Condomini", "idCondominio", {{"Nome", "Aurora"}});
+    window->tblCondomini->Reload(true);
+    window->tblCondomini->SetCurrentRow(0);
+    auto* name = window->findChild<QLineEdit*>("txtCondominiNome");
+    ASSERT_EQ(T(name->text()), "Aurora");
+    window->tblCondomini->SetTextFieldByName("Nome", "Borea", -3, -1);
+    EXPECT_EQ(T(name->text()), "Aurora");
+    window->SelectPage(window->tbsCondomini);
+    EXPECT_EQ(T(name->text()), "Borea");
 }
 
 TEST_F(MainWindow, MovingTheCondominiumReloadsEveryDetail)
