@@ -481,26 +481,21 @@ void TfrmMainMibo::FormClose()
     SaveDialogSettings();
 }
 
-namespace {
-
-// The five dialogs and their values, in the order they are read and written.
-template <class Window> auto StoredDialogs(Window& window)
+std::array<std::pair<const char*, TOpenDialog*>, 5> TfrmMainMibo::StoredDialogs()
 {
-    return std::array<std::pair<const char*, TOpenDialog*>, 5>{{
-        {"dlgOpen:FileName", &window.dlgOpen},
-        {"dlgSave:FileName", &window.dlgSave},
-        {"dlgLoadTxt:FileName", &window.dlgLoadTxt},
-        {"dlgSaveTxt:FileName", &window.dlgSaveTxt},
-        {"dlgSavePDF:FileName", &window.dlgSavePDF},
+    return {{
+        {"dlgOpen:FileName", &dlgOpen},
+        {"dlgSave:FileName", &dlgSave},
+        {"dlgLoadTxt:FileName", &dlgLoadTxt},
+        {"dlgSaveTxt:FileName", &dlgSaveTxt},
+        {"dlgSavePDF:FileName", &dlgSavePDF},
     }};
 }
-
-} // namespace
 
 void TfrmMainMibo::LoadDialogSettings()
 {
     const clsString key = program_.SettingsKey();
-    for (const auto& [value, dialog] : StoredDialogs(*this)) {
+    for (const auto& [value, dialog] : StoredDialogs()) {
         try {
             dialog->FileName = DecodePath(ReadRegistryString(key, value, ""));
         } catch (...) {
@@ -515,7 +510,7 @@ void TfrmMainMibo::LoadDialogSettings()
 void TfrmMainMibo::SaveDialogSettings()
 {
     const clsString key = program_.SettingsKey();
-    for (const auto& [value, dialog] : StoredDialogs(*this)) {
+    for (const auto& [value, dialog] : StoredDialogs()) {
         try {
             WriteRegistryString(key, value, EncodePath(dialog->FileName));
         } catch (...) {

@@ -14,7 +14,9 @@
 #include <QKeySequence>
 #include <QMainWindow>
 
+#include <array>
 #include <initializer_list>
+#include <utility>
 
 class QAction;
 class QGridLayout;
@@ -166,6 +168,8 @@ private:
     // A scrolling tab page holding the form; the rows stay at the top.
     static QWidget* FormPage(QGridLayout*& form);
 
+    // The five dialogs under their stored values, in the order they are read and written.
+    std::array<std::pair<const char*, TOpenDialog*>, 5> StoredDialogs();
     QAction* Action(const char* name, const char* caption, const char* hint, const QKeySequence& key = {});
 
     clsVCLApplication& program_;
