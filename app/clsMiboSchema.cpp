@@ -7,8 +7,12 @@
 #include "clsCStrings.h"
 #include "clsTableInfo.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <iterator>
+#include <string>
+#include <vector>
 
 using quilbase::clsString;
 
@@ -176,6 +180,40 @@ constexpr Category kCategories[] = {
 };
 static_assert(std::size(kCategories) == 50);
 
+// The column widths, in pixels, a new archive's grids start with (users' sizes replace them): room
+// for the column's caption (the field's name without "id", a blank before each capital run) and,
+// in the columns of texts and of linked keys shown as texts, for a name, and more for a formula.
+std::vector<int> SchemaWidths(const char* fields, const char* types, const char* linked)
+{
+    constexpr int kPixelsPerLetter = 8;
+    constexpr int kPadding = 12;
+    constexpr int kNarrowest = 80;
+    constexpr int kTextColumn = 130;
+    constexpr int kFormulaColumn = 200;
+    std::vector<int> widths;
+    const std::string linkedText = linked ? linked : "";
+    const char* field = fields;
+    for (size_t i = 0; *field; ++i) {
+        const char* end = std::strchr(field, ',');
+        const std::string name(field, end ? end : field + std::strlen(field));
+        const bool isId = name.rfind("id", 0) == 0;
+        int letters = static_cast<int>(name.size()) - (isId ? 2 : 0);
+        const auto capital = [&name](size_t c) { return std::isupper(static_cast<unsigned char>(name[c])) != 0; };
+        for (size_t c = isId ? 2 : 0; c < name.size(); ++c)
+            if (capital(c) && (c == 0 || !capital(c - 1))) ++letters;
+        int width = std::max(kNarrowest, letters * kPixelsPerLetter + kPadding);
+        const bool text = i < std::strlen(types) && types[i] == 'T';
+        const bool shownAsText =
+            linkedText.rfind(name + "=", 0) == 0 || linkedText.find("," + name + "=") != std::string::npos;
+        if (text || shownAsText) width = std::max(width, kTextColumn);
+        const bool formula = name == "Formula" || (name.size() > 4 && name.compare(name.size() - 4, 4, "Form") == 0);
+        if (formula) width = std::max(width, kFormulaColumn);
+        widths.push_back(width);
+        field = end ? end + 1 : field + name.size();
+    }
+    return widths;
+}
+
 } // namespace
 
 clsString clsMibo::CategorySeed()
@@ -189,8 +227,9 @@ clsString clsMibo::CategorySeed()
 void clsMibo::CreateTable(const char* name, const char* fields, const char* types, const char* key,
                           const char* order, const char* linked)
 {
-    const ortanis::clsTableInfo info(nullptr, name, fields, types, key, order, clsString(), 0, nullptr, kUserFolder,
-                                     0, 0, 0, nullptr, clsString(), 0, nullptr, linked);
+    const std::vector<int> widths = SchemaWidths(fields, types, linked);
+    const ortanis::clsTableInfo info(nullptr, name, fields, types, key, order, clsString(), 0, widths.data(),
+                                     kUserFolder, 0, 0, 0, nullptr, clsString(), 0, nullptr, linked);
     ArchiveComponent()->CreateTable(info);
 }
 

@@ -1,5 +1,6 @@
 #include "ExtCtrls.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace {
@@ -16,6 +17,12 @@ protected:
         QPainter painter(this);
         TCanvas canvas(&painter);
         canvas.Draw(0, 0, *image_->Picture.Graphic());
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (image_ && image_->OnClick && event->button() == Qt::LeftButton &&
+            rect().contains(event->position().toPoint()))
+            image_->OnClick(image_);
     }
 
 private:

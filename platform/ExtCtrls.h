@@ -11,4 +11,6 @@ public:
     MIBO_CLASS_NAME(TImage, TControl)
 
     TPicture Picture;
+    // A left button pressed and released over the image.
+    TNotifyEvent OnClick;
 };

@@ -33,8 +33,12 @@ public:
 
     // Background unless transparent, then the caption at the top, placed by the alignment.
     virtual void Paint(TCanvas& canvas);
-    // A left button pressed and released over the label.
-    virtual void Click() {}
+    // A left button pressed and released over the label: fires OnClick.
+    virtual void Click()
+    {
+        if (OnClick) OnClick(this);
+    }
+    TNotifyEvent OnClick;
 
 private:
     AnsiString caption_;

@@ -1,8 +1,9 @@
-// The program: `mibo [key=value ...]` opens the archive in its window;
+// The program: `mibo [key=value ...]` opens the last or the default archive in the main window;
 // `mibo --set-password NAME` reads a password from standard input and stores its hash.
 #include "MiboStartup.h"
-#include "TfrmArchiveName.h"
+#include "Mainmibo.h"
 #include "clsCredentials.h"
+#include "clsFunzioni.h"
 #include "clsMibo.h"
 
 #include <cstring>
@@ -54,8 +55,10 @@ int SetPassword(int argc, char** argv)
 int main(int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "--set-password") == 0) return SetPassword(argc, argv);
-    // The one program object, alive for the whole run.
+    // The one program object and the one calculation object, alive for the whole run.
     clsMibo program(argc, argv);
+    clsFunzioni calculation;
     TMiboApplication application(argc, argv);
-    return RunApplication(application, [&program] { return std::make_unique<TfrmArchiveName>(program); });
+    return RunApplication(application,
+                          [&program, &calculation] { return std::make_unique<TfrmMainMibo>(program, calculation); });
 }

@@ -152,6 +152,32 @@ TEST_F(NewArchive, ANewRowTakesTheNextKeyOfItsTable)
     }
 }
 
+TEST_F(NewArchive, GridColumnsStartWideEnoughForCaptionsNamesAndFormulas)
+{
+    struct Case {
+        const char* table;
+        const char* field;
+        int width;
+    };
+    const Case cases[] = {
+        {"Unita", "SupCalc", 84},                     // the caption " Sup Calc", no text to read
+        {"Unita", "Ordine", 80},
+        {"Condomini", "Nome", 130},                   // a text
+        {"Unita", "idPersona", 130},                  // a key shown as the owner's name
+        {"Coefficienti", "Ambito", 130},              // a key shown from its list
+        {"Ragguaglio", "idValoreCoefficiente", 172},  // the caption " Valore Coefficiente"
+        {"Tabelle", "Formula", 200},
+        {"Porzioni", "SupForm", 200},
+    };
+    for (const Case& c : cases) {
+        const int cursor = archive.SqlQuery(clsString("select * from ") + c.table, "");
+        ortanis::clsTableInfo info;
+        ASSERT_TRUE(archive.GetTableInfo(c.table, info));
+        EXPECT_EQ(archive.SqlGetColWidth(cursor, info.GetFieldIndex(c.field)), c.width) << c.table << "." << c.field;
+        archive.SqlClose(cursor);
+    }
+}
+
 TEST(NewArchiveWithout, AComponentDoesNothing)
 {
     clsMibo program;

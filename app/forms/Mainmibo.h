@@ -1,0 +1,184 @@
+// TfrmMainMibo: the program's main window. Eight pages, one per family of a condominium's tables,
+// each a master grid beside a page control of detail tabs whose controls are bound to the current
+// row; every dataset runs on the archive component `archivio` and the details follow the current
+// condominium through their master links. The window opens the last (or the default) archive when
+// it is first shown, behind the splash window, and saves it when it closes.
+//
+// The window is a QMainWindow and the owner of its components: datasets, data sources, bound
+// controls and grids go with it (newest first), before Qt deletes the panels they sit on.
+#pragma once
+
+#include "Classes.h"
+#include "Dialogs.h"
+
+#include <QKeySequence>
+#include <QMainWindow>
+
+#include <array>
+#include <initializer_list>
+#include <utility>
+
+class QAction;
+class QGridLayout;
+class QLabel;
+class QProgressBar;
+class QSplitter;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class TOrtanisArchive;
+class TOrtanisDataSet;
+class TOrtanisDataSource;
+class TOrtanisEdit;
+class TOrtanisGrid;
+class TOrtanisTreeView;
+class TQuilLabel;
+class TStringGrid;
+class clsFunzioni;
+class clsVCLApplication;
+
+class TfrmMainMibo : public QMainWindow, public TComponent {
+public:
+    // The window works on program's archive services and hands its archive to the calculation.
+    TfrmMainMibo(clsVCLApplication& program, clsFunzioni& calculation);
+    ~TfrmMainMibo() override;
+    MIBO_CLASS_NAME(TfrmMainMibo, TComponent)
+
+    // ---- archives and datasets ----
+    TOrtanisArchive* archivio = nullptr;
+    TOrtanisArchive* merge = nullptr;
+    TOrtanisDataSet *tblCondomini = nullptr, *tblParametri = nullptr, *tblCoefficienti = nullptr,
+                    *tblValori = nullptr, *tblPersone = nullptr, *tblPersoneView = nullptr, *tblUnita = nullptr,
+                    *tblParametriUnita = nullptr, *tblCategorieView = nullptr, *tblRagguaglioUnita = nullptr,
+                    *tblPorzioni = nullptr, *tblRagguaglioPorz = nullptr, *tblGruppi = nullptr,
+                    *tblUnitaGruppo = nullptr, *tblTabelle = nullptr, *tblMillesimi = nullptr,
+                    *tblGruppiView = nullptr, *tblDocumenti = nullptr;
+    TOrtanisDataSource *datCondomini = nullptr, *datParametri = nullptr, *datCoefficienti = nullptr,
+                       *datValori = nullptr, *datPersone = nullptr, *datPersoneView = nullptr, *datUnita = nullptr,
+                       *datParametriUnita = nullptr, *datCategorieView = nullptr, *datRagguaglioUnita = nullptr,
+                       *datPorzioni = nullptr, *datRagguaglioPorz = nullptr, *datGruppi = nullptr,
+                       *datUnitaGruppo = nullptr, *datTabelle = nullptr, *datMillesimi = nullptr,
+                       *datGruppiView = nullptr, *datDocumenti = nullptr;
+    // The dataset of the active page; the actions work on it.
+    TOrtanisDataSet* CurrentDataSet = nullptr;
+
+    // ---- pages, grids and the other named controls ----
+    QTabWidget* pag = nullptr;
+    QWidget *tbsCondomini = nullptr, *tbsCoefficienti = nullptr, *tbsPersone = nullptr, *tbsUnita = nullptr,
+            *tbsPorzioni = nullptr, *tbsGruppi = nullptr, *tbsTabelle = nullptr, *tbsDocumenti = nullptr;
+    QTabWidget *pagDatiCondomini = nullptr, *pagDatiCoefficienti = nullptr, *pagDatiPersone = nullptr,
+               *pagDatiUnita = nullptr, *pagDatiPorzioni = nullptr, *pagDatiTabelle = nullptr,
+               *pagDatiDocumenti = nullptr;
+    QSplitter *splitCondomini = nullptr, *splitCoefficienti = nullptr, *splitPersone = nullptr, *splitUnita = nullptr,
+              *splitPorzioni = nullptr, *splitTabelle = nullptr, *splitDocumenti = nullptr;
+    TOrtanisGrid *grdCondomini2 = nullptr, *grdParametri = nullptr, *grdCoefficienti = nullptr, *grdValori = nullptr,
+                 *grdPersone2 = nullptr, *grdUnita = nullptr, *grdRagguaglioUnita = nullptr,
+                 *grdParametriUnita = nullptr, *grdInterniPorzioni = nullptr, *grdPorzioni = nullptr,
+                 *grdRagguaglioPorz = nullptr, *grdGruppi = nullptr, *grdUnitaGruppo = nullptr,
+                 *grdUnitaPerGruppi = nullptr, *grdTabelle = nullptr, *grdMillesimi = nullptr,
+                 *grdDocumenti = nullptr;
+    TOrtanisTreeView* trvGruppi = nullptr;
+    TStringGrid* grdMacro = nullptr;
+    QToolButton *cmdAggiungiAlGruppo = nullptr, *cmdRimuoviDalGruppo = nullptr, *cmdFormule = nullptr,
+                *cmdApriDocumento = nullptr;
+    QLabel* lblK = nullptr;
+    QToolBar* tlb = nullptr;
+    QProgressBar* barStato = nullptr;
+
+    TSaveDialog dlgSave;
+    TOpenDialog dlgOpen;
+    TSaveDialog dlgSaveTxt;
+    TOpenDialog dlgLoadTxt;
+    TSaveDialog dlgSavePDF;
+
+    // ---- actions ----
+    QAction *actNuovo = nullptr, *actCarica = nullptr, *actUnisci = nullptr, *actSalva = nullptr,
+            *actCartellaArchivio = nullptr, *actDuplicaCondominio = nullptr, *actEsci = nullptr, *actOk = nullptr,
+            *actFirst = nullptr, *actLast = nullptr, *actNext = nullptr, *actPrevious = nullptr,
+            *actDelete = nullptr, *actRefresh = nullptr, *actDuplica = nullptr, *actIncolla = nullptr,
+            *actCancellaRiga = nullptr, *actCopia = nullptr, *actEsportaSuFile = nullptr,
+            *actImportaDaFile = nullptr, *actNewDataRow = nullptr, *actRicalcola = nullptr,
+            *actRicalcoloRapido = nullptr, *actCreaCoefficienti = nullptr, *actCopiaCoefficienti = nullptr,
+            *actImpostaArrotondamenti = nullptr, *actStampa = nullptr, *actMostra = nullptr,
+            *actManuale = nullptr, *actVorzel = nullptr, *actParser = nullptr, *actAssistenzaRemota = nullptr,
+            *actAggiorna = nullptr, *actAbout = nullptr;
+
+    // ---- events and operations ----
+    // Fills the formula help grid.
+    void FormCreate();
+    // Rebinds CurrentDataSet to the active page and shows its current row again.
+    void pagChange();
+    // Makes the page active and rebinds as a click on its tab does.
+    void SelectPage(QWidget* page);
+    void UpdateCaption();
+    // One step of the toolbar's progress bar, wrapping to 1 after its maximum.
+    void StepProgress();
+    // The dataset a page is bound to, from its Tag; null for anything else.
+    static TOrtanisDataSet* PageDataSet(const QWidget* page);
+
+    void FormShow();
+    void FormActivate();
+    void FormDeactivate();
+    void FormClose();
+    void LoadDialogSettings();
+    void SaveDialogSettings();
+    // Hands the archive to the program object, opens it (the default one when it is missing)
+    // and brings its schema up to date.
+    void OpenArchiveAtStart();
+
+    // How long, in milliseconds, the start-up keeps the splash window up at least.
+    int SplashPause = 1000;
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateDataSets();
+    TOrtanisDataSet* AddDataSet(const char* name, const char* sql, TOrtanisDataSet* master, const char* masterFields,
+                                TOrtanisDataSource*& source);
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreatePages();
+    QWidget* CondominiPage();
+    QWidget* CoefficientiPage();
+    QWidget* PersonePage();
+    QWidget* UnitaPage();
+    QWidget* PorzioniPage();
+    QWidget* GruppiPage();
+    QWidget* TabellePage();
+    QWidget* DocumentiPage();
+
+    // ---- building blocks of the pages ----
+    TQuilLabel* Heading(const char* caption);
+    TOrtanisGrid* Grid(const char* name, TOrtanisDataSource* source, const char* hiddenColumns, bool rowSelect);
+    // A heading above the widgets, stacked top to bottom; the last one takes the height.
+    QWidget* Column(TQuilLabel* heading, std::initializer_list<QWidget*> widgets);
+    // The master column, a splitter and the detail tabs at the right edge, stored in their members.
+    QWidget* MasterDetail(std::initializer_list<QWidget*> masters, QTabWidget*& details, QSplitter*& splitter,
+                          const char* detailsName, const char* splitterName);
+    TOrtanisEdit* Edit(TOrtanisDataSource* source, const char* field, const char* hint = nullptr);
+    // An edit of a field the recalculation writes.
+    TOrtanisEdit* Result(TOrtanisDataSource* source, const char* field, const char* hint = nullptr);
+    QWidget* Memo(TOrtanisDataSource* source, const char* field, const char* hint);
+    // A label and the widgets after it on the next row of the form.
+    static void Row(QGridLayout* form, const char* label, std::initializer_list<QWidget*> widgets);
+    // A scrolling tab page holding the form; the rows stay at the top.
+    static QWidget* FormPage(QGridLayout*& form);
+
+    // The five dialogs under their stored values, in the order they are read and written.
+    std::array<std::pair<const char*, TOpenDialog*>, 5> StoredDialogs();
+    QAction* Action(const char* name, const char* caption, const char* hint, const QKeySequence& key = {});
+
+    clsVCLApplication& program_;
+    clsFunzioni& calculation_;
+    bool shown_ = false;
+    // FormShow is running: an activation meanwhile waits for its end.
+    bool starting_ = false;
+    bool activatedWhileStarting_ = false;
+};
+
+// The main window while it exists; the later steps of long work step its progress bar.
+extern TfrmMainMibo* frmMainMibo;

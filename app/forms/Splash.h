@@ -1,0 +1,48 @@
+// TfrmSplash: the borderless start-up picture: the product's name, its subject and the maker's
+// credit line on a framed field. A key, or a click on the frame or on the subject, closes it;
+// the logo and the credit line open the product page and leave it up. Closing deletes it.
+#pragma once
+
+#include "Classes.h"
+
+#include <QWidget>
+
+class TImage;
+class TQuilLabel;
+class clsVCLApplication;
+
+class TfrmSplash : public QWidget, public TComponent {
+public:
+    explicit TfrmSplash(clsVCLApplication& program);
+    ~TfrmSplash() override;
+    MIBO_CLASS_NAME(TfrmSplash, TComponent)
+
+    // The frame over the whole window, in client coordinates (left, top, width, height).
+    static constexpr int kFrame[4] = {8, 8, 585, 241};
+
+    TImage* imgSplash = nullptr;
+    TImage* imgquil = nullptr;
+    TQuilLabel* lblTab = nullptr;
+    TQuilLabel* QuilLabel1 = nullptr;
+    TQuilLabel* lblCopyA = nullptr;
+
+    void FormKeyPress();
+    // A press of any button on the frame rectangle.
+    void shp0MouseDown();
+    void QuilLabel1Click();
+    void imgquilClick();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    TQuilLabel* Label(const char* name, const char* caption, int left, int top, int width, int height,
+                      int fontPixels);
+
+    clsVCLApplication& program_;
+};
+
+// The splash window while it is up; null before it is made and once it is closed.
+extern TfrmSplash* frmSplash;

@@ -1,0 +1,36 @@
+#include "Dialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStringList>
+
+QString TOpenDialog::QtFilter(const AnsiString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList descriptions;
+    // Pairs of description and pattern: the description already names the pattern.
+    for (qsizetype i = 0; i < parts.size(); i += 2)
+        if (!parts[i].isEmpty()) descriptions << parts[i];
+    return descriptions.join(QStringLiteral(";;"));
+}
+
+bool TOpenDialog::Execute(QWidget* parent)
+{
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(Saving() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(Saving() ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilter(QtFilter(Filter));
+    dialog.setDefaultSuffix(DefaultExt);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(Options & ofOverwritePrompt));
+    if (!FileName.isEmpty()) {
+        const QFileInfo info(FileName);
+        if (info.dir().exists()) dialog.setDirectory(info.absolutePath());
+        dialog.selectFile(info.fileName());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    const QString chosen = dialog.selectedFiles().constFirst();
+    if ((Options & ofPathMustExist) && !QFileInfo(chosen).dir().exists()) return false;
+    FileName = chosen;
+    return true;
+}

@@ -1,0 +1,467 @@
+// The main window driven as a user drives it: its caption, the binding of its pages and
+// datasets, the details following the condominium, a condominium entered through its controls
+// and found again after reopening, the stored settings, the progress bar and the splash.
+#include "AppTestSupport.h"
+#include "Mainmibo.h"
+#include "OrtanisArchive.h"
+#include "OrtanisDataSet.h"
+#include "OrtanisGrid.h"
+#include "Splash.h"
+#include "Quillabel.h"
+#include "Utilitiescomuni.h"
+#include "WorkedCondominium.h"
+#include "clsFunzioni.h"
+#include "clsMibo.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace apptest;
+
+namespace {
+
+std::string T(const QString& text) { return text.toStdString(); }
+
+// Remembers the requests for the product page instead of opening a browser.
+class Program : public clsMibo {
+public:
+    int productPages = 0;
+    void OpenProductPage() override { ++productPages; }
+};
+
+class MainWindow : public ScratchHome {
+protected:
+    // A shown window on the last or the default archive, without the splash's pause.
+    std::unique_ptr<TfrmMainMibo> Open()
+    {
+        auto window = std::make_unique<TfrmMainMibo>(program, calc);
+        window->SplashPause = 0;
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return window;
+    }
+
+    static TOrtanisDataSet* DataSet(TfrmMainMibo& window, const std::string& name)
+    {
+        for (int i = 0; i < window.ComponentCount(); ++i)
+            if (T(window.Components(i)->Name()) == name) return dynamic_cast<TOrtanisDataSet*>(window.Components(i));
+        return nullptr;
+    }
+
+    static std::string Cell(TOrtanisGrid* grid, int col, int row) { return T(grid->GetEditText(col, row)); }
+
+    static std::string Version() { return "Mibo " + S(ProgramVersion(true)); }
+
+    Program program;
+    clsFunzioni calc;
+};
+
+TEST_F(MainWindow, CaptionNamesVersionCondominiumAndFile)
+{
+    TfrmMainMibo closed(program, calc);
+    EXPECT_EQ(T(closed.windowTitle()), Version());
+    EXPECT_EQ(calc.Archive, closed.archivio);
+
+    auto window = Open();
+    const std::string file = S(program.DefaultArchivePath());
+    ASSERT_TRUE(window->archivio->GetConnected());
+    EXPECT_EQ(T(window->windowTitle()), Version() + " -  - " + file);
+
+    AddRow(*window->archivio, "Condomini", "idCondominio", {{"Nome", "Aurora"}});
+    window->tblCondomini->Reload(true);
+    window->tblCondomini->SetCurrentRow(0);
+    window->UpdateCaption();
+    EXPECT_EQ(T(window->windowTitle()), Version() + " - Aurora - " + file);
+
+    window->archivio->SetConnected(false);
+    window->UpdateCaption();
+    EXPECT_EQ(T(window->windowTitle()), Version());
+}
+
+TEST_F(MainWindow, PagesAndDataSetsAreBoundAsDesigned)
+{
+    auto window = Open();
+    struct Binding {
+        const char* dataSet;
+        const char* sql;
+        const char* master;
+        const char* masterFields;
+    };
+    const Binding bindings[] = {
+        {"tblCondomini", "select * from Condomini order by Ordine,Nome", "", ""},
+        {"tblParametri", "select * from Parametri order by Ordine,Codice", "tblCondomini", "idCondominio"},
+        {"tblCoefficienti", "select * from Coefficienti order by Ordine,Nome", "tblCondomini", "idCondominio"},
+        {"tblValori", "select * from ValoriCoefficienti order by Ordine,Nome", "tblCoefficienti", "idCoefficiente"},
+        {"tblPersone", "select * from Persone order by Ordine,Nominativo", "tblCondomini", "idCondominio"},
+        {"tblPersoneView", "select * from Persone", "tblCondomini", "idCondominio"},
+        {"tblUnita", "select * from Unita order by Ordine,idUnita", "tblCondomini", "idCondominio"},
+        {"tblParametriUnita", "select * from ParametriUnita order by Ordine,idParametroUnita", "tblUnita", "idUnita"},
+        {"tblCategorieView", "select * from Categorie", "", ""},
+        {"tblRagguaglioUnita", "select * from Ragguaglio order by Ordine,idRagguaglio", "tblUnita",
+         "idUnita;idCondominio"},
+        {"tblPorzioni", "select * from Porzioni order by Ordine", "tblUnita", "idCondominio;idUnita"},
+        {"tblRagguaglioPorz", "select * from Ragguaglio order by Ordine,idRagguaglio", "tblPorzioni",
+         "idPorzione;idCondominio"},
+        {"tblGruppi", "select * from Gruppi order by Ordine,Nome", "tblCondomini", "idCondominio"},
+        {"tblUnitaGruppo", "select * from UnitaGruppo order by idGruppo,Ordine,idUnitaGruppo", "tblGruppi",
+         "idGruppo;idCondominio"},
+        {"tblTabelle", "select * from Tabelle order by Ordine,Nome", "tblCondomini", "idCondominio"},
+        {"tblMillesimi", "select * from Millesimi order by Ordine,idMillesimo", "tblTabelle", "idTabella"},
+        {"tblGruppiView", "select * from Gruppi order by Ordine,Nome", "tblCondomini", "idCondominio"},
+        {"tblDocumenti", "select * from Documenti order by Ordine,Nome", "tblCondomini", "idCondominio"},
+    };
+    for (const Binding& b : bindings) {
+        TOrtanisDataSet* dataSet = DataSet(*window, b.dataSet);
+        ASSERT_NE(dataSet, nullptr) << b.dataSet;
+        EXPECT_EQ(dataSet->GetOrtanisArchive(), window->archivio) << b.dataSet;
+        EXPECT_EQ(S(dataSet->GetSql()), b.sql) << b.dataSet;
+        const TOrtanisDataSet* master = dataSet->GetMasterSource();
+        EXPECT_EQ(master ? T(master->Name()) : "", b.master) << b.dataSet;
+        EXPECT_EQ(S(dataSet->GetMasterFields()), b.masterFields) << b.dataSet;
+        EXPECT_TRUE(dataSet->GetConnected()) << b.dataSet;
+    }
+    EXPECT_EQ(S(DataSet(*window, "tblRagguaglioUnita")->GetLinkedFieldsExtra()),
+              "idCoefficiente=Coefficienti.idCoefficiente?idCondominio=#idCondominio# and Ambito=1;3;5:Nome");
+    EXPECT_EQ(S(DataSet(*window, "tblRagguaglioPorz")->GetLinkedFieldsExtra()),
+              "idCoefficiente=Coefficienti.idCoefficiente?idCondominio=#idCondominio# and Ambito=0;2;4:Nome");
+
+    struct Page {
+        const char* caption;
+        const char* dataSet;
+    };
+    const Page pages[] = {
+        {"condomini", "tblCondomini"}, {"coeff.", "tblCoefficienti"}, {"persone", "tblPersone"},
+        {"unità", "tblUnita"},         {"porzioni", "tblPorzioni"},   {"gruppi", "tblGruppi"},
+        {"tabelle", "tblTabelle"},     {"doc.", "tblDocumenti"},
+    };
+    ASSERT_EQ(window->pag->count(), 8);
+    QTabBar* tabs = window->pag->tabBar();
+    // Every page in turn by a click on its tab, then back to the first from code.
+    for (int i = 7; i >= 0; --i) {
+        EXPECT_EQ(T(window->pag->tabText(i)), pages[i].caption);
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+        ASSERT_EQ(window->pag->currentIndex(), i);
+        ASSERT_NE(window->CurrentDataSet, nullptr);
+        EXPECT_EQ(T(window->CurrentDataSet->Name()), pages[i].dataSet);
+        EXPECT_EQ(TfrmMainMibo::PageDataSet(window->pag->widget(i)), window->CurrentDataSet);
+    }
+    window->SelectPage(window->tbsTabelle);
+    EXPECT_EQ(window->CurrentDataSet, window->tblTabelle);
+    EXPECT_EQ(window->pag->currentWidget(), window->tbsTabelle);
+
+    // A write the controls were not told of shows once the page is entered again.
+    AddRow(*window->archivio, "Condomini", "idCondominio", {{"Nome", "Aurora"}});
+    window->tblCondomini->Reload(true);
+    window->tblCondomini->SetCurrentRow(0);
+    auto* name = window->findChild<QLineEdit*>("txtCondominiNome");
+    ASSERT_EQ(T(name->text()), "Aurora");
+    window->tblCondomini->SetTextFieldByName("Nome", "Borea", -3, -1);
+    EXPECT_EQ(T(name->text()), "Aurora");
+    window->SelectPage(window->tbsCondomini);
+    EXPECT_EQ(T(name->text()), "Borea");
+}
+
+TEST_F(MainWindow, MovingTheCondominiumReloadsEveryDetail)
+{
+    auto window = Open();
+    TOrtanisArchive& archive = *window->archivio;
+    // Two condominiums with one row of every detail each.
+    int ids[2] = {};
+    for (int c = 0; c < 2; ++c) {
+        const int cond = ids[c] = AddRow(archive, "Condomini", "idCondominio", {{"Nome", c ? "B" : "A"}, {"Ordine", c}});
+        const int coefficient = AddRow(archive, "Coefficienti", "idCoefficiente", {{"idCondominio", cond}});
+        AddRow(archive, "ValoriCoefficienti", "idValoreCoefficiente", {{"idCoefficiente", coefficient}});
+        AddRow(archive, "Parametri", "idParametro", {{"idCondominio", cond}});
+        AddRow(archive, "Persone", "idPersona", {{"idCondominio", cond}});
+        const int unit = AddRow(archive, "Unita", "idUnita", {{"idCondominio", cond}});
+        AddRow(archive, "ParametriUnita", "idParametroUnita", {{"idCondominio", cond}, {"idUnita", unit}});
+        AddRow(archive, "Ragguaglio", "idRagguaglio", {{"idCondominio", cond}, {"idUnita", unit}});
+        const int portion = AddRow(archive, "Porzioni", "idPorzione", {{"idCondominio", cond}, {"idUnita", unit}});
+        AddRow(archive, "Ragguaglio", "idRagguaglio", {{"idCondominio", cond}, {"idPorzione", portion}});
+        const int group = AddRow(archive, "Gruppi", "idGruppo", {{"idCondominio", cond}});
+        AddRow(archive, "UnitaGruppo", "idUnitaGruppo", {{"idCondominio", cond}, {"idGruppo", group}, {"idUnita", unit}});
+        const int table = AddRow(archive, "Tabelle", "idTabella", {{"idCondominio", cond}});
+        AddRow(archive, "Millesimi", "idMillesimo", {{"idCondominio", cond}, {"idTabella", table}, {"idUnita", unit}});
+        AddRow(archive, "Documenti", "idDocumento", {{"idCondominio", cond}});
+    }
+    window->tblCondomini->Reload(true);
+    const std::vector<TOrtanisDataSet*> details{
+        window->tblParametri,   window->tblCoefficienti, window->tblValori,         window->tblPersone,
+        window->tblPersoneView, window->tblUnita,        window->tblParametriUnita, window->tblRagguaglioUnita,
+        window->tblPorzioni,    window->tblRagguaglioPorz, window->tblGruppi,       window->tblUnitaGruppo,
+        window->tblTabelle,     window->tblMillesimi,    window->tblGruppiView,     window->tblDocumenti,
+    };
+    for (int c : {1, 0, 1}) {
+        window->tblCondomini->SetCurrentRow(c);
+        ASSERT_EQ(window->tblCondomini->GetIntFieldByName("idCondominio", -3, -1), ids[c]);
+        for (TOrtanisDataSet* detail : details) {
+            ASSERT_EQ(detail->GetRowCount(), 1) << T(detail->Name()) << " for condominium " << c;
+            // Values hang on their coefficient: the one of this condominium.
+            const int id = detail == window->tblValori
+                               ? window->tblCoefficienti->GetIntFieldByName("idCondominio", -3, -1)
+                               : detail->GetIntFieldByName("idCondominio", 0, -1);
+            EXPECT_EQ(id, ids[c]) << T(detail->Name()) << " for condominium " << c;
+        }
+    }
+
+    // A portion the dataset has not seen shows on entering the page.
+    const int unit = window->tblUnita->GetIntFieldByName("idUnita", -3, -1);
+    AddRow(archive, "Porzioni", "idPorzione", {{"idCondominio", ids[1]}, {"idUnita", unit}, {"Nome", "nuova"}});
+    EXPECT_EQ(window->tblPorzioni->GetRowCount(), 1);
+    window->SelectPage(window->tbsPorzioni);
+    EXPECT_EQ(window->tblPorzioni->GetRowCount(), 2);
+    EXPECT_EQ(window->CurrentDataSet, window->tblPorzioni);
+}
+
+// Types into a grid's cell through its in-place editor and confirms with Enter.
+void TypeIntoCell(TOrtanisGrid* grid, int col, int row, const char* text)
+{
+    ASSERT_TRUE(grid->FocusCell(col, row));
+    grid->SetEditorMode(true);
+    auto* editor = qobject_cast<QLineEdit*>(grid->InplaceEditor());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+}
+
+// Types into a bound edit found by name and leaves it, as a user tabbing on does.
+void TypeIntoEdit(QWidget& window, const char* name, const char* text)
+{
+    auto* edit = window.findChild<QLineEdit*>(name);
+    ASSERT_NE(edit, nullptr) << name;
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Tab);
+}
+
+void ClickTab(TfrmMainMibo& window, QWidget* page)
+{
+    QTabBar* tabs = window.pag->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(window.pag->indexOf(page)).center());
+}
+
+TEST_F(MainWindow, ACondominiumEnteredThroughTheWindowIsThereAfterReopening)
+{
+    {
+        auto window = Open();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        TypeIntoEdit(*window, "txtCondominiNome", "Aurora");
+        ASSERT_EQ(window->tblCondomini->GetRowCount(), 1);
+
+        ClickTab(*window, window->tbsUnita);
+        // The first data column is "Interno"; Down on the last row appends the next unit.
+        TypeIntoCell(window->grdUnita, 1, 1, "1");
+        QTest::keyClick(window->grdUnita->Widget(), Qt::Key_Down);
+        window->grdUnita->SetEditorMode(false);
+        TypeIntoCell(window->grdUnita, 1, 2, "2");
+        ASSERT_EQ(window->tblUnita->GetRowCount(), 2);
+
+        ClickTab(*window, window->tbsPorzioni);
+        ASSERT_TRUE(window->grdInterniPorzioni->FocusCell(1, 1));
+        TypeIntoCell(window->grdPorzioni, 1, 1, "Soggiorno");
+        window->grdPorzioni->SetEditorMode(false);
+        TypeIntoEdit(*window, "txtPorzioniSupForm", "4*5");
+        TypeIntoEdit(*window, "txtPorzioniAltForm", "2.7");
+        // The last change is still in its control when the window closes.
+        auto* light = window->findChild<QLineEdit*>("txtPorzioniFinForm");
+        light->setFocus();
+        QTest::keyClicks(light, "1.5");
+        window->close();
+    }
+    auto window = Open();
+    EXPECT_EQ(Cell(window->grdCondomini2, 1, 1), "Aurora");
+    EXPECT_EQ(T(window->findChild<QLineEdit*>("txtCondominiNome")->text()), "Aurora");
+    ClickTab(*window, window->tbsUnita);
+    ASSERT_EQ(window->grdUnita->RowCount(), 3);
+    EXPECT_EQ(Cell(window->grdUnita, 1, 1), "1");
+    EXPECT_EQ(Cell(window->grdUnita, 1, 2), "2");
+    ClickTab(*window, window->tbsPorzioni);
+    ASSERT_TRUE(window->grdInterniPorzioni->FocusCell(1, 1));
+    ASSERT_EQ(window->tblPorzioni->GetRowCount(), 1);
+    EXPECT_EQ(Cell(window->grdPorzioni, 1, 1), "Soggiorno");
+    EXPECT_EQ(T(window->findChild<QLineEdit*>("txtPorzioniSupForm")->text()), "4*5");
+    EXPECT_EQ(T(window->findChild<QLineEdit*>("txtPorzioniAltForm")->text()), "2.7");
+    EXPECT_EQ(T(window->findChild<QLineEdit*>("txtPorzioniFinForm")->text()), "1.5");
+    // The second unit has no portion.
+    ASSERT_TRUE(window->grdInterniPorzioni->FocusCell(1, 2));
+    EXPECT_EQ(window->tblPorzioni->GetRowCount(), 0);
+}
+
+TEST_F(MainWindow, FirstStartOpensTheDefaultArchiveAndTheSixSettingsRoundTrip)
+{
+    const std::string file = S(program.DefaultArchivePath());
+    {
+        auto window = Open();
+        // No settings: the names the dialogs were designed with are cleared too.
+        for (const TOpenDialog* dialog : std::initializer_list<const TOpenDialog*>{
+                 &window->dlgOpen, &window->dlgSave, &window->dlgLoadTxt, &window->dlgSaveTxt, &window->dlgSavePDF})
+            EXPECT_TRUE(dialog->FileName.isEmpty());
+        EXPECT_EQ(S(window->archivio->GetArchive()), file);
+        EXPECT_TRUE(window->archivio->GetConnected());
+        EXPECT_EQ(window->archivio->GetUserRelease(), clsMibo::kRelease);
+        EXPECT_EQ(program.ArchiveComponent(), window->archivio);
+
+        window->dlgOpen.FileName = QStringLiteral("/dati/aperto.dat");
+        window->dlgSave.FileName = QStringLiteral("/dati/salvato.dat");
+        window->dlgLoadTxt.FileName = QStringLiteral("/dati/letto.txt");
+        window->dlgSaveTxt.FileName = QStringLiteral("/dati/scritto.txt");
+        window->dlgSavePDF.FileName = QStringLiteral("/dati/città.pdf");
+        window->close();
+        EXPECT_FALSE(window->archivio->GetConnected());
+    }
+    EXPECT_EQ(S(program.ReadSetting("Archive", "")), file);
+    EXPECT_EQ(S(program.ReadSetting("dlgSave:FileName", "")), "/dati/salvato.dat");
+
+    // Another archive stored as the last one is opened next time.
+    const clsString other = dir.File("altro.dat");
+    {
+        RecordingArchive maker;
+        program.SetArchiveComponent(&maker);
+        program.NewArchive(other);
+        program.SetArchiveComponent(nullptr);
+    }
+    ASSERT_TRUE(program.WriteSetting("Archive", other));
+    {
+        auto window = Open();
+        EXPECT_EQ(T(window->dlgOpen.FileName), "/dati/aperto.dat");
+        EXPECT_EQ(T(window->dlgSave.FileName), "/dati/salvato.dat");
+        EXPECT_EQ(T(window->dlgLoadTxt.FileName), "/dati/letto.txt");
+        EXPECT_EQ(T(window->dlgSaveTxt.FileName), "/dati/scritto.txt");
+        EXPECT_EQ(T(window->dlgSavePDF.FileName), "/dati/città.pdf");
+        EXPECT_EQ(S(window->archivio->GetArchive()), S(other));
+        EXPECT_TRUE(window->archivio->GetConnected());
+        window->close();
+    }
+
+    // A stored archive that is gone gives way to the default one.
+    ASSERT_EQ(std::remove(other.c_str()), 0);
+    auto window = Open();
+    EXPECT_EQ(S(window->archivio->GetArchive()), file);
+    EXPECT_TRUE(window->archivio->GetConnected());
+}
+
+TEST_F(MainWindow, EveryDeactivationStepsTheProgressBarWrappingAfterTheMaximum)
+{
+    auto window = Open();
+    QWidget other;
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    const auto away = [&] {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    };
+    window->barStato->setValue(98);
+    away();
+    EXPECT_EQ(window->barStato->value(), 99);
+    away();
+    EXPECT_EQ(window->barStato->value(), 100);
+    away();
+    EXPECT_EQ(window->barStato->value(), 1);
+}
+
+TEST_F(MainWindow, ActionsWithoutTheirWorkAreOfferedDisabledWithTheirKeys)
+{
+    auto window = Open();
+    struct Key {
+        QAction* action;
+        QKeySequence key;
+    };
+    const Key keys[] = {
+        {window->actOk, QKeySequence(Qt::Key_F10)},
+        {window->actFirst, QKeySequence(Qt::CTRL | Qt::Key_F11)},
+        {window->actLast, QKeySequence(Qt::CTRL | Qt::Key_F12)},
+        {window->actNext, QKeySequence(Qt::Key_F12)},
+        {window->actPrevious, QKeySequence(Qt::Key_F11)},
+    };
+    for (const Key& k : keys) EXPECT_EQ(k.action->shortcut(), k.key) << T(k.action->objectName());
+    const auto actions = window->findChildren<QAction*>(QRegularExpression("^act"));
+    EXPECT_EQ(actions.size(), 34);
+    for (const QAction* action : actions) EXPECT_FALSE(action->isEnabled()) << T(action->objectName());
+    EXPECT_EQ(T(window->actRicalcola->text()), "Calcolo completo del riparto");
+}
+
+TEST_F(MainWindow, TheFormulaHelpGridListsTheNamesFormulasKnow)
+{
+    auto window = Open();
+    TStringGrid* help = window->grdMacro;
+    ASSERT_EQ(help->RowCount(), 14);
+    EXPECT_EQ(help->ColCount(), 2);
+    EXPECT_EQ(T(help->Cells(0, 0)), "Parametro");
+    EXPECT_EQ(T(help->Cells(1, 1)), "superficie radiante Unità");
+    EXPECT_EQ(T(help->Cells(1, 11)), "somma dei valori del parametro\"nome\" dell'unità");
+    EXPECT_EQ(T(help->Cells(0, 13)), "PORZIONE.nome");
+}
+
+// ---- the splash window ----
+
+TEST_F(MainWindow, TheSplashStaysASecondAndClosesWhenTheWindowComesUp)
+{
+    TfrmMainMibo window(program, calc);
+    QElapsedTimer clock;
+    clock.start();
+    window.show();
+    EXPECT_GE(clock.elapsed(), 1000);
+    ASSERT_NE(frmSplash, nullptr);
+    QPointer<TfrmSplash> splash = frmSplash;
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_TRUE(window.archivio->GetConnected());
+
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_EQ(frmSplash, nullptr);
+    QTRY_VERIFY(splash.isNull());
+}
+
+TEST_F(MainWindow, TheSplashClosesOnAKeyTheFrameOrTheSubjectAndOpensTheProductPage)
+{
+    const auto make = [this] {
+        frmSplash = new TfrmSplash(program);
+        frmSplash->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(frmSplash));
+        return QPointer<TfrmSplash>(frmSplash);
+    };
+    // A click in the margin outside the frame does nothing; the credit line and the logo open
+    // the product page and leave the splash up.
+    QPointer<TfrmSplash> splash = make();
+    QTest::mouseClick(splash, Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseClick(splash->lblCopyA->Widget(), Qt::LeftButton, {}, QPoint(150, 6));
+    QTest::mouseClick(splash->imgquil->Widget(), Qt::LeftButton, {}, QPoint(32, 32));
+    EXPECT_EQ(program.productPages, 2);
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_EQ(T(splash->QuilLabel1->Caption()), "calcolo tabelle millesimali");
+    EXPECT_EQ(splash->size(), QSize(602, 257));
+
+    QTest::mouseClick(splash, Qt::RightButton, {}, QPoint(20, 240));
+    QTRY_VERIFY(splash.isNull());
+    EXPECT_EQ(frmSplash, nullptr);
+
+    splash = make();
+    QTest::keyClick(splash, Qt::Key_A);
+    QTRY_VERIFY(splash.isNull());
+
+    splash = make();
+    QTest::mouseClick(splash->QuilLabel1->Widget(), Qt::LeftButton, {}, QPoint(100, 10));
+    QTRY_VERIFY(splash.isNull());
+    EXPECT_EQ(frmSplash, nullptr);
+}
+
+} // namespace
