@@ -75,6 +75,20 @@ public:
     TRect BoundsRect() const { return bounds_; }
     void SetBoundsRect(const TRect& rect);
 
+    // The caret is at SelStart; the selection runs SelLength characters from it.
+    int SelStart() const;
+    void SetSelStart(int start);
+    int SelLength() const;
+    void SetSelLength(int length);
+    bool CanFocus() const;
+    void SetFocus();
+    void BringToFront();
+
+    // Before the editor handles a key: a key set to 0 is not handled further, a key changed
+    // to another is handled as that key. KeyPress follows for keys that type a character.
+    virtual void KeyDown(int& key, int shift);
+    virtual void KeyPress(char& key);
+
 protected:
     void SetBoundsField(const TRect& rect) { bounds_ = rect; }
 
@@ -85,4 +99,31 @@ private:
     TColor color_ = clWindow;
     TFont font_;
     TRect bounds_;
+};
+
+enum TScrollBarKind { sbHorizontal = 0, sbVertical };
+
+// The class library's scroll bar: a position between Min and Max; OnChange follows every change
+// of the position, whether the user or the program made it.
+class TScrollBar : public TWinControl {
+public:
+    TScrollBar(TComponent* owner, TScrollBarKind kind);
+    MIBO_CLASS_NAME(TScrollBar, TWinControl)
+
+    TScrollBarKind Kind() const { return kind_; }
+    int Position() const;
+    void SetPosition(int position);
+    int Min() const;
+    void SetMin(int min);
+    int Max() const;
+    void SetMax(int max);
+    int LargeChange() const;
+    void SetLargeChange(int change);
+    int SmallChange() const;
+    void SetSmallChange(int change);
+
+    TNotifyEvent OnChange;
+
+private:
+    TScrollBarKind kind_;
 };
