@@ -43,6 +43,8 @@ bool TOrtaEdit::EditorKeyPress(char&) { return false; }
 void TOrtaEdit::CreateEditor()
 {
     editor_ = new TOrtaMemo(this);
+    // A Qt widget without parent would show as a window of its own.
+    editor_->SetParent(this);
     editor_->SetAlignment(alignment_);
     editor_->SetColor(Color());
     editor_->SetFont(Font);
