@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QWheelEvent>
@@ -430,4 +431,158 @@ TEST_F(OrtaGridTest, AltDeleteAsksWithTheShownRowNumberAndOnlyYesDeletes)
     EXPECT_EQ(grid.GetRowCount(), 19);
     EXPECT_EQ(grid.GetRow(), 18);
     EXPECT_TRUE(grid.EditorVisible());
+}
+
+TEST_F(OrtaGridTest, AClickInACellMovesThereAndShowsTheEditor)
+{
+    grid.SetOptions(GridOption(mgEditing));
+    QTest::mouseClick(grid.Widget(), Qt::LeftButton, Qt::NoModifier, Centre(2, 3));
+    EXPECT_EQ(grid.GetCol(), 2);
+    EXPECT_EQ(grid.GetRow(), 3);
+    EXPECT_TRUE(grid.EditorVisible());
+    EXPECT_TRUE(Editor()->hasFocus());
+}
+
+TEST_F(OrtaGridTest, TheWheelMovesTheCurrentRowByTheScrollLines)
+{
+    grid.SetRow(10);
+    const QPoint at = Centre(1, 2);
+    QWheelEvent down(at, grid.Widget()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(grid.Widget(), &down);
+    EXPECT_EQ(grid.GetRow(), 10 + QApplication::wheelScrollLines());
+    QWheelEvent up(at, grid.Widget()->mapToGlobal(at), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QApplication::sendEvent(grid.Widget(), &up);
+    EXPECT_EQ(grid.GetRow(), 10 - QApplication::wheelScrollLines());
+}
+
+TEST_F(OrtaGridTest, ClicksOnRowNumbersToggleRowsAndShiftTogglesTheRunSharingTheirState)
+{
+    grid.SetOptions(GridOption(mgCanSelectRow));
+    const int x = grid.GetFixedColWidth() / 2;
+    const auto rowY = [&](int row) { return Centre(0, row).y(); };
+    QTest::mouseClick(grid.Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(x, rowY(1)));
+    EXPECT_TRUE(grid.RowIsSelected(1));
+    // Rows 2 to 5 share row 5's clear state up to row 1, which differs.
+    QTest::mouseClick(grid.Widget(), Qt::LeftButton, Qt::ShiftModifier, QPoint(x, rowY(5)));
+    clsCInts rows;
+    grid.GetSelectedRows(rows);
+    EXPECT_EQ(S(rows.Get(",")), "1,2,3,4,5");
+    QTest::mouseClick(grid.Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(x, rowY(3)));
+    grid.GetSelectedRows(rows);
+    EXPECT_EQ(S(rows.Get(",")), "1,2,4,5");
+    // Without the option the row numbers do nothing.
+    grid.SetOptions(0);
+    QTest::mouseClick(grid.Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(x, rowY(8)));
+    EXPECT_FALSE(grid.RowIsSelected(8));
+}
+
+TEST_F(OrtaGridTest, DraggingInTheHeaderSizesTheColumnPressedAndCtrlClicksMoveAColumn)
+{
+    struct Moves : TestGrid {
+        using TestGrid::TestGrid;
+        std::vector<std::pair<int, int>> moves;
+        void MoveColumn(int from, int to) override { moves.emplace_back(from, to); }
+    } moving(nullptr);
+    moving.Widget()->setParent(&window);
+    moving.SetBounds(0, 0, 400, 300);
+    moving.Fill(4, 5);
+    moving.Widget()->show();
+    moving.PaintNow();
+    const int y = moving.GetRowHeight() / 2;
+    const int x = moving.GetFixedColWidth() + 60 + 30; // inside column 1
+    QMouseEvent press(QEvent::MouseButtonPress, QPoint(x, y), moving.Widget()->mapToGlobal(QPoint(x, y)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(moving.Widget(), &press);
+    QMouseEvent move(QEvent::MouseMove, QPoint(x + 15, y), moving.Widget()->mapToGlobal(QPoint(x + 15, y)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(moving.Widget(), &move);
+    EXPECT_EQ(moving.GetColWidth(1), 75);
+    EXPECT_EQ(moving.GetSizingLine(), x);
+    EXPECT_EQ(moving.Widget()->cursor().shape(), Qt::SplitHCursor);
+
+    // Ctrl marks the moving column, and a second Ctrl press moves it there.
+    QTest::mouseClick(moving.Widget(), Qt::LeftButton, Qt::ControlModifier, QPoint(moving.GetFixedColWidth() + 5, y));
+    EXPECT_EQ(moving.GetMovingColumn(), 0);
+    QTest::mouseClick(moving.Widget(), Qt::LeftButton, Qt::ControlModifier, QPoint(x + 60, y));
+    EXPECT_EQ(moving.GetMovingColumn(), -1);
+    EXPECT_EQ(moving.moves, (std::vector<std::pair<int, int>>{{0, 2}}));
+}
+
+namespace {
+
+// Presses Yes on as many boxes as there are questions, keeping their texts.
+void AnswerYes(std::vector<QString>& asked, int count)
+{
+    if (count == 0) return;
+    WhenBoxShows([&asked, count](QMessageBox& box) {
+        asked.push_back(box.text());
+        AnswerYes(asked, count - 1);
+        box.button(QMessageBox::Yes)->click();
+    });
+}
+
+} // namespace
+
+TEST_F(OrtaGridTest, TheRightClickMenuCopiesEveryRowAndPastesLinesAndTabsFromTheCurrentCell)
+{
+    QTest::mouseClick(grid.Widget(), Qt::RightButton, Qt::NoModifier, Centre(1, 1));
+    TPopupMenu* menu = grid.GetPopupMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->Count(), 2);
+    EXPECT_EQ(menu->Items(0)->Caption(), "Copy to clipboard");
+    EXPECT_EQ(menu->Items(1)->Caption(), "Paste from clipboard");
+    menu->Menu()->hide();
+
+    grid.Fill(4, 3);
+    std::vector<QString> asked;
+    AnswerYes(asked, 1);
+    menu->Items(0)->Click();
+    EXPECT_EQ(Clipboard()->AsText(), "row 0\r\nrow 1\r\nrow 2");
+    EXPECT_EQ(asked, (std::vector<QString>{"Do you want to copy all the rows to clipboard?"}));
+    clsCInts rows;
+    EXPECT_EQ(grid.GetSelectedRows(rows), 0);
+
+    grid.SetColRow(1, 1, false);
+    Clipboard()->SetAsText("a\tb\r\nc");
+    asked.clear();
+    AnswerYes(asked, 2);
+    menu->Items(1)->Click();
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked.back(), "This action can't be undone after confirmation. Do you want to continue?");
+    EXPECT_EQ((grid.cells[std::pair{1, 1}]), "a");
+    EXPECT_EQ((grid.cells[std::pair{2, 1}]), "b");
+    EXPECT_EQ((grid.cells[std::pair{1, 2}]), "c");
+    EXPECT_EQ(grid.cells.size(), 3u);
+
+    // Past the last row a row is appended for every further line, unless rows are not added.
+    grid.cells.clear();
+    grid.SetColRow(0, 2, false);
+    AnswerYes(asked, 2);
+    menu->Items(1)->Click();
+    EXPECT_EQ(grid.GetRowCount(), 4);
+    EXPECT_EQ((grid.cells[std::pair{0, 3}]), "c");
+    grid.SetOptions(GridOption(mgNoAutomaticAddRow));
+    grid.cells.clear();
+    grid.SetColRow(0, 3, false);
+    AnswerYes(asked, 2);
+    menu->Items(1)->Click();
+    EXPECT_EQ(grid.GetRowCount(), 4);
+    EXPECT_EQ(grid.cells.size(), 2u);
+}
+
+TEST_F(OrtaGridTest, CopyingWithNoRowsLeavesTheClipboardAndStillClearsTheSelection)
+{
+    grid.Fill(4, 0);
+    Clipboard()->SetAsText("kept");
+    QTest::mouseClick(grid.Widget(), Qt::RightButton, Qt::NoModifier, QPoint(100, 100));
+    grid.GetPopupMenu()->Menu()->hide();
+    std::vector<QString> asked;
+    AnswerYes(asked, 1);
+    grid.GetPopupMenu()->Items(0)->Click();
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(Clipboard()->AsText(), "kept");
+    clsCInts rows;
+    EXPECT_EQ(grid.GetSelectedRows(rows), 0);
 }
