@@ -100,7 +100,10 @@ bool TOrtaEditTcp::Reload(bool connect)
         }
         SetEditor(EditorVisible(), false);
         Invalidate();
-        if (connect) SetConnected(true);
+        if (connect) {
+            SetConnected(true);
+            ShowConnected();
+        }
         return true;
     } catch (...) {
         try {
@@ -109,4 +112,18 @@ bool TOrtaEditTcp::Reload(bool connect)
         }
         return false;
     }
+}
+
+bool TOrtaEditTcp::NotifyMe(const clsNotifyMessage* message)
+{
+    const bool was = GetConnected();
+    const bool result = TOrtaEdit::NotifyMe(message);
+    if (!was) ShowConnected();
+    return result;
+}
+
+void TOrtaEditTcp::ShowConnected()
+{
+    // The reload that connects runs before the edit counts as connected, and so loads nothing.
+    if (GetConnected()) SetEditor(EditorVisible(), false);
 }

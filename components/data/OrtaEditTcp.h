@@ -27,6 +27,7 @@ public:
     void Loaded();
 
     bool Reload(bool connect) override;
+    bool NotifyMe(const clsNotifyMessage* message) override;
     AnsiString GetSourceText() override;
     void SetSourceText(const AnsiString& text) override;
     AnsiString GetEditText() override;
@@ -40,6 +41,8 @@ protected:
     void LinkedDestroyed(clsNotifyReceiver* component) override;
 
 private:
+    void ShowConnected();
+
     TOrtanisDataSource* source_ = nullptr;
     AnsiString fieldName_;
     TOrtaArrayIndex* bar_ = nullptr;
