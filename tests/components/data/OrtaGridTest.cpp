@@ -228,6 +228,37 @@ TEST_F(OrtaGridTest, WhatIsPaintedFollowsTheOptionsTheConnectionTheWidthsAndTheB
     EXPECT_EQ(grid.GetGridWidth(), 397);
 }
 
+TEST_F(OrtaGridTest, TheLineOptionsGiveEachCellItsSidesOverTheRaisedLook)
+{
+    struct Case {
+        TOrtaGridOptions options;
+        int frame;
+        size_t blackLines;
+    } cases[] = {
+        {0, 0x2000000, 0},
+        {GridOption(mgLeftLines), 0x2000100, 1},
+        {GridOption(mgTopLines), 0x2000004, 1},
+        {GridOption(mgRightLines), 0x2000010, 1},
+        {GridOption(mgBottomLines), 0x2000040, 1},
+        {GridOption(mgLeftLines) | GridOption(mgTopLines) | GridOption(mgRightLines) | GridOption(mgBottomLines),
+         0x2000154, 4},
+    };
+    for (const Case& c : cases) {
+        grid.SetOptions(c.options | GridOption(mgNoRowHeaders) | GridOption(mgNoColumnHeaders));
+        EXPECT_EQ(grid.GetFrame(), c.frame);
+        grid.Fill(1, 1);
+        RecordingCanvas canvas;
+        grid.PaintGrid(canvas, false);
+        size_t black = 0, raised = 0;
+        for (const std::string& line : canvas.Calls("Line")) {
+            black += line.size() >= 6 && line.compare(line.size() - 6, 6, "000000") == 0;
+            raised += line.find("808080") != std::string::npos || line.find("ffffff") != std::string::npos;
+        }
+        EXPECT_EQ(black, c.blackLines) << c.frame;
+        EXPECT_EQ(raised, 4u) << c.frame;
+    }
+}
+
 TEST_F(OrtaGridTest, TheFixedColumnFitsTheLargestRowNumberAndNeverLessThanTenThousand)
 {
     for (const auto& [rows, widest] : {std::pair{9999, "10000"}, {123456, "123456"}}) {
