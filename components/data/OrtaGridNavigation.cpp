@@ -525,6 +525,7 @@ void TOrtaGrid::PasteFromClipboard()
         }
         const clsString line = lines.ValueAt(i);
         int pos = line.Length() > 0 ? 0 : -1;
+        // Quotes protect no tab: an apostrophe in a name ("D'Angelo") would join the pieces after it.
         for (int j = 0; pos >= 0; ++j) {
             const clsString piece = clsString::NextToken(line, '\t', pos, false, false, '\'');
             SetCellText(c0 + j, r0 + i, piece);

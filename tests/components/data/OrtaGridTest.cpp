@@ -587,7 +587,17 @@ TEST_F(OrtaGridTest, TheRightClickMenuCopiesEveryRowAndPastesLinesAndTabsFromThe
     EXPECT_EQ((grid.cells[std::pair{1, 2}]), "c");
     EXPECT_EQ(grid.cells.size(), 3u);
 
+    // An apostrophe opens no quotation that would swallow the tabs after it.
+    grid.cells.clear();
+    grid.SetColRow(1, 1, false);
+    Clipboard()->SetAsText("D'Angelo\tRoma");
+    AnswerYes(asked, 2);
+    menu->Items(1)->Click();
+    EXPECT_EQ((grid.cells[std::pair{1, 1}]), "D'Angelo");
+    EXPECT_EQ((grid.cells[std::pair{2, 1}]), "Roma");
+
     // Past the last row a row is appended for every further line, unless rows are not added.
+    Clipboard()->SetAsText("a\tb\r\nc");
     grid.cells.clear();
     grid.SetColRow(0, 2, false);
     AnswerYes(asked, 2);
