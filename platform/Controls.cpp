@@ -1,6 +1,11 @@
 #include "Controls.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -29,6 +34,64 @@ Qt::CursorShape CursorShape(TCursor cursor)
     case crSizeAll: return Qt::SizeAllCursor;
     default: return Qt::ArrowCursor;
     }
+}
+
+int VirtualKeyOf(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    default:
+        // Letters and digits have their upper-case character as code, as on Windows.
+        return (qtKey >= '0' && qtKey <= '9') || (qtKey >= 'A' && qtKey <= 'Z') || qtKey == ' ' ? qtKey : 0;
+    }
+}
+
+int QtKeyOf(int virtualKey)
+{
+    switch (virtualKey) {
+    case VK_BACK: return Qt::Key_Backspace;
+    case VK_TAB: return Qt::Key_Tab;
+    case VK_RETURN: return Qt::Key_Return;
+    case VK_ESCAPE: return Qt::Key_Escape;
+    case VK_PRIOR: return Qt::Key_PageUp;
+    case VK_NEXT: return Qt::Key_PageDown;
+    case VK_END: return Qt::Key_End;
+    case VK_HOME: return Qt::Key_Home;
+    case VK_LEFT: return Qt::Key_Left;
+    case VK_UP: return Qt::Key_Up;
+    case VK_RIGHT: return Qt::Key_Right;
+    case VK_DOWN: return Qt::Key_Down;
+    case VK_INSERT: return Qt::Key_Insert;
+    case VK_DELETE: return Qt::Key_Delete;
+    default: return virtualKey;
+    }
+}
+
+int ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
+{
+    int shift = 0;
+    if (modifiers & Qt::ShiftModifier) shift |= ssShift;
+    if (modifiers & Qt::AltModifier) shift |= ssAlt;
+    if (modifiers & Qt::ControlModifier) shift |= ssCtrl;
+    if (buttons & Qt::LeftButton) shift |= ssLeft;
+    if (buttons & Qt::RightButton) shift |= ssRight;
+    if (buttons & Qt::MiddleButton) shift |= ssMiddle;
+    return shift;
 }
 
 TControl::TControl(TComponent* owner, QWidget* widget) : TComponent(owner), widget_(widget) {}
@@ -64,6 +127,23 @@ void TControl::SetVisible(bool visible)
     if (widget_) widget_->setVisible(visible);
 }
 
+int TControl::Left() const { return widget_ ? widget_->x() : 0; }
+int TControl::Top() const { return widget_ ? widget_->y() : 0; }
+int TControl::Width() const { return widget_ ? widget_->width() : 0; }
+int TControl::Height() const { return widget_ ? widget_->height() : 0; }
+
+void TControl::SetBounds(int left, int top, int width, int height)
+{
+    if (widget_) widget_->setGeometry(left, top, std::max(0, width), std::max(0, height));
+}
+
+void TControl::SetAlign(TAlign align)
+{
+    if (align == align_) return;
+    align_ = align;
+    if (parent_) parent_->AlignControls();
+}
+
 TWinControl::TWinControl(TComponent* owner, QWidget* widget) : TControl(owner, widget) {}
 
 TWinControl::~TWinControl()
@@ -76,6 +156,35 @@ TWinControl::~TWinControl()
 TControl* TWinControl::Controls(int index) const
 {
     return index >= 0 && index < ControlCount() ? controls_[static_cast<size_t>(index)] : nullptr;
+}
+
+void TWinControl::AlignControls()
+{
+    int left = 0, top = 0, right = Width(), bottom = Height();
+    for (const TAlign pass : {alTop, alBottom, alLeft, alRight, alClient}) {
+        for (TControl* child : controls_) {
+            if (child->Align() != pass || !child->Visible()) continue;
+            switch (pass) {
+            case alTop:
+                child->SetBounds(left, top, right - left, child->Height());
+                top += child->Height();
+                break;
+            case alBottom:
+                bottom -= child->Height();
+                child->SetBounds(left, bottom, right - left, child->Height());
+                break;
+            case alLeft:
+                child->SetBounds(left, top, child->Width(), bottom - top);
+                left += child->Width();
+                break;
+            case alRight:
+                right -= child->Width();
+                child->SetBounds(right, top, child->Width(), bottom - top);
+                break;
+            default: child->SetBounds(left, top, right - left, bottom - top); break;
+            }
+        }
+    }
 }
 
 namespace {
@@ -111,4 +220,180 @@ void TWinControl::DoEnter()
 void TWinControl::DoExit()
 {
     if (OnExit) OnExit(this);
+}
+
+// The self-drawn control's window: paints, keys, mouse, wheel and resizes go to the control.
+class CustomControlWidget : public QWidget {
+public:
+    explicit CustomControlWidget(TCustomControl* control) : control_(control) {}
+    void Forget() { control_ = nullptr; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!control_) return;
+        QPainter painter(this);
+        TCanvas canvas(&painter);
+        canvas.Font = control_->Font;
+        canvas.Brush.Color = control_->Color();
+        control_->Paint(canvas);
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        if (!control_) return;
+        control_->AlignControls();
+        control_->Resize();
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!control_) return QWidget::keyPressEvent(event);
+        int key = VirtualKeyOf(event->key());
+        if (key) {
+            control_->KeyDown(key, ShiftStateOf(event->modifiers()));
+            if (!key) return event->accept();
+        }
+        char ch = key == VK_RETURN ? '\r' : 0;
+        if (!ch && event->text().size() == 1 && event->text()[0].unicode() < 0x80)
+            ch = static_cast<char>(event->text()[0].unicode());
+        if (ch) {
+            control_->KeyPress(ch);
+            if (!ch) return event->accept();
+        }
+        QWidget::keyPressEvent(event);
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (control_) Press(event);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        // Qt's double-click stands for the second press, so the control hears that press first.
+        if (!control_) return;
+        Press(event);
+        if (control_) control_->DblClick();
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (!control_) return;
+        const QPoint at = event->position().toPoint();
+        control_->MouseMove(ShiftStateOf(event->modifiers(), event->buttons()), at.x(), at.y());
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (!control_) return;
+        const QPoint at = event->position().toPoint();
+        const TMouseButton button = ButtonOf(event->button());
+        const int shift = ShiftStateOf(event->modifiers(), event->buttons());
+        if (button == mbLeft && rect().contains(at)) control_->Click();
+        if (control_) control_->MouseUp(button, shift, at.x(), at.y());
+    }
+    void wheelEvent(QWheelEvent* event) override
+    {
+        if (!control_) return;
+        const QPoint at = event->position().toPoint();
+        const bool handled = control_->DoMouseWheel(ShiftStateOf(event->modifiers(), event->buttons()),
+                                                    event->angleDelta().y(), TPoint{at.x(), at.y()});
+        if (handled) event->accept();
+        else event->ignore();
+    }
+
+private:
+    static TMouseButton ButtonOf(Qt::MouseButton button)
+    {
+        return button == Qt::RightButton ? mbRight : button == Qt::MiddleButton ? mbMiddle : mbLeft;
+    }
+    void Press(QMouseEvent* event)
+    {
+        const QPoint at = event->position().toPoint();
+        const TMouseButton button = ButtonOf(event->button());
+        const int shift = ShiftStateOf(event->modifiers(), event->buttons());
+        control_->MouseDown(button, shift, at.x(), at.y());
+    }
+
+    TCustomControl* control_;
+};
+
+TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner, new CustomControlWidget(this))
+{
+    Widget()->setFocusPolicy(Qt::StrongFocus);
+    Widget()->setMouseTracking(false);
+}
+
+TCustomControl::~TCustomControl()
+{
+    Destroying();
+    if (auto* widget = static_cast<CustomControlWidget*>(Widget())) widget->Forget();
+}
+
+void TCustomControl::SetColor(TColor color)
+{
+    color_ = color;
+    Invalidate();
+}
+
+int TCustomControl::TextWidth(const AnsiString& text) const
+{
+    return Widget() ? QFontMetrics(Font.ToQFont(), Widget()).horizontalAdvance(text) : 0;
+}
+
+int TCustomControl::TextHeight(const AnsiString&) const
+{
+    return Widget() ? QFontMetrics(Font.ToQFont(), Widget()).lineSpacing() : 0;
+}
+
+void TCustomControl::Invalidate()
+{
+    if (Widget()) Widget()->update();
+}
+
+void TCustomControl::InvalidateRect(const TRect& rect)
+{
+    if (Widget()) Widget()->update(rect.Left, rect.Top, rect.Width(), rect.Height());
+}
+
+void TCustomControl::PaintNow()
+{
+    if (Widget()) Widget()->repaint();
+}
+
+bool TCustomControl::CanFocus() const
+{
+    return Widget() && Widget()->isVisible() && Widget()->isEnabled();
+}
+
+void TCustomControl::SetFocus()
+{
+    if (Widget()) Widget()->setFocus(Qt::OtherFocusReason);
+}
+
+void TCustomControl::SetCursor(TCursor cursor)
+{
+    if (Widget()) Widget()->setCursor(CursorShape(cursor));
+}
+
+void TCustomControl::Paint(TCanvas&) {}
+void TCustomControl::KeyDown(int&, int) {}
+void TCustomControl::KeyPress(char&) {}
+void TCustomControl::MouseDown(TMouseButton button, int shift, int x, int y)
+{
+    if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
+}
+
+void TCustomControl::MouseMove(int shift, int x, int y)
+{
+    if (OnMouseMove) OnMouseMove(this, shift, x, y);
+}
+
+void TCustomControl::MouseUp(TMouseButton, int, int, int) {}
+bool TCustomControl::DoMouseWheel(int, int, TPoint) { return false; }
+
+void TCustomControl::Click()
+{
+    if (OnClick) OnClick(this);
+}
+
+void TCustomControl::DblClick()
+{
+    if (OnDblClick) OnDblClick(this);
 }

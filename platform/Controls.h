@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Classes.h"
+#include "Graphics.h"
 #include "WinApi.h"
 
 #include <QPointer>
@@ -28,6 +29,14 @@ constexpr int ssRight = 16;
 constexpr int ssMiddle = 32;
 
 enum TMouseButton { mbLeft = 0, mbRight, mbMiddle };
+// Where a child control docks in its parent; the parent places docked children when it is resized.
+enum TAlign { alNone = 0, alTop, alBottom, alLeft, alRight, alClient };
+
+// A Qt key as a virtual key code, 0 for a key without one; and back.
+int VirtualKeyOf(int qtKey);
+int QtKeyOf(int virtualKey);
+// Qt modifiers and held buttons as a shift state.
+int ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = Qt::NoButton);
 
 // Cursors keep the class library's numbers.
 using TCursor = int16_t;
@@ -76,9 +85,24 @@ public:
     bool Visible() const;
     void SetVisible(bool visible);
 
+    // The bounds in the parent's coordinates.
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    virtual void SetBounds(int left, int top, int width, int height);
+    void SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
+    void SetTop(int top) { SetBounds(Left(), top, Width(), Height()); }
+    void SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
+    void SetHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
+    TAlign Align() const { return align_; }
+    // The parent docks the control at once and at every resize of its own.
+    void SetAlign(TAlign align);
+
 private:
     QPointer<QWidget> widget_;
     TWinControl* parent_ = nullptr;
+    TAlign align_ = alNone;
 };
 
 // A control that can hold other controls.
@@ -101,6 +125,10 @@ public:
     TNotifyEvent OnEnter;
     TNotifyEvent OnExit;
 
+    // Places the visible docked children: top and bottom ones across the whole width, then left
+    // and right ones in the height they leave, then a client one in what remains.
+    void AlignControls();
+
 protected:
     // Makes DoEnter and DoExit follow the application's focus: the focus coming into the widget
     // or any widget inside it, and leaving them for a widget outside. Moves of the focus inside
@@ -113,4 +141,63 @@ protected:
 private:
     friend class TControl;
     std::vector<TControl*> controls_;
+};
+
+// A windowed control that paints itself: every paint event paints through Paint on a canvas over
+// the widget, and the widget's keys, mouse, wheel and resizes come to the virtual handlers below.
+class TCustomControl : public TWinControl {
+public:
+    using TMouseEvent = std::function<void(TObject* sender, TMouseButton button, int shift, int x, int y)>;
+    using TMouseMoveEvent = std::function<void(TObject* sender, int shift, int x, int y)>;
+
+    explicit TCustomControl(TComponent* owner);
+    ~TCustomControl() override;
+    MIBO_CLASS_NAME(TCustomControl, TWinControl)
+
+    TFont Font;
+    TColor Color() const { return color_; }
+    void SetColor(TColor color);
+    // Qt always paints through a back buffer; the flag is kept for the callers that set it.
+    bool DoubleBuffered = false;
+    TRect ClientRect() const { return {0, 0, Width(), Height()}; }
+    // Measured in the control's font on the control's screen.
+    int TextWidth(const AnsiString& text) const;
+    int TextHeight(const AnsiString& text) const;
+
+    // Asks for a paint event; nothing is drawn now.
+    void Invalidate();
+    void InvalidateRect(const TRect& rect);
+    // A paint event now.
+    void PaintNow();
+    bool CanFocus() const;
+    virtual void SetFocus();
+    void SetCursor(TCursor cursor);
+
+    // What every paint draws; the default draws nothing.
+    virtual void Paint(TCanvas& canvas);
+
+    TMouseEvent OnMouseDown;
+    TMouseMoveEvent OnMouseMove;
+    TNotifyEvent OnClick;
+    TNotifyEvent OnDblClick;
+
+protected:
+    // After the size changed and the docked children were placed.
+    virtual void Resize() {}
+    // A key set to 0 is not handled further; KeyPress follows for keys that type a character.
+    virtual void KeyDown(int& key, int shift);
+    virtual void KeyPress(char& key);
+    // The defaults fire OnMouseDown and OnMouseMove.
+    virtual void MouseDown(TMouseButton button, int shift, int x, int y);
+    virtual void MouseMove(int shift, int x, int y);
+    virtual void MouseUp(TMouseButton button, int shift, int x, int y);
+    // True when the wheel was handled; delta in eighths of a degree, 120 a notch.
+    virtual bool DoMouseWheel(int shift, int wheelDelta, TPoint mousePos);
+    // A left button pressed and released over the control.
+    virtual void Click();
+    virtual void DblClick();
+
+private:
+    friend class CustomControlWidget;
+    TColor color_ = clBtnFace;
 };

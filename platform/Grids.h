@@ -23,12 +23,6 @@ constexpr int gdSelected = 1;
 constexpr int gdFocused = 2;
 constexpr int gdFixed = 4;
 
-// Virtual key codes the grids react to.
-constexpr int VK_RETURN = 0x0D;
-constexpr int VK_UP = 0x26;
-constexpr int VK_DOWN = 0x28;
-constexpr int VK_DELETE = 0x2E;
-
 enum TEditStyle { esSimple = 0, esEllipsis, esPickList };
 
 class TCustomGrid : public TWinControl {

@@ -5,7 +5,10 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextEdit>
+
+#include <algorithm>
 
 namespace {
 
@@ -33,14 +36,36 @@ private:
     TLabel* label_;
 };
 
-// A memo refusing Enter when it does not want returns, so the key reaches the window.
+// A memo refusing Enter when it does not want returns, so the key reaches the window. The memo's
+// key handlers see every key first.
 class MemoWidget : public QTextEdit {
 public:
-    explicit MemoWidget(const TCustomMemo* memo) : memo_(memo) { setAcceptRichText(false); }
+    explicit MemoWidget(TCustomMemo* memo) : memo_(memo) { setAcceptRichText(false); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
+        const QPointer<MemoWidget> alive(this);
+        const int code = VirtualKeyOf(event->key());
+        if (code) {
+            int key = code;
+            memo_->KeyDown(key, ShiftStateOf(event->modifiers()));
+            if (!alive) return;
+            if (!key) return event->accept();
+            if (key != code) {
+                QKeyEvent changed(QEvent::KeyPress, QtKeyOf(key), Qt::NoModifier);
+                QTextEdit::keyPressEvent(&changed);
+                return event->accept();
+            }
+        }
+        char ch = code == VK_RETURN ? '\r' : 0;
+        if (!ch && event->text().size() == 1 && event->text()[0].unicode() < 0x80)
+            ch = static_cast<char>(event->text()[0].unicode());
+        if (ch) {
+            memo_->KeyPress(ch);
+            if (!alive) return;
+            if (!ch) return event->accept();
+        }
         const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
         if (enter && !memo_->WantReturns() && !(event->modifiers() & Qt::ControlModifier)) {
             event->ignore();
@@ -50,7 +75,7 @@ protected:
     }
 
 private:
-    const TCustomMemo* memo_;
+    TCustomMemo* memo_;
 };
 
 Qt::Alignment QtAlignment(TAlignment alignment)
@@ -205,46 +230,94 @@ void TCustomMemo::SetBoundsRect(const TRect& rect)
     if (Widget()) Widget()->setGeometry(rect.Left, rect.Top, rect.Width(), rect.Height());
 }
 
+int TCustomMemo::SelStart() const
+{
+    return Editor(this) ? Editor(this)->textCursor().selectionStart() : 0;
+}
+
+void TCustomMemo::SetSelStart(int start)
+{
+    if (!Editor(this)) return;
+    QTextCursor cursor = Editor(this)->textCursor();
+    cursor.setPosition(std::clamp(start, 0, static_cast<int>(Editor(this)->toPlainText().size())));
+    Editor(this)->setTextCursor(cursor);
+}
+
+int TCustomMemo::SelLength() const
+{
+    if (!Editor(this)) return 0;
+    const QTextCursor cursor = Editor(this)->textCursor();
+    return cursor.selectionEnd() - cursor.selectionStart();
+}
+
+void TCustomMemo::SetSelLength(int length)
+{
+    if (!Editor(this)) return;
+    QTextCursor cursor = Editor(this)->textCursor();
+    const int start = cursor.selectionStart();
+    const int end = std::clamp(start + std::max(0, length), 0, static_cast<int>(Editor(this)->toPlainText().size()));
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    Editor(this)->setTextCursor(cursor);
+}
+
+bool TCustomMemo::CanFocus() const
+{
+    return Widget() && Widget()->isVisible() && Widget()->isEnabled();
+}
+
+void TCustomMemo::SetFocus()
+{
+    if (Widget()) Widget()->setFocus(Qt::OtherFocusReason);
+}
+
+void TCustomMemo::BringToFront()
+{
+    if (Widget()) Widget()->raise();
+}
+
+void TCustomMemo::KeyDown(int&, int) {}
+void TCustomMemo::KeyPress(char&) {}
+
 TScrollBar::TScrollBar(TComponent* owner, TScrollBarKind kind)
-    : TWinControl(owner, new QScrollBar(kind == sbVertical ? Qt::Vertical : Qt::Horizontal)), kind_(kind)
+    : TWinControl(owner, new QScrollBar(kind == sbHorizontal ? Qt::Horizontal : Qt::Vertical)), kind_(kind)
 {
     auto* bar = static_cast<QScrollBar*>(Widget());
     bar->setRange(0, 100);
-    bar->setSingleStep(1);
     bar->setPageStep(1);
-    QObject::connect(bar, &QScrollBar::valueChanged, bar, [this](int) {
-        if (OnChange) OnChange(this);
+    bar->setSingleStep(1);
+    const int extent = bar->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (kind == sbHorizontal) bar->resize(121, extent);
+    else bar->resize(extent, 121);
+    QObject::connect(bar, &QScrollBar::valueChanged, bar, [this] {
+        if (!IsDestroying() && OnChange) OnChange(this);
     });
 }
 
-namespace {
+static QScrollBar* Bar(const TScrollBar* bar) { return static_cast<QScrollBar*>(bar->Widget()); }
 
-QScrollBar* BarOf(const TScrollBar& scrollBar) { return static_cast<QScrollBar*>(scrollBar.Widget()); }
-
-} // namespace
-
-int TScrollBar::Position() const { return BarOf(*this) ? BarOf(*this)->value() : 0; }
+int TScrollBar::Position() const { return Bar(this) ? Bar(this)->value() : 0; }
 void TScrollBar::SetPosition(int position)
 {
-    if (QScrollBar* bar = BarOf(*this)) bar->setValue(position);
+    if (Bar(this)) Bar(this)->setValue(position);
 }
-int TScrollBar::Min() const { return BarOf(*this) ? BarOf(*this)->minimum() : 0; }
+int TScrollBar::Min() const { return Bar(this) ? Bar(this)->minimum() : 0; }
 void TScrollBar::SetMin(int min)
 {
-    if (QScrollBar* bar = BarOf(*this)) bar->setMinimum(min);
+    if (Bar(this)) Bar(this)->setMinimum(min);
 }
-int TScrollBar::Max() const { return BarOf(*this) ? BarOf(*this)->maximum() : 0; }
+int TScrollBar::Max() const { return Bar(this) ? Bar(this)->maximum() : 0; }
 void TScrollBar::SetMax(int max)
 {
-    if (QScrollBar* bar = BarOf(*this)) bar->setMaximum(max);
+    if (Bar(this)) Bar(this)->setMaximum(max);
 }
-int TScrollBar::LargeChange() const { return BarOf(*this) ? BarOf(*this)->pageStep() : 0; }
+int TScrollBar::LargeChange() const { return Bar(this) ? Bar(this)->pageStep() : 1; }
 void TScrollBar::SetLargeChange(int change)
 {
-    if (QScrollBar* bar = BarOf(*this)) bar->setPageStep(change);
+    if (Bar(this)) Bar(this)->setPageStep(change);
 }
-int TScrollBar::SmallChange() const { return BarOf(*this) ? BarOf(*this)->singleStep() : 0; }
+int TScrollBar::SmallChange() const { return Bar(this) ? Bar(this)->singleStep() : 1; }
 void TScrollBar::SetSmallChange(int change)
 {
-    if (QScrollBar* bar = BarOf(*this)) bar->setSingleStep(change);
+    if (Bar(this)) Bar(this)->setSingleStep(change);
 }

@@ -79,6 +79,20 @@ public:
     TRect BoundsRect() const { return bounds_; }
     void SetBoundsRect(const TRect& rect);
 
+    // The caret is at SelStart; the selection runs SelLength characters from it.
+    int SelStart() const;
+    void SetSelStart(int start);
+    int SelLength() const;
+    void SetSelLength(int length);
+    bool CanFocus() const;
+    void SetFocus();
+    void BringToFront();
+
+    // Before the editor handles a key: a key set to 0 is not handled further, a key changed
+    // to another is handled as that key. KeyPress follows for keys that type a character.
+    virtual void KeyDown(int& key, int shift);
+    virtual void KeyPress(char& key);
+
 protected:
     void SetBoundsField(const TRect& rect) { bounds_ = rect; }
 
