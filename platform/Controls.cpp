@@ -59,6 +59,15 @@ void TControl::SetEnabled(bool enabled)
 }
 
 bool TControl::Visible() const { return widget_ && !widget_->isHidden(); }
+int TControl::Left() const { return widget_ ? widget_->x() : 0; }
+int TControl::Top() const { return widget_ ? widget_->y() : 0; }
+int TControl::Width() const { return widget_ ? widget_->width() : 0; }
+int TControl::Height() const { return widget_ ? widget_->height() : 0; }
+
+void TControl::SetBounds(int left, int top, int width, int height)
+{
+    if (widget_) widget_->setGeometry(left, top, width, height);
+}
 void TControl::SetVisible(bool visible)
 {
     if (widget_) widget_->setVisible(visible);

@@ -19,6 +19,10 @@ enum TAlignment { taLeftJustify = 0, taRightJustify, taCenter };
 // A check box's state number as the class library stores it.
 enum TCheckBoxState { cbUnchecked = 0, cbChecked, cbGrayed };
 
+enum TMouseButton { mbLeft = 0, mbRight, mbMiddle };
+// Shift, Alt and Ctrl as the bits 1, 2 and 4 (ssShift ...).
+using TShiftState = int;
+
 // Cursors keep the class library's numbers.
 using TCursor = int16_t;
 constexpr TCursor crDefault = 0;
@@ -65,6 +69,12 @@ public:
     void SetEnabled(bool enabled);
     bool Visible() const;
     void SetVisible(bool visible);
+    // Left, top, width and height in the parent's client pixels.
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    void SetBounds(int left, int top, int width, int height);
 
 private:
     QPointer<QWidget> widget_;

@@ -1,4 +1,5 @@
-// The class library's image control: a picture shown at the control's top left.
+// The class library's image control: a picture shown at the control's top left. Mouse presses,
+// moves and double clicks over it reach MouseDown, MouseMove and DblClick, which raise the events.
 #pragma once
 
 #include "Controls.h"
@@ -10,5 +11,17 @@ public:
     ~TImage() override;
     MIBO_CLASS_NAME(TImage, TControl)
 
+    using TMouseEvent = std::function<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
+    using TMouseMoveEvent = std::function<void(TObject* sender, TShiftState shift, int x, int y)>;
+    using TNotifyEvent = std::function<void(TObject* sender)>;
+
     TPicture Picture;
+    TMouseEvent OnMouseDown;
+    TMouseMoveEvent OnMouseMove;
+    TNotifyEvent OnDblClick;
+
+    // Positions are the control's client pixels.
+    virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    virtual void MouseMove(TShiftState shift, int x, int y);
+    virtual void DblClick();
 };
