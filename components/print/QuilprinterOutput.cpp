@@ -274,7 +274,7 @@ int TQuilPrinter::PrintPages(const AnsiString& title, TPrinter* printer, TWPPDFP
                     const clsString partial = pdf->Filename;
                     pdf->Abort();
                     for (int i = FRecordFiles.Count() - 1; i >= 0; --i)
-                        if (const clsString* file = FRecordFiles.Item(i); file && SameName(*file, partial)) FRecordFiles.RemoveAt(i);
+                        if (const clsString* file = FRecordFiles.Item(i); file && SameName(*file, partial)) FRecordFiles.RemoveAt(i, true);
                 }
             } else if (!keepOpen) {
                 if (printer) printer->EndDoc();
@@ -302,11 +302,14 @@ int TQuilPrinter::PrintPages(const AnsiString& title, TPrinter* printer, TWPPDFP
             return 0;
         }
 
-        if (printer) {
+        // A document an earlier run kept open takes this run's pages too.
+        if (printer && printer->Printing()) {
+            printer->NewPage();
+        } else if (printer) {
             printer->Orientation = PageOrientation != 0 ? poLandscape : poPortrait;
             printer->Title = title;
             if (!printer->BeginDoc()) throw Exception(QStringLiteral("Impossibile avviare la stampa"));
-        } else if (pdf) {
+        } else if (pdf && !pdf->Printing()) {
             BeginDoc(pdf, recordsPerFile > 0 ? 1 : 0);
         }
         begun = true;
