@@ -9,6 +9,7 @@
 #include <QTextItem>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -19,6 +20,39 @@ int Round(double value) { return static_cast<int>(std::lround(value)); }
 
 // a * b / c rounded; libEMF's headers declare a MulDiv of their own, without a body.
 int Proportion(int a, int b, int c) { return c == 0 ? 0 : Round(static_cast<double>(a) * b / c); }
+
+constexpr INT kPictureMarkerY = -31973;
+constexpr COLORREF kPictureMarkerColour = RGB(1, 254, 3);
+constexpr int32_t kSetPixelRecord = 15;
+
+int32_t Int32At(const std::string& bytes, size_t offset)
+{
+    int32_t value = 0;
+    std::memcpy(&value, bytes.data() + offset, 4);
+    return value;
+}
+
+// The finished metafile with every picture marker replaced by its bitmap record and the
+// header's byte count made good again.
+std::string WithPictures(const std::string& emf, const std::vector<std::string>& pictures)
+{
+    if (pictures.empty() || emf.size() < 88) return emf;
+    std::string out;
+    out.reserve(emf.size());
+    for (size_t at = 0; at + 8 <= emf.size();) {
+        const int32_t type = Int32At(emf, at), size = Int32At(emf, at + 4);
+        if (size < 8 || at + static_cast<size_t>(size) > emf.size()) return emf;
+        const bool marker = type == kSetPixelRecord && size == 20 && Int32At(emf, at + 12) == kPictureMarkerY &&
+                            static_cast<COLORREF>(Int32At(emf, at + 16)) == kPictureMarkerColour;
+        const int32_t index = marker ? Int32At(emf, at + 8) : -1;
+        if (index >= 0 && static_cast<size_t>(index) < pictures.size()) out += pictures[index];
+        else out.append(emf, at, static_cast<size_t>(size));
+        at += static_cast<size_t>(size);
+    }
+    const int32_t bytes = static_cast<int32_t>(out.size());
+    std::memcpy(out.data() + 48, &bytes, 4);
+    return out;
+}
 
 std::vector<POINT> ToPoints(const QPolygonF& polygon)
 {
@@ -32,7 +66,10 @@ std::vector<POINT> ToPoints(const QPolygonF& polygon)
 // turned or scaled page plays back the same in viewers that ignore world transforms.
 class EmfPaintEngine : public QPaintEngine {
 public:
-    explicit EmfPaintEngine(HDC dc) : QPaintEngine(QPaintEngine::AllFeatures), dc_(dc) {}
+    EmfPaintEngine(HDC dc, std::vector<std::string>* pictures)
+        : QPaintEngine(QPaintEngine::AllFeatures), dc_(dc), pictures_(pictures)
+    {
+    }
 
     bool begin(QPaintDevice*) override
     {
@@ -107,17 +144,27 @@ public:
         }
         target = transform_.mapRect(target);
         if (part.isNull() || target.isEmpty()) return;
-        // A bottom-up device-independent bitmap of 32 bits a pixel.
-        const QImage flipped = part.mirrored(false, true);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = flipped.width();
-        info.bmiHeader.biHeight = flipped.height();
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        StretchDIBits(dc_, Round(target.left()), Round(target.top()), Round(target.width()), Round(target.height()), 0, 0,
-                      flipped.width(), flipped.height(), flipped.constBits(), &info, DIB_RGB_COLORS, SRCCOPY);
+        // libEMF writes no bitmap records: a marker pixel stands in the picture's place until the
+        // metafile is complete, then the marker is replaced by the bitmap record built here.
+        const QImage flipped = part.mirrored(false, true); // bottom-up rows
+        const int32_t left = Round(target.left()), top = Round(target.top());
+        const int32_t width = Round(target.width()), height = Round(target.height());
+        const int32_t columns = flipped.width(), rows = flipped.height();
+        const int32_t bitsSize = columns * rows * 4;
+        constexpr int32_t fixedSize = 80, headerSize = 40;
+        std::string record;
+        const auto put = [&record](int32_t value) { record.append(reinterpret_cast<const char*>(&value), 4); };
+        for (int32_t value : {81, fixedSize + headerSize + bitsSize, left, top, left + width - 1, top + height - 1, left,
+                              top, 0, 0, columns, rows, fixedSize, headerSize, fixedSize + headerSize, bitsSize,
+                              0 /* DIB_RGB_COLORS */, 0x00CC0020 /* SRCCOPY */, width, height})
+            put(value);
+        for (int32_t value : {headerSize, columns, rows}) put(value);
+        put(1 | (32 << 16)); // one plane, 32 bits a pixel
+        for (int32_t value : {0 /* BI_RGB */, bitsSize, 0, 0, 0, 0}) put(value);
+        for (int32_t row = 0; row < rows; ++row)
+            record.append(reinterpret_cast<const char*>(flipped.constScanLine(row)), static_cast<size_t>(columns) * 4);
+        SetPixel(dc_, static_cast<INT>(pictures_->size()), kPictureMarkerY, kPictureMarkerColour);
+        pictures_->push_back(std::move(record));
     }
 
     void drawTextItem(const QPointF& p, const QTextItem& item) override
@@ -183,6 +230,7 @@ private:
     }
 
     HDC dc_;
+    std::vector<std::string>* pictures_;
     QTransform transform_;
     QPen pen_;
     QBrush brush_;
@@ -192,7 +240,8 @@ private:
 
 class EmfPaintDevice : public QPaintDevice {
 public:
-    EmfPaintDevice(HDC dc, int width, int height) : engine_(dc), width_(width), height_(height) {}
+    EmfPaintDevice(HDC dc, int width, int height) : engine_(dc, &pictures_), width_(width), height_(height) {}
+    const std::vector<std::string>& Pictures() const { return pictures_; }
     QPaintEngine* paintEngine() const override { return &engine_; }
 
 protected:
@@ -216,6 +265,7 @@ protected:
     }
 
 private:
+    std::vector<std::string> pictures_;
     mutable EmfPaintEngine engine_;
     int width_;
     int height_;
@@ -268,7 +318,7 @@ EmfSurface::~EmfSurface()
         while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
     }
     std::fclose(file);
-    metafile->SetBytes(std::move(bytes));
+    metafile->SetBytes(WithPictures(bytes, device->Pictures()));
 }
 
 } // namespace metafiledetail
