@@ -1,24 +1,15 @@
 #include "Metafile.h"
+#include "PdfTools.h"
 #include "SysUtils.h"
 #include "TempDir.h"
 #include "WPPDFPrinter.h"
 
-#include <QProcess>
-
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <map>
 
 namespace {
-
-int32_t Int32At(const std::string& bytes, size_t offset)
-{
-    int32_t value = 0;
-    if (offset + 4 <= bytes.size()) std::memcpy(&value, bytes.data() + offset, 4);
-    return value;
-}
 
 // Record type to the records of that type.
 std::multimap<int32_t, std::string> Records(const std::string& emf)
@@ -90,20 +81,6 @@ TEST(MetafileCanvas, AMetafileWithoutASizeIsRefused)
     EXPECT_FALSE(metafile.SaveToStream(stream));
 }
 
-int PdfPages(const quilbase::clsString& file, QString* sizes = nullptr)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                              QStringLiteral("9"), QString::fromUtf8(file.c_str())});
-    process.waitForFinished(30000);
-    int pages = -1;
-    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split('\n')) {
-        if (line.startsWith(QLatin1String("Pages:"))) pages = line.mid(6).trimmed().toInt();
-        if (sizes && line.contains(QLatin1String(" size:"))) *sizes += line.section(':', 1).simplified() + ";";
-    }
-    return pages;
-}
-
 TEST(PdfExporter, EachPageTakesItsOwnSize)
 {
     TempDir dir;
@@ -117,10 +94,11 @@ TEST(PdfExporter, EachPageTakesItsOwnSize)
     EXPECT_TRUE(pdf.EndPage());
     ASSERT_TRUE(pdf.StartPage(600, 300, 300, 300, 0)); // 2 x 1 inches
     EXPECT_TRUE(pdf.EndDoc());
-    QString sizes;
-    EXPECT_EQ(PdfPages(dir.File("pagine.pdf"), &sizes), 2);
-    EXPECT_TRUE(sizes.startsWith(QLatin1String("72 x 144 pts;"))) << sizes.toStdString();
-    EXPECT_TRUE(sizes.contains(QLatin1String(";144 x 72 pts;"))) << sizes.toStdString();
+    const PdfInfo info = ReadPdfInfo(dir.File("pagine.pdf"), 2);
+    EXPECT_EQ(info.pages, 2);
+    ASSERT_EQ(info.sizes.size(), 2);
+    EXPECT_TRUE(info.sizes[0].startsWith(QLatin1String("72 x 144 pts"))) << info.sizes[0].toStdString();
+    EXPECT_TRUE(info.sizes[1].startsWith(QLatin1String("144 x 72 pts"))) << info.sizes[1].toStdString();
 }
 
 TEST(PdfExporter, NoFileIsLeftWithoutPagesOrAfterAnAbort)

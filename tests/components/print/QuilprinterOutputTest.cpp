@@ -1,18 +1,15 @@
 #include "Quilprinter.h"
 
 #include "Metafile.h"
+#include "PdfTools.h"
 #include "RecordingCanvas.h"
 #include "SysUtils.h"
 #include "TempDir.h"
 #include "WPPDFPrinter.h"
 
-#include <QProcess>
-
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -55,38 +52,6 @@ public:
     std::vector<QTransform> transforms;
     int computes = 0;
 };
-
-struct PdfInfo {
-    int pages = -1;
-    QString size;
-    // A4 within a point: 595.28 x 841.89 points.
-    bool IsA4() const
-    {
-        const QStringList parts = size.split(' ', Qt::SkipEmptyParts);
-        return parts.size() >= 3 && std::abs(parts[0].toDouble() - 595.28) < 1 && std::abs(parts[2].toDouble() - 841.89) < 1;
-    }
-};
-
-PdfInfo ReadPdfInfo(const clsString& file)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdfinfo"), {QString::fromUtf8(file.c_str())});
-    process.waitForFinished(30000);
-    PdfInfo info;
-    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split('\n')) {
-        if (line.startsWith(QLatin1String("Pages:"))) info.pages = line.mid(6).trimmed().toInt();
-        if (line.startsWith(QLatin1String("Page size:"))) info.size = line.mid(10).trimmed();
-    }
-    return info;
-}
-
-QString PdfText(const clsString& file)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QString::fromUtf8(file.c_str()), QStringLiteral("-")});
-    process.waitForFinished(30000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 std::vector<std::string> FilesIn(const std::filesystem::path& folder)
 {
@@ -282,7 +247,7 @@ TEST(QuilPrinterOutput, OnePdfWithEveryPage)
     EXPECT_EQ(progress, (std::vector<std::string>{"1/4 -> Report.pdf", "2/4 -> Report.pdf", "3/4 -> Report.pdf"}));
     const PdfInfo info = ReadPdfInfo(dir.File("Report.pdf"));
     EXPECT_EQ(info.pages, 2);
-    EXPECT_TRUE(info.IsA4()) << info.size.toStdString();
+    EXPECT_TRUE(info.IsA4()) << info.sizes.join(";").toStdString();
     const QString text = PdfText(dir.File("Report.pdf"));
     EXPECT_TRUE(text.contains(QLatin1String("Pagina 1")));
     EXPECT_TRUE(text.contains(QLatin1String("Pagina 2")));
@@ -328,7 +293,7 @@ TEST(QuilPrinterOutput, PdfSplitByRecordAndByRecordsPerFile)
             const clsString file = dir.File(e.file);
             const PdfInfo info = ReadPdfInfo(file);
             EXPECT_EQ(info.pages, e.pages) << e.file;
-            EXPECT_TRUE(info.IsA4()) << info.size.toStdString();
+            EXPECT_TRUE(info.IsA4()) << info.sizes.join(";").toStdString();
             EXPECT_TRUE(PdfText(file).trimmed().startsWith(QLatin1String(e.firstText))) << e.file;
         }
         std::sort(names.begin(), names.end());
@@ -420,17 +385,6 @@ TEST(QuilPrinterOutput, ATurnedPageKeepsItsRotationAtAnyZoom)
     EXPECT_NEAR(turned.m21(), -0.5, 1e-6);
     EXPECT_NEAR(turned.m22(), 0.0, 1e-6);
 }
-
-namespace {
-
-int32_t Int32At(const std::string& bytes, size_t offset)
-{
-    int32_t value = 0;
-    if (offset + 4 <= bytes.size()) std::memcpy(&value, bytes.data() + offset, 4);
-    return value;
-}
-
-} // namespace
 
 TEST(QuilPrinterOutput, SaveEmfWritesOneA4Metafile)
 {
@@ -550,4 +504,16 @@ TEST(QuilPrinterOutput, RulerLinesEveryTwoMillimetres)
     EXPECT_EQ(lines[1], "Line 20,0-20,100 w1 ffff00");
     EXPECT_EQ(lines[10], "Line 0,0-200,0 w1 ff0000");
     EXPECT_EQ(canvas.Pen.Mode, pmCopy);
+}
+
+TEST(QuilPrinterOutput, OnlyTheFileNameLosesItsExtension)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.path / "stampe.2024");
+    PagedPrinter printer({0});
+    printer.Preview();
+    TWPPDFPrinter pdf;
+    pdf.Filename = dir.File("stampe.2024/Riepilogo"); // a dot in the folder, none in the name
+    EXPECT_EQ(printer.PrintAll(&pdf, 0, false, false), 1);
+    EXPECT_EQ(FilesIn(dir.path / "stampe.2024"), std::vector<std::string>{"Riepilogo.pdf"});
 }
