@@ -2,10 +2,13 @@
 
 #include "Metafile.h"
 #include "PdfTools.h"
+#include "Printers.h"
 #include "RecordingCanvas.h"
 #include "SysUtils.h"
 #include "TempDir.h"
 #include "WPPDFPrinter.h"
+
+#include <QPrinter>
 
 #include <gtest/gtest.h>
 
@@ -516,4 +519,32 @@ TEST(QuilPrinterOutput, OnlyTheFileNameLosesItsExtension)
     pdf.Filename = dir.File("stampe.2024/Riepilogo"); // a dot in the folder, none in the name
     EXPECT_EQ(printer.PrintAll(&pdf, 0, false, false), 1);
     EXPECT_EQ(FilesIn(dir.path / "stampe.2024"), std::vector<std::string>{"Riepilogo.pdf"});
+}
+
+TEST(QuilPrinterOutput, APrinterJobTakesTheOrientationAndASheetPerPrintedPage)
+{
+    TempDir dir;
+    PagedPrinter printer({0, 0, 0, 0, 0});
+    printer.PageOrientation = 1;
+    printer.Preview();
+    printer.OnPrintPage = [](TObject*, int page, bool& print, bool& stop, bool& abort) {
+        print = page % 2 == 0;
+        stop = abort = false;
+    };
+    TPrinter device;
+    // The job goes to a file, so the test needs no printer.
+    device.Device()->setOutputFormat(QPrinter::PdfFormat);
+    device.Device()->setOutputFileName(QString::fromUtf8(dir.File("lavoro.pdf").c_str()));
+    EXPECT_EQ(printer.PrintPages("Tabelle", &device, nullptr, nullptr, 1, -1, 1, 0, false, false), 5);
+    EXPECT_FALSE(device.Printing());
+    EXPECT_EQ(device.Orientation, poLandscape);
+    EXPECT_EQ(device.Title, QStringLiteral("Tabelle"));
+    const PdfInfo info = ReadPdfInfo(dir.File("lavoro.pdf"));
+    EXPECT_EQ(info.pages, 3);
+    EXPECT_TRUE(info.sizes.value(0).startsWith(QLatin1String("842 x 595")) ||
+                info.sizes.value(0).startsWith(QLatin1String("841.89 x 595.28")))
+        << info.sizes.value(0).toStdString();
+    const QString text = PdfText(dir.File("lavoro.pdf"));
+    EXPECT_TRUE(text.contains(QLatin1String("Pagina 5")));
+    EXPECT_FALSE(text.contains(QLatin1String("Pagina 2")));
 }
