@@ -14,6 +14,7 @@
 #include <QFile>
 
 #include <chrono>
+#include <exception>
 #include <string_view>
 #include <thread>
 
@@ -266,25 +267,38 @@ int TQuilPrinter::PrintPages(const AnsiString& title, TPrinter* printer, TWPPDFP
 
     // Runs on every way out: the document is ended (or, after an abort or a failure, dropped,
     // so that no partial PDF is left), then the component returns to the preview.
+    bool finished = false;
     const auto finish = [&] {
+        if (finished) return;
+        finished = true;
         if (begun) {
             if (abort || failed) {
-                if (printer) printer->Abort();
-                else if (pdf) {
+                if (printer) {
+                    printer->Abort();
+                } else if (pdf) {
                     const clsString partial = pdf->Filename;
                     pdf->Abort();
-                    for (int i = FRecordFiles.Count() - 1; i >= 0; --i)
-                        if (const clsString* file = FRecordFiles.Item(i); file && SameName(*file, partial)) FRecordFiles.RemoveAt(i, true);
+                    for (int i = FRecordFiles.Count() - 1; i >= 0; --i) {
+                        const clsString* file = FRecordFiles.Item(i);
+                        if (file && SameName(*file, partial)) FRecordFiles.RemoveAt(i, true);
+                    }
                 }
             } else if (!keepOpen) {
                 if (printer) printer->EndDoc();
                 else if (pdf) pdf->EndDoc();
             }
-            if (OnAfterPrint) OnAfterPrint(this, firstPage, lastPage, abort || failed);
+        }
+        // A handler that throws must not leave the component printing for ever.
+        std::exception_ptr late;
+        try {
+            if (begun && OnAfterPrint) OnAfterPrint(this, firstPage, lastPage, abort || failed);
+        } catch (...) {
+            late = std::current_exception();
         }
         FComputingForPrint = false;
         FPrinting = false;
         Preview();
+        if (late) std::rethrow_exception(late);
     };
 
     try {

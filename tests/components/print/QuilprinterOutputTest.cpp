@@ -548,3 +548,19 @@ TEST(QuilPrinterOutput, APrinterJobTakesTheOrientationAndASheetPerPrintedPage)
     EXPECT_TRUE(text.contains(QLatin1String("Pagina 5")));
     EXPECT_FALSE(text.contains(QLatin1String("Pagina 2")));
 }
+
+TEST(QuilPrinterOutput, AThrowingAfterPrintHandlerStillEndsTheRun)
+{
+    PagedPrinter printer({0, 0});
+    printer.Preview();
+    PrintEveryPage(printer);
+    printer.OnAfterPrint = [](TObject*, int, int, bool) { throw Exception(QStringLiteral("handler")); };
+    TWPPDFPrinter pdf;
+    TempDir dir;
+    pdf.Filename = dir.File("B.pdf");
+    EXPECT_THROW(printer.PrintAll(&pdf, 0, false, false), Exception);
+    EXPECT_FALSE(printer.IsPrinting());
+    EXPECT_EQ(ReadPdfInfo(dir.File("B.pdf")).pages, 2); // the document was ended before the handler
+    printer.OnAfterPrint = nullptr;
+    EXPECT_EQ(printer.PrintAll(&pdf, 0, false, false), 2);
+}
