@@ -32,10 +32,11 @@ test: build-test
 # (--rows=10000,100000 --workloads=load --benchmark_repetitions=3).
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DMIBO_BENCH=ON -DMIBO_TESTS=OFF >/dev/null
-	cmake --build build-bench -j $(JOBS) --target mibo_bench calc_bench chess_bench
+	cmake --build build-bench -j $(JOBS) --target mibo_bench calc_bench chess_bench print_bench
 	./build-bench/bench/mibo_bench $(BENCH_ARGS)
 	./build-bench/bench/calc_bench
 	./build-bench/bench/chess_bench
+	./build-bench/bench/print_bench
 
 run: build
 	./build/app/forms/mibo

@@ -37,6 +37,8 @@ int VirtualKeyOf(int qtKey);
 int QtKeyOf(int virtualKey);
 // Qt modifiers and held buttons as a shift state.
 int ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = Qt::NoButton);
+// Shift, Alt and Ctrl as the bits 1, 2 and 4 (ssShift ...).
+using TShiftState = int;
 
 // Cursors keep the class library's numbers.
 using TCursor = int16_t;
@@ -84,7 +86,6 @@ public:
     void SetEnabled(bool enabled);
     bool Visible() const;
     void SetVisible(bool visible);
-
     // The bounds in the parent's coordinates.
     int Left() const;
     int Top() const;

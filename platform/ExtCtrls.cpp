@@ -25,16 +25,53 @@ protected:
             image_->OnClick(image_);
     }
 
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (!image_) return;
+        const Qt::MouseButton b = event->button();
+        const TMouseButton button = b == Qt::RightButton ? mbRight : b == Qt::MiddleButton ? mbMiddle : mbLeft;
+        image_->MouseDown(button, Shift(event), event->position().toPoint().x(), event->position().toPoint().y());
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (image_) image_->MouseMove(Shift(event), event->position().toPoint().x(), event->position().toPoint().y());
+    }
+    void mouseDoubleClickEvent(QMouseEvent*) override
+    {
+        if (image_) image_->DblClick();
+    }
+
 private:
+    static TShiftState Shift(const QMouseEvent* event) { return ShiftStateOf(event->modifiers()); }
+
     TImage* image_;
 };
 
 } // namespace
 
-TImage::TImage(TComponent* owner) : TControl(owner, new ImageWidget(this)) {}
+TImage::TImage(TComponent* owner) : TControl(owner, new ImageWidget(this))
+{
+    // Moves without a button pressed count too, as on the class library's controls.
+    Widget()->setMouseTracking(true);
+}
 
 TImage::~TImage()
 {
     Destroying();
     if (auto* widget = static_cast<ImageWidget*>(Widget())) widget->Forget();
+}
+
+void TImage::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
+    if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
+}
+
+void TImage::MouseMove(TShiftState shift, int x, int y)
+{
+    if (OnMouseMove) OnMouseMove(this, shift, x, y);
+}
+
+void TImage::DblClick()
+{
+    if (OnDblClick) OnDblClick(this);
 }

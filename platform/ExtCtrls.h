@@ -1,4 +1,5 @@
-// The class library's image control: a picture shown at the control's top left.
+// The class library's image control: a picture shown at the control's top left. Mouse presses,
+// moves and double clicks over it reach MouseDown, MouseMove and DblClick, which raise the events.
 #pragma once
 
 #include "Controls.h"
@@ -10,7 +11,19 @@ public:
     ~TImage() override;
     MIBO_CLASS_NAME(TImage, TControl)
 
+    using TMouseEvent = std::function<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
+    using TMouseMoveEvent = std::function<void(TObject* sender, TShiftState shift, int x, int y)>;
+    using TNotifyEvent = std::function<void(TObject* sender)>;
+
     TPicture Picture;
     // A left button pressed and released over the image.
     TNotifyEvent OnClick;
+    TMouseEvent OnMouseDown;
+    TMouseMoveEvent OnMouseMove;
+    TNotifyEvent OnDblClick;
+
+    // Positions are the control's client pixels.
+    virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    virtual void MouseMove(TShiftState shift, int x, int y);
+    virtual void DblClick();
 };

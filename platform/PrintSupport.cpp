@@ -6,10 +6,27 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <cmath>
+
 void SetCanvasScale(TCanvas* canvas, double scaleX, double scaleY)
 {
     if (!canvas || !canvas->Painter()) return;
     canvas->Painter()->setWorldTransform(QTransform::fromScale(scaleX, scaleY), false);
+}
+
+void ComposeCanvasScale(TCanvas* canvas, double scaleX, double scaleY)
+{
+    if (!canvas || !canvas->Painter()) return;
+    canvas->Painter()->setWorldTransform(QTransform::fromScale(scaleX, scaleY), true);
+}
+
+void SetCanvasTurned(TCanvas* canvas, int pageWidth)
+{
+    if (!canvas || !canvas->Painter()) return;
+    // Single-precision cosine and sine of a right angle, as the device computes them.
+    const float angle = static_cast<float>(M_PI / 2);
+    const double c = std::cos(angle), s = std::sin(angle);
+    canvas->Painter()->setWorldTransform(QTransform(c, s, -s, c, pageWidth, 0), false);
 }
 
 void ResetCanvasTransform(TCanvas* canvas)

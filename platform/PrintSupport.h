@@ -1,13 +1,18 @@
 // What the print engine asks of the device beyond drawing: the canvas's world transform and
 // clip box in its own units, the device's printable offset, the default printer's sheet, a
-// control's size and repaint, the font dialog, and the metafile picture (not drawn here).
+// control's size and repaint, the font dialog; metafiles are in Metafile.h.
 #pragma once
 
 #include "Controls.h"
 #include "Graphics.h"
+#include "Metafile.h"
 
 // Replaces the canvas's world transform with a pure scale; (1, 1) is the identity.
 void SetCanvasScale(TCanvas* canvas, double scaleX, double scaleY);
+// Scales what is drawn next inside the transform already there (a turned page stays turned).
+void ComposeCanvasScale(TCanvas* canvas, double scaleX, double scaleY);
+// A page turned by 90 degrees on a sheet pageWidth pixels wide: x' = pageWidth - y, y' = x.
+void SetCanvasTurned(TCanvas* canvas, int pageWidth);
 void ResetCanvasTransform(TCanvas* canvas);
 // The area drawing can reach in the canvas's logical units, i.e. after its world transform.
 TRect CanvasClipBox(const TCanvas* canvas);
@@ -23,10 +28,3 @@ void InvalidateControl(TControl* control);
 
 // The font dialog opened on the font; true and the chosen font written back when confirmed.
 bool ExecuteFontDialog(TFont& font);
-
-// Metafiles are kept, never drawn, on this system.
-class TMetafile : public TGraphic {
-public:
-    bool LoadFromStream(TMemoryStream&) override { return false; }
-    bool SaveToStream(TMemoryStream&) const override { return false; }
-};

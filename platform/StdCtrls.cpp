@@ -122,12 +122,15 @@ void TLabel::SetColor(TColor color)
     Invalidate();
 }
 
-int TLabel::Width() const { return Widget() ? Widget()->width() : 0; }
-int TLabel::Height() const { return Widget() ? Widget()->height() : 0; }
 
 void TLabel::Invalidate()
 {
     if (Widget()) Widget()->update();
+}
+
+void TLabel::Repaint()
+{
+    if (Widget()) Widget()->repaint();
 }
 
 void TLabel::Paint(TCanvas& canvas)

@@ -26,10 +26,10 @@ public:
     void SetColor(TColor color);
     TFont Font;
 
-    int Width() const;
-    int Height() const;
     // Asks for a paint event; nothing is drawn now.
     void Invalidate();
+    // Paints now.
+    void Repaint();
 
     // Background unless transparent, then the caption at the top, placed by the alignment.
     virtual void Paint(TCanvas& canvas);

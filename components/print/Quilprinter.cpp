@@ -159,7 +159,8 @@ void TQuilPrinter::SetCanvas(TCanvas* canvas, int w, int h)
     if (zoomed) {
         const TRect clip = CanvasClipBox(canvas);
         canvas->FillRect({0, 0, clip.Right + 1, clip.Bottom + 1});
-        SetCanvasScale(canvas, FPageZoomWidth, FPageZoomHeight);
+        // Composed with what is there, so a turned page stays turned.
+        ComposeCanvasScale(canvas, FPageZoomWidth, FPageZoomHeight);
     }
 
     FDpiX = canvas->PixelsPerInchX();

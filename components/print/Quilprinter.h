@@ -16,8 +16,26 @@
 #include "clsStrings.h"
 #include "clsXML.h"
 
+#include <climits>
 #include <functional>
 #include <memory>
+
+class TLabel;
+class TPrinter;
+class TWPPDFPrinter;
+
+// What the page callback of a print run learns about the page: the record the PDF split last
+// registered (-1 before the first and in a run without split) and the PDF file being written
+// (empty for other outputs).
+class clsPrintRecord {
+public:
+    int RecordId = -1;
+    quilbase::clsString FileName;
+};
+
+// Returning false ends the run; page counts from 1.
+using TPrintCallback = std::function<bool(const quilbase::clsString& progressText, int page, int lastPage, void* data,
+                                          const clsPrintRecord* record)>;
 
 class TQuilPrinter : public TImage {
 public:
@@ -128,6 +146,73 @@ public:
     int VerticalPages() const { return FVerticalPages; }
     bool IsPrinting() const { return FPrinting; }
 
+    // ---- pages and navigation (indices from 0; failures never leave these) ----
+    int TotalPages() const { return FHorizontalPages * FVerticalPages; }
+    // Accepts 0 <= page < TotalPages as the current page; redraws the current page in any case.
+    void SetPage(int page);
+    int ShowFirstPage();
+    int ShowLastPage();
+    int ShowNextPage();
+    int ShowPreviousPage();
+    int ShowPage(int n);
+    // Recomputes on the next drawing and redraws the current page; reports call it once filled.
+    bool Preview();
+
+    // ---- drawing ----
+    // One page; false, with only the frame drawn, for a page out of range.
+    bool DrawPage(TCanvas* canvas, int page, int widthPixels, int heightPixels);
+    // The remark line under the content and the ruler; the grid calls it at the end of a page.
+    void DecoratePage(TCanvas* canvas);
+
+    // ---- background pictures ----
+    void SetBackImage(TImage* image);
+    TImage* GetBackImage() const { return FBackImage; }
+    void SetBackImageShow(bool value);
+    bool GetBackImageShow() const { return FBackImageShow; }
+    void SetBackImageOnly(bool value);
+    bool GetBackImageOnly() const { return FBackImageOnly; }
+    // A ".jpg", ".jpeg" or ".bmp" picture loaded once and kept under its file name; null otherwise.
+    TGraphic* GetBackground(const quilbase::clsString& fileName);
+
+    // ---- print runs ----
+    // Exactly one of printer, pdf and canvas is given; pages count from 1, lastPage -1 is the last.
+    // Answers the index at which the run stopped (lastPage when all went through), 0 for a range
+    // out of the pages or a cancelled run, INT_MIN with no pages, a run under way or no canvas.
+    // A device that fails throws, after the run's end steps (a partial PDF is deleted).
+    int PrintPages(const AnsiString& title, TPrinter* printer, TWPPDFPrinter* pdf, TCanvas* canvas, int firstPage,
+                   int lastPage, int copies, int recordsPerFile, bool keepOpen, bool splitByRecord,
+                   const TPrintCallback& callback = {}, void* data = nullptr);
+    int PrintAll(const AnsiString& title, int copies, bool keepOpen, int firstPage, int lastPage,
+                 const TPrintCallback& callback = {}, void* data = nullptr);
+    int PrintAll(TWPPDFPrinter* pdf, int recordsPerFile, bool keepOpen, bool splitByRecord,
+                 const TPrintCallback& callback = {}, void* data = nullptr);
+    // Begins the file FPdfBaseName ["_pag_" n] ".pdf" and takes its resolution.
+    void BeginDoc(TWPPDFPrinter* pdf, int pageNumber);
+    // The page (from 1) as the A4 metafile baseName + page + ".emf"; false, and no file, on failure.
+    bool SaveEmf(int page, const quilbase::clsString& baseName, const quilbase::clsString& description);
+    void ClearPageRecords();
+    // Record id to the PDF file where it begins, from the last split run.
+    const quilbase::clsCollection<quilbase::clsString, int>& RecordFiles() const { return FRecordFiles; }
+    int PageRecord(int page) const { return FPageRecords.ValueAt(page); }
+    // The creator written into metafile comments: the maker's site address.
+    AnsiString MetafileCreator;
+    TLabel* CaptionLabel = nullptr;
+
+    // ---- preview interaction ----
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void DblClick() override;
+    int GetMousePreviousX() const { return FMousePreviousX; }
+    int GetMousePreviousY() const { return FMousePreviousY; }
+    int GetMouseX() const { return FMouseX; }
+    int GetMouseY() const { return FMouseY; }
+    TControl* GetCellCursor() const { return FCellCursor; }
+    void SetCellCursor(TControl* cursor) { FCellCursor = cursor; }
+    bool GetDrawRuler() const { return FDrawRuler; }
+    void SetDrawRuler(bool value) { FDrawRuler = value; }
+    bool GetFirstPageOnlyHeader() const { return FFirstPageOnlyHeader; }
+    void SetFirstPageOnlyHeader(bool value) { FFirstPageOnlyHeader = value; }
+
     // ---- styles ----
     int CreateStyle(const quilbase::clsString& name, const AnsiString& fontName, int fontSize, int frame,
                     int fontStyles, TColor fontColor, int penWidthDmm, TColor penColor, TColor brushColor,
@@ -177,6 +262,8 @@ public:
 
 protected:
     void Invalidate();
+    // The current page drawn on the component's own picture at screen resolution.
+    void DrawOwnPicture();
     int StoreStyle(std::unique_ptr<TQuilStyle> style);
 
     quilbase::clsCollection<TQuilStyle, quilbase::clsString> FDefaultStyles{true};
@@ -211,7 +298,27 @@ protected:
     double FPageZoomHeight = 1.0;
     int FPageFrame = 0;
     TQuilStyleEditor* FQuilStyleEditor = nullptr;
+    TControl* FCellCursor = nullptr;
+    bool FDrawRuler = false;
+    bool FFirstPageOnlyHeader = false;
+    int FMouseX = 0;
+    int FMouseY = 0;
+    int FMousePreviousX = 0;
+    int FMousePreviousY = 0;
+    TImage* FBackImage = nullptr;
+    bool FBackImageShow = true;
+    bool FBackImageOnly = false;
+    quilbase::clsCollection<TGraphic, quilbase::clsString> FBackgrounds{true};
+    quilbase::clsCInts FPageRecords;
+    quilbase::clsCollection<quilbase::clsString, int> FRecordFiles{true};
+    int FPrintDpi = 0;
+    int FPrintWidthDmm = 0;
+    int FPrintHeightDmm = 0;
+    int FPrintWidthPixels = 0;
+    int FPrintHeightPixels = 0;
+    quilbase::clsString FPdfBaseName;
 
 private:
+    void StartPdfPage(TWPPDFPrinter* pdf);
     int invalidates_ = 0;
 };
