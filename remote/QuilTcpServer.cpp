@@ -60,7 +60,7 @@ bool TQuilTcpServer::Disconnect(const clsString& peer)
     try {
         if (serverThread_) {
             quilbase::clsCStrings peers;
-            if (peer.Compare("*", quilbase::scExact) == 0) serverThread_->Peers(peers);
+            if (peer.Compare("*", quilbase::scExact) != 0) serverThread_->Peers(peers);
             else peers.AddValue(peer);
             for (int i = 0; i < peers.Count(); ++i) serverThread_->DisconnectPeer(peers.ValueAt(i));
         }

@@ -61,10 +61,10 @@ void clsTcpPacket::Rewind()
         code |= static_cast<uint64_t>(b & 0x7F) << shift;
         if (!(b & 0x80)) break;
     }
-    if (code != kHeaderCode || (*this)[pos] != tagDateTime) return;
-    ++pos;
-    if ((*this)[pos] != tagInt) return;
-    ++pos;
+    if (code != kHeaderCode || (*this)[pos] != tagDateTime || (*this)[pos + 1] != tagString ||
+        (*this)[pos + 2] != tagInt)
+        return;
+    pos += 3;
     uint64_t n = 0;
     for (shift = 0;; shift += 7) {
         if (pos >= Length() || shift > 28) return;
