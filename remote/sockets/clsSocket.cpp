@@ -465,9 +465,12 @@ bool clsSocket::SendPacket(clsTcpPacket* packet)
     clsString body;
     body.SetBytes(packet->Buffer(), packet->Length());
     body.CompressLZ(false);
-    quilbase::clsCriticalSection sending(sendLock_);
-    if (!WriteLength(static_cast<uint32_t>(body.Length()), true)) return false;
-    if (!WriteString(body, true)) return false;
+    // Length and body leave in one write: two small writes would wait on each other's
+    // acknowledgement.
+    clsString frame;
+    frame.AppendVarUInt(static_cast<uint32_t>(body.Length()));
+    frame += body;
+    if (!WriteString(frame, true)) return false;
     return IsOpen();
 }
 

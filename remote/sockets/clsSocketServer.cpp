@@ -79,13 +79,10 @@ void clsSocketServer::Close()
     // Every connection is shut down before any thread is waited for, so none waits out its time.
     for (int i = 0; i < clients_.Count(); ++i)
         if (clsSocketClient* client = clients_.GetValue(i)) client->Shutdown();
-    for (int i = 0; i < clients_.Count(); ++i) {
-        clsSocketClient* client = clients_.GetValue(i);
-        if (client && client->IsRunning()) {
-            client->Stop(true);
-            client->Join();
-        }
-    }
+    for (int i = 0; i < clients_.Count(); ++i)
+        if (clsSocketClient* client = clients_.GetValue(i); client && client->IsRunning()) client->Stop(true);
+    for (int i = 0; i < clients_.Count(); ++i)
+        if (clsSocketClient* client = clients_.GetValue(i)) client->Join();
     CloseLog();
     clients_.Clear(true);
     changed_ = true;
