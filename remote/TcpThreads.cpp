@@ -83,6 +83,16 @@ void TClientThread::Execute()
             Clock::time_point lastRequest = Clock::now();
             while (!Terminated() && connection->IsOpen()) {
                 SetStatus(TH_READ_WAIT);
+                // A peer that never logs in does not keep its connection by staying silent.
+                if (idleMs > 0 && client && !client->LoggedIn()) {
+                    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        lastRequest + std::chrono::milliseconds(idleMs) - Clock::now());
+                    if (!connection->WaitReadableFor(static_cast<int>(left.count())) &&
+                        Clock::now() - lastRequest >= std::chrono::milliseconds(idleMs)) {
+                        connection->Close();
+                        break;
+                    }
+                }
                 const int64_t before = connection->FramesReceived();
                 const bool reply = connection->ReceiveAndEvaluate(&packet);
                 if (connection->FramesReceived() != before) lastRequest = Clock::now();
@@ -92,10 +102,6 @@ void TClientThread::Execute()
                     SetStatus(TH_IDLE);
                     ++actions_;
                 }
-                // A peer that never logs in does not keep its connection by staying silent.
-                if (idleMs > 0 && client && !client->LoggedIn() &&
-                    Clock::now() - lastRequest > std::chrono::milliseconds(idleMs))
-                    connection->Close();
             }
         }
     } catch (...) {
@@ -150,18 +156,21 @@ TServerThread::~TServerThread()
     errors_ = -1;
     Terminate();
     WaitFor();
+    std::vector<TClientThread*> threads;
     {
         clsCriticalSection locked(registryLock_);
-        // Every connection is woken before any thread is waited for: shutdown takes one wait,
-        // not one per connection.
-        for (int i = 0; i < clients_.Count(); ++i) {
-            if (TClientThread* thread = clients_.GetValue(i)) {
-                thread->Terminate();
-                thread->WakeUp();
-            }
-        }
+        for (int i = 0; i < clients_.Count(); ++i)
+            if (TClientThread* thread = clients_.GetValue(i)) threads.push_back(thread);
         clients_.Clear(true);
     }
+    // Every connection is woken before any thread is waited for, so shutting down takes one
+    // wait, not one per connection; the threads go outside the registry lock, which an
+    // evaluation still running may want.
+    for (TClientThread* thread : threads) {
+        thread->Terminate();
+        thread->WakeUp();
+    }
+    for (TClientThread* thread : threads) delete thread;
     if (clsSocketServer* server = Server()) server->Close();
 }
 
@@ -203,11 +212,18 @@ void TServerThread::Execute()
 
 void TServerThread::Reap()
 {
-    clsCriticalSection locked(registryLock_);
-    for (int i = clients_.Count() - 1; i >= 0; --i) {
-        TClientThread* thread = clients_.GetValue(i);
-        if (thread && thread->Started() && thread->Finished()) clients_.RemoveAt(i, true);
+    std::vector<TClientThread*> finished;
+    {
+        clsCriticalSection locked(registryLock_);
+        for (int i = clients_.Count() - 1; i >= 0; --i) {
+            TClientThread* thread = clients_.GetValue(i);
+            if (thread && thread->Started() && thread->Finished()) {
+                finished.push_back(thread);
+                clients_.RemoveAt(i, true);
+            }
+        }
     }
+    for (TClientThread* thread : finished) delete thread;
 }
 
 bool TServerThread::NotifyClients(int kind, const clsString& text)

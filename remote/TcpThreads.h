@@ -98,6 +98,7 @@ protected:
     // Deletes the client threads that have ended.
     void Reap();
 
-    quilbase::clsCollection<TClientThread, quilbase::clsString> clients_{true};
+    // Does not own its threads: they are deleted outside the registry lock.
+    quilbase::clsCollection<TClientThread, quilbase::clsString> clients_{false};
     quilbase::clsMutex registryLock_;
 };

@@ -317,6 +317,11 @@ bool clsSocket::WaitReadable(bool wait)
     return IsOpen() && Wait(POLLIN, wait ? kWaitMs : 0);
 }
 
+bool clsSocket::WaitReadableFor(int ms)
+{
+    return IsOpen() && Wait(POLLIN, ms < 0 ? 0 : (ms > kWaitMs ? kWaitMs : ms));
+}
+
 bool clsSocket::WaitWritable(bool wait)
 {
     return IsOpen() && Wait(POLLOUT, wait ? kWaitMs : 0);

@@ -124,6 +124,8 @@ public:
     clsSocket* Parent() const { return parent_; }
 
     bool WaitReadable(bool wait);
+    // Readable within the given milliseconds (at most the socket's wait).
+    bool WaitReadableFor(int ms);
     bool WaitWritable(bool wait);
     bool IsHealthy();
 

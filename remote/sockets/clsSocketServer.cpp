@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <vector>
 
 namespace qsockets {
@@ -76,18 +77,42 @@ bool clsSocketServer::Bind()
 void clsSocketServer::Close()
 {
     if (!Lock()) return;
-    // Every connection is shut down before any thread is waited for, so none waits out its time.
-    for (int i = 0; i < clients_.Count(); ++i)
-        if (clsSocketClient* client = clients_.GetValue(i)) client->Shutdown();
-    for (int i = 0; i < clients_.Count(); ++i)
-        if (clsSocketClient* client = clients_.GetValue(i); client && client->IsRunning()) client->Stop(true);
+    // The listening socket goes first: nothing more is accepted, and every connection counts as
+    // closed with it. Each connection is shut down before any thread is waited for.
+    clsSocket::Close();
+    for (int i = 0; i < clients_.Count(); ++i) {
+        if (clsSocketClient* client = clients_.GetValue(i)) {
+            client->Shutdown();
+            if (client->IsRunning()) client->Stop(true);
+        }
+    }
+    Unlock();
+    // A server thread may still be finishing a request on a connection; the wait is outside the
+    // lock, which that request may need.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDefaultReadDeadlineMs);
+    while (AnyBusy() && std::chrono::steady_clock::now() < end) quilbase::Baseutils::Sleep(1);
+    if (!Lock()) return;
     for (int i = 0; i < clients_.Count(); ++i)
         if (clsSocketClient* client = clients_.GetValue(i)) client->Join();
-    CloseLog();
+    for (int i = clients_.Count() - 1; i >= 0; --i) {
+        clsSocketClient* client = clients_.GetValue(i);
+        if (client && client->Busy()) {
+            // Deleting it would pull it from under its thread: it is left, never freed.
+            SharedLog.Write(clsString("[???] connection still in use left open: ") + client->PeerText());
+            clients_.RemoveAt(i, true, true);
+        }
+    }
     clients_.Clear(true);
     changed_ = true;
-    clsSocket::Close();
     Unlock();
+}
+
+bool clsSocketServer::AnyBusy()
+{
+    clsCriticalSection locked(lock_);
+    for (int i = 0; i < clients_.Count(); ++i)
+        if (clsSocketClient* client = clients_.GetValue(i); client && client->Busy()) return true;
+    return false;
 }
 
 void clsSocketServer::RemoveClient(const clsString& peer)
@@ -138,6 +163,9 @@ clsSocketClient* clsSocketServer::Accept()
                 if (context.CreateFilter(client, true)) {
                     const clsString peer = client->PeerText();
                     client->SetServed(servesConnections_);
+                    // Busy from here: the server thread hands it to a client thread, and Close
+                    // must not delete it in between.
+                    client->SetBusy(servesConnections_);
                     clients_.AddKeyValue(&peer, client);
                     client->Start();
                 } else {

@@ -60,6 +60,8 @@ public:
     void SetServesConnections(bool serves) { servesConnections_ = serves; }
 
 protected:
+    bool AnyBusy();
+
     using Registry = quilbase::clsCollection<clsSocketClient, clsString>;
 
     bool ssl_ = false;

@@ -27,10 +27,11 @@ namespace {
 
 class EchoSocketServer : public clsSocketServer {
 public:
-    EchoSocketServer(TQuilTcpBase* owner, bool refuse, int maxClients)
+    EchoSocketServer(TQuilTcpBase* owner, bool refuse, int maxClients, int idleMs)
         : clsSocketServer("127.0.0.1:0", -1), owner_(owner), refuse_(refuse)
     {
         SetMaxClients(maxClients);
+        if (idleMs > 0) SetIdleTimeoutMs(idleMs);
     }
     ~EchoSocketServer() override
     {
@@ -62,8 +63,8 @@ private:
 // Answers an int and a text with the int plus one and the same text.
 class EchoServer : public TQuilTcpServer {
 public:
-    explicit EchoServer(bool refuse = false, int maxClients = 64)
-        : TQuilTcpServer(nullptr), refuse_(refuse), maxClients_(maxClients)
+    explicit EchoServer(bool refuse = false, int maxClients = 64, int idleMs = 0)
+        : TQuilTcpServer(nullptr), refuse_(refuse), maxClients_(maxClients), idleMs_(idleMs)
     {
         SetHost("127.0.0.1");
         SetConnected(true);
@@ -75,7 +76,7 @@ public:
     }
     bool CreateSocketServer() override
     {
-        SetSocketServer(new EchoSocketServer(this, refuse_, maxClients_));
+        SetSocketServer(new EchoSocketServer(this, refuse_, maxClients_, idleMs_));
         return true;
     }
     void SetConnected(bool value) override
@@ -104,6 +105,7 @@ public:
 private:
     bool refuse_;
     int maxClients_;
+    int idleMs_;
 };
 
 std::unique_ptr<TQuilTcpClient> ClientOf(const EchoServer& server)
@@ -228,6 +230,16 @@ TEST(QuilTcpServer, RefusedConnectionsAreClosedAndNeverRegistered)
         clsStrings list;
         EXPECT_EQ(server.GetClientsList(list), refuse ? 0 : 1);
     }
+}
+
+TEST(QuilTcpServer, SilentConnectionsAreClosedAfterTheIdleTime)
+{
+    EchoServer server(false, 64, 300);
+    Connection silent;
+    ASSERT_TRUE(silent.Connect(server.ListenPort()));
+    EXPECT_TRUE(silent.Ended());
+    // Finished connection threads are reaped.
+    EXPECT_TRUE(Eventually([&] { return server.ServerThread()->ClientThreadCount() == 0; }));
 }
 
 TEST(QuilTcpServer, ClosedConnectionsArePurgedAndReported)

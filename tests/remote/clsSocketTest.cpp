@@ -149,6 +149,17 @@ TEST(clsSocket, FramesBeyondTheLimitsCloseTheConnection)
     }
 }
 
+TEST(clsSocket, FrameMustArriveWithinTheReadDeadline)
+{
+    ConnectedPair pair;
+    pair.socket.SetReadDeadlineMs(200);
+    pair.peer.Write(VarUInt(100) + "only ten b");
+    clsTcpPacket packet;
+    EXPECT_FALSE(pair.socket.ReceivePacket(&packet));
+    EXPECT_FALSE(pair.socket.IsOpen());
+    EXPECT_EQ(pair.socket.Errors(), 1);
+}
+
 TEST(clsSocket, AddressTextsGiveHostAndPort)
 {
     struct Case {
