@@ -85,13 +85,13 @@ void TClientThread::Execute()
                 SetStatus(TH_READ_WAIT);
                 // A peer that never logs in does not keep its connection by staying silent.
                 if (idleMs > 0 && client && !client->LoggedIn()) {
-                    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
                         lastRequest + std::chrono::milliseconds(idleMs) - Clock::now());
-                    if (!connection->WaitReadableFor(static_cast<int>(left.count())) &&
-                        Clock::now() - lastRequest >= std::chrono::milliseconds(idleMs)) {
+                    if (left.count() <= 0) {
                         connection->Close();
                         break;
                     }
+                    if (!connection->WaitReadableFor(static_cast<int>(left.count()))) continue;
                 }
                 const int64_t before = connection->FramesReceived();
                 const bool reply = connection->ReceiveAndEvaluate(&packet);

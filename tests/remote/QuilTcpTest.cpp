@@ -397,3 +397,60 @@ TEST(QuilTcpClient, CarriesTheArchiveComponentsOperationLog)
     EXPECT_EQ(peer.Read(23), "select * from Condomini");
     archive.SetTcpLog(nullptr);
 }
+
+namespace {
+
+// Answers every request with its own bytes.
+class PollingServer : public TQuilTcpBase {
+public:
+    PollingServer() : TQuilTcpBase(nullptr) {}
+    bool EvaluatePacket(clsTcpPacket* packet) override
+    {
+        ++evaluated;
+        packet->Pack_string("reply");
+        return true;
+    }
+    int evaluated = 0;
+    int64_t Counted(int which) const
+    {
+        const int64_t counters[] = {packetsRead_, bytesRead_, packetsWrite_, bytesWrite_};
+        return counters[which];
+    }
+};
+
+} // namespace
+
+TEST(QuilTcpBase, ReadFromSocketServesOneRequestAndCountsIt)
+{
+    loopback::Listener listener;
+    clsSocket socket(nullptr, -1);
+    ASSERT_TRUE(socket.Open("127.0.0.1", listener.Port(), true, clsString(), nullptr));
+    Connection peer = listener.Accept();
+    PollingServer server;
+
+    clsTcpPacket request;
+    request.Pack_int(4);
+    clsString body;
+    body.SetBytes(request.Buffer(), request.Length());
+    body.CompressLZ(false);
+    peer.Write(loopback::VarUInt(body.Length()) + std::string(body.c_str(), body.Length()));
+    clsTcpPacket packet;
+    ASSERT_TRUE(server.ReadFromSocket(&socket, &packet));
+    EXPECT_EQ(server.evaluated, 1);
+    EXPECT_EQ(server.GetLocked(), false);
+    EXPECT_EQ(server.Counted(0), 1);
+    EXPECT_EQ(server.Counted(1), request.Length());
+    EXPECT_EQ(server.Counted(2), 1);
+    EXPECT_EQ(server.Counted(3), request.Length() + 8); // the reply's string value: 04 02 05 "reply"
+    const std::string reply = peer.Read(1);
+    ASSERT_EQ(reply.size(), 1u);
+    EXPECT_EQ(peer.Read(static_cast<unsigned char>(reply[0])).size(), static_cast<size_t>(reply[0]));
+
+    // A frame cut short by the peer's close: true, nothing evaluated, nothing counted.
+    peer.Write(loopback::VarUInt(50) + "short");
+    peer.Close();
+    EXPECT_TRUE(server.ReadFromSocket(&socket, &packet));
+    EXPECT_EQ(server.evaluated, 1);
+    EXPECT_EQ(server.Counted(0), 1);
+    EXPECT_FALSE(server.ReadFromSocket(&socket, &packet)); // closed now
+}
