@@ -84,7 +84,7 @@ AnsiString FormatDate(TDateTime date)
 AnsiString DateTimeToStr(TDateTime value)
 {
     const double days = std::trunc(value.Val);
-    // Milliseconds of the day, rounded so that 0.9999 of a second does not show the second before.
+    // Milliseconds of the day, rounded so that a whole second stored as 0.99999 shows as itself.
     int64_t millis = static_cast<int64_t>(std::llround(std::fabs(value.Val - days) * 86400000.0));
     if (millis >= 86400000) millis = 86399999;
     const int64_t seconds = millis / 1000;

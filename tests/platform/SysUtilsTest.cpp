@@ -42,6 +42,7 @@ TEST(SysUtilsTest, DatesFormatWithSlashesWhateverTheLocale)
 
 TEST(SysUtilsTest, DateTimeTextIsShortDateAndLongTime)
 {
-    EXPECT_EQ(DateTimeToStr(EncodeDate(2024, 3, 9) + EncodeTime(7, 5, 3, 999)), QStringLiteral("09/03/2024 07:05:04"));
+    // Seconds are cut, not rounded: the milliseconds never show.
+    EXPECT_EQ(DateTimeToStr(EncodeDate(2024, 3, 9) + EncodeTime(7, 5, 3, 999)), QStringLiteral("09/03/2024 07:05:03"));
     EXPECT_EQ(DateTimeToStr(EncodeDate(2024, 3, 9) + EncodeTime(23, 59, 59, 0)), QStringLiteral("09/03/2024 23:59:59"));
 }
