@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?= $(patsubst tests/fuzz/Fuzz%.cpp,%,$(wildcard tests/fuzz/Fuzz*.cpp))
 
-.PHONY: deps build build-test test run bench clean fuzz
+.PHONY: deps build build-test test run bench clean fuzz tsan
 
 deps:
 	@missing=""; for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
@@ -38,6 +38,12 @@ bench: deps
 	./build-bench/bench/chess_bench
 	./build-bench/bench/print_bench
 
+# The transport's tests under ThreadSanitizer, in a tree of their own.
+tsan: deps
+	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIBO_TSAN=ON >/dev/null
+	cmake --build build-tsan -j $(JOBS) --target remote_tests
+	QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./build-tsan/tests/remote_tests
+
 run: build
 	./build/app/forms/mibo
 
@@ -53,4 +59,4 @@ fuzz: deps
 	done; exit $$status
 
 clean:
-	rm -rf build build-test build-fuzz build-bench
+	rm -rf build build-test build-fuzz build-bench build-tsan

@@ -99,3 +99,41 @@ bool TMemoryStream::LoadFromFile(const AnsiString& fileName)
     position_ = 0;
     return true;
 }
+
+// ---- TThread ----
+
+TThread::TThread() = default;
+
+TThread::~TThread()
+{
+    Terminate();
+    WaitFor();
+}
+
+void TThread::Resume()
+{
+    std::lock_guard<std::mutex> guard(joinMutex_);
+    if (started_) return;
+    started_ = true;
+    thread_ = std::thread(&TThread::Run, this);
+}
+
+void TThread::Run()
+{
+    try {
+        Execute();
+    } catch (...) {
+        // a thread's failure ends the thread, never the program
+    }
+    try {
+        DoTerminate();
+    } catch (...) {
+    }
+    finished_ = true;
+}
+
+void TThread::WaitFor()
+{
+    std::lock_guard<std::mutex> guard(joinMutex_);
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+}

@@ -5,9 +5,12 @@
 
 #include "AnsiString.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 class TObject {
@@ -94,4 +97,40 @@ public:
 private:
     std::vector<unsigned char> bytes_;
     int position_ = 0;
+};
+
+// The class library's thread. It is always created suspended (a thread started by the base
+// constructor would run Execute before the derived constructor had finished); Resume starts it.
+// Termination is cooperative: Execute polls Terminated. A derived destructor terminates and
+// waits for the thread before its own members go; the base destructor waits as a last resort.
+class TThread {
+public:
+    TThread();
+    virtual ~TThread();
+    TThread(const TThread&) = delete;
+    TThread& operator=(const TThread&) = delete;
+
+    // Starts the thread the first time; later calls do nothing.
+    void Resume();
+    void Start() { Resume(); }
+    void Terminate() { terminated_ = true; }
+    bool Terminated() const { return terminated_; }
+    // Waits for the thread to end; returns at once when it never started or is the caller.
+    void WaitFor();
+    bool Started() const { return started_; }
+    bool Finished() const { return finished_; }
+
+protected:
+    virtual void Execute() = 0;
+    // Runs on the thread after Execute has returned.
+    virtual void DoTerminate() {}
+
+private:
+    void Run();
+
+    std::atomic<bool> terminated_{false};
+    std::atomic<bool> started_{false};
+    std::atomic<bool> finished_{false};
+    std::mutex joinMutex_;
+    std::thread thread_;
 };

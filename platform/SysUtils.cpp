@@ -80,3 +80,16 @@ AnsiString FormatDate(TDateTime date)
         .arg(month, 2, 10, QLatin1Char('0'))
         .arg(year, 4, 10, QLatin1Char('0'));
 }
+
+AnsiString DateTimeToStr(TDateTime value)
+{
+    const double days = std::trunc(value.Val);
+    // Milliseconds of the day, rounded so that a whole second stored as 0.99999 shows as itself.
+    int64_t millis = static_cast<int64_t>(std::llround(std::fabs(value.Val - days) * 86400000.0));
+    if (millis >= 86400000) millis = 86399999;
+    const int64_t seconds = millis / 1000;
+    return FormatDate(TDateTime(days)) + QStringLiteral(" %1:%2:%3")
+                                             .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+                                             .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                                             .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}

@@ -41,3 +41,5 @@ bool DecodeDate(TDateTime date, int& year, int& month, int& day);
 TDateTime Now();
 // The date as dd/mm/yyyy; "/" is always the separator, whatever the session's locale.
 AnsiString FormatDate(TDateTime date);
+// The short date and the long time, "dd/mm/yyyy hh:nn:ss", whatever the session's locale.
+AnsiString DateTimeToStr(TDateTime value);

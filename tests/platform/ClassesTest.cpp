@@ -153,3 +153,45 @@ TEST(ControlsTest, EnabledAndVisibleAreTheWidgetsStates)
     control.SetVisible(false);
     EXPECT_FALSE(control.Visible());
 }
+
+namespace {
+
+class CountingThread : public TThread {
+public:
+    ~CountingThread() override
+    {
+        Terminate();
+        WaitFor();
+    }
+    std::atomic<int> passes{0};
+    std::atomic<bool> ended{false};
+
+protected:
+    void Execute() override
+    {
+        while (!Terminated()) ++passes;
+    }
+    void DoTerminate() override { ended = true; }
+};
+
+} // namespace
+
+TEST(TThreadTest, RunsOnlyAfterResumeAndEndsWhenTerminated)
+{
+    CountingThread thread;
+    EXPECT_FALSE(thread.Started());
+    thread.Resume();
+    thread.Resume(); // a second start does nothing
+    while (thread.passes == 0) std::this_thread::yield();
+    thread.Terminate();
+    thread.WaitFor();
+    EXPECT_TRUE(thread.Finished());
+    EXPECT_TRUE(thread.ended);
+}
+
+TEST(TThreadTest, NeverStartedThreadGoesAtOnce)
+{
+    CountingThread thread;
+    thread.WaitFor();
+    EXPECT_FALSE(thread.Finished());
+}

@@ -39,3 +39,10 @@ TEST(SysUtilsTest, DatesFormatWithSlashesWhateverTheLocale)
     int y = 0, m = 0, d = 0;
     EXPECT_FALSE(DecodeDate(TDateTime(std::numeric_limits<double>::quiet_NaN()), y, m, d));
 }
+
+TEST(SysUtilsTest, DateTimeTextIsShortDateAndLongTime)
+{
+    // Seconds are cut, not rounded: the milliseconds never show.
+    EXPECT_EQ(DateTimeToStr(EncodeDate(2024, 3, 9) + EncodeTime(7, 5, 3, 999)), QStringLiteral("09/03/2024 07:05:03"));
+    EXPECT_EQ(DateTimeToStr(EncodeDate(2024, 3, 9) + EncodeTime(23, 59, 59, 0)), QStringLiteral("09/03/2024 23:59:59"));
+}

@@ -1,0 +1,86 @@
+#include "QuilTcpServer.h"
+
+#include "SysUtils.h"
+
+#include <QFile>
+
+using quilbase::clsString;
+
+TQuilTcpServer::TQuilTcpServer(TComponent* owner) : TQuilTcpBase(owner) {}
+
+TQuilTcpServer::~TQuilTcpServer()
+{
+    Destroying();
+    serverThread_.reset();
+}
+
+bool TQuilTcpServer::CloseSocketServer()
+{
+    serverThread_.reset();
+    SetSocket(nullptr);
+    return true;
+}
+
+bool TQuilTcpServer::CreateSocketServer()
+{
+    CloseSocketServer();
+    return false;
+}
+
+void TQuilTcpServer::SetSocketServer(qsockets::clsSocketServer* server)
+{
+    CloseSocketServer();
+    SetSocket(server);
+    if (server) serverThread_ = std::make_unique<TServerThread>(server);
+}
+
+void TQuilTcpServer::SetLogFile(const AnsiString& name)
+{
+    if (name != logFile_) logFile_ = name;
+}
+
+void TQuilTcpServer::Log(const AnsiString& text)
+{
+    if (logFile_.isEmpty()) return;
+    const clsString line = ToClsString(DateTimeToStr(Now())) + "\t" + ToClsString(text) + "\r\n";
+    Lock();
+    QFile file(logFile_);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) file.write(line.c_str(), line.Length());
+    UnLock();
+}
+
+bool TQuilTcpServer::NotifyClients(int kind, const clsString& text)
+{
+    return serverThread_ && serverThread_->NotifyClients(kind, text);
+}
+
+bool TQuilTcpServer::Disconnect(const clsString& peer)
+{
+    Lock();
+    try {
+        if (serverThread_) {
+            quilbase::clsCStrings peers;
+            if (peer.Compare("*", quilbase::scExact) != 0) serverThread_->Peers(peers);
+            else peers.AddValue(peer);
+            for (int i = 0; i < peers.Count(); ++i) serverThread_->DisconnectPeer(peers.ValueAt(i));
+        }
+    } catch (...) {
+    }
+    UnLock();
+    return true;
+}
+
+bool TQuilTcpServer::PopNewClients()
+{
+    return serverThread_ && serverThread_->PopNewClients();
+}
+
+int TQuilTcpServer::GetClientsList(quilbase::clsStrings& list) const
+{
+    return serverThread_ ? serverThread_->GetClientsList(list) : 0;
+}
+
+AnsiString TQuilTcpServer::StatusMessage(const clsString& peer)
+{
+    return serverThread_ ? serverThread_->StatusMessage(peer) : AnsiString();
+}

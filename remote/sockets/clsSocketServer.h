@@ -1,0 +1,76 @@
+// clsSocketServer: a listening socket with a registry of the connections it accepted, each a
+// clsSocketClient made by the subclass's factory and kept under its peer text. Its own thread
+// can run an accept loop that ends when "exit" is posted; the TCP components run their own.
+//
+// The server's lock guards the registry, the changed flag and Accept. Callbacks (OnClientClosed)
+// run outside it, so a subclass may take its component's lock in them without inverting the
+// order component lock -> registry lock. Connections are deleted only by RemoveClient and Close,
+// from the thread that uses the server; a connection still read by a server thread is shut down
+// instead and goes at the next purge.
+#pragma once
+
+#include "clsCStrings.h"
+#include "clsCollection.h"
+#include "clsSocketClient.h"
+#include "clsStrings.h"
+
+#include <memory>
+
+namespace qsockets {
+
+class clsSocketServer : public clsSocket, public quilbase::clsThread {
+public:
+    static constexpr int kDefaultMaxClients = 256;
+
+    clsSocketServer(const clsString& addressText, int handle);
+    ~clsSocketServer() override;
+
+    bool Open(const clsString& host, int port, bool blocking, const clsString& binaryLogPath,
+              clsSocketFilterContext* context) override;
+    void Close() override;
+
+    virtual void RemoveClient(const clsString& peer);
+    // The connection for a newly accepted handle (its parent this server), or null to refuse it.
+    virtual clsSocketClient* CreateClient(int handle) = 0;
+    virtual bool Bind();
+    virtual bool Execute();
+    virtual bool OnClientClosed(clsSocket* client);
+
+    void Run() override { Execute(); }
+
+    clsSocketClient* Accept();
+    int ClientCount();
+    // No lock: a caller walking the registry holds Lock() around the walk.
+    clsSocketClient* ClientAt(int index);
+    bool TakeChanged();
+    int ListClients(quilbase::clsStrings& list);
+    void PurgeClosed();
+
+    bool Ssl() const { return ssl_; }
+    void SetFilterContext(clsSocketFilterContext* context) { filterContext_.reset(context); }
+
+    // One connection past the limit is accepted and closed at once.
+    int MaxClients() const { return maxClients_; }
+    void SetMaxClients(int count) { maxClients_ = count; }
+    // A connection that has not logged in and sends nothing for this long is closed (0: never).
+    int IdleTimeoutMs() const { return idleTimeoutMs_; }
+    void SetIdleTimeoutMs(int ms) { idleTimeoutMs_ = ms; }
+    // Set when server threads read the connections: Accept marks each one served before its own
+    // thread starts.
+    void SetServesConnections(bool serves) { servesConnections_ = serves; }
+
+protected:
+    bool AnyBusy();
+
+    using Registry = quilbase::clsCollection<clsSocketClient, clsString>;
+
+    bool ssl_ = false;
+    Registry clients_{true};
+    std::unique_ptr<clsSocketFilterContext> filterContext_;
+    bool changed_ = false;
+    int maxClients_ = kDefaultMaxClients;
+    int idleTimeoutMs_ = 300000;
+    bool servesConnections_ = false;
+};
+
+} // namespace qsockets
