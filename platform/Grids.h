@@ -28,6 +28,10 @@ constexpr int ssShift = 1;
 constexpr int ssAlt = 2;
 constexpr int ssCtrl = 4;
 
+// Grid options the adapter honours, at the class library's bit positions.
+constexpr int goRowMoving = 1 << 8;
+constexpr int goColMoving = 1 << 9;
+
 // Virtual key codes the grids react to.
 constexpr int VK_RETURN = 0x0D;
 constexpr int VK_UP = 0x26;
@@ -72,6 +76,10 @@ public:
     void SetEditorMode(bool show);
     // The editor's own widget while it is shown, else null.
     QWidget* InplaceEditor() const;
+
+    // Dragging a fixed-column cell moves its row, a fixed-row cell its column, when allowed here.
+    int Options() const { return options_; }
+    void SetOptions(int options) { options_ = options; }
 
     // Whole-row selection in place of cell selection.
     bool RowSelect() const { return rowSelect_; }
@@ -134,6 +142,7 @@ private:
     int defaultColWidth_ = 64;
     int defaultRowHeight_ = 24;
     bool rowSelect_ = false;
+    int options_ = 0;
     // Set while the adapter moves the view's current cell itself.
     bool focusing_ = false;
 };

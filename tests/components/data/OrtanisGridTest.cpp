@@ -455,4 +455,55 @@ TEST_F(GridTest, DoubleClickOnATitleBorderFitsTheColumn)
     EXPECT_EQ(grid.ColWidths(2), expected);
 }
 
+// Real presses on the fixed cells, moves and releases, as a user drags.
+TEST_F(GridTest, MouseDragsOnTheFixedCellsMoveRowsAndColumns)
+{
+    ASSERT_TRUE(archive.CreateTable(Table("Voci", "idVoce,Nome,Ordine", "LTL", 0)));
+    for (int i = 0; i < 6; ++i) {
+        const int handle = archive.SqlQuery("select * from Voci", "");
+        ASSERT_GE(archive.SqlNewDataRow(handle, false), 0);
+        archive.SqlSetTextFieldByName(handle, "Nome", std::string(1, static_cast<char>('a' + i)).c_str(), -1);
+        archive.SqlSetIntFieldByName(handle, "Ordine", i, -1);
+        archive.SqlClose(handle);
+    }
+    units.SetSql("select * from Voci order by Ordine");
+    Open("idVoce");
+    grid.SetRowMovingField("Ordine");
+    grid.Widget()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.Widget()));
+    QWidget* area = View()->viewport();
+    const auto centre = [this](int col, int row) {
+        const TRect r = grid.CellRect(col, row);
+        return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    };
+    const auto drag = [&](QPoint from, QPoint to) {
+        QTest::mousePress(area, Qt::LeftButton, {}, from);
+        QTest::mouseMove(area, to);
+        QTest::mouseRelease(area, Qt::LeftButton, {}, to);
+    };
+
+    // Without the options a press on a row number only selects, as before.
+    drag(centre(0, 5), centre(0, 2));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c", "d", "e", "f"}));
+
+    grid.SetOptions(goRowMoving | goColMoving);
+    drag(centre(0, 5), centre(0, 2));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "e", "b", "c", "d", "f"}));
+    std::vector<int> order;
+    for (int r = 0; r < 6; ++r) order.push_back(units.GetIntFieldByName("Ordine", r, -1));
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+
+    // A release past the last row lands on the last row; a release where it started moves nothing.
+    drag(centre(0, 1), QPoint(centre(0, 1).x(), area->height() - 1));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"e", "b", "c", "d", "f", "a"}));
+    drag(centre(0, 3), centre(0, 3));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"e", "b", "c", "d", "f", "a"}));
+
+    // A title dragged onto another moves the field; a data cell starts no drag.
+    drag(centre(2, 0), centre(1, 0));
+    EXPECT_EQ(Row(0), (std::vector<std::string>{" Ordine", " Nome"}));
+    drag(centre(1, 3), centre(2, 3));
+    EXPECT_EQ(Row(0), (std::vector<std::string>{" Ordine", " Nome"}));
+}
+
 } // namespace
