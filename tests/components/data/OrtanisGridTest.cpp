@@ -135,6 +135,31 @@ TEST_F(GridTest, LinkedFieldsShowTheirTextsItalicAndLeftAligned)
     EXPECT_GT(std::stoi(number.Calls("TextOut")[0].substr(8)), 150);
 }
 
+// Shown texts are kept between repaints; whatever the grid hears of a change reads them again.
+TEST_F(GridTest, KeptTextsFollowEveryChangeTheGridHears)
+{
+    archive.SetLinkedFields("Unita", "idCondominio=Unita.idUnita:Nome");
+    Open("idUnita");
+    EXPECT_EQ(Row(4), (std::vector<std::string>{"b", "d", "1"}));
+
+    // A change of the current row through the dataset is heard.
+    EXPECT_EQ(Row(2)[1], "b");
+    units.SetCurrentRow(1);
+    units.SetTextFieldByName("Nome", "bb", 1, -1);
+    EXPECT_EQ(Row(2)[1], "bb");
+
+    // Behind the grid's back the text stays until the grid hears of it.
+    EXPECT_EQ(Row(3)[1], "c");
+    archive.SqlExecute("update Unita set Nome='c2' where idUnita=3");
+    EXPECT_EQ(Row(3)[1], "c");
+    units.Refresh(nmDataChanged);
+    EXPECT_EQ(Row(3)[1], "c2");
+
+    // An edit in the grid shows at once.
+    grid.SetEditText(3, 1, "7");
+    EXPECT_EQ(Row(1)[2], "7");
+}
+
 TEST_F(GridTest, EvenRowsCarryTheStripeExceptTheCurrentCell)
 {
     Open();
