@@ -67,6 +67,8 @@ TfrmAsk::TfrmAsk(QWidget* parent) : QDialog(parent)
     tlb->setToolButtonStyle(Qt::ToolButtonTextOnly);
     actOk = tlb->addAction(QStringLiteral("ok"));
     actOk->setToolTip(QStringLiteral("conferma la duplicazione"));
+    // The button names its own hint; the action keeps the longer one.
+    if (QWidget* cmdOk = tlb->widgetForAction(actOk)) cmdOk->setToolTip(QStringLiteral("conferma"));
     actCancel = tlb->addAction(QStringLiteral("annulla"));
     actCancel->setToolTip(QStringLiteral("annulla"));
     connect(actOk, &QAction::triggered, this, [this] { actOkExecute(); });

@@ -77,7 +77,6 @@ void TfrmSceltaLista::PrepareList(const clsString& caption, const clsString& exp
     result_ = -1;
     lst->show();
     grd.Widget()->hide();
-    txtFiltro->hide();
     lst->setSelectionMode(multiple ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
     items_ = items;
     lst->clear();
@@ -94,7 +93,6 @@ bool TfrmSceltaLista::PrepareQuery(TOrtanisArchive* archive, const clsString& ca
     result_ = -1;
     lst->hide();
     grd.Widget()->show();
-    txtFiltro->show();
     baseQuery_ = query;
     tbl.SetSql(query);
     keyField_ = keyField;
@@ -132,8 +130,8 @@ void TfrmSceltaLista::actOkExecute()
         result_ = tbl.GetIntFieldByName(keyField_, tbl.GetCurrentRow(), -1);
         tbl.SetConnected(false);
     } else {
-        result_ = lst->currentRow();
-        if (result_ >= 0 && !lst->currentItem()->isSelected() && lst->selectedItems().isEmpty()) result_ = -1;
+        // A current entry that is not selected is no choice.
+        result_ = lst->currentItem() && lst->currentItem()->isSelected() ? lst->currentRow() : -1;
         if (selection_)
             for (int i = 0; i < lst->count(); ++i)
                 if (lst->item(i)->isSelected()) selection_->AddValue(i);

@@ -1,9 +1,8 @@
 // The list chooser as a real modal window: list mode with one or several choices and the
 // explanations, query mode with its grid and its filter, and one chooser at a time.
-#include "AppTestSupport.h"
+#include "CalculationFixtures.h"
 #include "ModalWindows.h"
 #include "TfrmSceltaLista.h"
-#include "clsMibo.h"
 #include "clsWindowDialogs.h"
 
 #include <QAction>
@@ -97,25 +96,17 @@ TEST_F(ListChooser, SeveralChoicesGiveTheirCountAndIndexesAndCancellingNone)
     EXPECT_EQ(selection.Count(), 0);
 }
 
-class QueryChooser : public ListChooser {
+class QueryChooser : public calctest::Calculation {
 protected:
     void SetUp() override
     {
-        program.SetArchiveComponent(&archive);
-        program.NewArchive(dir.File("scelta.dat"));
-        program.OpenArchive(dir.File("scelta.dat"));
-        ASSERT_TRUE(archive.GetConnected());
-        for (const char* name : {"Via Roma 1", "L'Aquila centro", "Corso Italia 9"}) {
-            const int cursor = archive.SqlQuery("select * from Condomini", "");
-            archive.SqlNewDataRow(cursor, false);
-            archive.SqlSetTextFieldByName(cursor, "Nome", name, -1);
-            ids.push_back(archive.SqlGetIntFieldByName(cursor, "idCondominio", -1));
-            archive.SqlClose(cursor);
-        }
+        Calculation::SetUp();
+        if (HasFatalFailure()) return;
+        for (const char* name : {"Via Roma 1", "L'Aquila centro", "Corso Italia 9"})
+            ids.push_back(Add("Condomini", "idCondominio", {{"Nome", name}}));
     }
 
-    clsMibo program;
-    RecordingArchive archive;
+    clsWindowDialogs dialogs;
     std::vector<int> ids;
 };
 

@@ -58,6 +58,21 @@ protected:
 
     QTableView* View() { return static_cast<QTableView*>(grid.Widget()); }
 
+    // Six items "a" to "f" with the order field counting from 0, shown in its order.
+    void OpenOrderedItems()
+    {
+        ASSERT_TRUE(archive.CreateTable(Table("Voci", "idVoce,Nome,Ordine", "LTL", 0)));
+        for (int i = 0; i < 6; ++i) {
+            const int handle = archive.SqlQuery("select * from Voci", "");
+            ASSERT_GE(archive.SqlNewDataRow(handle, false), 0);
+            archive.SqlSetTextFieldByName(handle, "Nome", std::string(1, static_cast<char>('a' + i)).c_str(), -1);
+            archive.SqlSetIntFieldByName(handle, "Ordine", i, -1);
+            archive.SqlClose(handle);
+        }
+        units.SetSql("select * from Voci order by Ordine");
+        Open("idVoce");
+    }
+
     TOrtanisDataSource source{nullptr};
     TOrtanisGrid grid{nullptr};
 };
@@ -399,16 +414,8 @@ TEST_F(GridTest, ClipboardTextIsPasted)
 
 TEST_F(GridTest, DraggingARowRenumbersTheOrderField)
 {
-    ASSERT_TRUE(archive.CreateTable(Table("Voci", "idVoce,Nome,Ordine", "LTL", 0)));
-    for (int i = 0; i < 6; ++i) {
-        const int handle = archive.SqlQuery("select * from Voci", "");
-        ASSERT_GE(archive.SqlNewDataRow(handle, false), 0);
-        archive.SqlSetTextFieldByName(handle, "Nome", std::string(1, static_cast<char>('a' + i)).c_str(), -1);
-        archive.SqlSetIntFieldByName(handle, "Ordine", i, -1);
-        archive.SqlClose(handle);
-    }
-    units.SetSql("select * from Voci order by Ordine");
-    Open("idVoce");
+    OpenOrderedItems();
+    if (HasFatalFailure()) return;
 
     // Without an order field nothing changes.
     grid.MoveRow(5, 2);
@@ -483,16 +490,8 @@ TEST_F(GridTest, DoubleClickOnATitleBorderFitsTheColumn)
 // Real presses on the fixed cells, moves and releases, as a user drags.
 TEST_F(GridTest, MouseDragsOnTheFixedCellsMoveRowsAndColumns)
 {
-    ASSERT_TRUE(archive.CreateTable(Table("Voci", "idVoce,Nome,Ordine", "LTL", 0)));
-    for (int i = 0; i < 6; ++i) {
-        const int handle = archive.SqlQuery("select * from Voci", "");
-        ASSERT_GE(archive.SqlNewDataRow(handle, false), 0);
-        archive.SqlSetTextFieldByName(handle, "Nome", std::string(1, static_cast<char>('a' + i)).c_str(), -1);
-        archive.SqlSetIntFieldByName(handle, "Ordine", i, -1);
-        archive.SqlClose(handle);
-    }
-    units.SetSql("select * from Voci order by Ordine");
-    Open("idVoce");
+    OpenOrderedItems();
+    if (HasFatalFailure()) return;
     grid.SetRowMovingField("Ordine");
     grid.Widget()->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.Widget()));
