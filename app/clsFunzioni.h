@@ -1,4 +1,5 @@
-// clsFunzioni: the millesimal calculation of one condominium. It reaches the data only through
+// clsFunzioni: the millesimal calculation of one condominium, the copies of a condominium and of
+// its records, and the report modes' questions and captions. It reaches the data only through
 // the archive component it is given and keeps nothing between calls but the formula failures of
 // the current recalculation, which the caller shows in place of a plain "Ok".
 #pragma once
@@ -14,7 +15,6 @@ class clsDialogs;
 class clsFunzioni {
 public:
     using clsString = quilbase::clsString;
-
     using clsCInts = quilbase::clsCInts;
 
     // Not owned; set once by the main window.
