@@ -1,19 +1,27 @@
-// clsFunzioni: the millesimal calculation of one condominium. It reaches the data only through
+// clsFunzioni: the millesimal calculation of one condominium, the copies of a condominium and of
+// its records, and the report modes' questions and captions. It reaches the data only through
 // the archive component it is given and keeps nothing between calls but the formula failures of
 // the current recalculation, which the caller shows in place of a plain "Ok".
 #pragma once
 
 #include "OrtanisArchive.h"
+#include "clsCStrings.h"
 
 #include <string>
 #include <vector>
 
+class clsDialogs;
+
 class clsFunzioni {
 public:
     using clsString = quilbase::clsString;
+    using clsCInts = quilbase::clsCInts;
 
     // Not owned; set once by the main window.
     TOrtanisArchive* Archive = nullptr;
+    // Not owned; the questions of the copy of coefficients and of the print type. Without it
+    // they count as cancelled.
+    clsDialogs* Dialogs = nullptr;
 
     // A formula the evaluator refused: where it was, its text and the evaluator's message.
     struct FormulaFailure {
@@ -38,6 +46,36 @@ public:
 
     clsString GetGroupTree(int idGruppo, bool includeSelf);
     void SetUnitParameters(int idUnita);
+
+    // ---- copies ----
+    // A target of 0 keeps a copy in the condominium of its source. Keys come back, or the
+    // negative result of the copy that failed. Old and new keys are filled in pairs.
+
+    // The new condominium (whole or settings only) or, copying coefficients, the condominium
+    // chosen for them; 0 or -1 when the user cancels.
+    int Duplicate(int idCondominio, bool whole, bool copyCoefficients, const clsString& name);
+    int DuplicateCoefficient(int id, int target, bool whole, clsCInts& oldValues, clsCInts& newValues);
+    int DuplicateParameter(int id, int target);
+    int DuplicatePerson(int id, int target);
+    int DuplicateUnitGroupLink(int id, int target);
+    int DuplicateGroupTree(int id, const clsString& name, int newParent, int target, clsCInts& oldKeys,
+                           clsCInts& newKeys, bool withUnits);
+    int DuplicateGroup(int id, int target, clsCInts& oldKeys, clsCInts& newKeys, bool withUnits);
+    int DuplicateUnit(int id, int target, clsCInts& oldPortions, clsCInts& newPortions);
+    int DuplicatePortion(int id, int target);
+    int DuplicateTable(int id, int target, bool withMillesimi);
+    int DuplicateDocument(int id, int target);
+    // Moves the field of the condominium's rows from each old key to its new key.
+    void UpdateField(const clsString& table, const clsString& field, const clsCInts& oldKeys, const clsCInts& newKeys,
+                     int idCondominio);
+
+    // ---- report modes ----
+    // Kind 0 a report of units, 1 of portions; the report mode, 8 when nothing was chosen.
+    int ChoosePrintType(int kind);
+    // The unit, the two captions and the short name of a report mode 0 to 7; other modes
+    // change nothing and give false.
+    static bool GetQuantityCaptions(int mode, clsString& unit, clsString& weightedCaption, clsString& shortName,
+                                    clsString& virtualCaption);
 
     const std::vector<FormulaFailure>& Failures() const { return failures_; }
     void ClearFailures() { failures_.clear(); }
@@ -74,6 +112,9 @@ private:
     // The formula's value, 0 when empty or refused; a refusal is collected under where.
     double Evaluate(const clsString& formula, const std::string& where);
     void AppendGroupTree(int idGruppo, clsString& list, std::vector<int>& visited);
+    // seen holds the groups already copied by the same call and their copies.
+    int CopyGroupTree(int id, const clsString& name, int newParent, int target, clsCInts& oldKeys, clsCInts& newKeys,
+                      bool withUnits, std::vector<int>& seen);
 
     std::vector<FormulaFailure> failures_;
 };

@@ -4,6 +4,8 @@
 
 #include "clsVCLApplication.h"
 
+class clsDialogs;
+
 class clsMibo : public clsVCLApplication {
 public:
     // The schema release a new or upgraded archive carries.
@@ -23,6 +25,12 @@ public:
     // value followed by a tab. Windows-1252 bytes.
     static quilbase::clsString CategorySeed();
 
+    // Not owned; the list chooser of ChooseFormula. Without it nothing is chosen.
+    void SetDialogs(clsDialogs* dialogs) { dialogs_ = dialogs; }
+    clsDialogs* Dialogs() const { return dialogs_; }
+    // The formula of the millesimal-table template the user picks; empty when none is picked.
+    quilbase::clsString ChooseFormula();
+
 private:
     // Creates one table of the schema by name with its key, order and linked fields.
     void CreateSchemaTable(const char* name);
@@ -33,4 +41,6 @@ private:
     static const char* SchemaLinkedFields(const char* table);
     // The fixed list of coefficient ambits with their labels.
     static const char* SchemaAmbits();
+
+    clsDialogs* dialogs_ = nullptr;
 };

@@ -12,6 +12,8 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
+#include <algorithm>
+
 namespace gridadapter {
 
 // The drawn grid's cells as a Qt model: row r and column c are the grid's own coordinates.
@@ -212,7 +214,50 @@ protected:
     void mousePressEvent(QMouseEvent* event) override
     {
         MouseDown(event);
+        if (StartDrag(event)) return event->accept();
         QTableView::mousePressEvent(event);
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (drag_ == Drag::None) return QTableView::mouseMoveEvent(event);
+        const int target = DragTarget(event->position().toPoint());
+        if (target != dragTo_) {
+            dragTo_ = target;
+            viewport()->update();
+        }
+        event->accept();
+    }
+
+    // The move happens on release, through the grid's own handler, as in the class library.
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (drag_ == Drag::None) return QTableView::mouseReleaseEvent(event);
+        const Drag drag = drag_;
+        const int to = DragTarget(event->position().toPoint());
+        drag_ = Drag::None;
+        viewport()->update();
+        event->accept();
+        if (to == dragFrom_) return;
+        if (drag == Drag::Row) grid_->MoveRow(dragFrom_, to);
+        else grid_->MoveColumn(dragFrom_, to);
+    }
+
+    // The place a dragged row or column would land shows as a line.
+    void paintEvent(QPaintEvent* event) override
+    {
+        QTableView::paintEvent(event);
+        if (drag_ == Drag::None || dragTo_ == dragFrom_) return;
+        QPainter painter(viewport());
+        painter.setPen(QPen(Qt::black, 2));
+        const bool before = dragTo_ < dragFrom_;
+        if (drag_ == Drag::Row) {
+            const int y = rowViewportPosition(dragTo_) + (before ? 0 : rowHeight(dragTo_));
+            painter.drawLine(0, y, viewport()->width(), y);
+        } else {
+            const int x = columnViewportPosition(dragTo_) + (before ? 0 : columnWidth(dragTo_));
+            painter.drawLine(x, 0, x, viewport()->height());
+        }
     }
 
     // Qt's double-click event stands for the second press, so the grid hears that press first.
@@ -236,6 +281,43 @@ protected:
     }
 
 private:
+    enum class Drag { None, Row, Column };
+
+    // A left press on a fixed-column cell of a data row starts a row drag, on a fixed-row cell
+    // of a data column a column drag, when the grid's options allow them.
+    bool StartDrag(const QMouseEvent* event)
+    {
+        drag_ = Drag::None;
+        const QModelIndex at = indexAt(event->position().toPoint());
+        if (event->button() != Qt::LeftButton || !at.isValid() || !grid_->Model()) return false;
+        const bool fixedCol = at.column() < grid_->FixedCols();
+        const bool fixedRow = at.row() < grid_->FixedRows();
+        if ((grid_->Options() & goRowMoving) && fixedCol && !fixedRow) {
+            drag_ = Drag::Row;
+            dragFrom_ = at.row();
+        } else if ((grid_->Options() & goColMoving) && fixedRow && !fixedCol) {
+            drag_ = Drag::Column;
+            dragFrom_ = at.column();
+        } else {
+            return false;
+        }
+        dragTo_ = dragFrom_;
+        return true;
+    }
+
+    // The row or column under the point, kept within the non-fixed ones.
+    int DragTarget(const QPoint& point) const
+    {
+        if (drag_ == Drag::Row) {
+            int row = rowAt(point.y());
+            if (row < 0) row = point.y() < 0 ? grid_->FixedRows() : grid_->RowCount() - 1;
+            return std::max(row, grid_->FixedRows());
+        }
+        int col = columnAt(point.x());
+        if (col < 0) col = point.x() < 0 ? grid_->FixedCols() : grid_->ColCount() - 1;
+        return std::max(col, grid_->FixedCols());
+    }
+
     void MouseDown(const QMouseEvent* event)
     {
         const int button = event->button() == Qt::RightButton ? 1 : event->button() == Qt::MiddleButton ? 2 : 0;
@@ -266,6 +348,9 @@ private:
 
     TCustomGrid* grid_;
     GridDelegate* delegate_ = nullptr;
+    Drag drag_ = Drag::None;
+    int dragFrom_ = -1;
+    int dragTo_ = -1;
 };
 
 } // namespace gridadapter

@@ -23,6 +23,10 @@ constexpr int gdSelected = 1;
 constexpr int gdFocused = 2;
 constexpr int gdFixed = 4;
 
+// Grid options the adapter honours, at the class library's bit positions.
+constexpr int goRowMoving = 1 << 8;
+constexpr int goColMoving = 1 << 9;
+
 enum TEditStyle { esSimple = 0, esEllipsis, esPickList };
 
 class TCustomGrid : public TWinControl {
@@ -61,6 +65,10 @@ public:
     void SetEditorMode(bool show);
     // The editor's own widget while it is shown, else null.
     QWidget* InplaceEditor() const;
+
+    // Dragging a fixed-column cell moves its row, a fixed-row cell its column, when allowed here.
+    int Options() const { return options_; }
+    void SetOptions(int options) { options_ = options; }
 
     // Whole-row selection in place of cell selection.
     bool RowSelect() const { return rowSelect_; }
@@ -123,6 +131,7 @@ private:
     int defaultColWidth_ = 64;
     int defaultRowHeight_ = 24;
     bool rowSelect_ = false;
+    int options_ = 0;
     // Set while the adapter moves the view's current cell itself.
     bool focusing_ = false;
 };

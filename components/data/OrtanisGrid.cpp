@@ -136,6 +136,7 @@ void TOrtanisGrid::ShowData()
     try {
         SetEditorMode(false);
         updating_ = true;
+        texts_.clear();
         columns_.clear();
         captions_.clear();
         names_.clear();
@@ -194,6 +195,16 @@ clsString TOrtanisGrid::ShownText(TOrtanisDataSet* dataSet, int k, int r)
     return dataSet->GetLinkedFieldValue(name, key);
 }
 
+const std::vector<AnsiString>& TOrtanisGrid::RowTexts(TOrtanisDataSet* dataSet, int r)
+{
+    const auto kept = texts_.find(r);
+    if (kept != texts_.end()) return kept->second;
+    std::vector<AnsiString> texts;
+    if (r < dataSet->GetRowCount())
+        for (size_t k = 0; k < columns_.size(); ++k) texts.push_back(ToAnsiString(ShownText(dataSet, static_cast<int>(k), r)));
+    return texts_[r] = std::move(texts);
+}
+
 AnsiString TOrtanisGrid::GetEditText(int col, int row)
 {
     try {
@@ -201,7 +212,10 @@ AnsiString TOrtanisGrid::GetEditText(int col, int row)
         if (!dataSet || columns_.empty()) return {};
         const int r = row - FixedRows();
         const int k = col - FixedCols();
-        if (r >= 0 && k >= 0) return FieldOf(k) >= 0 ? ToAnsiString(ShownText(dataSet, k, r)) : AnsiString();
+        if (r >= 0 && k >= 0) {
+            const std::vector<AnsiString>& texts = RowTexts(dataSet, r);
+            return k < static_cast<int>(texts.size()) ? texts[static_cast<size_t>(k)] : AnsiString();
+        }
         if (r == -1) return k >= 0 && k < static_cast<int>(captions_.size()) ? ToAnsiString(captions_[k]) : AnsiString();
         if (k == -1 && showRowNumber_) return QString::number(r + 1);
     } catch (...) {
@@ -251,6 +265,7 @@ bool TOrtanisGrid::NotifyMe(const clsNotifyMessage* message)
 {
     if (!message || !notify_ || !notify_->Enabled()) return false;
     try {
+        if (message->Kind != nmCursorWillChange && message->Kind != nmCursorChanged) texts_.clear();
         const bool editorWasVisible = EditorMode();
         switch (message->Kind) {
         case nmDisconnected:
@@ -316,6 +331,8 @@ bool TOrtanisGrid::EnableUpdates(bool value)
     if (!notify_) return false;
     const bool previous = notify_->Enabled();
     notify_->SetEnabled(value);
+    // What changed while the grid was deaf is read again.
+    if (value) texts_.clear();
     return previous;
 }
 
@@ -415,6 +432,7 @@ int TOrtanisGrid::SetLinkedFieldValue(TOrtanisDataSet* dataSet, int k, const cls
         }
         if (dataSet->GetCurrentRow() < 0) dataSet->NewDataRow(true, false);
         dataSet->SetTextFieldByColumn(FieldOf(k), value, r, -1);
+        texts_.erase(r);
         return 1;
     } catch (...) {
         return 0;

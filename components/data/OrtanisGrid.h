@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TOrtanisDataSet;
@@ -90,6 +91,8 @@ private:
     // Reloads the linked field of data column k for row r and gives the shown text of the key.
     clsString ShownText(TOrtanisDataSet* dataSet, int k, int r);
     void FollowCursor(bool editorWasVisible);
+    // The shown texts of dataset row r, read once and kept until the data may have changed.
+    const std::vector<AnsiString>& RowTexts(TOrtanisDataSet* dataSet, int r);
 
     TOrtanisDataSource* source_ = nullptr;
     clsString hiddenColumns_;
@@ -108,5 +111,8 @@ private:
     clsString types_;
     std::vector<int> columns_;
     std::set<std::string> linked_;
+    // Reading a linked text runs a query; a repaint shows these instead. Emptied on every
+    // rebuild, edit and notification but the cursor's moves.
+    std::unordered_map<int, std::vector<AnsiString>> texts_;
     std::unique_ptr<clsComponentNotify> notify_;
 };

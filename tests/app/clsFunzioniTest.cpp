@@ -1,9 +1,6 @@
 // The millesimal calculation on condominiums built through the archive component: a worked
 // example checked value by value, the two roundings, the forcing cases and the mended faults.
-#include "AppTestSupport.h"
-#include "WorkedCondominium.h"
-#include "clsFunzioni.h"
-#include "clsMibo.h"
+#include "CalculationFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -14,90 +11,7 @@
 #include <variant>
 
 using namespace apptest;
-
-namespace {
-
-class Calculation : public ScratchHome {
-protected:
-    void SetUp() override
-    {
-        program.SetArchiveComponent(&archive);
-        program.NewArchive(dir.File("calcolo.dat"));
-        program.OpenArchive(dir.File("calcolo.dat"));
-        ASSERT_TRUE(archive.GetConnected());
-        calc.Archive = &archive;
-    }
-
-    // Appends a row and answers its new key (the table's first field).
-    int Add(const char* table, const char* key, std::initializer_list<std::pair<const char*, Value>> values)
-    {
-        return AddRow(archive, table, key, values);
-    }
-
-    double Get(const std::string& sql, double fallback = -12345)
-    {
-        return archive.QueryDouble(sql.c_str(), fallback, false);
-    }
-
-    // The coefficient row of one unit or portion.
-    void SetFactor(int coefficient, const char* key, int id, const char* formula, int listValue = 0)
-    {
-        apptest::SetFactor(archive, coefficient, key, id, formula, listValue);
-    }
-
-    // "Millesimi" of one unit in one table, and the same for the other field.
-    double Mill(int table, int unit, const char* field = "Millesimi")
-    {
-        return Get("select " + std::string(field) + " from Millesimi where idTabella=" + std::to_string(table) +
-                   " and idUnita=" + std::to_string(unit));
-    }
-
-    // Fails every sort when asked, as an engine error inside the coefficients' walk would.
-    class CalcArchive : public RecordingArchive {
-    public:
-        bool failSort = false;
-        int SqlSort(int handle, const clsString& order) override
-        {
-            if (failSort) throw std::runtime_error("sort failed");
-            return RecordingArchive::SqlSort(handle, order);
-        }
-    };
-
-    clsMibo program;
-    CalcArchive archive;
-    clsFunzioni calc;
-};
-
-} // namespace
-
-namespace {
-
-// The worked condominium of WorkedCondominium.h.
-class WorkedCondominium : public Calculation, protected WorkedIds {
-protected:
-    void SetUp() override
-    {
-        Calculation::SetUp();
-        if (HasFatalFailure()) return;
-        static_cast<WorkedIds&>(*this) = BuildWorkedCondominium(archive, calc);
-    }
-
-    double Field(const char* table, const char* key, int id, const char* field)
-    {
-        return Get(std::string("select ") + field + " from " + table + " where " + key + "=" + std::to_string(id));
-    }
-
-    double Factor(int coefficient, const char* key, int id)
-    {
-        return Get("select Valore from Ragguaglio where idCoefficiente=" + std::to_string(coefficient) + " and " +
-                   key + "=" + std::to_string(id));
-    }
-
-};
-
-constexpr double kTol = 1e-9;
-
-} // namespace
+using namespace calctest;
 
 TEST_F(WorkedCondominium, PortionsUnitsGroupsAndCondominium)
 {

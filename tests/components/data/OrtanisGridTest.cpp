@@ -58,6 +58,21 @@ protected:
 
     QTableView* View() { return static_cast<QTableView*>(grid.Widget()); }
 
+    // Six items "a" to "f" with the order field counting from 0, shown in its order.
+    void OpenOrderedItems()
+    {
+        ASSERT_TRUE(archive.CreateTable(Table("Voci", "idVoce,Nome,Ordine", "LTL", 0)));
+        for (int i = 0; i < 6; ++i) {
+            const int handle = archive.SqlQuery("select * from Voci", "");
+            ASSERT_GE(archive.SqlNewDataRow(handle, false), 0);
+            archive.SqlSetTextFieldByName(handle, "Nome", std::string(1, static_cast<char>('a' + i)).c_str(), -1);
+            archive.SqlSetIntFieldByName(handle, "Ordine", i, -1);
+            archive.SqlClose(handle);
+        }
+        units.SetSql("select * from Voci order by Ordine");
+        Open("idVoce");
+    }
+
     TOrtanisDataSource source{nullptr};
     TOrtanisGrid grid{nullptr};
 };
@@ -133,6 +148,31 @@ TEST_F(GridTest, LinkedFieldsShowTheirTextsItalicAndLeftAligned)
     EXPECT_FALSE(number.Font.Style & fsItalic);
     ASSERT_FALSE(number.Calls("TextOut").empty());
     EXPECT_GT(std::stoi(number.Calls("TextOut")[0].substr(8)), 150);
+}
+
+// Shown texts are kept between repaints; whatever the grid hears of a change reads them again.
+TEST_F(GridTest, KeptTextsFollowEveryChangeTheGridHears)
+{
+    archive.SetLinkedFields("Unita", "idCondominio=Unita.idUnita:Nome");
+    Open("idUnita");
+    EXPECT_EQ(Row(4), (std::vector<std::string>{"b", "d", "1"}));
+
+    // A change of the current row through the dataset is heard.
+    EXPECT_EQ(Row(2)[1], "b");
+    units.SetCurrentRow(1);
+    units.SetTextFieldByName("Nome", "bb", 1, -1);
+    EXPECT_EQ(Row(2)[1], "bb");
+
+    // Behind the grid's back the text stays until the grid hears of it.
+    EXPECT_EQ(Row(3)[1], "c");
+    archive.SqlExecute("update Unita set Nome='c2' where idUnita=3");
+    EXPECT_EQ(Row(3)[1], "c");
+    units.Refresh(nmDataChanged);
+    EXPECT_EQ(Row(3)[1], "c2");
+
+    // An edit in the grid shows at once.
+    grid.SetEditText(3, 1, "7");
+    EXPECT_EQ(Row(1)[2], "7");
 }
 
 TEST_F(GridTest, EvenRowsCarryTheStripeExceptTheCurrentCell)
@@ -374,16 +414,8 @@ TEST_F(GridTest, ClipboardTextIsPasted)
 
 TEST_F(GridTest, DraggingARowRenumbersTheOrderField)
 {
-    ASSERT_TRUE(archive.CreateTable(Table("Voci", "idVoce,Nome,Ordine", "LTL", 0)));
-    for (int i = 0; i < 6; ++i) {
-        const int handle = archive.SqlQuery("select * from Voci", "");
-        ASSERT_GE(archive.SqlNewDataRow(handle, false), 0);
-        archive.SqlSetTextFieldByName(handle, "Nome", std::string(1, static_cast<char>('a' + i)).c_str(), -1);
-        archive.SqlSetIntFieldByName(handle, "Ordine", i, -1);
-        archive.SqlClose(handle);
-    }
-    units.SetSql("select * from Voci order by Ordine");
-    Open("idVoce");
+    OpenOrderedItems();
+    if (HasFatalFailure()) return;
 
     // Without an order field nothing changes.
     grid.MoveRow(5, 2);
@@ -453,6 +485,49 @@ TEST_F(GridTest, DoubleClickOnATitleBorderFitsTheColumn)
     const TRect next = grid.CellRect(3, 0);
     QTest::mouseDClick(area, Qt::LeftButton, {}, QPoint(next.Left + 3, next.Top + 5));
     EXPECT_EQ(grid.ColWidths(2), expected);
+}
+
+// Real presses on the fixed cells, moves and releases, as a user drags.
+TEST_F(GridTest, MouseDragsOnTheFixedCellsMoveRowsAndColumns)
+{
+    OpenOrderedItems();
+    if (HasFatalFailure()) return;
+    grid.SetRowMovingField("Ordine");
+    grid.Widget()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.Widget()));
+    QWidget* area = View()->viewport();
+    const auto centre = [this](int col, int row) {
+        const TRect r = grid.CellRect(col, row);
+        return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    };
+    const auto drag = [&](QPoint from, QPoint to) {
+        QTest::mousePress(area, Qt::LeftButton, {}, from);
+        QTest::mouseMove(area, to);
+        QTest::mouseRelease(area, Qt::LeftButton, {}, to);
+    };
+
+    // Without the options a press on a row number only selects, as before.
+    drag(centre(0, 5), centre(0, 2));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c", "d", "e", "f"}));
+
+    grid.SetOptions(goRowMoving | goColMoving);
+    drag(centre(0, 5), centre(0, 2));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "e", "b", "c", "d", "f"}));
+    std::vector<int> order;
+    for (int r = 0; r < 6; ++r) order.push_back(units.GetIntFieldByName("Ordine", r, -1));
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+
+    // A release past the last row lands on the last row; a release where it started moves nothing.
+    drag(centre(0, 1), QPoint(centre(0, 1).x(), area->height() - 1));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"e", "b", "c", "d", "f", "a"}));
+    drag(centre(0, 3), centre(0, 3));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"e", "b", "c", "d", "f", "a"}));
+
+    // A title dragged onto another moves the field; a data cell starts no drag.
+    drag(centre(2, 0), centre(1, 0));
+    EXPECT_EQ(Row(0), (std::vector<std::string>{" Ordine", " Nome"}));
+    drag(centre(1, 3), centre(2, 3));
+    EXPECT_EQ(Row(0), (std::vector<std::string>{" Ordine", " Nome"}));
 }
 
 } // namespace
