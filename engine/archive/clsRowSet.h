@@ -336,7 +336,11 @@ private:
     std::shared_ptr<clsRowSet*> alive_;
     std::unique_ptr<clsKeyIndex> keys_;
     // linked fields, master sources and row text
-    quilbase::clsCollection<clsLinkedField, clsString> linkedFields_;
+    // Made from linkedDefinitions_ when one is first asked for: most cursors never read one.
+    mutable quilbase::clsCollection<clsLinkedField, clsString> linkedFields_;
+    mutable clsString linkedDefinitions_;
+    mutable bool linkedPending_ = false;
+    void MakeLinkedFields() const;
     clsString ownLinkedFields_;
     // The row whose key column holds key, moving the current row there; -1 when none.
     int FindKeyRow(int column, int key);
