@@ -44,6 +44,7 @@ clsRowSet::~clsRowSet()
 
 void clsRowSet::Clear()
 {
+    ForgetKeys(-1);
     rows_.Clear(true, false);
     sourceToken_.reset();
     columnMap_.Clear();
@@ -414,6 +415,7 @@ clsRowData* clsRowSet::CreateRow()
 {
     auto* row = new clsRowData(this, true);
     AssignAutoIncrement(row, true);
+    ForgetKeys(-1);
     const int index = rows_.Add(row);
     if (index < 0) {
         delete row;
@@ -436,6 +438,7 @@ int clsRowSet::AddReference(clsRow* row)
     clsRowData* target = row ? row->GetRowData() : nullptr;
     if (!target) return -1;
     auto* reference = new clsRowReference(this, target);
+    ForgetKeys(-1);
     const int index = rows_.Add(reference);
     if (index < 0) delete reference;
     return index;
@@ -444,6 +447,7 @@ int clsRowSet::AddReference(clsRow* row)
 int clsRowSet::AppendRow(clsRow* row)
 {
     if (!row) return -1;
+    ForgetKeys(-1);
     const int index = rows_.Add(row);
     if (index < 0) delete row;
     return index;
@@ -525,6 +529,7 @@ bool clsRowSet::RemoveRow(int row)
 {
     const int r = Resolve(row);
     if (r >= 0 && r < rows_.Count()) {
+        ForgetKeys(-1);
         rows_.RemoveAt(r, false);
         rows_.TrimTail();
         if (HoldsArchiveRows()) MarkArchiveModified();
@@ -544,10 +549,15 @@ bool clsRowSet::IsTemporary(int row) const
     return r ? r->IsMarked() : true;
 }
 
-void clsRowSet::CompactRows() { rows_.Pack(); }
+void clsRowSet::CompactRows()
+{
+    ForgetKeys(-1);
+    rows_.Pack();
+}
 
 void clsRowSet::ClearRows()
 {
+    ForgetKeys(-1);
     rows_.Clear(true, false);
     info_.RowCount = 0;
     if (HoldsArchiveRows()) MarkArchiveModified();
@@ -773,6 +783,7 @@ bool clsRowSet::Sort(const clsString& orderBy)
     } while (pos >= 0);
 
     CompactRows();
+    ForgetKeys(-1);
     std::vector<clsRow*> rows;
     rows.reserve(static_cast<size_t>(rows_.Count()));
     for (int i = 0; i < rows_.Count(); ++i) rows.push_back(rows_.Extract(i, false));
@@ -790,6 +801,21 @@ bool clsRowSet::Sort(const clsString& orderBy)
     return true;
 }
 
+const std::vector<int>* clsRowSet::FindKeySlots(int column, int value)
+{
+    // Below this a scan costs about what building the index would.
+    constexpr int kIndexedRows = 64;
+    if (rows_.Count() < kIndexedRows) return nullptr;
+    if (!keys_) keys_ = std::make_unique<clsKeyIndex>();
+    return keys_->Find(*this, column, value);
+}
+
+int clsRowSet::CountLiveRows()
+{
+    if (!keys_) keys_ = std::make_unique<clsKeyIndex>();
+    return keys_->LiveRows(*this);
+}
+
 bool clsRowSet::RowPasses(const clsString& formula, int row)
 {
     clsUser* user = Evaluator();
@@ -803,7 +829,9 @@ int clsRowSet::FilterRows(const clsString& formula)
 {
     for (int i = 0; i < rows_.Count(); ++i) {
         if (!rows_.Get(i)) continue;
-        if (!GetRow(i) || !RowPasses(formula, i)) rows_.RemoveAt(i, false);
+        if (GetRow(i) && RowPasses(formula, i)) continue;
+        ForgetKeys(-1);
+        rows_.RemoveAt(i, false);
     }
     CompactRows();
     if (HoldsArchiveRows()) MarkArchiveModified();

@@ -13,6 +13,7 @@
 
 #include "clsCStrings.h"
 #include "clsCollection.h"
+#include "clsKeyIndex.h"
 #include "clsLinkedField.h"
 #include "clsMaster.h"
 #include "clsOrtanisId.h"
@@ -176,6 +177,21 @@ public:
     int CountRowsWhere(const clsString& formula, bool stopAtFirst);
     // Publishes a row's fields in the innermost scope of the current user's parser.
     int AddRowVariables(const clsString& prefix, int row);
+    // The slots, ascending, of the rows holding value in an integer column, from an index kept
+    // across statements; null when there is none to ask (a small or unindexable row set).
+    const std::vector<int>* FindKeySlots(int column, int value);
+    // A value of column (-1: any value, or the slots) may have changed: its index goes.
+    void ForgetKeys(int column)
+    {
+        if (keys_) keys_->Forget(column);
+    }
+    // The rows a select without condition gives, kept across statements; -1 when not kept.
+    int CountLiveRows();
+    // A row was deleted, marked or brought back.
+    void ForgetLiveRows()
+    {
+        if (keys_) keys_->ForgetLiveRows();
+    }
 
     // ---- archive file ----
     // The table's block with the archive key widened with its sign: no rows with structureOnly;
@@ -318,8 +334,13 @@ private:
     int kind_;
     bool linkedDatabase_ = false;
     std::shared_ptr<clsRowSet*> alive_;
+    std::unique_ptr<clsKeyIndex> keys_;
     // linked fields, master sources and row text
-    quilbase::clsCollection<clsLinkedField, clsString> linkedFields_;
+    // Made from linkedDefinitions_ when one is first asked for: most cursors never read one.
+    mutable quilbase::clsCollection<clsLinkedField, clsString> linkedFields_;
+    mutable clsString linkedDefinitions_;
+    mutable bool linkedPending_ = false;
+    void MakeLinkedFields() const;
     clsString ownLinkedFields_;
     // The row whose key column holds key, moving the current row there; -1 when none.
     int FindKeyRow(int column, int key);

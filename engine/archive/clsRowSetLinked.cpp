@@ -22,12 +22,22 @@ void clsRowSet::BuildLinkedFields()
     if (const clsRowSet* source = GetSourceTable()) text = source->GetLinkedFields();
     text += ",";
     text += ownLinkedFields_;
+    linkedDefinitions_ = text;
+    linkedPending_ = true;
+}
+
+void clsRowSet::MakeLinkedFields() const
+{
+    if (!linkedPending_) return;
+    linkedPending_ = false;
+    const clsString text = linkedDefinitions_;
+    linkedDefinitions_.Clear();
     int pos = 0;
     const int n = text.Length();
     while (pos >= 0 && pos < n) {
         const clsString piece = clsString::NextToken(text, ',', pos, false, false);
         if (piece.IsEmpty()) continue;
-        auto* field = new clsLinkedField(this, piece);
+        auto* field = new clsLinkedField(const_cast<clsRowSet*>(this), piece);
         const clsString name = field->GetFieldName();
         linkedFields_.AddPair(&name, field);
     }
@@ -42,6 +52,7 @@ int clsRowSet::MergeLinkedFields(const clsString& definitions)
 
 clsLinkedField* clsRowSet::GetLinkedField(const clsString& field) const
 {
+    MakeLinkedFields();
     return linkedFields_.GetValueOf(&field);
 }
 

@@ -2,6 +2,7 @@
 
 #include "clsArchivio.h"
 #include "clsRowData.h"
+#include "clsTField.h"
 #include "clsUser.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 namespace ortanis {
@@ -208,11 +210,17 @@ private:
 // the column they are compared with; operand k is addressed as -(k + 1).
 class SqlCondition {
 public:
-    // False for a malformed condition or one that names an unknown column.
-    bool Compile(const clsString& where, const clsRowSet& columns);
+    // False for a malformed condition or one that names an unknown column. With a prefix every
+    // column must be written with it in front of a name of columns, as a join's first table
+    // names its columns in the joined cursor.
+    bool Compile(const clsString& where, const clsRowSet& columns, const clsString& prefix = clsString());
     bool HasFormulas() const { return !formulas_.empty(); }
+    bool IsEmpty() const { return comparisons_.empty(); }
     // A formula operand that fails to evaluate fails the row.
     bool Matches(const clsRow& row, clsUser* evaluator);
+    // An integer column that must equal a constant for any row to pass (the comparisons are all
+    // joined by and); false when there is none.
+    bool KeyEquality(const clsRowSet& columns, int& column, int& value) const;
 
 private:
     enum Connective : int { kNone, kAnd, kOr, kXor };
@@ -298,7 +306,7 @@ int SqlCondition::Make(const Pending& operand, const Pending& other, const clsRo
     return -(k + 1);
 }
 
-bool SqlCondition::Compile(const clsString& where, const clsRowSet& columns)
+bool SqlCondition::Compile(const clsString& where, const clsRowSet& columns, const clsString& prefix)
 {
     const std::vector<Token> tokens = Tokens(where);
     int flags = 0;
@@ -362,7 +370,13 @@ bool SqlCondition::Compile(const clsString& where, const clsRowSet& columns)
         } else if (token.Length() == 1 && first == '}') {
             return false;
         } else if (IsAsciiLetter(first) || first == '@' || first == '_') {
-            const int column = ResolveColumn(columns, token);
+            int column = -1;
+            if (prefix.IsEmpty()) {
+                column = ResolveColumn(columns, token);
+            } else if (token.Compare(prefix, quilbase::scStartsWith) && columns.GetFieldIndex(token) < 0 &&
+                       token[prefix.Length()] != '@') {
+                column = columns.GetFieldIndex(token.Mid(prefix.Length()));
+            }
             if (column < 0) return false;
             operand.isColumn = true;
             operand.index = column;
@@ -409,6 +423,23 @@ bool SqlCondition::Matches(const clsRow& row, clsUser* evaluator)
         result = (i > 0 && c.connective == kXor) ? result != match : match;
     }
     return result;
+}
+
+bool SqlCondition::KeyEquality(const clsRowSet& columns, int& column, int& value) const
+{
+    if (!formulas_.empty()) return false;
+    for (size_t i = 1; i < comparisons_.size(); ++i)
+        if (comparisons_[i].connective != kAnd) return false;
+    for (const Comparison& c : comparisons_) {
+        if (c.flags != rmEqual || (c.left >= 0) == (c.right >= 0)) continue;
+        const int candidate = c.left >= 0 ? c.left : c.right;
+        const clsField* operand = operands_.Get(-(c.left >= 0 ? c.right : c.left) - 1);
+        if (columns.GetFieldType(candidate) != ftInt || !operand || typeid(*operand) != typeid(clsTField<int>)) continue;
+        column = candidate;
+        value = operand->GetInt(0);
+        return true;
+    }
+    return false;
 }
 
 // Whether the chain of source tables behind table reaches rowSet.
@@ -525,7 +556,7 @@ bool clsSqlRowSet::OrderKeysResolve(const clsString& orderBy) const
 }
 
 int clsSqlRowSet::SelectTable(clsRowSet* table, const clsString& columns, const clsString& where,
-                              const clsString& orderBy, int mode)
+                              const clsString& orderBy, int mode, Pushdown* pushdown)
 {
     // A row set that shows this one, however indirectly, would be emptied while it is read.
     if (Shows(table, this)) return Fail(-1);
@@ -594,18 +625,44 @@ int clsSqlRowSet::SelectTable(clsRowSet* table, const clsString& columns, const 
     SqlCondition compiled;
     const bool conditional = !condition.IsEmpty();
     if (conditional && !compiled.Compile(condition, *table)) return Fail(-1);
+    // Formulas are evaluated for every row in turn, so their rows are never skipped or pushed past.
+    SqlCondition pushed;
+    const bool pushing = pushdown && !compiled.HasFormulas() && !pushdown->where.IsEmpty() &&
+                         pushed.Compile(pushdown->where, *table, pushdown->prefix) && !pushed.HasFormulas();
+    if (pushdown) pushdown->applied = pushing;
     const bool stopAtFirst = (mode & kFirstOnly) && conditional && orderBy.IsEmpty();
     // Ordering never changes how many rows there are, but a failing sort fails the statement.
     const bool countOnly = (mode & kCount) && !(mode & kDelete) && orderBy.IsEmpty();
+    // A key that must equal a constant reads only the rows holding it.
+    std::vector<int> slots;
+    bool keyed = false;
+    if (!(mode & kDelete) && !compiled.HasFormulas()) {
+        int column = -1, value = 0;
+        const std::vector<int>* found = nullptr;
+        if (compiled.KeyEquality(*table, column, value)) found = table->FindKeySlots(column, value);
+        if (!found && pushing && pushed.KeyEquality(*table, column, value)) found = table->FindKeySlots(column, value);
+        if (found) {
+            slots = *found;
+            keyed = true;
+        }
+    }
     int counted = 0;
+    const int kept = countOnly && !conditional && !pushing ? table->CountLiveRows() : -1;
+    if (kept >= 0) {
+        SetCurrentRow(-1);
+        counted_ = kept;
+        return kept;
+    }
     {
         const std::shared_ptr<clsRowSet*> alive = table->GetLiveToken();
         RowBinding binding(user, table, compiled.HasFormulas());
-        for (int i = 0; *alive && i < table->GetRowCount(); ++i) {
+        for (int k = 0; *alive && k < (keyed ? static_cast<int>(slots.size()) : table->GetRowCount()); ++k) {
+            const int i = keyed ? slots[static_cast<size_t>(k)] : k;
             clsRow* row = table->GetRow(i);
             if (!row || row->IsDeleted() || row->IsMarked()) continue;
             binding.MoveTo(i);
             if (conditional && !compiled.Matches(*row, user)) continue;
+            if (pushing && !pushed.Matches(*row, user)) continue;
             // A formula of the condition may have changed the table.
             if (compiled.HasFormulas() && (!*alive || !(row = table->GetRow(i)))) continue;
             if (mode & kDelete) {
@@ -629,6 +686,13 @@ int clsSqlRowSet::SelectTable(clsRowSet* table, const clsString& columns, const 
         SetCurrentRow(-1);
         counted_ = counted;
         return counted;
+    }
+    if (pushing) {
+        pushdown->anyRow = GetRowCount() > 0;
+        for (int i = 0; !pushdown->anyRow && i < table->GetRowCount(); ++i) {
+            const clsRow* row = table->GetRow(i);
+            pushdown->anyRow = row && !row->IsDeleted() && !row->IsMarked() && (!conditional || compiled.Matches(*row, user));
+        }
     }
     if (GetRowCount() > 0) {
         if (!Sort(orderBy)) return Fail(-1);
@@ -654,11 +718,19 @@ int clsSqlRowSet::SelectJoin(const clsString& from, const clsString& columns, co
 
     clsRowSet* first = GetArchive() ? GetArchive()->FindRowSet(words[0]) : nullptr;
     if (!first) return Fail(-1);
-    const int found = SelectTable(first, columns, having, clsString(), mode & ~kFirstOnly);
+    // Outer and inner joins keep a first-table row's values in each of its joined rows, so a where
+    // clause on those values alone selects the same rows before joining as after; a right join
+    // or a second reading of the first table could make them differ.
+    Pushdown pushdown{where, words[0] + "."};
+    const clsString list = Trimmed(columns);
+    bool push = !where.IsEmpty() && list.Length() == 1 && list[0] == '*';
+    for (size_t i = 1; push && i < words.size(); ++i) push = !IsWord(words[i], "right") && !IsWord(words[i], words[0].c_str());
+    const int found = SelectTable(first, columns, having, clsString(), mode & ~kFirstOnly, push ? &pushdown : nullptr);
     if (found < 0) return found;
     GetTableInfo().SetFieldPrefix(words[0] + ".", true);
 
-    for (size_t i = 1; found > 0 && i < words.size();) {
+    const bool anyRow = pushdown.applied ? pushdown.anyRow : found > 0;
+    for (size_t i = 1; anyRow && i < words.size();) {
         const clsString& type = words[i++];
         if (!IsWord(type, "left") && !IsWord(type, "right") && !IsWord(type, "inner")) continue;
         if (i < words.size() && IsWord(words[i], "join")) ++i;

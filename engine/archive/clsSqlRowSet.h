@@ -57,8 +57,15 @@ private:
     enum : int { kDelete = 1, kFirstOnly = 2, kStrict = 4, kCount = 8 };
 
     int Select(const clsString& sql, int mode);
+    // A join's where clause on its first table's columns alone (written with prefix), applied to
+    // that table's rows before any is joined. applied tells whether it could be; anyRow whether
+    // any row would have been selected without it, as the joins need to know.
+    struct Pushdown {
+        clsString where, prefix;
+        bool applied = false, anyRow = false;
+    };
     int SelectTable(clsRowSet* table, const clsString& columns, const clsString& where, const clsString& orderBy,
-                    int mode);
+                    int mode, Pushdown* pushdown = nullptr);
     int SelectJoin(const clsString& from, const clsString& columns, const clsString& where,
                    const clsString& orderBy, const clsString& having, int mode);
     int Join(const clsString& type, const clsString& table, const clsString& keys, const clsString& columns);

@@ -97,8 +97,17 @@ clsField* clsRowData::GetField(const clsString&) const
 clsField* clsRowData::FieldToChange(int index)
 {
     clsField* field = fields_.Get(index);
-    if (field) SetModified();
+    if (!field) return nullptr;
+    // One column changes: the owner's index of the other columns stays good.
+    clsRow::SetModified();
+    if (owner_) owner_->ForgetKeys(index);
     return field;
+}
+
+void clsRowData::SetModified()
+{
+    clsRow::SetModified();
+    if (owner_) owner_->ForgetKeys(-1);
 }
 
 void clsRowData::Clear()
@@ -111,6 +120,25 @@ void clsRowData::Undelete()
 {
     if (fields_.Count() == 0 && owner_) BuildFields(&owner_->GetTableInfo());
     clsRow::Undelete();
+    if (owner_) owner_->ForgetLiveRows();
+}
+
+void clsRowData::SetDeleted()
+{
+    clsRow::SetDeleted();
+    if (owner_) owner_->ForgetLiveRows();
+}
+
+void clsRowData::SetMarked()
+{
+    clsRow::SetMarked();
+    if (owner_) owner_->ForgetLiveRows();
+}
+
+void clsRowData::ClearMarked()
+{
+    clsRow::ClearMarked();
+    if (owner_) owner_->ForgetLiveRows();
 }
 
 bool clsRowData::CopyFrom(const clsRow* source, int first, bool copyId)
@@ -328,6 +356,7 @@ const char* clsRowData::GetOffsetRecordField(const char* record, int index, int 
 bool clsRowData::ReadFromOffsetRecord(const char* record, int size)
 {
     if (!record) return false;
+    if (owner_) owner_->ForgetKeys(-1);
     const int n = fields_.Count();
     if (size > 0 && size < 2 * n) return false;
     try {
@@ -452,6 +481,7 @@ bool clsRowData::DeleteField(int index)
 
 void clsRowData::SetTexts(const clsCStrings* values, const clsCInts* skipColumns)
 {
+    if (owner_) owner_->ForgetKeys(-1);
     for (int i = 0; i < fields_.Count(); ++i) {
         if (skipColumns && skipColumns->IndexOfValue(i) >= 0) continue;
         if (clsField* field = fields_.Get(i)) field->SetText(values ? values->ValueAt(i) : clsString(), 0);

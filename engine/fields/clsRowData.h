@@ -47,6 +47,12 @@ public:
     clsRowSet* GetRowSet() const override { return owner_; }
     clsRowSet* GetDataRowSet() const override { return owner_; }
     clsRowData* GetRowData() const override { return const_cast<clsRowData*>(this); }
+    // Any value may have changed: the owner's key index hears of it.
+    void SetModified() override;
+    // The owner's count of live rows hears of these.
+    void SetDeleted() override;
+    void SetMarked() override;
+    void ClearMarked() override;
 
     // A row made without fields builds them when it meets a live record, so a deleted-row
     // record costs no fields.

@@ -98,4 +98,19 @@ protected:
     clsRowSet* persone = nullptr;
 };
 
+// Two small tables for joins: A (K, Na) and B (K, Nb).
+class SqlJoinFixture : public SqlFixture {
+protected:
+    void SetUp() override
+    {
+        SqlFixture::SetUp();
+        a = Make(Table("A", "K,Na", "LT"));
+        b = Make(Table("B", "K,Nb", "LT"));
+        for (const auto& [k, n] : {std::pair{"1", "a1"}, {"1", "a2"}, {"2", "a3"}}) Add(a, {k, n});
+        for (const auto& [k, n] : {std::pair{"1", "b1"}, {"3", "b3"}, {"1", "b2"}}) Add(b, {k, n});
+    }
+    clsRowSet* a = nullptr;
+    clsRowSet* b = nullptr;
+};
+
 } // namespace sqltest

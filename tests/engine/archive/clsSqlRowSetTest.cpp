@@ -157,20 +157,6 @@ TEST_F(SqlFixture, TableRowFilter)
     EXPECT_EQ(persone->GetDoubleFieldByColumn(2, 0, 0), 10.0);
 }
 
-class SqlJoinFixture : public SqlFixture {
-protected:
-    void SetUp() override
-    {
-        SqlFixture::SetUp();
-        a = Make(Table("A", "K,Na", "LT"));
-        b = Make(Table("B", "K,Nb", "LT"));
-        for (const auto& [k, n] : {std::pair{"1", "a1"}, {"1", "a2"}, {"2", "a3"}}) Add(a, {k, n});
-        for (const auto& [k, n] : {std::pair{"1", "b1"}, {"3", "b3"}, {"1", "b2"}}) Add(b, {k, n});
-    }
-    clsRowSet* a = nullptr;
-    clsRowSet* b = nullptr;
-};
-
 TEST_F(SqlJoinFixture, JoinsPairRowsByKey)
 {
     struct Case {

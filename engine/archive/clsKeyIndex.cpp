@@ -1,0 +1,71 @@
+#include "clsKeyIndex.h"
+
+#include "clsRowData.h"
+#include "clsRowSet.h"
+#include "clsTField.h"
+
+#include <typeinfo>
+
+namespace ortanis {
+
+const std::vector<int>* clsKeyIndex::Find(const clsRowSet& table, int column, int value)
+{
+    if (table.GetFieldType(column) != ftInt) return nullptr;
+    auto [at, added] = columns_.try_emplace(column);
+    if (added) Build(table, column, at->second);
+    if (!at->second.usable) return nullptr;
+    const auto found = at->second.byValue.find(value);
+    return found == at->second.byValue.end() ? &none_ : &found->second;
+}
+
+void clsKeyIndex::Forget(int column)
+{
+    if (column >= 0) {
+        columns_.erase(column);
+        return;
+    }
+    columns_.clear();
+    liveRows_ = kUnknown;
+}
+
+bool clsKeyIndex::Own(const clsRowSet& table, const clsRow* row)
+{
+    return row->GetRowData() == row && row->GetRowSet() == &table;
+}
+
+int clsKeyIndex::LiveRows(const clsRowSet& table)
+{
+    if (liveRows_ != kUnknown) return liveRows_;
+    int live = 0;
+    for (int i = 0; i < table.GetRowCount(); ++i) {
+        const clsRow* row = table.GetRow(i);
+        if (!row) continue;
+        if (!Own(table, row)) return liveRows_ = -1;
+        if (!row->IsDeleted() && !row->IsMarked()) ++live;
+    }
+    return liveRows_ = live;
+}
+
+void clsKeyIndex::Build(const clsRowSet& table, int column, KeyColumn& out)
+{
+    // Only plain integer fields of the table's own data rows: their value is all an equality
+    // with an integer operand compares, and their every change reaches the table.
+    for (int i = 0; i < table.GetRowCount(); ++i) {
+        const clsRow* row = table.GetRow(i);
+        if (!row) continue;
+        if (!Own(table, row)) {
+            out.byValue.clear();
+            return;
+        }
+        const clsField* field = row->GetField(column);
+        if (!field) continue;
+        if (typeid(*field) != typeid(clsTField<int>)) {
+            out.byValue.clear();
+            return;
+        }
+        out.byValue[field->GetInt(0)].push_back(i);
+    }
+    out.usable = true;
+}
+
+} // namespace ortanis
