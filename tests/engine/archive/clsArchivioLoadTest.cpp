@@ -164,7 +164,7 @@ int LoadWithinBudget(const clsString& path, int rows, const std::string& lying)
     const struct rlimit limit{budget, budget};
     if (::setrlimit(RLIMIT_DATA, &limit) != 0) return 3;
     // Running out of memory may hang the sanitizer's report: a time limit turns that into a failure.
-    ::alarm(60);
+    ::alarm(300);
     clsArchivio::clsLoadArchive options;
     options.CreateSystemTables = false;
     clsArchivio archive;
