@@ -39,11 +39,14 @@ bench: deps
 	./build-bench/bench/print_bench
 	./build-bench/bench/grid_bench
 
-# The transport's tests under ThreadSanitizer, in a tree of their own.
+# The threaded code's tests (the transport, the chess engine's think) under ThreadSanitizer, in a tree
+# of their own.
+TSAN_ENV := QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 tsan: deps
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIBO_TSAN=ON >/dev/null
-	cmake --build build-tsan -j $(JOBS) --target remote_tests
-	QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./build-tsan/tests/remote_tests
+	cmake --build build-tsan -j $(JOBS) --target remote_tests chess_tests
+	$(TSAN_ENV) ./build-tsan/tests/remote_tests
+	$(TSAN_ENV) ./build-tsan/tests/chess_tests --gtest_filter='Search.*'
 
 run: build
 	./build/app/forms/mibo
