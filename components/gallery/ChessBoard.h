@@ -20,8 +20,6 @@ public:
     // The answer to "Promote to:"; the first character picks by Italian or English initial.
     using TPromotionQuestion = std::function<AnsiString()>;
 
-    static constexpr const char* DefaultPosition = "RNBQKBNRPPPPPPPP--------------------------------pppppppprnbqkbnrW+++++";
-
     explicit TChessBoard(TComponent* owner);
     MIBO_CLASS_NAME(TChessBoard, TChessBoardView)
 

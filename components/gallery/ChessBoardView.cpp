@@ -77,13 +77,6 @@ std::string TChessBoardView::CoordinateText(int index)
     return {static_cast<char>(97 + ColonnaCasa(index)), static_cast<char>(56 - RigaCasa(index))};
 }
 
-bool TChessBoardView::OnBoard(const char* move)
-{
-    for (int i = 0; i < 4; i += 2)
-        if (move[i] < 'a' || move[i] > 'h' || move[i + 1] < '1' || move[i + 1] > '8') return false;
-    return true;
-}
-
 int TChessBoardView::SquareAt(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= Width() || y >= Height()) return -1;

@@ -19,6 +19,8 @@ namespace quilgrafica {
 
 class TChessBoardView : public TCustomControl {
 public:
+    static constexpr const char* DefaultPosition = "RNBQKBNRPPPPPPPP--------------------------------pppppppprnbqkbnrW+++++";
+
     explicit TChessBoardView(TComponent* owner);
     MIBO_CLASS_NAME(TChessBoardView, TCustomControl)
 
@@ -54,8 +56,9 @@ public:
     // The file letter's column plus 8 times the rank digit's row; not validated.
     static int SquareIndex(char file, char rank) { return (file - 97) + 8 * (56 - rank); }
     static std::string CoordinateText(int index);
+    static bool IsSquare(char file, char rank) { return file >= 'a' && file <= 'h' && rank >= '1' && rank <= '8'; }
     // True when the move text's first four characters name two board squares.
-    static bool OnBoard(const char* move);
+    static bool OnBoard(const char* move) { return IsSquare(move[0], move[1]) && IsSquare(move[2], move[3]); }
     static bool OnBoard(int index) { return index >= 0 && index < 64; }
 
     // The letter's picture: its 1-based place in EngineInitials plus one, 1 when absent.
@@ -69,7 +72,6 @@ public:
     // Draws the squares whose letter changed since the last drawing, then asks for a paint.
     void RePaint();
     const QImage& BoardPicture() const { return board_; }
-    TRect DragRect() const { return {drag_.left(), drag_.top(), drag_.right() + 1, drag_.bottom() + 1}; }
 
     // Stretches the board picture over the control; the background colour without pictures.
     void Paint(TCanvas& canvas) override;
