@@ -1,7 +1,10 @@
 #include "Quildocument.h"
 #include "Quilword.h"
 
+#include "PdfTools.h"
 #include "RecordingCanvas.h"
+#include "TempDir.h"
+#include "WPPDFPrinter.h"
 #include "Utilitiesgrafiche.h"
 
 #include <gtest/gtest.h>
@@ -363,6 +366,65 @@ TEST_F(WordPage, DocumentComponentLaysOutAsAWord)
     EXPECT_EQ(document.TotalPages(), 2);
     EXPECT_EQ(document.Document().Kind, 0);
     EXPECT_EQ(document.Document().Objects.Count(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WordPage, PictureLeftOfTheTextKeepsItsProportionsAndIsDrawnAgainOverAColouredBackground)
+{
+    TBitmap picture(40, 20);
+    const int style = word.CreateStyle("colorata", "DejaVu Sans", 10, 340, 0, clBlack, 1, clBlack, 0x00FFFF, bsSolid, 0);
+    clsCell* cell = word.AddCell("testo", style, {100, 100, 600, 300}, 0, 0x04, 0, quilbase::clsString(), 1, 0, 0, 0, 0);
+    cell->SetPicture(&picture, 2, 100, 0);
+    word.Compute(&canvas);
+    canvas.log.clear();
+    word.DrawCustomPage(&canvas, 0);
+    const auto drawn = canvas.Calls("StretchDraw");
+    ASSERT_EQ(drawn.size(), 2U);
+    EXPECT_EQ(drawn[0], "StretchDraw 100,100,200,150"); // 10 mm wide, half as high
+    EXPECT_EQ(drawn[1], drawn[0]);
+
+    cell->SetPicture(&picture, 5, 0, 5); // its own 40 pixels, inset by 5
+    canvas.log.clear();
+    word.DrawCustomPage(&canvas, 0);
+    const auto below = canvas.Calls("StretchDraw");
+    ASSERT_EQ(below.size(), 1U); // only the redraw over the background
+    EXPECT_EQ(below[0], "StretchDraw 565,105,595,115");
+}
+
+TEST_F(WordPage, PicturesAreNotDrawnWhileLayingOut)
+{
+    TBitmap picture(40, 20);
+    clsCell* cell = Add("", {100, 100, 600, 300}, 0x04);
+    cell->SetPicture(&picture, 1, 0, 0);
+    word.Compute(&canvas);
+    EXPECT_TRUE(canvas.Calls("StretchDraw").empty());
+    word.DrawCustomPage(&canvas, 0);
+    EXPECT_EQ(canvas.Calls("StretchDraw"), std::vector<std::string>{"StretchDraw 100,100,600,300"});
+}
+
+TEST(QuilWordOutput, EveryLaidOutPageReachesThePdf)
+{
+    TempDir dir;
+    TQuilWord word(nullptr);
+    word.PageWidthDmm = 2100;
+    word.PageHeightDmm = 2970;
+    word.PageLeftMargin = word.PageRightMargin = word.PageTopMargin = word.PageBottomMargin = 100;
+    word.AddCell("Pagina #N#", -1, {0, 0, 800, 100}, 0, 0x04 | 0x8000 | 0x4000, 0, quilbase::clsString(), 1, 0, 0,
+                 0, 0);
+    for (int page = 0; page < 3; ++page)
+        word.AddCell(QString("Contenuto %1").arg(page + 1).toUtf8().constData(), -1, {0, 200, 1200, 400}, page, 0x40,
+                     0, quilbase::clsString(), 1, 0, 0, 0, 0);
+    TWPPDFPrinter pdf;
+    pdf.Filename = dir.File("parole.pdf");
+    word.Preview();
+    EXPECT_EQ(word.PrintAll(&pdf, 0, false, false), 3);
+    EXPECT_EQ(ReadPdfInfo(dir.File("parole.pdf")).pages, 3);
+    const QString text = PdfText(dir.File("parole.pdf"));
+    for (const char* piece : {"Contenuto 1", "Contenuto 2", "Contenuto 3", "Pagina 1/3", "Pagina 3/3"})
+        EXPECT_TRUE(text.contains(QLatin1String(piece))) << piece;
 }
 
 } // namespace
