@@ -117,7 +117,8 @@ bool TQuilWord::DrawCustomPage(TCanvas* canvas, int page)
         canvas->Brush.Color = clWhite;
         canvas->Brush.Style = bsSolid;
         canvas->FillRect(adapter->PageRect);
-        const int copies = std::min(GetVarInt("copie", 0), kMaxCopies);
+        // A negative count would leave the sheet empty; the content is always printed once.
+        const int copies = std::clamp(GetVarInt("copie", 0), 0, kMaxCopies);
         const int copyX = GetVarInt("copia_x", 0);
         const int copyY = GetVarInt("copia_y", 0);
         for (int pass = 0; pass <= copies; ++pass) {

@@ -269,6 +269,57 @@ TEST_F(WordPage, CopiesRepeatThePageContentShiftedOnTheSheet)
     EXPECT_GT(y, 1485);
 }
 
+TEST_F(WordPage, CopyCountOutOfRangeIsHeldToItsLimits)
+{
+    Add("x", {0, 0, 500, 100}, 0x04);
+    word.Compute(&canvas);
+    struct Case {
+        int copies;
+        size_t drawn;
+    } cases[] = {{-3, 1}, {0, 1}, {2, 3}, {50000, 1001}};
+    for (const Case& c : cases) {
+        word.SetVarInt("copie", c.copies);
+        canvas.log.clear();
+        word.DrawCustomPage(&canvas, 0);
+        EXPECT_EQ(Written("x").size(), c.drawn) << c.copies;
+    }
+}
+
+// A canvas that, while a word page is being drawn on it, asks another word component for a page.
+class ReenteringCanvas : public RecordingCanvas {
+public:
+    ReenteringCanvas() : RecordingCanvas(254, 1200, 1600) {}
+    void TextOut(int x, int y, const AnsiString& text) override
+    {
+        if (other && !asked) {
+            asked = true;
+            inner = other->DrawCustomPage(this, 0);
+        }
+        RecordingCanvas::TextOut(x, y, text);
+    }
+    TQuilWord* other = nullptr;
+    bool asked = false;
+    bool inner = true;
+};
+
+TEST(QuilWordGuard, OneWordPageIsDrawnAtATime)
+{
+    ReenteringCanvas canvas;
+    TQuilWord first(nullptr), second(nullptr);
+    for (TQuilWord* word : {&first, &second}) {
+        word->SetCanvas(&canvas);
+        word->CanvasAdapter()->Setup(&canvas, {0, 0, 1000, 1400}, {0, 0, 0, 0});
+        word->AddCell("testo", -1, {0, 0, 500, 100}, 0, 0x04, 0, quilbase::clsString(), 1, 0, 0, 0, 0);
+        word->Compute(&canvas);
+    }
+    canvas.other = &second;
+    EXPECT_TRUE(first.DrawCustomPage(&canvas, 0));
+    ASSERT_TRUE(canvas.asked);
+    EXPECT_FALSE(canvas.inner);
+    canvas.other = nullptr;
+    EXPECT_TRUE(second.DrawCustomPage(&canvas, 0)); // the guard was given back
+}
+
 TEST_F(WordPage, PageListsFollowTheLayoutAndSurviveARemovalWithoutClosingTheGap)
 {
     clsCell* onTwo = Add("due", {0, 0, 100, 100}, 0x01, 2);
