@@ -6,6 +6,8 @@
 #include "Splash.h"
 #include "Utilitiescomuni.h"
 #include "clsFunzioni.h"
+#include "clsMibo.h"
+#include "clsWindowDialogs.h"
 #include "clsVCLApplication.h"
 
 #include <QAction>
@@ -99,8 +101,13 @@ TfrmMainMibo::TfrmMainMibo(clsVCLApplication& program, clsFunzioni& calculation)
     CreateToolBar();
     CreatePages();
 
+    ConnectActions();
+
     CurrentDataSet = tblCondomini;
     calculation_.Archive = archivio;
+    dialogs_ = std::make_unique<clsWindowDialogs>(this);
+    calculation_.Dialogs = dialogs_.get();
+    if (auto* mibo = dynamic_cast<clsMibo*>(&program_)) mibo->SetDialogs(dialogs_.get());
     const std::pair<QWidget*, TOrtanisDataSet*> tags[] = {
         {tbsCondomini, tblCondomini}, {tbsCoefficienti, tblCoefficienti}, {tbsPersone, tblPersone},
         {tbsUnita, tblUnita},         {tbsPorzioni, tblPorzioni},         {tbsGruppi, tblGruppi},
@@ -118,6 +125,9 @@ TfrmMainMibo::~TfrmMainMibo()
     Destroying();
     delete frmSplash;
     if (calculation_.Archive == archivio) calculation_.Archive = nullptr;
+    if (calculation_.Dialogs == dialogs_.get()) calculation_.Dialogs = nullptr;
+    if (auto* mibo = dynamic_cast<clsMibo*>(&program_); mibo && mibo->Dialogs() == dialogs_.get())
+        mibo->SetDialogs(nullptr);
     if (program_.ArchiveComponent() == archivio) program_.SetArchiveComponent(nullptr);
     if (frmMainMibo == this) frmMainMibo = nullptr;
 }

@@ -16,7 +16,9 @@
 
 #include <array>
 #include <initializer_list>
+#include <memory>
 #include <utility>
+#include <vector>
 
 class QAction;
 class QGridLayout;
@@ -36,6 +38,7 @@ class TQuilLabel;
 class TStringGrid;
 class clsFunzioni;
 class clsVCLApplication;
+class clsWindowDialogs;
 
 class TfrmMainMibo : public QMainWindow, public TComponent {
 public:
@@ -126,6 +129,37 @@ public:
     // and brings its schema up to date.
     void OpenArchiveAtStart();
 
+    // ---- record actions ----
+    void actNextExecute();
+    void actPreviousExecute();
+    void actFirstExecute();
+    void actLastExecute();
+    void actRefreshExecute();
+    void actDeleteExecute();
+    void actCancellaRigaExecute();
+    void actNewDataRowExecute();
+    void actDuplicaExecute();
+    void actDuplicaCondominioExecute();
+    void actCreaCoefficientiExecute();
+    void actCopiaCoefficientiExecute();
+    void tblUnitaNewRecord();
+    void tblPorzioniNewRecord();
+    void cmdAggiungiAlGruppoClick();
+    void cmdRimuoviDalGruppoClick();
+    void txtPorzKChange();
+
+    // ---- recalculation ----
+    // Full recalculation; with actRicalcoloRapido as sender, the quick one (tables only).
+    void actRicalcolaExecute(QAction* sender);
+    void actRicalcoloRapidoExecute();
+    // Commits the edit in progress and saves the archive.
+    void actOkExecute();
+    void SaveArchiveFile();
+    // 1 rounds the subtotals, 2 the totals, 0 cancelled.
+    int actImpostaArrotondamentiExecute();
+    // A recalculation is running: the actions that change the archive wait for its end.
+    bool Recalculating() const { return recalculating_; }
+
     // How long, in milliseconds, the start-up keeps the splash window up at least.
     int SplashPause = 1000;
 
@@ -171,9 +205,18 @@ private:
     // The five dialogs under their stored values, in the order they are read and written.
     std::array<std::pair<const char*, TOpenDialog*>, 5> StoredDialogs();
     QAction* Action(const char* name, const char* caption, const char* hint, const QKeySequence& key = {});
+    // Gives the actions with a body their work and enables them.
+    void ConnectActions();
+    // The eight delete confirmations.
+    void ConnectDeleteConfirmations();
+    // The actions a recalculation disables while it runs.
+    std::vector<QAction*> ArchiveChangingActions() const;
 
     clsVCLApplication& program_;
     clsFunzioni& calculation_;
+    // The questions of the calculation, the program object and the window's own dialogs.
+    std::unique_ptr<clsWindowDialogs> dialogs_;
+    bool recalculating_ = false;
     bool shown_ = false;
     // FormShow is running: an activation meanwhile waits for its end.
     bool starting_ = false;

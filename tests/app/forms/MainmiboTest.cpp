@@ -8,6 +8,7 @@
 #include "OrtanisGrid.h"
 #include "Splash.h"
 #include "Quillabel.h"
+#include "ScriptedDialogs.h"
 #include "Utilitiescomuni.h"
 #include "WorkedCondominium.h"
 #include "clsFunzioni.h"
@@ -18,15 +19,19 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -395,7 +400,14 @@ TEST_F(MainWindow, ActionsWithoutTheirWorkAreOfferedDisabledWithTheirKeys)
     for (const Key& k : keys) EXPECT_EQ(k.action->shortcut(), k.key) << T(k.action->objectName());
     const auto actions = window->findChildren<QAction*>(QRegularExpression("^act"));
     EXPECT_EQ(actions.size(), 34);
-    for (const QAction* action : actions) EXPECT_FALSE(action->isEnabled()) << T(action->objectName());
+    const std::set<std::string> working = {
+        "actOk",          "actFirst",           "actLast",          "actNext",
+        "actPrevious",    "actDelete",          "actRefresh",       "actDuplica",
+        "actCancellaRiga", "actNewDataRow",     "actDuplicaCondominio", "actRicalcola",
+        "actRicalcoloRapido", "actCreaCoefficienti", "actCopiaCoefficienti", "actImpostaArrotondamenti",
+    };
+    for (const QAction* action : actions)
+        EXPECT_EQ(action->isEnabled(), working.count(T(action->objectName())) == 1) << T(action->objectName());
     EXPECT_EQ(T(window->actRicalcola->text()), "Calcolo completo del riparto");
 }
 
@@ -465,3 +477,292 @@ TEST_F(MainWindow, TheSplashClosesOnAKeyTheFrameOrTheSubjectAndOpensTheProductPa
 }
 
 } // namespace
+
+// ---- actions ----
+
+namespace {
+
+// Also writes down the text each option dialog proposed.
+class ProposingDialogs : public ScriptedDialogs {
+public:
+    std::vector<std::string> proposed;
+    int AskOptionEx(const clsString& caption, const clsString& prompt1, clsString& text1, bool password,
+                    const clsString& prompt2, clsString& text2, const clsString& optionA,
+                    const clsString& optionB) override
+    {
+        proposed.push_back(S(text1));
+        return ScriptedDialogs::AskOptionEx(caption, prompt1, text1, password, prompt2, text2, optionA, optionB);
+    }
+};
+
+class MainWindowActions : public MainWindow {
+protected:
+    void SetUp() override
+    {
+        window = Open();
+        calc.Dialogs = &dialogs;
+    }
+    void TearDown() override { calc.Dialogs = nullptr; }
+
+    int Add(const char* table, const char* key, std::initializer_list<std::pair<const char*, Value>> values)
+    {
+        return AddRow(*window->archivio, table, key, values);
+    }
+    int Count(const std::string& sql) { return RowCount(*window->archivio, sql.c_str()); }
+    double Get(const std::string& sql)
+    {
+        return S(window->archivio->QueryStr(sql.c_str(), "", false)).empty()
+                   ? 0
+                   : std::stod(S(window->archivio->QueryStr(sql.c_str(), "", false)));
+    }
+    void ReloadAll()
+    {
+        window->tblCondomini->Reload(true);
+        window->SelectPage(window->tbsCondomini);
+    }
+    static std::vector<std::string> Shown(const ScriptedBoxes& boxes)
+    {
+        std::vector<std::string> texts;
+        for (const ShownBox& box : boxes.shown) texts.push_back(box.text);
+        return texts;
+    }
+
+    std::unique_ptr<TfrmMainMibo> window;
+    ProposingDialogs dialogs;
+};
+
+using Texts = std::vector<std::string>;
+
+} // namespace
+
+TEST_F(MainWindowActions, TheWindowAnswersTheCalculationsQuestionsThroughItsOwnDialogs)
+{
+    TfrmMainMibo other(program, calc);
+    EXPECT_NE(calc.Dialogs, nullptr);
+    EXPECT_EQ(program.Dialogs(), calc.Dialogs);
+}
+
+TEST_F(MainWindowActions, ARecalculationAnsweredNoOrCancelChangesNothing)
+{
+    BuildWorkedCondominium(*window->archivio, calc);
+    ReloadAll();
+    const int bar = window->barStato->value();
+    for (const int answer : {IDNO, IDCANCEL}) {
+        ScriptedBoxes boxes({answer});
+        window->actRicalcola->trigger();
+        EXPECT_EQ(Shown(boxes), Texts{"Ricalcolo i millesimi?"});
+        EXPECT_EQ(boxes.shown[0].flags & (MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2),
+                  MB_YESNOCANCEL | MB_ICONQUESTION);
+        EXPECT_TRUE(window->archivio->GetModified()) << "saved";
+        EXPECT_EQ(window->pag->currentWidget(), window->tbsCondomini);
+        EXPECT_EQ(window->barStato->value(), bar);
+        EXPECT_EQ(Count("select * from Millesimi"), 0);
+    }
+}
+
+TEST_F(MainWindowActions, RecalculationSavesShowsTheTablesAndGivesTheCalculationsMillesimi)
+{
+    const WorkedIds ids = BuildWorkedCondominium(*window->archivio, calc);
+    ReloadAll();
+    const int bar = window->barStato->value();
+    {
+        ScriptedBoxes boxes({IDYES});
+        window->actRicalcola->trigger();
+        EXPECT_EQ(Shown(boxes), (Texts{"Ricalcolo i millesimi?", "Ok"}));
+    }
+    EXPECT_FALSE(window->archivio->GetModified());
+    EXPECT_EQ(window->pag->currentWidget(), window->tbsTabelle);
+    EXPECT_EQ(window->CurrentDataSet, window->tblTabelle);
+    EXPECT_EQ(window->barStato->value(), bar + 3);
+    // The values of the calculation's own worked example.
+    const auto mill = [&](int table, int unit) {
+        return Get("select Millesimi from Millesimi where idTabella=" + std::to_string(table) +
+                   " and idUnita=" + std::to_string(unit));
+    };
+    EXPECT_NEAR(mill(ids.t1, ids.u2), 328.168, 1e-9);
+    EXPECT_NEAR(mill(ids.t1, ids.u1), 671.832, 1e-9);
+    EXPECT_NEAR(mill(ids.t2, ids.u1), 851.49, 1e-9);
+    EXPECT_NEAR(mill(ids.t4, ids.u2), 963, 1e-9);
+    EXPECT_NEAR(mill(ids.t5, ids.u2), 334, 1e-9);
+    EXPECT_EQ(Count("select * from Millesimi"), 14);
+    // The tables page shows them: the details of the current table follow.
+    EXPECT_GT(window->tblTabelle->GetRowCount(), 0);
+    EXPECT_GT(window->tblMillesimi->GetRowCount(), 0);
+
+    // The quick one takes two steps and leaves the portions' quantities alone.
+    window->archivio->SqlExecute(clsString("update Porzioni set SupCalc=999 where idPorzione=") + ids.p1);
+    {
+        ScriptedBoxes boxes({IDYES});
+        window->actRicalcoloRapido->trigger();
+        EXPECT_EQ(Shown(boxes), (Texts{"Ricalcolo i millesimi?", "Ok"}));
+    }
+    EXPECT_EQ(window->barStato->value(), bar + 5);
+    EXPECT_NEAR(Get("select SupCalc from Porzioni where idPorzione=" + std::to_string(ids.p1)), 999, 1e-9);
+    EXPECT_NEAR(mill(ids.t1, ids.u2), 328.168, 1e-9);
+}
+
+TEST_F(MainWindowActions, WhileARecalculationRunsNoSecondOneNorAnArchiveChangeCanStart)
+{
+    BuildWorkedCondominium(*window->archivio, calc);
+    ReloadAll();
+    bool ran = false;
+    std::vector<std::string> stillEnabled;
+    // Runs inside the first progress step, which processes the window's events.
+    QTimer::singleShot(0, window.get(), [&] {
+        ran = true;
+        for (QAction* action : {window->actRicalcola, window->actRicalcoloRapido, window->actNuovo,
+                                window->actCarica, window->actUnisci, window->actNewDataRow, window->actDuplica,
+                                window->actCancellaRiga, window->actOk})
+            if (action->isEnabled()) stillEnabled.push_back(T(action->objectName()));
+        window->actRicalcolaExecute(window->actRicalcola);
+        window->actNewDataRowExecute();
+    });
+    ScriptedBoxes boxes({IDYES, IDYES});
+    window->actRicalcola->trigger();
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(stillEnabled.empty()) << stillEnabled.front();
+    EXPECT_EQ(Shown(boxes), (Texts{"Ricalcolo i millesimi?", "Ok"}));
+    EXPECT_EQ(window->tblTabelle->GetRowCount(), 5);
+    EXPECT_TRUE(window->actRicalcola->isEnabled());
+    EXPECT_TRUE(window->actOk->isEnabled());
+    EXPECT_FALSE(window->actNuovo->isEnabled()); // it has no body yet
+}
+
+TEST_F(MainWindowActions, DeletingACondominiumAsksTwiceWithNoAsTheDefault)
+{
+    Add("Condomini", "idCondominio", {{"Nome", "Aurora"}});
+    ReloadAll();
+    const std::string first = "Vuoi veramente CANCELLARE IL CONDOMINIO 'Aurora'?";
+    const std::string second = "Il condominio cancellato non sar\xC3\xA0 pi\xC3\xB9 recuperabile. Sei veramente sicuro "
+                               "di voler CANCELLARE IL CONDOMINIO 'Aurora'?";
+    {
+        ScriptedBoxes boxes({IDYES, IDNO});
+        window->tblCondomini->DeleteRow(-3);
+        EXPECT_EQ(Shown(boxes), (Texts{first, second}));
+        for (const ShownBox& box : boxes.shown)
+            EXPECT_EQ(box.flags, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
+        EXPECT_EQ(window->tblCondomini->GetRowCount(), 1);
+    }
+    {
+        // The action asks first, then the condominium's two questions.
+        ScriptedBoxes boxes({IDYES, IDYES, IDYES});
+        window->actDelete->trigger();
+        EXPECT_EQ(Shown(boxes), (Texts{"Cancello la scheda selezionata?", first, second}));
+        EXPECT_EQ(window->tblCondomini->GetRowCount(), 0);
+    }
+}
+
+TEST_F(MainWindowActions, DeletingAnotherRowAsksOnceByItsName)
+{
+    const int cond = Add("Condomini", "idCondominio", {{"Nome", "Aurora"}});
+    Add("Persone", "idPersona", {{"idCondominio", cond}, {"Nominativo", "Rossi"}});
+    ReloadAll();
+    window->SelectPage(window->tbsPersone);
+    ASSERT_EQ(window->tblPersone->GetRowCount(), 1);
+    {
+        ScriptedBoxes boxes({IDCANCEL});
+        window->tblPersone->DeleteRow(-3);
+        EXPECT_EQ(Shown(boxes), Texts{"Cancello la persona 'Rossi'?"});
+        EXPECT_EQ(window->tblPersone->GetRowCount(), 1);
+    }
+    ScriptedBoxes boxes({IDYES});
+    window->tblPersone->DeleteRow(-3);
+    EXPECT_EQ(window->tblPersone->GetRowCount(), 0);
+}
+
+TEST_F(MainWindowActions, DuplicatingAuroraProposesAurora2)
+{
+    const int cond = Add("Condomini", "idCondominio", {{"Nome", "Aurora"}});
+    Add("Unita", "idUnita", {{"idCondominio", cond}, {"Interno", "1"}});
+    ReloadAll();
+    dialogs.options = {{1, "Aurora 2"}};
+    ScriptedBoxes boxes({IDYES});
+    window->actDuplicaCondominio->trigger();
+    EXPECT_EQ(Shown(boxes), Texts{"Vuoi duplicare la scheda corrente?"});
+    ASSERT_EQ(dialogs.proposed, std::vector<std::string>{"Aurora 2"});
+    EXPECT_EQ(dialogs.asked[0].caption, "Mibo: duplicazione Condominio");
+    EXPECT_EQ(window->tblCondomini->GetRowCount(), 2);
+    EXPECT_EQ(Count("select * from Condomini where Nome='Aurora 2'"), 1);
+    EXPECT_EQ(Count("select * from Unita"), 2);
+}
+
+TEST_F(MainWindowActions, NewRowsAndANewSubGroup)
+{
+    const int cond = Add("Condomini", "idCondominio", {{"Nome", "Aurora"}});
+    const int coefficient = Add("Coefficienti", "idCoefficiente", {{"idCondominio", cond}, {"Ambito", 1}, {"Nome", "C"}});
+    const int group = Add("Gruppi", "idGruppo", {{"idCondominio", cond}, {"Nome", "Scala=A"}});
+    ReloadAll();
+
+    // A new unit gets its coefficient link at once.
+    window->SelectPage(window->tbsUnita);
+    window->actNewDataRow->trigger();
+    ASSERT_EQ(window->tblUnita->GetRowCount(), 1);
+    const int unit = window->tblUnita->GetIntFieldByName("idUnita", -3, -1);
+    EXPECT_EQ(Count("select * from Ragguaglio where idUnita=" + std::to_string(unit) +
+                    " and idCoefficiente=" + std::to_string(coefficient)),
+              1);
+
+    window->SelectPage(window->tbsGruppi);
+    ASSERT_EQ(window->tblGruppi->GetRowCount(), 1);
+    dialogs.options = {{1, "Scala=A'"}};
+    window->actNewDataRow->trigger();
+    ASSERT_EQ(dialogs.proposed, std::vector<std::string>{"Scala=A'"});
+    EXPECT_EQ(dialogs.asked[0].items[0].rfind("Gruppo derivato da 'Scala A''=", 0), 0u) << dialogs.asked[0].items[0];
+    EXPECT_EQ(Count("select * from Gruppi where Nome='Scala=A''' and idBase=" + std::to_string(group)), 1);
+    EXPECT_EQ(window->tblGruppi->GetRowCount(), 2);
+}
+
+TEST_F(MainWindowActions, AUnitAlreadyInTheGroupGetsNoSecondMembership)
+{
+    const int cond = Add("Condomini", "idCondominio", {{"Nome", "Aurora"}});
+    const int u1 = Add("Unita", "idUnita", {{"idCondominio", cond}, {"Interno", "1"}, {"Ordine", 1}});
+    const int u2 = Add("Unita", "idUnita", {{"idCondominio", cond}, {"Interno", "2"}, {"Ordine", 2}});
+    Add("Gruppi", "idGruppo", {{"idCondominio", cond}, {"Nome", "Tutti"}});
+    ReloadAll();
+    window->SelectPage(window->tbsGruppi);
+    window->tblUnita->First();
+    window->cmdAggiungiAlGruppo->click();
+    EXPECT_EQ(window->tblUnita->GetIntFieldByName("idUnita", -3, -1), u2);
+    window->tblUnita->First();
+    window->cmdAggiungiAlGruppo->click();
+    EXPECT_EQ(Count("select * from UnitaGruppo"), 1);
+    EXPECT_EQ(window->tblUnitaGruppo->GetIntFieldByName("idUnita", -3, -1), u1);
+    EXPECT_EQ(window->tblUnita->GetIntFieldByName("idUnita", -3, -1), u2);
+    window->cmdAggiungiAlGruppo->click();
+    EXPECT_EQ(Count("select * from UnitaGruppo"), 2);
+    // Removing the last membership leaves the cursor on the new last row.
+    window->tblUnitaGruppo->Last();
+    window->cmdRimuoviDalGruppo->click();
+    EXPECT_EQ(window->tblUnitaGruppo->GetRowCount(), 1);
+    EXPECT_EQ(window->tblUnitaGruppo->GetCurrentRow(), 0);
+}
+
+TEST_F(MainWindowActions, TheKLabelShowsTheWindowSurfaceAsAPercentage)
+{
+    const int cond = Add("Condomini", "idCondominio", {{"Nome", "Aurora"}});
+    const int unit = Add("Unita", "idUnita", {{"idCondominio", cond}, {"Interno", "1"}});
+    Add("Porzioni", "idPorzione", {{"idCondominio", cond}, {"idUnita", unit}, {"Nome", "A"}, {"K", 8.0}});
+    Add("Porzioni", "idPorzione", {{"idCondominio", cond}, {"idUnita", unit}, {"Nome", "B"}, {"K", 0.0}});
+    ReloadAll();
+    window->SelectPage(window->tbsPorzioni);
+    window->tblPorzioni->First();
+    window->tblPorzioni->Refresh(64);
+    EXPECT_EQ(T(window->lblK->text()), "circa 12.50% fin/sup");
+    window->tblPorzioni->Next();
+    window->tblPorzioni->Refresh(64);
+    EXPECT_EQ(T(window->lblK->text()), "");
+}
+
+TEST_F(MainWindowActions, NavigationMovesTheCurrentPagesCursor)
+{
+    for (const char* name : {"A", "B", "C"}) Add("Condomini", "idCondominio", {{"Nome", name}});
+    ReloadAll();
+    window->actLast->trigger();
+    EXPECT_EQ(window->tblCondomini->GetCurrentRow(), 2);
+    EXPECT_EQ(T(window->findChild<QLineEdit*>("txtCondominiNome")->text()), "C");
+    window->actPrevious->trigger();
+    EXPECT_EQ(window->tblCondomini->GetCurrentRow(), 1);
+    window->actFirst->trigger();
+    window->actNext->trigger();
+    EXPECT_EQ(T(window->findChild<QLineEdit*>("txtCondominiNome")->text()), "B");
+}
