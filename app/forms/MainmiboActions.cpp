@@ -89,6 +89,8 @@ void TfrmMainMibo::ConnectActions()
 
     connect(cmdAggiungiAlGruppo, &QToolButton::clicked, this, [this] { cmdAggiungiAlGruppoClick(); });
     connect(cmdRimuoviDalGruppo, &QToolButton::clicked, this, [this] { cmdRimuoviDalGruppoClick(); });
+    cmdAggiungiAlGruppo->setEnabled(true);
+    cmdRimuoviDalGruppo->setEnabled(true);
     if (auto* k = findChild<QLineEdit*>(QStringLiteral("txtPorzioniK")))
         connect(k, &QLineEdit::textChanged, this, [this] { txtPorzKChange(); });
     tblUnita->OnNewRecord = [this](TOrtanisDataSet*) { tblUnitaNewRecord(); };
