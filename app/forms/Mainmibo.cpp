@@ -57,16 +57,6 @@ const char* const kFormulaHelp =
 // The page's dataset is kept in the page's Tag, as the tab sheets kept it.
 constexpr const char* kTag = "Tag";
 
-// Dialog names are file-system bytes in the settings and Unicode in the dialogs.
-QString DecodePath(const clsString& path) { return QFile::decodeName(QByteArray(path.c_str(), path.Length())); }
-clsString EncodePath(const QString& path)
-{
-    const QByteArray bytes = QFile::encodeName(path);
-    clsString text;
-    text.Append(bytes.constData(), static_cast<int>(bytes.size()));
-    return text;
-}
-
 } // namespace
 
 TfrmMainMibo::TfrmMainMibo(clsVCLApplication& program, clsFunzioni& calculation)
@@ -130,6 +120,19 @@ TfrmMainMibo::~TfrmMainMibo()
         mibo->SetDialogs(nullptr);
     if (program_.ArchiveComponent() == archivio) program_.SetArchiveComponent(nullptr);
     if (frmMainMibo == this) frmMainMibo = nullptr;
+}
+
+QString TfrmMainMibo::DecodePath(const clsString& path)
+{
+    return QFile::decodeName(QByteArray(path.c_str(), path.Length()));
+}
+
+clsString TfrmMainMibo::EncodePath(const QString& path)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    clsString text;
+    text.Append(bytes.constData(), static_cast<int>(bytes.size()));
+    return text;
 }
 
 // ---- datasets ----

@@ -148,6 +148,22 @@ public:
     void cmdRimuoviDalGruppoClick();
     void txtPorzKChange();
 
+    // ---- archive files, text and clipboard ----
+    void actSalvaExecute();
+    void actNuovoExecute();
+    void actCaricaExecute();
+    void actCartellaArchivioExecute();
+    void actUnisciExecute();
+    void actEsportaSuFileExecute();
+    void actImportaDaFileExecute();
+    void actCopiaExecute();
+    void actIncollaExecute();
+    void actMostraExecute();
+
+    // File names are file-system bytes in the archive and the settings, Unicode in the dialogs.
+    static QString DecodePath(const quilbase::clsString& path);
+    static quilbase::clsString EncodePath(const QString& path);
+
     // ---- recalculation ----
     // Full recalculation; with actRicalcoloRapido as sender, the quick one (tables only).
     void actRicalcolaExecute(QAction* sender);
@@ -207,6 +223,11 @@ private:
     QAction* Action(const char* name, const char* caption, const char* hint, const QKeySequence& key = {});
     // Gives the actions with a body their work and enables them.
     void ConnectActions();
+    void ConnectFileActions();
+    // The grid holding the focus, null when the focus is elsewhere.
+    TOrtanisGrid* FocusedGrid() const;
+    // After the open archive changed: the datasets show its rows.
+    void ShowOpenArchive();
     // The eight delete confirmations.
     void ConnectDeleteConfirmations();
     // The actions a recalculation disables while it runs.

@@ -97,6 +97,7 @@ void TfrmMainMibo::ConnectActions()
     tblUnitaGruppo->OnNewRecord = [this](TOrtanisDataSet*) { tblUnitaNewRecord(); };
     tblPorzioni->OnNewRecord = [this](TOrtanisDataSet*) { tblPorzioniNewRecord(); };
     ConnectDeleteConfirmations();
+    ConnectFileActions();
 }
 
 void TfrmMainMibo::ConnectDeleteConfirmations()
@@ -184,22 +185,28 @@ void TfrmMainMibo::actDeleteExecute()
     CurrentDataSet->DeleteRow(kCurrentRow);
 }
 
+TOrtanisGrid* TfrmMainMibo::FocusedGrid() const
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused) return nullptr;
+    for (int i = 0; i < ComponentCount(); ++i) {
+        auto* grid = dynamic_cast<TOrtanisGrid*>(Components(i));
+        if (grid && (focused == grid->Widget() || grid->Widget()->isAncestorOf(focused))) return grid;
+    }
+    return nullptr;
+}
+
 void TfrmMainMibo::actCancellaRigaExecute()
 {
     if (recalculating_) return;
-    QWidget* focused = QApplication::focusWidget();
-    if (!focused) return;
-    if (trvGruppi && (focused == trvGruppi->Widget() || trvGruppi->Widget()->isAncestorOf(focused))) {
-        grdGruppi->DeleteCurrentRow();
+    if (TOrtanisGrid* grid = FocusedGrid()) {
+        grid->DeleteCurrentRow();
         return;
     }
-    for (int i = 0; i < ComponentCount(); ++i) {
-        auto* grid = dynamic_cast<TOrtanisGrid*>(Components(i));
-        if (grid && (focused == grid->Widget() || grid->Widget()->isAncestorOf(focused))) {
-            grid->DeleteCurrentRow();
-            return;
-        }
-    }
+    // The tree shows the rows of the group grid, hidden or not.
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && (focused == trvGruppi->Widget() || trvGruppi->Widget()->isAncestorOf(focused)))
+        grdGruppi->DeleteCurrentRow();
 }
 
 void TfrmMainMibo::actNewDataRowExecute()

@@ -15,7 +15,10 @@
 #include "clsMibo.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QSplitter>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -30,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -400,14 +404,10 @@ TEST_F(MainWindow, ActionsWithoutTheirWorkAreOfferedDisabledWithTheirKeys)
     for (const Key& k : keys) EXPECT_EQ(k.action->shortcut(), k.key) << T(k.action->objectName());
     const auto actions = window->findChildren<QAction*>(QRegularExpression("^act"));
     EXPECT_EQ(actions.size(), 34);
-    const std::set<std::string> working = {
-        "actOk",          "actFirst",           "actLast",          "actNext",
-        "actPrevious",    "actDelete",          "actRefresh",       "actDuplica",
-        "actCancellaRiga", "actNewDataRow",     "actDuplicaCondominio", "actRicalcola",
-        "actRicalcoloRapido", "actCreaCoefficienti", "actCopiaCoefficienti", "actImpostaArrotondamenti",
-    };
+    const std::set<std::string> waiting = {"actEsci",   "actStampa", "actManuale",          "actVorzel",
+                                           "actParser", "actAggiorna", "actAssistenzaRemota", "actAbout"};
     for (const QAction* action : actions)
-        EXPECT_EQ(action->isEnabled(), working.count(T(action->objectName())) == 1) << T(action->objectName());
+        EXPECT_EQ(action->isEnabled(), waiting.count(T(action->objectName())) == 0) << T(action->objectName());
     EXPECT_EQ(T(window->actRicalcola->text()), "Calcolo completo del riparto");
 }
 
@@ -633,7 +633,7 @@ TEST_F(MainWindowActions, WhileARecalculationRunsNoSecondOneNorAnArchiveChangeCa
     EXPECT_EQ(window->tblTabelle->GetRowCount(), 5);
     EXPECT_TRUE(window->actRicalcola->isEnabled());
     EXPECT_TRUE(window->actOk->isEnabled());
-    EXPECT_FALSE(window->actNuovo->isEnabled()); // it has no body yet
+    EXPECT_TRUE(window->actNuovo->isEnabled());
 }
 
 TEST_F(MainWindowActions, DeletingACondominiumAsksTwiceWithNoAsTheDefault)
@@ -773,4 +773,132 @@ TEST_F(MainWindowActions, NavigationMovesTheCurrentPagesCursor)
     window->actFirst->trigger();
     window->actNext->trigger();
     EXPECT_EQ(T(window->findChild<QLineEdit*>("txtCondominiNome")->text()), "B");
+}
+
+namespace {
+
+// Answers the next file dialog with the path as soon as it is up.
+void AnswerFileDialog(const std::string& path)
+{
+    QTimer::singleShot(0, [path] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return AnswerFileDialog(path);
+        dialog->selectFile(QString::fromStdString(path));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+}
+
+} // namespace
+
+TEST_F(MainWindowActions, ATableExportedAndImportedAgainHasTheSameRows)
+{
+    const int cond = Add("Condomini", "idCondominio", {{"Nome", "Aurora"}});
+    Add("Persone", "idPersona", {{"idCondominio", cond}, {"Nominativo", "Rossi"}, {"Telefono", "06 1"}, {"Ordine", 1}});
+    Add("Persone", "idPersona", {{"idCondominio", cond}, {"Nominativo", "Bianchi"}, {"Ordine", 2}});
+    ReloadAll();
+    window->SelectPage(window->tbsPersone);
+    const auto rows = [&] {
+        std::string text;
+        for (int row = 0; row < window->tblPersone->GetRowCount(); ++row)
+            text += S(window->tblPersone->GetTextFieldByName("Nominativo", row, -1)) + "|" +
+                    S(window->tblPersone->GetTextFieldByName("Telefono", row, -1)) + "|" +
+                    std::to_string(window->tblPersone->GetIntFieldByName("idCondominio", row, -1)) + ";";
+        return text;
+    };
+    const std::string before = rows();
+    ASSERT_EQ(before, "Rossi|06 1|" + std::to_string(cond) + ";Bianchi||" + std::to_string(cond) + ";");
+    const std::string file = (dir.path / "persone.txt").string();
+    AnswerFileDialog(file);
+    window->actEsportaSuFile->trigger();
+    ASSERT_TRUE(std::filesystem::exists(file));
+
+    window->archivio->SqlExecute("delete from Persone");
+    window->tblPersone->Reload(true);
+    ASSERT_EQ(window->tblPersone->GetRowCount(), 0);
+    AnswerFileDialog(file);
+    window->actImportaDaFile->trigger();
+    EXPECT_EQ(rows(), before);
+}
+
+TEST_F(MainWindowActions, CopyOnTheMillesimiTabCopiesTheMillesimi)
+{
+    BuildWorkedCondominium(*window->archivio, calc);
+    ReloadAll();
+    {
+        ScriptedBoxes boxes({IDYES});
+        window->actRicalcola->trigger();
+    }
+    window->tblTabelle->First();
+    window->tblTabelle->Refresh(64);
+    for (int i = 0; i < window->pagDatiTabelle->count(); ++i)
+        if (window->pagDatiTabelle->tabText(i) == "Millesimi") window->pagDatiTabelle->setCurrentIndex(i);
+    ScriptedBoxes boxes;
+    window->actCopia->trigger();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text.rfind("Ho copiato la tabella di dati negli appunti.\r\rPuoi usare", 0), 0u);
+    quilbase::clsStrings expected;
+    window->tblMillesimi->SaveToList(expected, false, 0, false, quilbase::clsCInts(), true);
+    EXPECT_EQ(T(QGuiApplication::clipboard()->text()), S(expected.Join("\n")));
+    // A heading and the three units of the first table.
+    EXPECT_EQ(expected.Count(), 4);
+}
+
+TEST_F(MainWindowActions, MergingTheArchiveIntoItselfDoublesCondominiumsPersonsAndUnits)
+{
+    const WorkedIds ids = BuildWorkedCondominium(*window->archivio, calc);
+    Add("Persone", "idPersona", {{"idCondominio", ids.cond}, {"Nominativo", "Rossi"}});
+    ReloadAll();
+    window->actOk->trigger();
+    const std::string file = S(window->archivio->GetArchive());
+    AnswerFileDialog(file);
+    window->actUnisci->trigger();
+    EXPECT_EQ(S(window->archivio->GetArchive()), file);
+    EXPECT_EQ(Count("select * from Condomini"), 2);
+    EXPECT_EQ(Count("select * from Persone"), 2);
+    EXPECT_EQ(Count("select * from Unita"), 6);
+    const int copy = static_cast<int>(Get("select idCondominio from Condomini where idCondominio<>" +
+                                          std::to_string(ids.cond)));
+    EXPECT_GT(copy, 0);
+    EXPECT_EQ(Count("select * from Unita where idCondominio=" + std::to_string(copy)), 3);
+    EXPECT_EQ(Count("select * from Persone where idCondominio=" + std::to_string(copy)), 1);
+    // Portions are not merged.
+    EXPECT_EQ(Count("select * from Porzioni"), 4);
+    EXPECT_EQ(window->tblCondomini->GetRowCount(), 2);
+}
+
+TEST_F(MainWindowActions, OpeningAFileTooSmallToBeAnArchiveOpensTheDefaultArchive)
+{
+    // The dialog lets only existing files be chosen; a stub stands for a missing archive.
+    const std::filesystem::path stub = dir.path / "stub.dat";
+    std::FILE* file = std::fopen(stub.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("not an archive", file);
+    std::fclose(file);
+    AnswerFileDialog(stub.string());
+    window->actCarica->trigger();
+    EXPECT_EQ(S(window->archivio->GetArchive()), S(program.DefaultArchivePath()));
+    EXPECT_TRUE(window->archivio->GetConnected());
+}
+
+TEST_F(MainWindowActions, SavingUnderANameKeepsTheArchiveOpenUnderIt)
+{
+    Add("Condomini", "idCondominio", {{"Nome", "Aurora"}});
+    const std::string file = (dir.path / "copia.dat").string();
+    AnswerFileDialog(file);
+    window->actSalva->trigger();
+    EXPECT_EQ(S(window->archivio->GetArchive()), file);
+    EXPECT_TRUE(window->archivio->GetConnected());
+    EXPECT_NE(T(window->windowTitle()).find("copia.dat"), std::string::npos);
+    EXPECT_EQ(Count("select * from Condomini"), 1);
+}
+
+TEST_F(MainWindowActions, ShowingAndHidingTheDetailsTwiceRestoresThePage)
+{
+    EXPECT_FALSE(window->pagDatiCondomini->isHidden());
+    window->actMostra->trigger();
+    EXPECT_TRUE(window->pagDatiCondomini->isHidden());
+    EXPECT_TRUE(window->splitCondomini->handle(1)->isHidden());
+    window->actMostra->trigger();
+    EXPECT_FALSE(window->pagDatiCondomini->isHidden());
+    EXPECT_FALSE(window->splitCondomini->handle(1)->isHidden());
 }
