@@ -147,6 +147,9 @@ public:
     void cmdAggiungiAlGruppoClick();
     void cmdRimuoviDalGruppoClick();
     void txtPorzKChange();
+    // Writes the chosen formula into the current table.
+    void cmdFormuleClick();
+    void lblGruppiDblClick();
 
     // ---- archive files, text and clipboard ----
     void actSalvaExecute();
@@ -202,7 +205,8 @@ private:
     QWidget* DocumentiPage();
 
     // ---- building blocks of the pages ----
-    TQuilLabel* Heading(const char* caption);
+    // A double click on some headings shows or hides the group grid.
+    TQuilLabel* Heading(const char* caption, bool togglesGroupGrid = false);
     TOrtanisGrid* Grid(const char* name, TOrtanisDataSource* source, const char* hiddenColumns, bool rowSelect);
     // A heading above the widgets, stacked top to bottom; the last one takes the height.
     QWidget* Column(TQuilLabel* heading, std::initializer_list<QWidget*> widgets);

@@ -9,6 +9,7 @@
 #include "Utilitiescomuni.h"
 #include "clsDialogs.h"
 #include "clsFunzioni.h"
+#include "clsMibo.h"
 #include "clsMouseWait.h"
 #include "clsVCLApplication.h"
 
@@ -89,6 +90,8 @@ void TfrmMainMibo::ConnectActions()
 
     connect(cmdAggiungiAlGruppo, &QToolButton::clicked, this, [this] { cmdAggiungiAlGruppoClick(); });
     connect(cmdRimuoviDalGruppo, &QToolButton::clicked, this, [this] { cmdRimuoviDalGruppoClick(); });
+    connect(cmdFormule, &QToolButton::clicked, this, [this] { cmdFormuleClick(); });
+    cmdFormule->setEnabled(true);
     cmdAggiungiAlGruppo->setEnabled(true);
     cmdRimuoviDalGruppo->setEnabled(true);
     if (auto* k = findChild<QLineEdit*>(QStringLiteral("txtPorzioniK")))
@@ -285,6 +288,21 @@ void TfrmMainMibo::txtPorzKChange()
     std::snprintf(percent, sizeof percent, "circa %.2f%% fin/sup", 100 / k);
     lblK->setText(QString::fromLatin1(percent));
 }
+
+void TfrmMainMibo::cmdFormuleClick()
+{
+    auto* mibo = dynamic_cast<clsMibo*>(&program_);
+    if (!mibo) return;
+    const clsString formula = mibo->ChooseFormula();
+    if (formula.IsEmpty()) return;
+    tblTabelle->SetTextFieldByName("Formula", formula, kCurrentRow, -1);
+    if (auto* edit = findChild<QLineEdit*>(QStringLiteral("txtTabelleFormula"))) {
+        edit->setText(ToAnsiString(formula));
+        edit->setFocus();
+    }
+}
+
+void TfrmMainMibo::lblGruppiDblClick() { grdGruppi->Widget()->setVisible(grdGruppi->Widget()->isHidden()); }
 
 // ---- duplication ----
 

@@ -501,8 +501,13 @@ protected:
     {
         window = Open();
         calc.Dialogs = &dialogs;
+        program.SetDialogs(&dialogs);
     }
-    void TearDown() override { calc.Dialogs = nullptr; }
+    void TearDown() override
+    {
+        calc.Dialogs = nullptr;
+        program.SetDialogs(nullptr);
+    }
 
     int Add(const char* table, const char* key, std::initializer_list<std::pair<const char*, Value>> values)
     {
@@ -759,6 +764,9 @@ TEST_F(MainWindowActions, TheKLabelShowsTheWindowSurfaceAsAPercentage)
     window->tblPorzioni->Next();
     window->tblPorzioni->Refresh(64);
     EXPECT_EQ(T(window->lblK->text()), "");
+    window->tblPorzioni->SetDoubleFieldByName("K", 3, -3, -1);
+    window->txtPorzKChange();
+    EXPECT_EQ(T(window->lblK->text()), "circa 33.33% fin/sup");
 }
 
 TEST_F(MainWindowActions, NavigationMovesTheCurrentPagesCursor)
@@ -901,4 +909,41 @@ TEST_F(MainWindowActions, ShowingAndHidingTheDetailsTwiceRestoresThePage)
     window->actMostra->trigger();
     EXPECT_FALSE(window->pagDatiCondomini->isHidden());
     EXPECT_FALSE(window->splitCondomini->handle(1)->isHidden());
+}
+
+TEST_F(MainWindowActions, TheChosenFormulaGoesIntoTheCurrentTable)
+{
+    const int cond = Add("Condomini", "idCondominio", {{"Nome", "Aurora"}});
+    const int table = Add("Tabelle", "idTabella", {{"idCondominio", cond}, {"Nome", "Generale"}});
+    ReloadAll();
+    window->SelectPage(window->tbsTabelle);
+    // Cancelled: nothing is written.
+    window->cmdFormule->click();
+    EXPECT_EQ(S(window->archivio->QueryStr(clsString("select Formula from Tabelle where idTabella=") + table, "", false)),
+              "");
+    dialogs.choices = {0};
+    window->cmdFormule->click();
+    const std::string formula =
+        S(window->archivio->QueryStr(clsString("select Formula from Tabelle where idTabella=") + table, "", false));
+    EXPECT_FALSE(formula.empty());
+    auto* edit = window->findChild<QLineEdit*>("txtTabelleFormula");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(T(edit->text()), S(ToClsString(QString::fromLatin1(formula.c_str()))));
+    EXPECT_TRUE(edit->hasFocus());
+}
+
+TEST_F(MainWindowActions, ADoubleClickOnAHeadingShowsOrHidesTheGroupGrid)
+{
+    const bool hidden = window->grdGruppi->Widget()->isHidden();
+    // The "Condomini" heading is the first label of its page.
+    TQuilLabel* heading = nullptr;
+    for (int i = 0; i < window->ComponentCount() && !heading; ++i) {
+        auto* label = dynamic_cast<TQuilLabel*>(window->Components(i));
+        if (label && window->tbsCondomini->isAncestorOf(label->Widget())) heading = label;
+    }
+    ASSERT_NE(heading, nullptr);
+    QTest::mouseDClick(heading->Widget(), Qt::LeftButton);
+    EXPECT_NE(window->grdGruppi->Widget()->isHidden(), hidden);
+    window->lblGruppiDblClick();
+    EXPECT_EQ(window->grdGruppi->Widget()->isHidden(), hidden);
 }
