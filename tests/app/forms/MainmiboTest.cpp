@@ -947,3 +947,17 @@ TEST_F(MainWindowActions, ADoubleClickOnAHeadingShowsOrHidesTheGroupGrid)
     window->lblGruppiDblClick();
     EXPECT_EQ(window->grdGruppi->Widget()->isHidden(), hidden);
 }
+
+TEST_F(MainWindowActions, ARecalculationWithFailingFormulasEndsWithTheirListInsteadOfOk)
+{
+    const int cond = Add("Condomini", "idCondominio", {{"Nome", "Aurora"}});
+    const int unit = Add("Unita", "idUnita", {{"idCondominio", cond}, {"Interno", "1"}});
+    Add("Porzioni", "idPorzione",
+        {{"idCondominio", cond}, {"idUnita", unit}, {"Nome", "Sala"}, {"SupForm", "3*4"}, {"AltForm", "2*"}});
+    ReloadAll();
+    ScriptedBoxes boxes({IDYES});
+    window->actRicalcola->trigger();
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[1].text.rfind("Formule non calcolate (valgono 0):", 0), 0u) << boxes.shown[1].text;
+    EXPECT_NE(boxes.shown[1].text.find("2*"), std::string::npos);
+}
