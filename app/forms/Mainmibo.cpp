@@ -6,6 +6,8 @@
 #include "Splash.h"
 #include "Utilitiescomuni.h"
 #include "clsFunzioni.h"
+#include "clsMibo.h"
+#include "clsWindowDialogs.h"
 #include "clsVCLApplication.h"
 
 #include <QAction>
@@ -55,16 +57,6 @@ const char* const kFormulaHelp =
 // The page's dataset is kept in the page's Tag, as the tab sheets kept it.
 constexpr const char* kTag = "Tag";
 
-// Dialog names are file-system bytes in the settings and Unicode in the dialogs.
-QString DecodePath(const clsString& path) { return QFile::decodeName(QByteArray(path.c_str(), path.Length())); }
-clsString EncodePath(const QString& path)
-{
-    const QByteArray bytes = QFile::encodeName(path);
-    clsString text;
-    text.Append(bytes.constData(), static_cast<int>(bytes.size()));
-    return text;
-}
-
 } // namespace
 
 TfrmMainMibo::TfrmMainMibo(clsVCLApplication& program, clsFunzioni& calculation)
@@ -99,8 +91,13 @@ TfrmMainMibo::TfrmMainMibo(clsVCLApplication& program, clsFunzioni& calculation)
     CreateToolBar();
     CreatePages();
 
+    ConnectActions();
+
     CurrentDataSet = tblCondomini;
     calculation_.Archive = archivio;
+    dialogs_ = std::make_unique<clsWindowDialogs>(this);
+    calculation_.Dialogs = dialogs_.get();
+    if (auto* mibo = dynamic_cast<clsMibo*>(&program_)) mibo->SetDialogs(dialogs_.get());
     const std::pair<QWidget*, TOrtanisDataSet*> tags[] = {
         {tbsCondomini, tblCondomini}, {tbsCoefficienti, tblCoefficienti}, {tbsPersone, tblPersone},
         {tbsUnita, tblUnita},         {tbsPorzioni, tblPorzioni},         {tbsGruppi, tblGruppi},
@@ -118,8 +115,24 @@ TfrmMainMibo::~TfrmMainMibo()
     Destroying();
     delete frmSplash;
     if (calculation_.Archive == archivio) calculation_.Archive = nullptr;
+    if (calculation_.Dialogs == dialogs_.get()) calculation_.Dialogs = nullptr;
+    if (auto* mibo = dynamic_cast<clsMibo*>(&program_); mibo && mibo->Dialogs() == dialogs_.get())
+        mibo->SetDialogs(nullptr);
     if (program_.ArchiveComponent() == archivio) program_.SetArchiveComponent(nullptr);
     if (frmMainMibo == this) frmMainMibo = nullptr;
+}
+
+QString TfrmMainMibo::DecodePath(const clsString& path)
+{
+    return QFile::decodeName(QByteArray(path.c_str(), path.Length()));
+}
+
+clsString TfrmMainMibo::EncodePath(const QString& path)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    clsString text;
+    text.Append(bytes.constData(), static_cast<int>(bytes.size()));
+    return text;
 }
 
 // ---- datasets ----

@@ -16,7 +16,9 @@
 
 #include <array>
 #include <initializer_list>
+#include <memory>
 #include <utility>
+#include <vector>
 
 class QAction;
 class QGridLayout;
@@ -36,6 +38,7 @@ class TQuilLabel;
 class TStringGrid;
 class clsFunzioni;
 class clsVCLApplication;
+class clsWindowDialogs;
 
 class TfrmMainMibo : public QMainWindow, public TComponent {
 public:
@@ -126,6 +129,56 @@ public:
     // and brings its schema up to date.
     void OpenArchiveAtStart();
 
+    // ---- record actions ----
+    void actNextExecute();
+    void actPreviousExecute();
+    void actFirstExecute();
+    void actLastExecute();
+    void actRefreshExecute();
+    void actDeleteExecute();
+    void actCancellaRigaExecute();
+    void actNewDataRowExecute();
+    void actDuplicaExecute();
+    void actDuplicaCondominioExecute();
+    void actCreaCoefficientiExecute();
+    void actCopiaCoefficientiExecute();
+    void tblUnitaNewRecord();
+    void tblPorzioniNewRecord();
+    void cmdAggiungiAlGruppoClick();
+    void cmdRimuoviDalGruppoClick();
+    void txtPorzKChange();
+    // Writes the chosen formula into the current table.
+    void cmdFormuleClick();
+    void lblGruppiDblClick();
+
+    // ---- archive files, text and clipboard ----
+    void actSalvaExecute();
+    void actNuovoExecute();
+    void actCaricaExecute();
+    void actCartellaArchivioExecute();
+    void actUnisciExecute();
+    void actEsportaSuFileExecute();
+    void actImportaDaFileExecute();
+    void actCopiaExecute();
+    void actIncollaExecute();
+    void actMostraExecute();
+
+    // File names are file-system bytes in the archive and the settings, Unicode in the dialogs.
+    static QString DecodePath(const quilbase::clsString& path);
+    static quilbase::clsString EncodePath(const QString& path);
+
+    // ---- recalculation ----
+    // Full recalculation; with actRicalcoloRapido as sender, the quick one (tables only).
+    void actRicalcolaExecute(QAction* sender);
+    void actRicalcoloRapidoExecute();
+    // Commits the edit in progress and saves the archive.
+    void actOkExecute();
+    void SaveArchiveFile();
+    // 1 rounds the subtotals, 2 the totals, 0 cancelled.
+    int actImpostaArrotondamentiExecute();
+    // A recalculation is running: the actions that change the archive wait for its end.
+    bool Recalculating() const { return recalculating_; }
+
     // How long, in milliseconds, the start-up keeps the splash window up at least.
     int SplashPause = 1000;
 
@@ -152,7 +205,8 @@ private:
     QWidget* DocumentiPage();
 
     // ---- building blocks of the pages ----
-    TQuilLabel* Heading(const char* caption);
+    // A double click on some headings shows or hides the group grid.
+    TQuilLabel* Heading(const char* caption, bool togglesGroupGrid = false);
     TOrtanisGrid* Grid(const char* name, TOrtanisDataSource* source, const char* hiddenColumns, bool rowSelect);
     // A heading above the widgets, stacked top to bottom; the last one takes the height.
     QWidget* Column(TQuilLabel* heading, std::initializer_list<QWidget*> widgets);
@@ -171,9 +225,23 @@ private:
     // The five dialogs under their stored values, in the order they are read and written.
     std::array<std::pair<const char*, TOpenDialog*>, 5> StoredDialogs();
     QAction* Action(const char* name, const char* caption, const char* hint, const QKeySequence& key = {});
+    // Gives the actions with a body their work and enables them.
+    void ConnectActions();
+    void ConnectFileActions();
+    // The grid holding the focus, null when the focus is elsewhere.
+    TOrtanisGrid* FocusedGrid() const;
+    // After the open archive changed: the datasets show its rows.
+    void ShowOpenArchive();
+    // The eight delete confirmations.
+    void ConnectDeleteConfirmations();
+    // The actions a recalculation disables while it runs.
+    std::vector<QAction*> ArchiveChangingActions() const;
 
     clsVCLApplication& program_;
     clsFunzioni& calculation_;
+    // The questions of the calculation, the program object and the window's own dialogs.
+    std::unique_ptr<clsWindowDialogs> dialogs_;
+    bool recalculating_ = false;
     bool shown_ = false;
     // FormShow is running: an activation meanwhile waits for its end.
     bool starting_ = false;

@@ -12,6 +12,7 @@
 #include "OrtanisTreeView.h"
 #include "Quillabel.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <tuple>
 #include <utility>
 
@@ -63,9 +65,33 @@ QToolButton* Button(const char* name, const char* caption, const char* hint)
 
 // ---- building blocks ----
 
-TQuilLabel* TfrmMainMibo::Heading(const char* caption)
+namespace {
+
+// Runs its work on every double click on the widget it watches; the widget owns it.
+class DoubleClickFilter : public QObject {
+public:
+    DoubleClickFilter(QWidget* widget, std::function<void()> work) : QObject(widget), work_(std::move(work))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonDblClick) work_();
+        return false;
+    }
+
+private:
+    std::function<void()> work_;
+};
+
+} // namespace
+
+TQuilLabel* TfrmMainMibo::Heading(const char* caption, bool togglesGroupGrid)
 {
     auto* label = new TQuilLabel(this);
+    if (togglesGroupGrid) new DoubleClickFilter(label->Widget(), [this] { lblGruppiDblClick(); });
     label->SetCaption(Text(caption));
     label->SetAlignment(taCenter);
     label->SetColor(kHeadingColor);
@@ -216,7 +242,7 @@ void TfrmMainMibo::CreatePages()
 QWidget* TfrmMainMibo::CondominiPage()
 {
     grdCondomini2 = Grid("grdCondomini2", datCondomini, "idCondominio,Ordine,SupVol", false);
-    tbsCondomini = MasterDetail({Column(Heading("Condomini"), {grdCondomini2->Widget()})}, pagDatiCondomini,
+    tbsCondomini = MasterDetail({Column(Heading("Condomini", true), {grdCondomini2->Widget()})}, pagDatiCondomini,
                                 splitCondomini, "pagDatiCondomini", "splitCondomini");
     QGridLayout* form = nullptr;
     pagDatiCondomini->addTab(FormPage(form), Text("Condominio"));
@@ -240,7 +266,7 @@ QWidget* TfrmMainMibo::CondominiPage()
 QWidget* TfrmMainMibo::CoefficientiPage()
 {
     grdCoefficienti = Grid("grdCoefficienti", datCoefficienti, "idCoefficiente,idCondominio,Ordine", false);
-    tbsCoefficienti = MasterDetail({Column(Heading("Coefficienti"), {grdCoefficienti->Widget()})},
+    tbsCoefficienti = MasterDetail({Column(Heading("Coefficienti", true), {grdCoefficienti->Widget()})},
                                    pagDatiCoefficienti, splitCoefficienti, "pagDatiCoefficienti", "splitCoefficienti");
     QGridLayout* form = nullptr;
     pagDatiCoefficienti->addTab(FormPage(form), Text("Coefficiente"));
@@ -265,7 +291,7 @@ QWidget* TfrmMainMibo::CoefficientiPage()
 QWidget* TfrmMainMibo::PersonePage()
 {
     grdPersone2 = Grid("grdPersone2", datPersone, "idCondominio,idPersona,Ordine", false);
-    tbsPersone = MasterDetail({Column(Heading("Persone"), {grdPersone2->Widget()})}, pagDatiPersone, splitPersone,
+    tbsPersone = MasterDetail({Column(Heading("Persone", true), {grdPersone2->Widget()})}, pagDatiPersone, splitPersone,
                               "pagDatiPersone", "splitPersone");
     QGridLayout* form = nullptr;
     pagDatiPersone->addTab(FormPage(form), Text("Persona"));
@@ -287,7 +313,7 @@ QWidget* TfrmMainMibo::PersonePage()
 QWidget* TfrmMainMibo::UnitaPage()
 {
     grdUnita = Grid("grdUnita", datUnita, "idCondominio,idUnita,Ordine", false);
-    tbsUnita = MasterDetail({Column(Heading("Unità immobiliari"), {grdUnita->Widget()})}, pagDatiUnita, splitUnita,
+    tbsUnita = MasterDetail({Column(Heading("Unità immobiliari", true), {grdUnita->Widget()})}, pagDatiUnita, splitUnita,
                             "pagDatiUnita", "splitUnita");
     QGridLayout* form = nullptr;
     pagDatiUnita->addTab(FormPage(form), Text("Unità immobiliare"));
@@ -336,9 +362,9 @@ QWidget* TfrmMainMibo::PorzioniPage()
 {
     grdInterniPorzioni = Grid("grdInterniPorzioni", datUnita, "idCondominio,idUnita,Ordine", true);
     grdPorzioni = Grid("grdPorzioni", datPorzioni, "idCondominio,idPorzione,idUnita", false);
-    QWidget* units = Column(Heading("Unità"), {grdInterniPorzioni->Widget()});
+    QWidget* units = Column(Heading("Unità", true), {grdInterniPorzioni->Widget()});
     units->setFixedWidth(170);
-    tbsPorzioni = MasterDetail({units, Column(Heading("Porzioni"), {grdPorzioni->Widget()})}, pagDatiPorzioni,
+    tbsPorzioni = MasterDetail({units, Column(Heading("Porzioni", true), {grdPorzioni->Widget()})}, pagDatiPorzioni,
                                splitPorzioni, "pagDatiPorzioni", "splitPorzioni");
     QGridLayout* form = nullptr;
     pagDatiPorzioni->addTab(FormPage(form), Text("Porzione"));
@@ -388,7 +414,7 @@ QWidget* TfrmMainMibo::GruppiPage()
     layout->setContentsMargins(2, 2, 2, 2);
     auto* panels = new QSplitter(Qt::Horizontal);
     panels->setChildrenCollapsible(false);
-    panels->addWidget(Column(Heading("Gruppi"), {grdGruppi->Widget(), trvGruppi->Widget()}));
+    panels->addWidget(Column(Heading("Gruppi", true), {grdGruppi->Widget(), trvGruppi->Widget()}));
     panels->addWidget(Column(Heading("unità del gruppo"), {cmdRimuoviDalGruppo, grdUnitaGruppo->Widget()}));
     panels->addWidget(Column(Heading("tutte le unità immobiliari"), {cmdAggiungiAlGruppo, grdUnitaPerGruppi->Widget()}));
     layout->addWidget(panels);

@@ -8,25 +8,34 @@
 #include "OrtanisGrid.h"
 #include "Splash.h"
 #include "Quillabel.h"
+#include "ScriptedDialogs.h"
 #include "Utilitiescomuni.h"
 #include "WorkedCondominium.h"
 #include "clsFunzioni.h"
 #include "clsMibo.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QSplitter>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -395,7 +404,10 @@ TEST_F(MainWindow, ActionsWithoutTheirWorkAreOfferedDisabledWithTheirKeys)
     for (const Key& k : keys) EXPECT_EQ(k.action->shortcut(), k.key) << T(k.action->objectName());
     const auto actions = window->findChildren<QAction*>(QRegularExpression("^act"));
     EXPECT_EQ(actions.size(), 34);
-    for (const QAction* action : actions) EXPECT_FALSE(action->isEnabled()) << T(action->objectName());
+    const std::set<std::string> waiting = {"actEsci",   "actStampa", "actManuale",          "actVorzel",
+                                           "actParser", "actAggiorna", "actAssistenzaRemota", "actAbout"};
+    for (const QAction* action : actions)
+        EXPECT_EQ(action->isEnabled(), waiting.count(T(action->objectName())) == 0) << T(action->objectName());
     EXPECT_EQ(T(window->actRicalcola->text()), "Calcolo completo del riparto");
 }
 
@@ -465,3 +477,487 @@ TEST_F(MainWindow, TheSplashClosesOnAKeyTheFrameOrTheSubjectAndOpensTheProductPa
 }
 
 } // namespace
+
+// ---- actions ----
+
+namespace {
+
+// Also writes down the text each option dialog proposed.
+class ProposingDialogs : public ScriptedDialogs {
+public:
+    std::vector<std::string> proposed;
+    int AskOptionEx(const clsString& caption, const clsString& prompt1, clsString& text1, bool password,
+                    const clsString& prompt2, clsString& text2, const clsString& optionA,
+                    const clsString& optionB) override
+    {
+        proposed.push_back(S(text1));
+        return ScriptedDialogs::AskOptionEx(caption, prompt1, text1, password, prompt2, text2, optionA, optionB);
+    }
+};
+
+class MainWindowActions : public MainWindow {
+protected:
+    void SetUp() override
+    {
+        window = Open();
+        calc.Dialogs = &dialogs;
+        program.SetDialogs(&dialogs);
+    }
+    void TearDown() override
+    {
+        calc.Dialogs = nullptr;
+        program.SetDialogs(nullptr);
+    }
+
+    int Add(const char* table, const char* key, std::initializer_list<std::pair<const char*, Value>> values)
+    {
+        return AddRow(*window->archivio, table, key, values);
+    }
+    int Count(const std::string& sql) { return RowCount(*window->archivio, sql.c_str()); }
+    double Get(const std::string& sql)
+    {
+        return S(window->archivio->QueryStr(sql.c_str(), "", false)).empty()
+                   ? 0
+                   : std::stod(S(window->archivio->QueryStr(sql.c_str(), "", false)));
+    }
+    void ReloadAll()
+    {
+        window->tblCondomini->Reload(true);
+        window->SelectPage(window->tbsCondomini);
+    }
+    static std::vector<std::string> Shown(const ScriptedBoxes& boxes)
+    {
+        std::vector<std::string> texts;
+        for (const ShownBox& box : boxes.shown) texts.push_back(box.text);
+        return texts;
+    }
+
+    std::unique_ptr<TfrmMainMibo> window;
+    ProposingDialogs dialogs;
+};
+
+using Texts = std::vector<std::string>;
+
+} // namespace
+
+TEST_F(MainWindowActions, TheWindowAnswersTheCalculationsQuestionsThroughItsOwnDialogs)
+{
+    TfrmMainMibo other(program, calc);
+    EXPECT_NE(calc.Dialogs, nullptr);
+    EXPECT_EQ(program.Dialogs(), calc.Dialogs);
+}
+
+TEST_F(MainWindowActions, ARecalculationAnsweredNoOrCancelChangesNothing)
+{
+    BuildWorkedCondominium(*window->archivio, calc);
+    ReloadAll();
+    const int bar = window->barStato->value();
+    for (const int answer : {IDNO, IDCANCEL}) {
+        ScriptedBoxes boxes({answer});
+        window->actRicalcola->trigger();
+        EXPECT_EQ(Shown(boxes), Texts{"Ricalcolo i millesimi?"});
+        EXPECT_EQ(boxes.shown[0].flags & (MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2),
+                  MB_YESNOCANCEL | MB_ICONQUESTION);
+        EXPECT_TRUE(window->archivio->GetModified()) << "saved";
+        EXPECT_EQ(window->pag->currentWidget(), window->tbsCondomini);
+        EXPECT_EQ(window->barStato->value(), bar);
+        EXPECT_EQ(Count("select * from Millesimi"), 0);
+    }
+}
+
+TEST_F(MainWindowActions, RecalculationSavesShowsTheTablesAndGivesTheCalculationsMillesimi)
+{
+    const WorkedIds ids = BuildWorkedCondominium(*window->archivio, calc);
+    ReloadAll();
+    const int bar = window->barStato->value();
+    // The rows are saved before the calculation starts: the file has them.
+    int savedCondominiums = -1;
+    QTimer::singleShot(0, window.get(), [&] {
+        TOrtanisArchive saved(nullptr);
+        saved.SetArchive(window->archivio->GetArchive());
+        saved.SetConnected(true);
+        savedCondominiums = RowCount(saved, "select * from Condomini");
+    });
+    {
+        ScriptedBoxes boxes({IDYES});
+        window->actRicalcola->trigger();
+        EXPECT_EQ(Shown(boxes), (Texts{"Ricalcolo i millesimi?", "Ok"}));
+    }
+    EXPECT_EQ(savedCondominiums, 1);
+    EXPECT_EQ(window->pag->currentWidget(), window->tbsTabelle);
+    EXPECT_EQ(window->CurrentDataSet, window->tblTabelle);
+    EXPECT_EQ(window->barStato->value(), bar + 3);
+    // The values of the calculation's own worked example.
+    const auto mill = [&](int table, int unit) {
+        return Get("select Millesimi from Millesimi where idTabella=" + std::to_string(table) +
+                   " and idUnita=" + std::to_string(unit));
+    };
+    EXPECT_NEAR(mill(ids.t1, ids.u2), 328.168, 1e-9);
+    EXPECT_NEAR(mill(ids.t1, ids.u1), 671.832, 1e-9);
+    EXPECT_NEAR(mill(ids.t2, ids.u1), 851.49, 1e-9);
+    EXPECT_NEAR(mill(ids.t4, ids.u2), 963, 1e-9);
+    EXPECT_NEAR(mill(ids.t5, ids.u2), 334, 1e-9);
+    EXPECT_EQ(Count("select * from Millesimi"), 14);
+    // The tables page shows them: the details of the current table follow.
+    EXPECT_GT(window->tblTabelle->GetRowCount(), 0);
+    EXPECT_GT(window->tblMillesimi->GetRowCount(), 0);
+
+    // The quick one takes two steps and leaves the portions' quantities alone.
+    window->archivio->SqlExecute(clsString("update Porzioni set SupCalc=999 where idPorzione=") + ids.p1);
+    {
+        ScriptedBoxes boxes({IDYES});
+        window->actRicalcoloRapido->trigger();
+        EXPECT_EQ(Shown(boxes), (Texts{"Ricalcolo i millesimi?", "Ok"}));
+    }
+    EXPECT_EQ(window->barStato->value(), bar + 5);
+    EXPECT_NEAR(Get("select SupCalc from Porzioni where idPorzione=" + std::to_string(ids.p1)), 999, 1e-9);
+    EXPECT_NEAR(mill(ids.t1, ids.u2), 328.168, 1e-9);
+}
+
+TEST_F(MainWindowActions, WhileARecalculationRunsNoSecondOneNorAnArchiveChangeCanStart)
+{
+    BuildWorkedCondominium(*window->archivio, calc);
+    ReloadAll();
+    bool ran = false;
+    std::vector<std::string> stillEnabled;
+    // Runs inside the first progress step, which processes the window's events.
+    QTimer::singleShot(0, window.get(), [&] {
+        ran = true;
+        for (QAction* action : {window->actRicalcola, window->actRicalcoloRapido, window->actNuovo,
+                                window->actCarica, window->actUnisci, window->actNewDataRow, window->actDuplica,
+                                window->actCancellaRiga, window->actOk})
+            if (action->isEnabled()) stillEnabled.push_back(T(action->objectName()));
+        window->actRicalcolaExecute(window->actRicalcola);
+        window->actNewDataRowExecute();
+    });
+    ScriptedBoxes boxes({IDYES, IDYES});
+    window->actRicalcola->trigger();
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(stillEnabled.empty()) << stillEnabled.front();
+    EXPECT_EQ(Shown(boxes), (Texts{"Ricalcolo i millesimi?", "Ok"}));
+    EXPECT_EQ(window->tblTabelle->GetRowCount(), 5);
+    EXPECT_TRUE(window->actRicalcola->isEnabled());
+    EXPECT_TRUE(window->actOk->isEnabled());
+    EXPECT_TRUE(window->actNuovo->isEnabled());
+}
+
+TEST_F(MainWindowActions, DeletingACondominiumAsksTwiceWithNoAsTheDefault)
+{
+    Add("Condomini", "idCondominio", {{"Nome", "Aurora"}});
+    ReloadAll();
+    const std::string first = "Vuoi veramente CANCELLARE IL CONDOMINIO 'Aurora'?";
+    const std::string second = "Il condominio cancellato non sar\xC3\xA0 pi\xC3\xB9 recuperabile. Sei veramente sicuro "
+                               "di voler CANCELLARE IL CONDOMINIO 'Aurora'?";
+    {
+        ScriptedBoxes boxes({IDYES, IDNO});
+        window->tblCondomini->DeleteRow(-3);
+        EXPECT_EQ(Shown(boxes), (Texts{first, second}));
+        for (const ShownBox& box : boxes.shown)
+            EXPECT_EQ(box.flags, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
+        EXPECT_EQ(window->tblCondomini->GetRowCount(), 1);
+    }
+    {
+        // The action asks first, then the condominium's two questions.
+        ScriptedBoxes boxes({IDYES, IDYES, IDYES});
+        window->actDelete->trigger();
+        EXPECT_EQ(Shown(boxes), (Texts{"Cancello la scheda selezionata?", first, second}));
+        EXPECT_EQ(window->tblCondomini->GetRowCount(), 0);
+    }
+}
+
+TEST_F(MainWindowActions, DeletingAnotherRowAsksOnceByItsName)
+{
+    const int cond = Add("Condomini", "idCondominio", {{"Nome", "Aurora"}});
+    Add("Persone", "idPersona", {{"idCondominio", cond}, {"Nominativo", "Rossi"}});
+    ReloadAll();
+    window->SelectPage(window->tbsPersone);
+    ASSERT_EQ(window->tblPersone->GetRowCount(), 1);
+    {
+        ScriptedBoxes boxes({IDCANCEL});
+        window->tblPersone->DeleteRow(-3);
+        EXPECT_EQ(Shown(boxes), Texts{"Cancello la persona 'Rossi'?"});
+        EXPECT_EQ(window->tblPersone->GetRowCount(), 1);
+    }
+    ScriptedBoxes boxes({IDYES});
+    window->tblPersone->DeleteRow(-3);
+    EXPECT_EQ(window->tblPersone->GetRowCount(), 0);
+}
+
+TEST_F(MainWindowActions, DuplicatingAuroraProposesAurora2)
+{
+    const int cond = Add("Condomini", "idCondominio", {{"Nome", "Aurora"}});
+    Add("Unita", "idUnita", {{"idCondominio", cond}, {"Interno", "1"}});
+    ReloadAll();
+    dialogs.options = {{1, "Aurora 2"}};
+    ScriptedBoxes boxes({IDYES, IDYES});
+    window->actDuplicaCondominio->trigger();
+    EXPECT_EQ(Shown(boxes).front(), "Vuoi duplicare la scheda corrente?");
+    ASSERT_EQ(dialogs.proposed, std::vector<std::string>{"Aurora 2"});
+    EXPECT_EQ(dialogs.asked[0].caption, "Mibo: duplicazione Condominio");
+    EXPECT_EQ(window->tblCondomini->GetRowCount(), 2);
+    EXPECT_EQ(Count("select * from Condomini where Nome='Aurora 2'"), 1);
+    EXPECT_EQ(Count("select * from Unita"), 2);
+}
+
+TEST_F(MainWindowActions, NewRowsAndANewSubGroup)
+{
+    const int cond = Add("Condomini", "idCondominio", {{"Nome", "Aurora"}});
+    const int coefficient = Add("Coefficienti", "idCoefficiente", {{"idCondominio", cond}, {"Ambito", 1}, {"Nome", "C"}});
+    const int group = Add("Gruppi", "idGruppo", {{"idCondominio", cond}, {"Nome", "Scala=A"}});
+    ReloadAll();
+
+    // A new unit gets its coefficient link at once.
+    window->SelectPage(window->tbsUnita);
+    window->actNewDataRow->trigger();
+    ASSERT_EQ(window->tblUnita->GetRowCount(), 1);
+    const int unit = window->tblUnita->GetIntFieldByName("idUnita", -3, -1);
+    EXPECT_EQ(Count("select * from Ragguaglio where idUnita=" + std::to_string(unit) +
+                    " and idCoefficiente=" + std::to_string(coefficient)),
+              1);
+
+    window->SelectPage(window->tbsGruppi);
+    ASSERT_EQ(window->tblGruppi->GetRowCount(), 1);
+    dialogs.options = {{1, "Scala=A'"}};
+    window->actNewDataRow->trigger();
+    ASSERT_EQ(dialogs.proposed, std::vector<std::string>{"Scala=A'"});
+    EXPECT_EQ(dialogs.asked[0].items[0].rfind("Gruppo derivato da 'Scala A''=", 0), 0u) << dialogs.asked[0].items[0];
+    EXPECT_EQ(Count("select * from Gruppi where Nome='Scala=A''' and idBase=" + std::to_string(group)), 1);
+    EXPECT_EQ(window->tblGruppi->GetRowCount(), 2);
+}
+
+TEST_F(MainWindowActions, AUnitAlreadyInTheGroupGetsNoSecondMembership)
+{
+    const int cond = Add("Condomini", "idCondominio", {{"Nome", "Aurora"}});
+    const int u1 = Add("Unita", "idUnita", {{"idCondominio", cond}, {"Interno", "1"}, {"Ordine", 1}});
+    const int u2 = Add("Unita", "idUnita", {{"idCondominio", cond}, {"Interno", "2"}, {"Ordine", 2}});
+    Add("Gruppi", "idGruppo", {{"idCondominio", cond}, {"Nome", "Tutti"}});
+    ReloadAll();
+    window->SelectPage(window->tbsGruppi);
+    window->tblUnita->First();
+    window->cmdAggiungiAlGruppo->click();
+    EXPECT_EQ(window->tblUnita->GetIntFieldByName("idUnita", -3, -1), u2);
+    window->tblUnita->First();
+    window->cmdAggiungiAlGruppo->click();
+    EXPECT_EQ(Count("select * from UnitaGruppo"), 1);
+    EXPECT_EQ(window->tblUnitaGruppo->GetIntFieldByName("idUnita", -3, -1), u1);
+    EXPECT_EQ(window->tblUnita->GetIntFieldByName("idUnita", -3, -1), u2);
+    window->cmdAggiungiAlGruppo->click();
+    EXPECT_EQ(Count("select * from UnitaGruppo"), 2);
+    // Removing the last membership leaves the cursor on the new last row.
+    window->tblUnitaGruppo->Last();
+    window->cmdRimuoviDalGruppo->click();
+    EXPECT_EQ(window->tblUnitaGruppo->GetRowCount(), 1);
+    EXPECT_EQ(window->tblUnitaGruppo->GetCurrentRow(), 0);
+}
+
+TEST_F(MainWindowActions, TheKLabelShowsTheWindowSurfaceAsAPercentage)
+{
+    const int cond = Add("Condomini", "idCondominio", {{"Nome", "Aurora"}});
+    const int unit = Add("Unita", "idUnita", {{"idCondominio", cond}, {"Interno", "1"}});
+    Add("Porzioni", "idPorzione", {{"idCondominio", cond}, {"idUnita", unit}, {"Nome", "A"}, {"K", 8.0}});
+    Add("Porzioni", "idPorzione", {{"idCondominio", cond}, {"idUnita", unit}, {"Nome", "B"}, {"K", 0.0}});
+    ReloadAll();
+    window->SelectPage(window->tbsPorzioni);
+    window->tblPorzioni->First();
+    window->tblPorzioni->Refresh(64);
+    EXPECT_EQ(T(window->lblK->text()), "circa 12.50% fin/sup");
+    window->tblPorzioni->Next();
+    window->tblPorzioni->Refresh(64);
+    EXPECT_EQ(T(window->lblK->text()), "");
+    window->tblPorzioni->SetDoubleFieldByName("K", 3, -3, -1);
+    window->txtPorzKChange();
+    EXPECT_EQ(T(window->lblK->text()), "circa 33.33% fin/sup");
+}
+
+TEST_F(MainWindowActions, NavigationMovesTheCurrentPagesCursor)
+{
+    for (const char* name : {"A", "B", "C"}) Add("Condomini", "idCondominio", {{"Nome", name}});
+    ReloadAll();
+    window->actLast->trigger();
+    EXPECT_EQ(window->tblCondomini->GetCurrentRow(), 2);
+    EXPECT_EQ(T(window->findChild<QLineEdit*>("txtCondominiNome")->text()), "C");
+    window->actPrevious->trigger();
+    EXPECT_EQ(window->tblCondomini->GetCurrentRow(), 1);
+    window->actFirst->trigger();
+    window->actNext->trigger();
+    EXPECT_EQ(T(window->findChild<QLineEdit*>("txtCondominiNome")->text()), "B");
+}
+
+namespace {
+
+// Answers the next file dialog with the path as soon as it is up.
+void AnswerFileDialog(const std::string& path)
+{
+    QTimer::singleShot(0, [path] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return AnswerFileDialog(path);
+        dialog->selectFile(QString::fromStdString(path));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+}
+
+} // namespace
+
+TEST_F(MainWindowActions, ATableExportedAndImportedAgainHasTheSameRows)
+{
+    const int cond = Add("Condomini", "idCondominio", {{"Nome", "Aurora"}});
+    Add("Persone", "idPersona", {{"idCondominio", cond}, {"Nominativo", "Rossi"}, {"Telefono", "06 1"}, {"Ordine", 1}});
+    Add("Persone", "idPersona", {{"idCondominio", cond}, {"Nominativo", "Bianchi"}, {"Ordine", 2}});
+    ReloadAll();
+    window->SelectPage(window->tbsPersone);
+    const auto rows = [&] {
+        std::string text;
+        for (int row = 0; row < window->tblPersone->GetRowCount(); ++row)
+            text += S(window->tblPersone->GetTextFieldByName("Nominativo", row, -1)) + "|" +
+                    S(window->tblPersone->GetTextFieldByName("Telefono", row, -1)) + "|" +
+                    std::to_string(window->tblPersone->GetIntFieldByName("idCondominio", row, -1)) + ";";
+        return text;
+    };
+    const std::string before = rows();
+    ASSERT_EQ(before, "Rossi|06 1|" + std::to_string(cond) + ";Bianchi||" + std::to_string(cond) + ";");
+    const std::string file = (dir.path / "persone.txt").string();
+    AnswerFileDialog(file);
+    window->actEsportaSuFile->trigger();
+    ASSERT_TRUE(std::filesystem::exists(file));
+
+    window->archivio->SqlExecute("delete from Persone");
+    window->tblPersone->Reload(true);
+    ASSERT_EQ(window->tblPersone->GetRowCount(), 0);
+    AnswerFileDialog(file);
+    window->actImportaDaFile->trigger();
+    EXPECT_EQ(rows(), before);
+}
+
+TEST_F(MainWindowActions, CopyOnTheMillesimiTabCopiesTheMillesimi)
+{
+    BuildWorkedCondominium(*window->archivio, calc);
+    ReloadAll();
+    {
+        ScriptedBoxes boxes({IDYES});
+        window->actRicalcola->trigger();
+    }
+    window->tblTabelle->First();
+    window->tblTabelle->Refresh(64);
+    for (int i = 0; i < window->pagDatiTabelle->count(); ++i)
+        if (window->pagDatiTabelle->tabText(i) == "Millesimi") window->pagDatiTabelle->setCurrentIndex(i);
+    ScriptedBoxes boxes;
+    window->actCopia->trigger();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text.rfind("Ho copiato la tabella di dati negli appunti.\r\rPuoi usare", 0), 0u);
+    quilbase::clsStrings expected;
+    window->tblMillesimi->SaveToList(expected, false, 0, false, quilbase::clsCInts(), true);
+    EXPECT_EQ(T(QGuiApplication::clipboard()->text()), S(expected.Join("\n")));
+    // A heading and the three units of the first table.
+    EXPECT_EQ(expected.Count(), 4);
+}
+
+TEST_F(MainWindowActions, MergingTheArchiveIntoItselfDoublesCondominiumsPersonsAndUnits)
+{
+    const WorkedIds ids = BuildWorkedCondominium(*window->archivio, calc);
+    Add("Persone", "idPersona", {{"idCondominio", ids.cond}, {"Nominativo", "Rossi"}});
+    ReloadAll();
+    window->actOk->trigger();
+    const std::string file = S(window->archivio->GetArchive());
+    AnswerFileDialog(file);
+    window->actUnisci->trigger();
+    EXPECT_EQ(S(window->archivio->GetArchive()), file);
+    EXPECT_EQ(Count("select * from Condomini"), 2);
+    EXPECT_EQ(Count("select * from Persone"), 2);
+    EXPECT_EQ(Count("select * from Unita"), 6);
+    const int copy = static_cast<int>(Get("select idCondominio from Condomini where idCondominio<>" +
+                                          std::to_string(ids.cond)));
+    EXPECT_GT(copy, 0);
+    EXPECT_EQ(Count("select * from Unita where idCondominio=" + std::to_string(copy)), 3);
+    EXPECT_EQ(Count("select * from Persone where idCondominio=" + std::to_string(copy)), 1);
+    // Portions are not merged.
+    EXPECT_EQ(Count("select * from Porzioni"), 4);
+    EXPECT_EQ(window->tblCondomini->GetRowCount(), 2);
+}
+
+TEST_F(MainWindowActions, OpeningAFileTooSmallToBeAnArchiveOpensTheDefaultArchive)
+{
+    // The dialog lets only existing files be chosen; a stub stands for a missing archive.
+    const std::filesystem::path stub = dir.path / "stub.dat";
+    std::FILE* file = std::fopen(stub.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("not an archive", file);
+    std::fclose(file);
+    AnswerFileDialog(stub.string());
+    window->actCarica->trigger();
+    EXPECT_EQ(S(window->archivio->GetArchive()), S(program.DefaultArchivePath()));
+    EXPECT_TRUE(window->archivio->GetConnected());
+}
+
+TEST_F(MainWindowActions, SavingUnderANameKeepsTheArchiveOpenUnderIt)
+{
+    Add("Condomini", "idCondominio", {{"Nome", "Aurora"}});
+    const std::string file = (dir.path / "copia.dat").string();
+    AnswerFileDialog(file);
+    window->actSalva->trigger();
+    EXPECT_EQ(S(window->archivio->GetArchive()), file);
+    EXPECT_TRUE(window->archivio->GetConnected());
+    EXPECT_NE(T(window->windowTitle()).find("copia.dat"), std::string::npos);
+    EXPECT_EQ(Count("select * from Condomini"), 1);
+}
+
+TEST_F(MainWindowActions, ShowingAndHidingTheDetailsTwiceRestoresThePage)
+{
+    EXPECT_FALSE(window->pagDatiCondomini->isHidden());
+    window->actMostra->trigger();
+    EXPECT_TRUE(window->pagDatiCondomini->isHidden());
+    EXPECT_TRUE(window->splitCondomini->handle(1)->isHidden());
+    window->actMostra->trigger();
+    EXPECT_FALSE(window->pagDatiCondomini->isHidden());
+    EXPECT_FALSE(window->splitCondomini->handle(1)->isHidden());
+}
+
+TEST_F(MainWindowActions, TheChosenFormulaGoesIntoTheCurrentTable)
+{
+    const int cond = Add("Condomini", "idCondominio", {{"Nome", "Aurora"}});
+    const int table = Add("Tabelle", "idTabella", {{"idCondominio", cond}, {"Nome", "Generale"}});
+    ReloadAll();
+    window->SelectPage(window->tbsTabelle);
+    // Cancelled: nothing is written.
+    window->cmdFormule->click();
+    EXPECT_EQ(S(window->archivio->QueryStr(clsString("select Formula from Tabelle where idTabella=") + table, "", false)),
+              "");
+    dialogs.choices = {0};
+    window->cmdFormule->click();
+    const std::string formula =
+        S(window->archivio->QueryStr(clsString("select Formula from Tabelle where idTabella=") + table, "", false));
+    EXPECT_FALSE(formula.empty());
+    auto* edit = window->findChild<QLineEdit*>("txtTabelleFormula");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(T(edit->text()), S(ToClsString(QString::fromLatin1(formula.c_str()))));
+    EXPECT_TRUE(edit->hasFocus());
+}
+
+TEST_F(MainWindowActions, ADoubleClickOnAHeadingShowsOrHidesTheGroupGrid)
+{
+    const bool hidden = window->grdGruppi->Widget()->isHidden();
+    // The "Condomini" heading is the first label of its page.
+    TQuilLabel* heading = nullptr;
+    for (int i = 0; i < window->ComponentCount() && !heading; ++i) {
+        auto* label = dynamic_cast<TQuilLabel*>(window->Components(i));
+        if (label && window->tbsCondomini->isAncestorOf(label->Widget())) heading = label;
+    }
+    ASSERT_NE(heading, nullptr);
+    QTest::mouseDClick(heading->Widget(), Qt::LeftButton);
+    EXPECT_NE(window->grdGruppi->Widget()->isHidden(), hidden);
+    window->lblGruppiDblClick();
+    EXPECT_EQ(window->grdGruppi->Widget()->isHidden(), hidden);
+}
+
+TEST_F(MainWindowActions, ARecalculationWithFailingFormulasEndsWithTheirListInsteadOfOk)
+{
+    const int cond = Add("Condomini", "idCondominio", {{"Nome", "Aurora"}});
+    const int unit = Add("Unita", "idUnita", {{"idCondominio", cond}, {"Interno", "1"}});
+    Add("Porzioni", "idPorzione",
+        {{"idCondominio", cond}, {"idUnita", unit}, {"Nome", "Sala"}, {"SupForm", "3*4"}, {"AltForm", "2*"}});
+    ReloadAll();
+    ScriptedBoxes boxes({IDYES});
+    window->actRicalcola->trigger();
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[1].text.rfind("Formule non calcolate (valgono 0):", 0), 0u) << boxes.shown[1].text;
+    EXPECT_NE(boxes.shown[1].text.find("2*"), std::string::npos);
+}

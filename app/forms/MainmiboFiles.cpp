@@ -1,0 +1,163 @@
+// The main window's actions on archive files, the text exchange of the current table and the
+// clipboard.
+#include "Mainmibo.h"
+
+#include "OrtanisArchive.h"
+#include "OrtanisDataSet.h"
+#include "OrtanisGrid.h"
+#include "Utilitiescomuni.h"
+#include "clsMouseWait.h"
+#include "clsVCLApplication.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QSplitter>
+#include <QTabWidget>
+
+#include <tuple>
+#include <utility>
+
+using quilbase::clsCInts;
+using quilbase::clsCStrings;
+using quilbase::clsString;
+using quilbase::clsStrings;
+
+void TfrmMainMibo::ConnectFileActions()
+{
+    const std::pair<QAction*, void (TfrmMainMibo::*)()> bodies[] = {
+        {actSalva, &TfrmMainMibo::actSalvaExecute},
+        {actNuovo, &TfrmMainMibo::actNuovoExecute},
+        {actCarica, &TfrmMainMibo::actCaricaExecute},
+        {actCartellaArchivio, &TfrmMainMibo::actCartellaArchivioExecute},
+        {actUnisci, &TfrmMainMibo::actUnisciExecute},
+        {actEsportaSuFile, &TfrmMainMibo::actEsportaSuFileExecute},
+        {actImportaDaFile, &TfrmMainMibo::actImportaDaFileExecute},
+        {actCopia, &TfrmMainMibo::actCopiaExecute},
+        {actIncolla, &TfrmMainMibo::actIncollaExecute},
+        {actMostra, &TfrmMainMibo::actMostraExecute},
+    };
+    for (const auto& [action, body] : bodies) {
+        connect(action, &QAction::triggered, this, [this, body = body] { (this->*body)(); });
+        action->setEnabled(true);
+    }
+}
+
+void TfrmMainMibo::ShowOpenArchive()
+{
+    tblCondomini->Reload(true);
+    SelectPage(pag->currentWidget());
+}
+
+void TfrmMainMibo::actSalvaExecute()
+{
+    if (recalculating_ || !archivio->GetConnected()) return;
+    dlgSave.FileName = DecodePath(archivio->GetArchive());
+    if (!dlgSave.Execute(this)) return;
+    const clsString name = EncodePath(dlgSave.FileName);
+    // The archive keeps its name when the file could not be written.
+    if (archivio->SaveAs(name, false, false)) {
+        const bool autoSave = archivio->GetAutoSave();
+        archivio->SetAutoSave(false);
+        archivio->SetArchive(name);
+        archivio->SetAutoSave(autoSave);
+        archivio->SetConnected(true);
+        ShowOpenArchive();
+    }
+    UpdateCaption();
+}
+
+void TfrmMainMibo::actNuovoExecute()
+{
+    if (recalculating_ || !dlgSave.Execute(this)) return;
+    program_.NewArchive(EncodePath(dlgSave.FileName));
+    OpenArchiveAtStart();
+    ShowOpenArchive();
+}
+
+void TfrmMainMibo::actCaricaExecute()
+{
+    if (recalculating_) return;
+    dlgOpen.FileName = DecodePath(archivio->GetArchive());
+    if (!dlgOpen.Execute(this) || dlgOpen.FileName.isEmpty()) return;
+    program_.CloseArchive();
+    archivio->SetArchive(EncodePath(dlgOpen.FileName));
+    OpenArchiveAtStart();
+    ShowOpenArchive();
+    UpdateCaption();
+}
+
+void TfrmMainMibo::actCartellaArchivioExecute()
+{
+    ShellRun(archivio->GetArchive().DirectoryOf(), "");
+}
+
+void TfrmMainMibo::actUnisciExecute()
+{
+    if (recalculating_) return;
+    clsMouseWait wait;
+    if (!dlgOpen.Execute(this)) return;
+    merge->SetArchive(EncodePath(dlgOpen.FileName));
+    merge->Reload(true);
+    merge->SetConnected(true);
+    clsCStrings lines;
+    for (const char* line : {"Condomini,idCondominio", "Persone,idPersona", "Unita,idUnita", "Moduli,idModulo",
+                             "CelleModulo,idCellaModulo"})
+        lines.AddValue(line);
+    archivio->ImportArchive(merge, lines);
+    OpenArchiveAtStart();
+    ShowOpenArchive();
+}
+
+void TfrmMainMibo::actEsportaSuFileExecute()
+{
+    clsMouseWait wait;
+    if (!CurrentDataSet || !dlgSaveTxt.Execute(this)) return;
+    CurrentDataSet->SaveToTxt(EncodePath(dlgSaveTxt.FileName), false, 0, false, clsCInts(), true);
+}
+
+void TfrmMainMibo::actImportaDaFileExecute()
+{
+    if (recalculating_ || !CurrentDataSet || !dlgLoadTxt.Execute(this)) return;
+    if (CurrentDataSet->MergeFromTxt(EncodePath(dlgLoadTxt.FileName), false, true, false, false))
+        CurrentDataSet->Reload(true);
+}
+
+void TfrmMainMibo::actCopiaExecute()
+{
+    clsMouseWait wait;
+    TOrtanisDataSet* dataSet = CurrentDataSet;
+    if (pag->currentWidget() == tbsTabelle && pagDatiTabelle->tabText(pagDatiTabelle->currentIndex()) ==
+                                                  QStringLiteral("Millesimi"))
+        dataSet = tblMillesimi;
+    if (!dataSet) return;
+    clsStrings lines;
+    dataSet->SaveToList(lines, false, 0, false, clsCInts(), true);
+    QGuiApplication::clipboard()->setText(ToAnsiString(lines.Join("\n")));
+    ShowInfoBox("Ho copiato la tabella di dati negli appunti.\r\rPuoi usare 'incolla speciale' nel tuo foglio di "
+                "calcolo, usando il carattere di tabulazione come separatore.");
+}
+
+void TfrmMainMibo::actIncollaExecute()
+{
+    if (recalculating_) return;
+    if (TOrtanisGrid* grid = FocusedGrid()) grid->MergeFromClipboard();
+}
+
+void TfrmMainMibo::actMostraExecute()
+{
+    const std::tuple<QWidget*, QTabWidget*, QSplitter*> pages[] = {
+        {tbsCondomini, pagDatiCondomini, splitCondomini},    {tbsCoefficienti, pagDatiCoefficienti, splitCoefficienti},
+        {tbsPersone, pagDatiPersone, splitPersone},          {tbsUnita, pagDatiUnita, splitUnita},
+        {tbsPorzioni, pagDatiPorzioni, splitPorzioni},       {tbsTabelle, pagDatiTabelle, splitTabelle},
+        {tbsDocumenti, pagDatiDocumenti, splitDocumenti},
+    };
+    for (const auto& [page, details, splitter] : pages) {
+        if (page != pag->currentWidget()) continue;
+        // The splitter holds the master and the details: its bar goes and comes with the details.
+        const bool visible = details->isHidden();
+        details->setVisible(visible);
+        splitter->handle(1)->setVisible(visible);
+    }
+    repaint();
+}
