@@ -1,0 +1,146 @@
+#include "OrtanisClient.h"
+
+#include "Baseutils.h"
+#include "SysUtils.h"
+
+#include <atomic>
+
+using qsockets::clsTcpPacket;
+
+namespace oc = ortaniscommands;
+using namespace ortaniscommands;
+
+namespace {
+
+constexpr int kCounterBase = __COUNTER__;
+
+// The peer name of a login: any number unique within the process; the server replaces it.
+int NextPeerNumber()
+{
+    static std::atomic<int> next{1};
+    return next++;
+}
+
+} // namespace
+
+TOrtanisClient::TOrtanisClient(TComponent* owner) : TOrtanisArchive(owner)
+{
+    random_.Seed(0);
+}
+
+TOrtanisClient::~TOrtanisClient() = default;
+
+void TOrtanisClient::TestError(int code)
+{
+    if (code == 0) return;
+    clsString text;
+    text.SetInt(code);
+    throw new quilbase::clsThrowString(text.c_str());
+}
+
+void TOrtanisClient::GetNotify(clsTcpPacket* /*packet*/) const {}
+
+void TOrtanisClient::SetQuilTcpClient(TQuilTcpClient* client)
+{
+    if (client == tcpClient_) return;
+    SetTcpConnected(false);
+    tcpClient_ = client;
+}
+
+void TOrtanisClient::SetTcpConnected(bool connected)
+{
+    try {
+        if (tcpClient_) {
+            tcpConnected_ = false;
+            tcpClient_->SetConnected(false);
+        }
+        if (connected == tcpConnected_) return;
+        if (tcpClient_ && connected) {
+            try {
+                tcpClient_->SetConnected(true);
+                tcpConnected_ = true;
+                Notifier()->BroadcastKind(nmReloaded);
+            } catch (...) {
+            }
+        }
+    } catch (...) {
+    }
+}
+
+bool TOrtanisClient::ImpostaClient(TQuilTcpClient* client, const clsString& hostPort, const clsString& user,
+                                   const clsString& password)
+{
+    TOrtanisArchive::SetConnected(false);
+    if (!client) return GetConnected();
+    const std::string text(hostPort.c_str(), static_cast<size_t>(hostPort.Length()));
+    const size_t colon = text.find(':');
+    int port = kDefaultPort;
+    if (colon != std::string::npos && colon + 1 < text.size()) {
+        port = 0;
+        for (size_t i = colon + 1; i < text.size() && text[i] >= '0' && text[i] <= '9' && port < 65536; ++i)
+            port = port * 10 + (text[i] - '0');
+    }
+    client->SetHost(AnsiString(text.substr(0, colon).c_str()));
+    client->SetPort(port);
+    if (tcpClient_) tcpClient_->SetConnected(false);
+    SetQuilTcpClient(client);
+    client->SetConnected(true);
+    if (!client->Connected()) return GetConnected();
+    clsString peer;
+    peer.SetInt(NextPeerNumber());
+    Login(peer, user, password);
+    TOrtanisArchive::SetConnected(true);
+    return GetConnected();
+}
+
+template <int Code, typename Local, typename R, typename... P, typename... Args>
+R TOrtanisClient::Run(std::string_view name, Local local, oc::Signature<R, P...>, Args&... args) const
+{
+    if constexpr (Code == 0 || Code == oc::kDebugLogCode) {
+        return local();
+    } else {
+        if (!tcpClient_) return local();
+        if constexpr (oc::IsLocalOnly(Code)) {
+            throw Exception(AnsiString(("Function " + std::string(name) + " is not available in TCP mode!").c_str()));
+        } else {
+            clsTcpPacket& packet = *tcpClient_->Packet();
+            packet.Reset();
+            packet.Pack_int(Code);
+            (oc::PackValue(packet, args), ...);
+            if (!tcpClient_->SendPacket(&packet, true) || !tcpClient_->GetPacket(&packet)) {
+                // The stream may be out of step with a late reply: the link goes.
+                tcpClient_->SetConnected(false);
+                throw Exception("no connection");
+            }
+            if (packet.ReadPosition() == 0) {
+                packet.UnPack_int();
+                quilbase::clsDateTime stamp;
+                packet.UnPack_datetime(stamp);
+            }
+            TestError(packet.UnPack_int());
+            if constexpr (std::is_void_v<R>) {
+                oc::UnPackOuts<P...>(packet, args...);
+            } else {
+                R result{};
+                oc::UnPackValue(packet, result);
+                oc::UnPackOuts<P...>(packet, args...);
+                return result;
+            }
+        }
+    }
+}
+
+#define TORTANIS_CLIENT_ARGS(...) __VA_OPT__(, ) __VA_ARGS__
+#define TORTANIS_CLIENT_STUB(name, result, params, args, qualifier)                                                \
+    result TOrtanisClient::name params qualifier                                                                   \
+    {                                                                                                              \
+        constexpr int kPosition = __COUNTER__ - kCounterBase;                                                       \
+        static_assert(oc::kNames[kPosition] == #name);                                                              \
+        return Run<oc::CodeOf(kPosition)>(                                                                          \
+            #name, [&]() -> result { return TOrtanisArchive::name args; },                                          \
+            oc::SignatureOf(static_cast<result (TOrtanisArchive::*) params qualifier>(&TOrtanisArchive::name))     \
+                TORTANIS_CLIENT_ARGS args);                                                                        \
+    }
+TORTANIS_ARCHIVE_OPERATIONS(TORTANIS_CLIENT_STUB)
+#undef TORTANIS_CLIENT_STUB
+#undef TORTANIS_CLIENT_ARGS
