@@ -144,3 +144,114 @@ R TOrtanisClient::Run(std::string_view name, Local local, oc::Signature<R, P...>
 TORTANIS_ARCHIVE_OPERATIONS(TORTANIS_CLIENT_STUB)
 #undef TORTANIS_CLIENT_STUB
 #undef TORTANIS_CLIENT_ARGS
+
+// ---- load test ----
+
+namespace {
+
+constexpr int kStressTrashFolder = 6;
+
+std::string Key(const clsString& text) { return std::string(text.c_str(), static_cast<size_t>(text.Length())); }
+
+clsString Decimal(int value)
+{
+    clsString text;
+    text.SetInt(value);
+    return text;
+}
+
+} // namespace
+
+void TOrtanisClient::StressProgress(int value, int max, int subValue, int subMax)
+{
+    if (onStress_) onStress_(this, value, max, subValue, subMax);
+}
+
+void TOrtanisClient::StressCycles(int cycles, int passes, std::vector<clsString>& created)
+{
+    const clsString tag = Decimal(random_.Next(1000000000));
+    for (int i = 0; i < cycles; ++i) {
+        const int count = (passes != 0 ? random_.Next(passes) : 0) + 1;
+        const char letter = static_cast<char>('A' + random_.Next(26));
+        const clsString name = clsString(std::string(1, letter).c_str()) + Decimal(random_.Next(count)) + "_" +
+                               Decimal(i) + "_DUMMY_STRESS_" + tag;
+        clsTableInfo info(nullptr, name.c_str(), "idTest,Testo,Numero", "LTD", "idTest", "Testo", clsString(), 0,
+                          nullptr, kStressTrashFolder, 0, 0, 0, nullptr, clsString(), 0);
+        if (CreateTable(info)) {
+            created.push_back(name);
+            int inserted = 0;
+            for (int k = 0; k < count; ++k) {
+                const int draw = random_.Next(10);
+                if (draw >= 8) {
+                    const int handle = SqlQuery(clsString("select * from ") + name, clsString());
+                    if (handle >= 0) SqlDeleteRow(handle, inserted != 0 ? random_.Next(inserted) : 0);
+                    SqlClose(handle);
+                } else {
+                    const int u = random_.Next(count);
+                    const int v = random_.Next(count);
+                    const int t = k + random_.Next(count);
+                    clsString x;
+                    x.SetDouble(u / (v + 0.1));
+                    SqlExecute(clsString("insert into ") + name + "(Testo,Numero) values('" + Decimal(t) + "'," + x +
+                               ")");
+                    ++inserted;
+                }
+                StressProgress(i, cycles, k, count);
+            }
+        }
+        // A removal with nothing created would ask for a table without a name.
+        if (random_.Next(10) < 3 && !created.empty()) {
+            const size_t p = static_cast<size_t>(random_.Next(static_cast<int>(created.size())));
+            RemoveTable(created[p], false);
+            created.erase(created.begin() + static_cast<std::ptrdiff_t>(p));
+        }
+    }
+}
+
+bool TOrtanisClient::StressRead(int passes)
+{
+    for (int l = 0; l < passes; ++l) {
+        clsStrings tables;
+        ListTables(tables, -1, false, true);
+        const int n = tables.Count();
+        for (int m = 0; m < n; ++m) {
+            const int handle = SqlQuery(clsString("select * from ") + *tables.GetValue(m), clsString());
+            if (handle < 0) return false;
+            const int rows = SqlGetRowCount(handle);
+            for (int r = 0; r < rows; ++r) {
+                StressProgress(l, passes, m, n);
+                SqlNext(handle);
+            }
+            SqlClose(handle);
+        }
+    }
+    return true;
+}
+
+bool TOrtanisClient::Stress(int cycles, int /*unused*/, int passes)
+{
+    // Only an archive its caller marked: the run creates and removes tables.
+    if (stressArchive_.IsEmpty() || Key(stressArchive_) != Key(GetArchive())) return false;
+    std::vector<clsString> created;
+    const auto guarded = [](auto&& step) {
+        try {
+            step();
+            return true;
+        } catch (quilbase::clsThrowString* error) {
+            delete error; // the catcher owns it
+        } catch (...) {
+        }
+        return false;
+    };
+    bool result = false;
+    if (guarded([&] {
+            StressCycles(cycles, passes, created);
+            for (const clsString& name : created) RemoveTable(name, false);
+            created.clear();
+            result = StressRead(passes);
+        }))
+        return result;
+    // The link may be gone: every table is still tried.
+    for (const clsString& name : created) guarded([&] { RemoveTable(name, false); });
+    return false;
+}

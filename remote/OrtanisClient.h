@@ -11,6 +11,7 @@
 #include "clsRandom.h"
 
 #include <functional>
+#include <vector>
 
 class TOrtanisClient : public TOrtanisArchive {
 public:
@@ -49,7 +50,9 @@ public:
 private:
     template <int Code, typename Local, typename R, typename... P, typename... Args>
     R Run(std::string_view name, Local local, ortaniscommands::Signature<R, P...>, Args&... args) const;
-    bool StressCycles(int cycles, int passes, clsStrings& created);
+    void StressCycles(int cycles, int passes, std::vector<clsString>& created);
+    bool StressRead(int passes);
+    void StressProgress(int value, int max, int subValue, int subMax);
 
     TQuilTcpClient* tcpClient_ = nullptr;
     bool tcpConnected_ = false;
