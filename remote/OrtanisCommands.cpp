@@ -21,6 +21,15 @@ constexpr int kCounterBase = __COUNTER__;
 
 bool EvaluateRequest(Archive& archive, int code, qsockets::clsTcpPacket& packet)
 {
+    if (code == kFirstCode) {
+        // Reload is answered with the archive's connected state; its flag is not looked at.
+        bool ignored = false;
+        packet.UnPack_bool(ignored);
+        packet.Reset();
+        packet.Pack_int(0);
+        packet.Pack_bool(archive.GetConnected());
+        return true;
+    }
     const int position = PositionOfCode(code);
 #define TORTANIS_EVALUATE(name, result, params, args, qualifier)                                                    \
     {                                                                                                               \
