@@ -418,8 +418,9 @@ TEST(RemoteClient, LocalOnlyOperationsAreRefusedInTcpMode)
     } catch (const Exception& error) {
         EXPECT_EQ(error.Message().toStdString(), "Function SaveAs is not available in TCP mode!");
     }
-    // Not connected: every remote operation fails the same way.
+    // Not connected: every remote operation fails the same way; the debug log stays local.
     EXPECT_THROW(client.PushVariables(), Exception);
+    EXPECT_NO_THROW(client.EnableDebugLog(0));
     client.SetQuilTcpClient(nullptr);
     EXPECT_EQ(client.PushVariables(), 1);
 }
