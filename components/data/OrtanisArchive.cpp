@@ -17,7 +17,7 @@ using quilbase::clsString;
 
 namespace {
 
-#define TORTANIS_OPERATION_NAME(name, result, params, qualifier) #name,
+#define TORTANIS_OPERATION_NAME(name, result, params, args, qualifier) #name,
 constexpr std::array kOperationNames{"", TORTANIS_ARCHIVE_OPERATIONS(TORTANIS_OPERATION_NAME)};
 #undef TORTANIS_OPERATION_NAME
 

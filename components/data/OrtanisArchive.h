@@ -68,7 +68,7 @@ public:
     ~TOrtanisArchive() override;
     MIBO_CLASS_NAME(TOrtanisArchive, TComponent)
 
-#define TORTANIS_DECLARE_OPERATION(name, result, params, qualifier) virtual result name params qualifier;
+#define TORTANIS_DECLARE_OPERATION(name, result, params, args, qualifier) virtual result name params qualifier;
     TORTANIS_ARCHIVE_OPERATIONS(TORTANIS_DECLARE_OPERATION)
 #undef TORTANIS_DECLARE_OPERATION
 
