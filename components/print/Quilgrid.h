@@ -131,7 +131,7 @@ public:
     GTableCell* GetCellAt(int x, int y);
     GTableCell* ClickedCell() const { return FClickedCell; }
     void MouseMove(TShiftState shift, int x, int y) override;
-    void Click();
+    void Click() override;
     void DblClick() override;
     TRect ReferenceRect{0, 0, 0, 0};
 

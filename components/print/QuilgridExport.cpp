@@ -157,7 +157,7 @@ void TQuilGrid::Click()
         }
         if (OnClickCell) OnClickCell(this, cell);
     }
-    if (OnClick) OnClick(this);
+    TQuilPrinter::Click();
 }
 
 void TQuilGrid::DblClick()
