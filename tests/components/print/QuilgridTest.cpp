@@ -2,11 +2,13 @@
 
 #include "Grids.h"
 #include "PdfTools.h"
+#include "StdCtrls.h"
 #include "TempDir.h"
 #include "WPPDFPrinter.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -303,6 +305,7 @@ TEST_F(GridTest, GrayModeClickTogglesAndSearchCrossesPages)
     FixedRows(fit + 1);
     grid.SetCellText(1, 0, "Mario Rossi");
     grid.SetCellText(fit, 0, "rossi mario");
+    grid.SetTitleRows(1);
     Compute();
     EXPECT_EQ(grid.CheckCells("MARIO"), 2);
     EXPECT_EQ(grid.CurrentSearchCell(), grid.Row(1)->Cells.Get(0));
@@ -318,12 +321,28 @@ TEST_F(GridTest, GrayModeClickTogglesAndSearchCrossesPages)
     GTableCell* cell = grid.Row(fit)->Cells.Get(0);
     grid.GrayMode = true;
     const TRect r = cell->DrawnRect;
-    grid.MouseDown(mbLeft, {}, r.Left + 1, r.Top + 1);
     GTableCell* clicked = nullptr;
     grid.OnClickCell = [&](TObject*, GTableCell* c) { clicked = c; };
-    grid.Click();
+    int clicks = 0;
+    grid.OnClick = [&](TObject*) { ++clicks; };
+    grid.Widget()->resize(800, 1200);
+    QTest::mouseClick(grid.Widget(), Qt::LeftButton, {}, QPoint(r.Left + 1, r.Top + 1));
     EXPECT_EQ(clicked, cell);
     EXPECT_TRUE(cell->Grey);
+    EXPECT_EQ(clicks, 1);
+
+    // The cell cursor follows the pointer over the cells.
+    QWidget window;
+    TLabel cursor(nullptr);
+    cursor.Widget()->setParent(&window);
+    cursor.SetVisible(false);
+    grid.SetCellCursor(&cursor);
+    const TRect title = grid.Row(0)->Cells.Get(0)->DrawnRect;
+    grid.MouseMove(0, title.Left + 2, title.Top + 2); // as the widget hands on a hover
+    EXPECT_EQ(grid.ClickedCell(), grid.Row(0)->Cells.Get(0));
+    EXPECT_EQ(cursor.Left(), grid.Left() + title.Left);
+    EXPECT_EQ(cursor.Width(), title.Width());
+    EXPECT_FALSE(cursor.Widget()->isHidden());
 }
 
 TEST_F(GridTest, ChangeClickedCellAsksForTheText)
