@@ -139,12 +139,15 @@ void TQuilGrid::Compute(TCanvas* canvas)
             if (cell->RecordId != 0) FPageRecords.PutValue(static_cast<int>(p), cell->RecordId, 0);
         }
     }
+    // A row's record goes to the page this pagination gives it, not to where it was last drawn:
+    // a split PDF must not depend on which pages the preview happened to show.
     for (int r = 0; r < FRows.Count(); ++r) {
         const GTableRow* row = FRows.Get(r);
         for (int c = 0; row && c < row->Cells.Count(); ++c) {
             const GTableCell* cell = row->Cells.Get(c);
-            if (cell && cell->RecordId != 0 && cell->Page != kGridUnset)
-                FPageRecords.PutValue(cell->Page, cell->RecordId, 0);
+            if (!cell || cell->RecordId == 0) continue;
+            const GTableColumn* column = FColumns.Get(c);
+            FPageRecords.PutValue(row->VPage * FHorizontalPages + (column ? column->HPage : 0), cell->RecordId, 0);
         }
     }
     FDirty = 0;

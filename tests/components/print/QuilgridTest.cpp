@@ -160,6 +160,11 @@ TEST_F(GridTest, OneRowTooManyStartsPageTwoUnderTheTitleRows)
     EXPECT_EQ(grid.Row(fit)->VPage, 1);
     EXPECT_EQ(grid.Row(fit)->Top, grid.Row(1)->Top); // continues under the repeated title row
 
+    // Each row's record marks the page the pagination gave it, before any page is drawn.
+    grid.Row(fit)->Cells.Get(0)->RecordId = 77;
+    Compute();
+    EXPECT_EQ(grid.PageRecord(1), 77);
+
     ASSERT_TRUE(grid.DrawCustomPage(&canvas, 1));
     EXPECT_EQ(grid.Row(0)->Cells.Get(0)->Page, 1); // the title row drawn again
     EXPECT_EQ(grid.Row(0)->Cells.Get(0)->DrawnRect.Top, grid.Row(0)->Top);
