@@ -20,9 +20,8 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        if (image_ && image_->OnClick && event->button() == Qt::LeftButton &&
-            rect().contains(event->position().toPoint()))
-            image_->OnClick(image_);
+        if (image_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            image_->Click();
     }
 
     void mousePressEvent(QMouseEvent* event) override
@@ -69,6 +68,11 @@ void TImage::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 void TImage::MouseMove(TShiftState shift, int x, int y)
 {
     if (OnMouseMove) OnMouseMove(this, shift, x, y);
+}
+
+void TImage::Click()
+{
+    if (OnClick) OnClick(this);
 }
 
 void TImage::DblClick()

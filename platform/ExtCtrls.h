@@ -25,5 +25,6 @@ public:
     // Positions are the control's client pixels.
     virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseMove(TShiftState shift, int x, int y);
+    virtual void Click();
     virtual void DblClick();
 };
