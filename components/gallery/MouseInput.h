@@ -8,19 +8,7 @@
 namespace quilgrafica {
 
 // Modifier keys and held buttons as the class library's shift state.
-inline int ShiftOf(const QMouseEvent& event)
-{
-    const Qt::KeyboardModifiers modifiers = event.modifiers();
-    const Qt::MouseButtons buttons = event.buttons();
-    int shift = 0;
-    if (modifiers & Qt::ShiftModifier) shift |= ssShift;
-    if (modifiers & Qt::AltModifier) shift |= ssAlt;
-    if (modifiers & Qt::ControlModifier) shift |= ssCtrl;
-    if (buttons & Qt::LeftButton) shift |= ssLeft;
-    if (buttons & Qt::RightButton) shift |= ssRight;
-    if (buttons & Qt::MiddleButton) shift |= ssMiddle;
-    return shift;
-}
+inline int ShiftOf(const QMouseEvent& event) { return ShiftStateOf(event.modifiers(), event.buttons()); }
 
 // Presses of other buttons do not reach the controls.
 inline bool KnownButton(Qt::MouseButton button)
