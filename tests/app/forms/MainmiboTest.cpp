@@ -23,7 +23,10 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QLabel>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -614,6 +617,231 @@ TEST_F(MainWindowActions, RecalculationSavesShowsTheTablesAndGivesTheCalculation
     EXPECT_NEAR(mill(ids.t1, ids.u2), 328.168, 1e-9);
 }
 
+
+TEST_F(MainWindowActions, TheWorkedCondominiumEnteredThroughTheWindowGivesTheSameMillesimi)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    TOrtanisArchive& archive = *window->archivio;
+    TypeIntoEdit(*window, "txtCondominiNome", "Via Roma 1");
+    ASSERT_EQ(window->tblCondomini->GetRowCount(), 1);
+    const int cond = window->tblCondomini->GetIntFieldByName("idCondominio", -3, -1);
+
+    // Parameters on the condominium's "Parametri" tab: the first data column is "Codice".
+    TypeIntoCell(window->grdParametri, 1, 1, "SCALE");
+    QTest::keyClick(window->grdParametri->Widget(), Qt::Key_Down);
+    window->grdParametri->SetEditorMode(false);
+    TypeIntoCell(window->grdParametri, 1, 2, "VUOTO");
+    ASSERT_EQ(window->tblParametri->GetRowCount(), 2);
+
+    // One coefficient of each ambit, first, so that new units and portions get their rows.
+    ClickTab(*window, window->tbsCoefficienti);
+    auto* ambits = window->findChild<QWidget*>("rdgCoefficientiAmbito");
+    ASSERT_NE(ambits, nullptr);
+    const QList<QRadioButton*> ambitButtons = ambits->findChildren<QRadioButton*>();
+    ASSERT_EQ(ambitButtons.size(), 8);
+    int coef[8] = {};
+    for (int ambit = 0; ambit < 8; ++ambit) {
+        window->actNewDataRow->trigger();
+        TypeIntoEdit(*window, "txtCoefficientiNome", "C");
+        ambitButtons[ambit]->click();
+        window->tblCoefficienti->PostChanges();
+        coef[ambit] = window->tblCoefficienti->GetIntFieldByName("idCoefficiente", -3, -1);
+    }
+    ASSERT_EQ(Count("select * from Coefficienti where idCondominio=" + std::to_string(cond)), 8);
+    ASSERT_EQ(Count("select * from Coefficienti where Ambito=7 and idCoefficiente=" + std::to_string(coef[7])), 1);
+    // The list values of the first: "Nome" then "Valore".
+    window->tblCoefficienti->FindRowByIntName("idCoefficiente", coef[0], dsFindFirst);
+    TypeIntoCell(window->grdValori, 1, 1, "Nord");
+    TypeIntoCell(window->grdValori, 2, 1, "0.9");
+    QTest::keyClick(window->grdValori->Widget(), Qt::Key_Down);
+    window->grdValori->SetEditorMode(false);
+    TypeIntoCell(window->grdValori, 1, 2, "Sud");
+    TypeIntoCell(window->grdValori, 2, 2, "1.1");
+    window->tblValori->PostChanges();
+    const int south = static_cast<int>(Get("select idValoreCoefficiente from ValoriCoefficienti where Nome='Sud'"));
+    ASSERT_NE(south, 0);
+
+    // Units in their walk order U2, U1, U3.
+    ClickTab(*window, window->tbsUnita);
+    for (const char* inside : {"2", "1", "3"}) {
+        window->actNewDataRow->trigger();
+        TypeIntoEdit(*window, "txtUnitaInterno", inside);
+    }
+    ASSERT_EQ(window->tblUnita->GetRowCount(), 3);
+    const auto unitId = [&](const char* inside) {
+        return static_cast<int>(Get(std::string("select idUnita from Unita where Interno='") + inside + "'"));
+    };
+    const int u1 = unitId("1"), u2 = unitId("2"), u3 = unitId("3");
+    // Ordine is only written by dragging grid rows: set directly, as the drag would leave it.
+    for (const auto& [unit, order] : {std::pair{u2, 1}, {u1, 2}, {u3, 3}})
+        archive.SqlExecute(clsString("update Unita set Ordine=") + order + " where idUnita=" + unit);
+    window->tblUnita->Reload(true);
+
+    // A unit's or portion's coefficient row picked by its coefficient, its "Formula" typed in the grid.
+    const auto typeFactor = [&](TOrtanisDataSet* rows, TOrtanisGrid* grid, int coefficient, const char* formula) {
+        ASSERT_GE(rows->FindRowByIntName("idCoefficiente", coefficient, dsFindFirst), 0) << formula;
+        TypeIntoCell(grid, 3, rows->GetCurrentRow() + 1, formula);
+        grid->SetEditorMode(false);
+        rows->PostChanges();
+    };
+    const auto selectUnit = [&](int unit) {
+        ASSERT_GE(window->tblUnita->FindRowByIntName("idUnita", unit, dsFindFirst), 0);
+        window->tblUnita->Refresh(nmCursorChanged);
+    };
+    selectUnit(u1);
+    typeFactor(window->tblRagguaglioUnita, window->grdRagguaglioUnita, coef[1], "1.05");
+    selectUnit(u2);
+    typeFactor(window->tblRagguaglioUnita, window->grdRagguaglioUnita, coef[3], "2");
+    selectUnit(u3);
+    typeFactor(window->tblRagguaglioUnita, window->grdRagguaglioUnita, coef[1], "7");
+    // The parameter's value of each unit on its "Parametri" tab: "idParametro" then "Valore".
+    const int scale = static_cast<int>(Get("select idParametro from Parametri where Codice='SCALE'"));
+    for (const auto& [unit, value] : {std::pair{u1, "2"}, {u2, "3"}, {u3, "0"}}) {
+        // The parameter is a lookup the grid shows by its code: the link is written directly.
+        Add("ParametriUnita", "idParametroUnita", {{"idCondominio", cond}, {"idParametro", scale}, {"idUnita", unit}});
+        selectUnit(unit);
+        window->tblParametriUnita->Reload(true);
+        TypeIntoCell(window->grdParametriUnita, 2, 1, value);
+        window->grdParametriUnita->SetEditorMode(false);
+        window->tblParametriUnita->PostChanges();
+    }
+
+    // Portions through the form of the portions page.
+    ClickTab(*window, window->tbsPorzioni);
+    struct Portion {
+        int unit;
+        const char *name, *alt, *sup, *rad, *trm, *fin;
+    };
+    const Portion portions[] = {{u1, "Soggiorno", "2.7", "4*5", "1.5", "1200", "2.5"},
+                                {u1, "Bagno", "2.4", "2.05*2.05", "0.5", "400", ""},
+                                {u2, "Camera", "3", "3.3*4", "", "", "1.1*1.2"},
+                                {u2, "Ripostiglio", "2", "0.125", "", "", ""}};
+    int p[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        const Portion& portion = portions[i];
+        selectUnit(portion.unit);
+        window->actNewDataRow->trigger();
+        TypeIntoEdit(*window, "txtPorzioniNome", portion.name);
+        for (const auto& [field, text] : {std::pair{"txtPorzioniAltForm", portion.alt}, {"txtPorzioniSupForm", portion.sup},
+                                          {"txtPorzioniRadForm", portion.rad}, {"txtPorzioniTrmForm", portion.trm},
+                                          {"txtPorzioniFinForm", portion.fin}})
+            if (*text) TypeIntoEdit(*window, field, text);
+        window->tblPorzioni->PostChanges();
+        p[i] = window->tblPorzioni->GetIntFieldByName("idPorzione", -3, -1);
+    }
+    ASSERT_EQ(Count("select * from Porzioni"), 4);
+    const auto selectPortion = [&](int portion) {
+        const int unit = static_cast<int>(Get("select idUnita from Porzioni where idPorzione=" + std::to_string(portion)));
+        selectUnit(unit);
+        ASSERT_GE(window->tblPorzioni->FindRowByIntName("idPorzione", portion, dsFindFirst), 0);
+        window->tblPorzioni->Refresh(nmCursorChanged);
+    };
+    selectPortion(p[0]);
+    typeFactor(window->tblRagguaglioPorz, window->grdRagguaglioPorz, coef[0], "1");
+    typeFactor(window->tblRagguaglioPorz, window->grdRagguaglioPorz, coef[2], "0.9");
+    selectPortion(p[1]);
+    typeFactor(window->tblRagguaglioPorz, window->grdRagguaglioPorz, coef[0], "0.95");
+    typeFactor(window->tblRagguaglioPorz, window->grdRagguaglioPorz, coef[4], "2");
+    selectPortion(p[2]);
+    typeFactor(window->tblRagguaglioPorz, window->grdRagguaglioPorz, coef[2], "1.0005");
+    // The list value is a lookup of the row and thermal power gets no row of its own: both are
+    // written directly, as no control of the window makes them.
+    SetFactor(archive, coef[0], "idPorzione", p[0], "1", south);
+    Add("Ragguaglio", "idRagguaglio",
+        {{"idCondominio", cond}, {"idCoefficiente", coef[6]}, {"idPorzione", p[0]}, {"Formula", "1.25"}, {"Ordine", 7}});
+    Add("Ragguaglio", "idRagguaglio",
+        {{"idCondominio", cond}, {"idCoefficiente", coef[7]}, {"idUnita", u1}, {"Formula", "0.8"}, {"Ordine", 8}});
+
+    // Groups 1 > 2 > 3 through the new-row question, then the memberships by the add button.
+    ClickTab(*window, window->tbsGruppi);
+    const auto newGroup = [&](int answer, const char* name) {
+        dialogs.options = {{answer, name}};
+        window->actNewDataRow->trigger();
+        const int id = static_cast<int>(Get(std::string("select idGruppo from Gruppi where Nome='") + name + "'"));
+        EXPECT_NE(id, 0) << name;
+        window->tblGruppi->FindRowByIntName("idGruppo", id, dsFindFirst);
+        window->tblGruppi->Refresh(nmCursorChanged);
+        return id;
+    };
+    const int g1 = newGroup(2, "Tutti");
+    const auto join = [&](int unit) {
+        ASSERT_GE(window->tblUnita->FindRowByIntName("idUnita", unit, dsFindFirst), 0);
+        window->cmdAggiungiAlGruppo->click();
+    };
+    join(u3);
+    const int g2 = newGroup(1, "Scala A");
+    join(u1);
+    join(u2);
+    const int g3 = newGroup(1, "Piano terra");
+    join(u2);
+    EXPECT_EQ(Count("select * from Gruppi where idGruppo=" + std::to_string(g3) + " and idBase=" + std::to_string(g2)), 1);
+    EXPECT_EQ(Count("select * from Gruppi where idGruppo=" + std::to_string(g2) + " and idBase=" + std::to_string(g1)), 1);
+    EXPECT_EQ(Count("select * from UnitaGruppo"), 4);
+
+    // The five tables through their form, in their walk order.
+    ClickTab(*window, window->tbsTabelle);
+    struct Table {
+        const char *name, *code, *formula, *decimals, *group;
+        bool related, forced;
+    };
+    const Table tables[] = {{"Proprieta", "PROP", "SUPERFICIE", "3", "Tutti", true, true},
+                            {"Riscaldamento", "RISC", "POTENZA_TERMICA + SCALE*100", "2", "Scala A", true, false},
+                            {"Scale", "SCA", "PROP/10 + SCALE + Unita.Ordine", "0", "Tutti", false, false},
+                            {"Forzata", "F", "SUPERFICIE + SOMMA_SCALE", "0", "Tutti", false, true},
+                            {"Ascensore", "ASC", "1", "0", "Tutti", true, true}};
+    auto* group = window->findChild<QComboBox*>("cboTabelleGruppo");
+    ASSERT_NE(group, nullptr);
+    int t[5] = {};
+    for (int i = 0; i < 5; ++i) {
+        const Table& table = tables[i];
+        window->actNewDataRow->trigger();
+        TypeIntoEdit(*window, "txtTabelleNome", table.name);
+        TypeIntoEdit(*window, "txtTabelleCodice", table.code);
+        TypeIntoEdit(*window, "txtTabelleFormula", table.formula);
+        TypeIntoEdit(*window, "txtTabelleDecimali", table.decimals);
+        // Opening the list fills it with the groups as they are now.
+        group->showPopup();
+        group->hidePopup();
+        const int index = group->findText(QString::fromLatin1(table.group));
+        ASSERT_GE(index, 0) << table.group;
+        group->setCurrentIndex(index);
+        emit group->activated(index);
+        // A box is written when it is left, as the edits are.
+        for (const auto& [name, ticked] : {std::pair{"chkTabellebRapporta1000", table.related},
+                                           {"chkTabellebForza1000", table.forced}}) {
+            auto* box = window->findChild<QCheckBox*>(name);
+            ASSERT_NE(box, nullptr) << name;
+            box->setFocus();
+            if (ticked) QTest::keyClick(box, Qt::Key_Space);
+            QTest::keyClick(box, Qt::Key_Tab);
+        }
+        window->tblTabelle->PostChanges();
+        t[i] = window->tblTabelle->GetIntFieldByName("idTabella", -3, -1);
+        // Ordine is only written by dragging grid rows: set directly.
+        archive.SqlExecute(clsString("update Tabelle set Ordine=") + (i + 1) + " where idTabella=" + t[i]);
+    }
+    ASSERT_EQ(Count("select * from Tabelle where idGruppo=" + std::to_string(g2) + " and bRapporta1000<>0 and "
+                    "bForza1000=0 and Decimali=2 and idTabella=" + std::to_string(t[1])),
+              1);
+    ReloadAll();
+
+    {
+        ScriptedBoxes boxes({IDYES});
+        window->actRicalcola->trigger();
+        EXPECT_EQ(Shown(boxes), (Texts{"Ricalcolo i millesimi?", "Ok"}));
+    }
+    const auto mill = [&](int table, int unit) {
+        return Get("select Millesimi from Millesimi where idTabella=" + std::to_string(table) +
+                   " and idUnita=" + std::to_string(unit));
+    };
+    EXPECT_NEAR(mill(t[0], u2), 328.168, 1e-9);
+    EXPECT_NEAR(mill(t[0], u1), 671.832, 1e-9);
+    EXPECT_NEAR(mill(t[1], u1), 851.49, 1e-9);
+    EXPECT_NEAR(mill(t[3], u2), 963, 1e-9);
+    EXPECT_NEAR(mill(t[4], u2), 334, 1e-9);
+    EXPECT_EQ(Count("select * from Millesimi"), 14);
+}
 TEST_F(MainWindowActions, WhileARecalculationRunsNoSecondOneNorAnArchiveChangeCanStart)
 {
     BuildWorkedCondominium(*window->archivio, calc);
