@@ -5,6 +5,7 @@
 #pragma once
 
 #include "OrtanisArchive.h"
+#include "OrtanisCursor.h"
 #include "clsCStrings.h"
 
 #include <string>
@@ -88,24 +89,7 @@ public:
     static double RoundMillesimi(double value, int decimals);
 
 private:
-    // Closes its cursor on every way out.
-    class Cursor {
-    public:
-        Cursor(TOrtanisArchive* archive, const clsString& sql) : handle(archive->SqlQuery(sql, "")), archive_(archive) {}
-        ~Cursor() { if (handle >= 0) archive_->SqlClose(handle); }
-        Cursor(const Cursor&) = delete;
-        Cursor& operator=(const Cursor&) = delete;
-        bool Eof() const { return archive_->SqlEof(handle); }
-        void Next() { archive_->SqlNext(handle); }
-        int Int(const char* name) const { return archive_->SqlGetIntFieldByName(handle, name, -1); }
-        double Double(const char* name) const { return archive_->SqlGetDoubleFieldByName(handle, name, -1); }
-        clsString Text(const char* name) const { return archive_->SqlGetTextFieldByName(handle, name, -1); }
-        void Set(const char* name, double value) { archive_->SqlSetDoubleFieldByName(handle, name, value, -1); }
-        int handle;
-
-    private:
-        TOrtanisArchive* archive_;
-    };
+    using Cursor = clsOrtanisCursor;
 
     // A floating value as SQL texts and formula variables take it: up to 10 decimals, no zeros after.
     static clsString Plain(double value) { return clsString().SetDouble(value); }
