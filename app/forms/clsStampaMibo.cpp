@@ -1,0 +1,37 @@
+#include "clsStampaMibo.h"
+
+using quilbase::clsString;
+
+clsStampaMibo::clsStampaMibo(TOrtanisArchive* archive, const clsString& moduleName, int mode)
+    : clsStampa(archive, moduleName), FMode(mode)
+{
+}
+
+bool clsStampaMibo::BeginReport(int idCondominio, const clsString& subtitle)
+{
+    if (!FGrid || !FArchive || idCondominio <= 0) return false;
+    {
+        // The fields of an absent row read empty: the header keeps its fixed parts.
+        clsOrtanisCursor row(FArchive, clsString("select * from Condomini where idCondominio=") + idCondominio);
+        SetHeader("Condominio " + row.Text("Nome") + " " + row.Text("Indirizzo") + " " + row.Text("CAP") + " " +
+                  row.Text("Comune") + " (" + row.Text("Provincia") + ") " + subtitle + " Pagina (#N#)\n CF:" +
+                  row.Text("CF"));
+    }
+    FGrid->DestroyRows();
+    FGrid->SetTitleRows(1);
+    FGrid->SelectFirstCell();
+    return true;
+}
+
+clsString clsStampaMibo::Number(double value, int decimals) { return clsString().SetDouble(value, decimals, true, false); }
+
+int clsStampaMibo::NeedReportStyle(const char* name, int flags)
+{
+    return NeedStandardStyle(*FGrid, name, 10, flags);
+}
+
+void clsStampaMibo::SetA4Page()
+{
+    FGrid->PageWidthDmm = 2100;
+    FGrid->PageHeightDmm = 2970;
+}

@@ -1,0 +1,417 @@
+// The condominium reports filled from an archive of the program's schema, read back cell by cell
+// from the print grid; the worked condominium's tables report printed to PDF.
+#include "CalculationFixtures.h"
+#include "PdfTools.h"
+#include "WPPDFPrinter.h"
+#include "clsStampaCoefficienti.h"
+#include "clsStampaPorzioni.h"
+#include "clsStampaTabelle.h"
+#include "clsStampaUnita.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QProcess>
+
+#include <string>
+#include <vector>
+
+using namespace calctest;
+
+namespace {
+
+using Row = std::vector<std::string>;
+
+class Reports : public Calculation {
+protected:
+    void SetUp() override
+    {
+        Calculation::SetUp();
+        if (HasFatalFailure()) return;
+        cond = Add("Condomini", "idCondominio",
+                   {{"Nome", "Aurora"}, {"Indirizzo", "Via Verdi 3"}, {"CAP", "20100"}, {"Comune", "Milano"},
+                    {"Provincia", "MI"}, {"CF", "80012345678"}});
+        rossi = Add("Persone", "idPersona", {{"idCondominio", cond}, {"Nominativo", "Rossi"}});
+    }
+
+    int Unit(const char* interno, const char* piano, int order, double supVirt, int person = 0)
+    {
+        return Add("Unita", "idUnita",
+                   {{"idCondominio", cond}, {"Interno", interno}, {"Piano", piano}, {"Ordine", order},
+                    {"SupVirt", supVirt}, {"idPersona", person}});
+    }
+
+    // Attaches the report to the test's grid and fills it for the condominium.
+    bool Fill(clsStampa& report, int id = -1)
+    {
+        report.Attach(&grid, false, "Mibo", 0);
+        return report.FillGrid(id < 0 ? cond : id);
+    }
+
+    // The cells the report put in a row, in column order: laying the grid out pads every row with
+    // cells of no style up to the last column, and the reports give every cell a style.
+    std::vector<const GTableCell*> Cells(int r)
+    {
+        std::vector<const GTableCell*> cells;
+        const GTableRow* row = grid.Row(r);
+        for (int c = 0; c < row->Cells.Count(); ++c) cells.push_back(row->Cells.Get(c));
+        while (!cells.empty() && (!cells.back() || cells.back()->StyleIndex < 0)) cells.pop_back();
+        return cells;
+    }
+    Row Texts(int r)
+    {
+        Row texts;
+        for (const GTableCell* cell : Cells(r)) texts.push_back(cell ? S(cell->Text) : "<none>");
+        return texts;
+    }
+    std::vector<std::string> Styles(int r)
+    {
+        std::vector<std::string> names;
+        for (const GTableCell* cell : Cells(r)) names.push_back(cell ? S(cell->GetStyleName()) : "<none>");
+        return names;
+    }
+    void ExpectRows(const std::vector<Row>& rows)
+    {
+        ASSERT_GE(grid.GetRows(), static_cast<int>(rows.size()));
+        for (size_t r = 0; r < rows.size(); ++r) EXPECT_EQ(Texts(static_cast<int>(r)), rows[r]) << "row " << r;
+        for (int r = static_cast<int>(rows.size()); r < grid.GetRows(); ++r)
+            EXPECT_TRUE(Texts(r).empty()) << "row " << r << " should be empty";
+    }
+
+    int rossi = 0, cond = 0;
+    TQuilGrid grid{nullptr};
+};
+
+TEST_F(Reports, TablesReportPutsEachValueUnderItsTable)
+{
+    const int bianchi = Add("Persone", "idPersona", {{"idCondominio", cond}, {"Nominativo", "Bianchi"}});
+    const int a = Unit("1", "T", 1, 1234.5, rossi);
+    const int b = Unit("2", "1", 2, 80, bianchi);
+    const int c = Unit("3", "2", 3, 20);
+    Unit("4", "3", 4, 500); // no millesimi: no row, not in the surface total
+    const auto table = [&](const char* name, int decimals, int order, double total) {
+        return Add("Tabelle", "idTabella",
+                   {{"idCondominio", cond}, {"Nome", name}, {"Decimali", decimals}, {"Ordine", order},
+                    {"TotMillesimi", total}});
+    };
+    const int scale = table("Scale", -1, 2, 999.5);
+    const int general = table("Generale", 0, 1, 1000);
+    table("Vuota", 2, 3, 0);
+    const auto mill = [&](int t, int unit, double value) {
+        Add("Millesimi", "idMillesimo", {{"idCondominio", cond}, {"idTabella", t}, {"idUnita", unit}, {"Millesimi", value}});
+    };
+    mill(general, a, 333.3333);
+    mill(general, b, 333.3333);
+    mill(general, c, 333.3334);
+    mill(scale, a, 333.3333);
+    mill(scale, c, 1234.5);
+    mill(scale, c, 7); // a second row for the same unit and table adds no cell
+    mill(scale, 9999, 5); // a unit that is gone joins no row
+
+    clsStampaTabelle report(&archive, "Tabelle", 8);
+    ASSERT_TRUE(Fill(report));
+    ExpectRows({
+        {},
+        {"Unit\xE0 immobiliare", "Proprietario", "Piano", "Superficie\nVirtuale m2", "Generale", "Scale", "Vuota"},
+        {"Interno 1", "Rossi", "T", "1234,50", "333", "333,3333", ""},
+        {"Interno 2", "Bianchi", "1", "80,00", "333", "", ""},
+        {"Interno 3", "", "2", "20,00", "333", "1234,5", ""},
+        {"", "", "", "1334,50", "1000", "999,5", "0,00", ""},
+    });
+    EXPECT_EQ(Styles(2), (std::vector<std::string>{"StileInterni", "StilePersone", "StilePiani", "STILE_IMPORTI",
+                                                   "STILE_IMPORTI", "STILE_IMPORTI", "STILE_IMPORTI"}));
+    EXPECT_EQ(Styles(5), (std::vector<std::string>{"STILE_SPAZI", "STILE_SPAZI", "STILE_SPAZI", "StileSomme",
+                                                   "StileSomme", "StileSomme", "StileSomme", "STILE_SPAZI"}));
+    EXPECT_EQ(Styles(1)[0], "STILE_TITOLI");
+    const int widths[] = {400, 400, 150, 250, 250, 250, 250};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(grid.GetColumnWidthDmm(i), widths[i]) << i;
+    EXPECT_EQ(grid.GetTitleRows(), 1);
+    EXPECT_EQ(S(grid.HeaderRow()->GetText()),
+              "Condominio Aurora Via Verdi 3 20100 Milano (MI) Tabelle millesimali Pagina (#N#)\n CF:80012345678 "
+              "(pag.#N#)");
+    EXPECT_EQ(grid.GetStyleP("StilePiani")->Frame, 0x954);
+}
+
+TEST_F(Reports, TablesReportWithoutTablesAndWithAStoredPageSize)
+{
+    Unit("1", "T", 1, 10);
+    clsStampaTabelle report(&archive, "Tabelle", 8);
+    report.Attach(&grid, false, {}, 0);
+    grid.PageWidthDmm = 1480;
+    grid.PageHeightDmm = 2100;
+    grid.PageLeftMargin = 120;
+    ASSERT_TRUE(report.FillGrid(cond));
+    EXPECT_EQ(grid.PageWidthDmm, 2100);
+    EXPECT_EQ(grid.PageHeightDmm, 2970);
+    EXPECT_EQ(grid.PageLeftMargin, 120);
+    ExpectRows({{},
+                {"Unit\xE0 immobiliare", "Proprietario", "Piano", "Superficie\nVirtuale m2"},
+                {}, // where unit rows would begin
+                {"", "", "", "0,00", ""}});
+}
+
+TEST_F(Reports, EveryReportNeedsAGridAndACondominium)
+{
+    clsStampaTabelle tables(&archive, "Tabelle", 8);
+    clsStampaCoefficienti coefficients(&archive, "Coefficienti", 8);
+    clsStampaUnita units(&archive, "Unita", 1);
+    clsStampaPorzioni portions(&archive, "Porzioni", 0);
+    for (clsStampaMibo* report : std::initializer_list<clsStampaMibo*>{&tables, &coefficients, &units, &portions}) {
+        EXPECT_FALSE(report->FillGrid(cond)); // no grid
+        report->DefineStyles();               // nothing to define into
+        report->Attach(&grid, false, {}, 0);
+        grid.AddRow("vecchia", ',');
+        const int rows = grid.GetRows();
+        EXPECT_FALSE(report->FillGrid(0)) << S(report->GetName());
+        EXPECT_FALSE(report->FillGrid(-3));
+        EXPECT_EQ(grid.GetRows(), rows); // left as it was
+        report->Attach(static_cast<TQuilGrid*>(nullptr), false, {}, 0);
+    }
+}
+
+TEST_F(Reports, UnitsAndPortionsReportsNeedAQuantity)
+{
+    for (int mode : {8, -1, 9}) {
+        clsStampaUnita units(&archive, "Unita", mode);
+        clsStampaPorzioni portions(&archive, "Porzioni", mode);
+        for (clsStampaMibo* report : std::initializer_list<clsStampaMibo*>{&units, &portions}) {
+            report->Attach(&grid, false, {}, 0);
+            report->SetHeader("Prima");
+            grid.AddRow("vecchia", ',');
+            const int rows = grid.GetRows();
+            EXPECT_FALSE(report->FillGrid(cond)) << mode;
+            EXPECT_EQ(S(grid.HeaderRow()->GetText()), "Prima (pag.#N#)");
+            EXPECT_EQ(grid.GetRows(), rows);
+            report->Attach(static_cast<TQuilGrid*>(nullptr), false, {}, 0);
+        }
+    }
+}
+
+TEST_F(Reports, PortionsReportKeepsEachCoefficientInItsColumn)
+{
+    const int unit = Unit("1", "T", 1, 0);
+    archive.SqlExecute(clsString("update Unita set SupRagg=25.5 where idUnita=") + unit);
+    const int bare = Unit("2", "T", 2, 0);
+    const auto portion = [&](int u, const char* name, int order, double sup, double ragg) {
+        return Add("Porzioni", "idPorzione",
+                   {{"idCondominio", cond}, {"idUnita", u}, {"Nome", name}, {"Ordine", order}, {"SupCalc", sup},
+                    {"SupRagg", ragg}});
+    };
+    const int living = portion(unit, "Soggiorno", 1, 10.004, 11);
+    const int bath = portion(unit, "Bagno", 2, 20.004, 18);
+    portion(bare, "Cantina", 1, 5, 5); // no coefficient row: not listed, and its unit has no group
+    // The second coefficient is created first: captions and values follow Ordine, not ids.
+    const int exposure = Add("Coefficienti", "idCoefficiente",
+                             {{"idCondominio", cond}, {"Ambito", 0}, {"Nome", "Piano"}, {"Ordine", 2}});
+    const int floor = Add("Coefficienti", "idCoefficiente",
+                          {{"idCondominio", cond}, {"Ambito", 0}, {"Nome", "Esposizione"}, {"Ordine", 1}});
+    Add("Coefficienti", "idCoefficiente", {{"idCondominio", cond}, {"Ambito", 2}, {"Nome", "Altezza"}, {"Ordine", 3}});
+    const auto factor = [&](int coefficient, int p, double value) {
+        Add("Ragguaglio", "idRagguaglio",
+            {{"idCondominio", cond}, {"idCoefficiente", coefficient}, {"idPorzione", p}, {"Valore", value}});
+    };
+    factor(floor, living, 1.1);
+    factor(exposure, living, 0.9);
+    factor(exposure, bath, 0.95); // the bath has no row for "Esposizione"
+
+    clsStampaPorzioni report(&archive, "Porzioni", 0);
+    ASSERT_TRUE(Fill(report));
+    ExpectRows({
+        {},
+        {"Unit\xE0 immobiliare\nPorzione", "Superficie\nm2", "Esposizione", "Piano", "Superficie\nragguagliata m2"},
+        {},
+        {"Interno 1", "", "", "", ""},
+        {"Soggiorno", "10,00", "1,100", "0,900", "11,00"},
+        {"Bagno", "20,00", "", "0,950", "18,00"},
+        {"", "30,01", "", "", "25,50"},
+    });
+    EXPECT_EQ(Styles(4), (std::vector<std::string>{"StilePorzioni", "STILE_IMPORTI", "STILE_IMPORTI",
+                                                   "STILE_IMPORTI", "STILE_IMPORTI"}));
+    EXPECT_EQ(Styles(6), (std::vector<std::string>{"STILE_SPAZI", "StileSomme", "STILE_SPAZI", "STILE_SPAZI",
+                                                   "StileSomme"}));
+    EXPECT_EQ(Styles(3)[0], "StileInterni");
+    EXPECT_NE(S(grid.HeaderRow()->GetText()).find(" Superficie virtuale Pagina (#N#)"), std::string::npos);
+}
+
+TEST_F(Reports, PortionsReportWithoutCoefficientsHasOnlyItsCaptions)
+{
+    const int unit = Unit("1", "T", 1, 0);
+    Add("Porzioni", "idPorzione", {{"idCondominio", cond}, {"idUnita", unit}, {"Nome", "Sala"}, {"SupCalc", 3.0}});
+    clsStampaPorzioni report(&archive, "Porzioni", 4);
+    ASSERT_TRUE(Fill(report));
+    ExpectRows({{}, {"Unit\xE0 immobiliare\nPorzione", "Superficie radiante\nm2",
+                     "Superficie radiante\nragguagliata m2"}});
+}
+
+TEST_F(Reports, UnitsReportOfEachQuantity)
+{
+    const int a = Unit("1", "T", 2, 0, rossi);
+    const int b = Unit("2", "1", 1, 0);
+    archive.SqlExecute(clsString("update Unita set SupCalc=100.256,SupRagg=90,SupVirt=95.5,VolCalc=300,VolRagg=310,"
+                                 "VolVirt=320 where idUnita=") + a);
+    archive.SqlExecute(clsString("update Unita set SupCalc=50,SupRagg=40,SupVirt=45,VolVirt=7 where idUnita=") + b);
+    for (const auto& [name, rad] : {std::pair{"Sala", 2.5}, {"Bagno", 1.25}})
+        Add("Porzioni", "idPorzione", {{"idCondominio", cond}, {"idUnita", a}, {"Nome", name}, {"RadCalc", rad}});
+    const int surface = Add("Coefficienti", "idCoefficiente",
+                            {{"idCondominio", cond}, {"Ambito", 1}, {"Nome", "Vista"}, {"Ordine", 1}});
+    Add("Coefficienti", "idCoefficiente", {{"idCondominio", cond}, {"Ambito", 3}, {"Nome", "Quota"}, {"Ordine", 1}});
+    Add("Ragguaglio", "idRagguaglio",
+        {{"idCondominio", cond}, {"idCoefficiente", surface}, {"idUnita", a}, {"Valore", 1.05}});
+
+    {
+        clsStampaUnita report(&archive, "Unita", 1);
+        ASSERT_TRUE(Fill(report));
+        ExpectRows({
+            {},
+            {"Unit\xE0 immobiliare", "Proprietario", "Superficie m2", "Superficie\nragguagliata m2", "Vista",
+             "Superficie\nvirtuale m2"},
+            {"Interno 2", "", "50,00", "40,00", "0,000", "45,00"}, // no row for the coefficient
+            {"Interno 1", "Rossi", "100,26", "90,00", "1,050", "95,50"},
+        });
+        EXPECT_EQ(Styles(3), (std::vector<std::string>{"StileInterni", "StilePersone", "STILE_IMPORTI",
+                                                       "STILE_IMPORTI", "STILE_IMPORTI", "StileSomme"}));
+        const int widths[] = {370, 390, 240, 240, 250, 240};
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(grid.GetColumnWidthDmm(i), widths[i]) << i;
+        report.Attach(static_cast<TQuilGrid*>(nullptr), false, {}, 0);
+    }
+    {
+        clsStampaUnita report(&archive, "Unita", 3);
+        ASSERT_TRUE(Fill(report));
+        EXPECT_EQ(Texts(1), (Row{"Unit\xE0 immobiliare", "Proprietario", "Volume m3", "Volume\nragguagliato m3",
+                                 "Quota", "Volume\nvirtuale m3"}));
+        EXPECT_EQ(Texts(3), (Row{"Interno 1", "Rossi", "300,00", "310,00", "0,000", "320,00"}));
+        report.Attach(static_cast<TQuilGrid*>(nullptr), false, {}, 0);
+    }
+    {
+        // Radiant surface: no coefficients; the calculated column sums the unit's portions.
+        clsStampaUnita report(&archive, "Unita", 5);
+        ASSERT_TRUE(Fill(report));
+        EXPECT_EQ(Texts(1).size(), 5u);
+        EXPECT_EQ(Texts(3)[2], "3,75");
+        EXPECT_EQ(Texts(2)[2], "0,00");
+        report.Attach(static_cast<TQuilGrid*>(nullptr), false, {}, 0);
+    }
+}
+
+TEST_F(Reports, CoefficientsReportGroupsByAmbit)
+{
+    const auto coefficient = [&](int ambit, const char* name, int order) {
+        return Add("Coefficienti", "idCoefficiente",
+                   {{"idCondominio", cond}, {"Ambito", ambit}, {"Nome", name}, {"Ordine", order}});
+    };
+    const int exposure = coefficient(0, "Esposizione", 1);
+    coefficient(7, "Impianto", 1);
+    const int level = coefficient(6, "Livello", 1);
+    coefficient(12, "Strano", 1);
+    const auto value = [&](int c, const char* name, int order, double v) {
+        Add("ValoriCoefficienti", "idValoreCoefficiente",
+            {{"idCoefficiente", c}, {"Nome", name}, {"Ordine", order}, {"Valore", v}});
+    };
+    value(exposure, "Sud", 2, 1000);
+    value(exposure, "Nord", 1, 1.2);
+    value(level, "Alto", 1, 0.5);
+
+    clsStampaCoefficienti report(&archive, "Coefficienti", 8);
+    ASSERT_TRUE(Fill(report));
+    ASSERT_GE(grid.GetRows(), 12);
+    EXPECT_EQ(Texts(0), (Row{"Superficie Porzione", "Coefficiente", ""}));
+    EXPECT_EQ(Texts(1), (Row{"Esposizione", "", ""}));
+    EXPECT_EQ(Texts(2), (Row{"Nord", "1,20", ""}));
+    EXPECT_EQ(Texts(3), (Row{"Sud", "1000,00", ""}));
+    EXPECT_EQ(Texts(4), (Row{"Potenza termica Porzione", "Coefficiente", ""}));
+    EXPECT_EQ(Texts(5), (Row{"Livello", "", ""}));
+    EXPECT_EQ(Texts(6), (Row{"Alto", "0,50", ""}));
+    EXPECT_EQ(Texts(7), (Row{"Potenza termica Unit\xE0", "Coefficiente", ""}));
+    EXPECT_EQ(Texts(8), (Row{"Impianto", "", ""}));
+    EXPECT_EQ(Texts(9).size(), 3u); // the value row of a coefficient without values
+    EXPECT_EQ(Texts(10), (Row{"", "Coefficiente", ""}));
+    EXPECT_EQ(Styles(1), (std::vector<std::string>{"StileCoefficienti", "StileValori", "STILE_SPAZI"}));
+    EXPECT_EQ(Styles(2), (std::vector<std::string>{"StileNomi", "StileValori", "STILE_SPAZI"}));
+    EXPECT_EQ(grid.GetColumnWidthDmm(0), 500);
+    EXPECT_EQ(grid.GetColumnWidthDmm(1), 200);
+    EXPECT_EQ(grid.GetColumnWidthDmm(2), 400);
+    EXPECT_EQ(S(clsStampaCoefficienti::AmbitCaption(1)), "Superficie Unit\xE0");
+}
+
+TEST_F(Reports, CoefficientsReportOfACondominiumWithoutCoefficientsIsEmpty)
+{
+    clsStampaCoefficienti report(&archive, "Coefficienti", 8);
+    ASSERT_TRUE(Fill(report));
+    ExpectRows({});
+}
+
+TEST_F(Reports, ExportOfAReportWithItsStyles)
+{
+    const int a = Unit("1", "T", 1, 12.5);
+    const int t = Add("Tabelle", "idTabella", {{"idCondominio", cond}, {"Nome", "Generale"}, {"Decimali", 2}});
+    Add("Millesimi", "idMillesimo", {{"idCondominio", cond}, {"idTabella", t}, {"idUnita", a}, {"Millesimi", 1000.0}});
+    clsStampaTabelle report(&archive, "Tabelle", 8);
+    const std::string plain = S(report.Export(cond, false, {}));
+    EXPECT_NE(plain.find("Interno 1\t\tT\t12,50\t1000,00\t"), std::string::npos) << plain;
+    EXPECT_EQ(plain.find('\f'), std::string::npos);
+    const std::string styled = S(report.Export(cond, true, {}));
+    EXPECT_NE(styled.find("<Module Name=\"Tabelle\">"), std::string::npos);
+    EXPECT_NE(styled.find("StileInterni\fInterno 1\t"), std::string::npos);
+    EXPECT_EQ(report.GetGrid(), nullptr);
+}
+
+// The worked condominium of the calculation, recalculated and printed to PDF.
+class WorkedReport : public WorkedCondominium {};
+
+TEST_F(WorkedReport, TablesReportPrintsEveryUnitAndValueToPdf)
+{
+    ASSERT_TRUE(calc.Recalculate(cond, true));
+    archive.SqlExecute(clsString("update Condomini set Nome='Aurora',Indirizzo='Via Roma 1',CAP='00184',Comune='Roma',"
+                                 "Provincia='RM',CF='97000000000' where idCondominio=") + cond);
+    TQuilGrid grid{nullptr};
+    clsStampaTabelle report(&archive, "Tabelle", 8);
+    report.Attach(&grid, false, clsStampa::ProductFooter(), 0);
+    ASSERT_TRUE(report.FillGrid(cond));
+
+    TWPPDFPrinter pdf;
+    pdf.Filename = dir.File("Tabelle.pdf");
+    EXPECT_GT(grid.PrintAll(&pdf, 0, false, false), 0);
+    const PdfInfo info = ReadPdfInfo(dir.File("Tabelle.pdf"));
+    EXPECT_EQ(info.pages, 1);
+    EXPECT_TRUE(info.IsA4());
+    const QString text = PdfText(dir.File("Tabelle.pdf"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Tabelle millesimali"))) << text.toStdString();
+    for (const char* unit : {"Interno 1", "Interno 2", "Interno 3"})
+        EXPECT_TRUE(text.contains(QLatin1String(unit))) << unit;
+    // Every millesimal value as the report prints it, at its table's decimals.
+    const int tables[] = {t1, t2, t3, t4, t5};
+    const int units[] = {u1, u2, u3};
+    int values = 0;
+    for (int table : tables) {
+        const int decimals = archive.QueryInt(clsString("select Decimali from Tabelle where idTabella=") + table, 0, false);
+        for (int unit : units) {
+            const int cursor = archive.SqlQuery(clsString("select Millesimi from Millesimi where idTabella=") + table +
+                                                    " and idUnita=" + unit,
+                                                "");
+            if (!archive.SqlEof(cursor)) {
+                const clsString printed =
+                    clsStampaMibo::Number(archive.SqlGetDoubleFieldByName(cursor, "Millesimi", -1), decimals);
+                EXPECT_TRUE(text.contains(ToAnsiString(printed))) << S(printed) << " of table " << table;
+                ++values;
+            }
+            archive.SqlClose(cursor);
+        }
+    }
+    EXPECT_GE(values, 10);
+
+    // The first page as an image, for a person to look at (kept when REPORT_PNG_DIR is set).
+    const QString folder = qEnvironmentVariableIsSet("REPORT_PNG_DIR") ? qEnvironmentVariable("REPORT_PNG_DIR")
+                                                                        : QString::fromUtf8(dir.path.c_str());
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                              QStringLiteral("1"), QStringLiteral("-r"), QStringLiteral("100"),
+                                              QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                                              QString::fromUtf8(dir.File("Tabelle.pdf").c_str()),
+                                              folder + QStringLiteral("/Tabelle")});
+    ASSERT_TRUE(render.waitForFinished(30000));
+    const QImage page(folder + QStringLiteral("/Tabelle.png"));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_NEAR(page.width(), 827, 2); // A4 at 100 dpi
+}
+
+} // namespace
