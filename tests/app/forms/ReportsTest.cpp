@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QProcess>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -356,7 +357,42 @@ TEST_F(Reports, ExportOfAReportWithItsStyles)
 }
 
 // The worked condominium of the calculation, recalculated and printed to PDF.
-class WorkedReport : public WorkedCondominium {};
+class WorkedReport : public WorkedCondominium {
+protected:
+    // The report filled on a grid of its own and printed to a PDF file; its text.
+    QString PrintToPdf(clsStampa& report, const char* name)
+    {
+        TQuilGrid grid{nullptr};
+        report.Attach(&grid, false, clsStampa::ProductFooter(), 0);
+        EXPECT_TRUE(report.FillGrid(cond)) << name;
+        TWPPDFPrinter pdf;
+        pdf.Filename = dir.File(name);
+        EXPECT_GT(grid.PrintAll(&pdf, 0, false, false), 0) << name;
+        report.Attach(static_cast<TQuilGrid*>(nullptr), false, {}, 0);
+        if (qEnvironmentVariableIsSet("REPORT_PNG_DIR"))
+            std::filesystem::copy_file(dir.File(name).c_str(), qEnvironmentVariable("REPORT_PNG_DIR").toStdString() + "/" + name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        // The fonts' ligatures ("fi") read back as single characters.
+        return PdfText(dir.File(name)).normalized(QString::NormalizationForm_KC).simplified();
+    }
+};
+
+TEST_F(WorkedReport, EveryReportPrintsWithNoWindowOpen)
+{
+    ASSERT_TRUE(calc.Recalculate(cond, true));
+    clsStampaPorzioni portions(&archive, "Porzioni", 0);
+    const QString portionsText = PrintToPdf(portions, "Porzioni.pdf");
+    for (const char* text : {"Superficie virtuale", "Interno 1", "Soggiorno", "Bagno", "Interno 2", "Camera"})
+        EXPECT_TRUE(portionsText.contains(QLatin1String(text))) << text << ": " << portionsText.toStdString();
+    clsStampaUnita units(&archive, "Unita", 3);
+    const QString unitsText = PrintToPdf(units, "Unita.pdf");
+    for (const char* text : {"Volume virtuale", "Interno 1", "Interno 2", "Interno 3", "Volume m3"})
+        EXPECT_TRUE(unitsText.contains(QLatin1String(text))) << text << ": " << unitsText.toStdString();
+    clsStampaCoefficienti coefficients(&archive, "Coefficienti", 8);
+    const QString coefficientsText = PrintToPdf(coefficients, "Coefficienti.pdf");
+    for (const char* text : {"Superficie Porzione", "Nord", "0,90", "Sud", "1,10", "Potenza termica Unit"})
+        EXPECT_TRUE(coefficientsText.contains(QLatin1String(text))) << text << ": " << coefficientsText.toStdString();
+}
 
 TEST_F(WorkedReport, TablesReportPrintsEveryUnitAndValueToPdf)
 {
@@ -368,13 +404,19 @@ TEST_F(WorkedReport, TablesReportPrintsEveryUnitAndValueToPdf)
     report.Attach(&grid, false, clsStampa::ProductFooter(), 0);
     ASSERT_TRUE(report.FillGrid(cond));
 
+    // The PDF and its first page as an image stay in REPORT_PNG_DIR when it is set, for a person
+    // to look at.
+    const std::string folder = qEnvironmentVariableIsSet("REPORT_PNG_DIR")
+                                   ? qEnvironmentVariable("REPORT_PNG_DIR").toStdString()
+                                   : dir.path.string();
+    const clsString file = (folder + "/Tabelle.pdf").c_str();
     TWPPDFPrinter pdf;
-    pdf.Filename = dir.File("Tabelle.pdf");
+    pdf.Filename = file;
     EXPECT_GT(grid.PrintAll(&pdf, 0, false, false), 0);
-    const PdfInfo info = ReadPdfInfo(dir.File("Tabelle.pdf"));
+    const PdfInfo info = ReadPdfInfo(file);
     EXPECT_EQ(info.pages, 1);
     EXPECT_TRUE(info.IsA4());
-    const QString text = PdfText(dir.File("Tabelle.pdf"));
+    const QString text = PdfText(file);
     EXPECT_TRUE(text.contains(QStringLiteral("Tabelle millesimali"))) << text.toStdString();
     for (const char* unit : {"Interno 1", "Interno 2", "Interno 3"})
         EXPECT_TRUE(text.contains(QLatin1String(unit))) << unit;
@@ -399,17 +441,14 @@ TEST_F(WorkedReport, TablesReportPrintsEveryUnitAndValueToPdf)
     }
     EXPECT_GE(values, 10);
 
-    // The first page as an image, for a person to look at (kept when REPORT_PNG_DIR is set).
-    const QString folder = qEnvironmentVariableIsSet("REPORT_PNG_DIR") ? qEnvironmentVariable("REPORT_PNG_DIR")
-                                                                        : QString::fromUtf8(dir.path.c_str());
     QProcess render;
     render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
                                               QStringLiteral("1"), QStringLiteral("-r"), QStringLiteral("100"),
                                               QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                                              QString::fromUtf8(dir.File("Tabelle.pdf").c_str()),
-                                              folder + QStringLiteral("/Tabelle")});
+                                              QString::fromUtf8(file.c_str()),
+                                              QString::fromStdString(folder + "/Tabelle")});
     ASSERT_TRUE(render.waitForFinished(30000));
-    const QImage page(folder + QStringLiteral("/Tabelle.png"));
+    const QImage page(QString::fromStdString(folder + "/Tabelle.png"));
     ASSERT_FALSE(page.isNull());
     EXPECT_NEAR(page.width(), 827, 2); // A4 at 100 dpi
 }
