@@ -14,6 +14,7 @@
 #include <QProcess>
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
