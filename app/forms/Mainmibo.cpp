@@ -303,9 +303,10 @@ void TfrmMainMibo::CreateToolBar()
     tlb->layout()->setSpacing(0);
     tlb->layout()->setContentsMargins(0, 0, 0, 0);
     const auto button = [this](const char* caption, QAction* action, QStyle::StandardPixmap icon) {
+        // The button shows the action's icon text, also after every later change of the action.
+        action->setIconText(QString::fromUtf8(caption));
         auto* tool = new QToolButton(tlb);
         tool->setDefaultAction(action);
-        tool->setText(QString::fromUtf8(caption));
         tool->setIcon(style()->standardIcon(icon));
         tool->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         tool->setAutoRaise(true);

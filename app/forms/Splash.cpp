@@ -4,12 +4,14 @@
 #include "Quillabel.h"
 #include "clsVCLApplication.h"
 
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 
 #include <memory>
@@ -133,6 +135,24 @@ TQuilLabel* TfrmSplash::Label(const char* name, const char* caption, int left, i
     return label;
 }
 
+void TfrmSplash::ShowModal()
+{
+    QPointer<TfrmSplash> alive(this);
+    QEventLoop loop;
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    // Modality counts only from the next time the window is shown.
+    hide();
+    setWindowModality(Qt::ApplicationModal);
+    modalLoop_ = &loop;
+    show();
+    raise();
+    activateWindow();
+    loop.exec(QEventLoop::DialogExec);
+    if (!alive) return;
+    modalLoop_ = nullptr;
+    setWindowModality(Qt::NonModal);
+}
+
 void TfrmSplash::FormKeyPress() { close(); }
 void TfrmSplash::shp0MouseDown() { close(); }
 void TfrmSplash::QuilLabel1Click() { close(); }
@@ -148,6 +168,12 @@ void TfrmSplash::paintEvent(QPaintEvent*)
 }
 
 void TfrmSplash::keyPressEvent(QKeyEvent*) { FormKeyPress(); }
+
+void TfrmSplash::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (modalLoop_) modalLoop_->quit();
+}
 
 void TfrmSplash::mousePressEvent(QMouseEvent* event)
 {

@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+class QEventLoop;
+
 class TImage;
 class TQuilLabel;
 class clsVCLApplication;
@@ -26,6 +28,9 @@ public:
     TQuilLabel* QuilLabel1 = nullptr;
     TQuilLabel* lblCopyA = nullptr;
 
+    // Shows the window modally and returns once it is closed (and then deleted) or destroyed.
+    void ShowModal();
+
     void FormKeyPress();
     // A press of any button on the frame rectangle.
     void shp0MouseDown();
@@ -36,12 +41,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     TQuilLabel* Label(const char* name, const char* caption, int left, int top, int width, int height,
                       int fontPixels);
 
     clsVCLApplication& program_;
+    // The loop of ShowModal while it runs.
+    QEventLoop* modalLoop_ = nullptr;
 };
 
 // The splash window while it is up; null before it is made and once it is closed.
