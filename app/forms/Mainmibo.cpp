@@ -409,7 +409,8 @@ void TfrmMainMibo::StepProgress()
 bool TfrmMainMibo::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate) FormActivate();
-    else if (event->type() == QEvent::WindowDeactivate) FormDeactivate();
+    // Stepping runs events, which must wait until the window system's activation change is over.
+    else if (event->type() == QEvent::WindowDeactivate) QTimer::singleShot(0, this, [this] { FormDeactivate(); });
     return QMainWindow::event(event);
 }
 
@@ -462,6 +463,8 @@ void TfrmMainMibo::FormActivate()
         return;
     }
     activatedWhileStarting_ = false;
+    // The about box is up: the window is blocked behind it, however the platform activates it.
+    if (frmSplash && frmSplash->isModal()) return;
     try {
         if (frmSplash) frmSplash->close();
     } catch (...) {

@@ -74,8 +74,7 @@ TfrmSplash::TfrmSplash(clsVCLApplication& program) : QWidget(nullptr, Qt::Splash
     setObjectName(QStringLiteral("frmSplash"));
     setWindowTitle(QStringLiteral("Mibo"));
     setFixedSize(602, 257);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen();
     setAutoFillBackground(true);
     QPalette colours = palette();
     colours.setColor(QPalette::Window, ColorToQColor(kSplashColor));
@@ -140,17 +139,27 @@ void TfrmSplash::ShowModal()
     QPointer<TfrmSplash> alive(this);
     QEventLoop loop;
     connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
-    // Modality counts only from the next time the window is shown.
+    // Modality counts only from the next time the window is shown. As a dialog it takes the
+    // keyboard from every window manager, and showing it runs no events of its own.
     hide();
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setWindowModality(Qt::ApplicationModal);
+    CentreOnScreen();
     modalLoop_ = &loop;
     show();
     raise();
     activateWindow();
-    loop.exec(QEventLoop::DialogExec);
+    // Showing runs events, and one of them may already have closed the window.
+    if (alive && isVisible()) loop.exec(QEventLoop::DialogExec);
     if (!alive) return;
     modalLoop_ = nullptr;
     setWindowModality(Qt::NonModal);
+}
+
+void TfrmSplash::CentreOnScreen()
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 void TfrmSplash::FormKeyPress() { close(); }

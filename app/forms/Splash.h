@@ -44,6 +44,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void CentreOnScreen();
     TQuilLabel* Label(const char* name, const char* caption, int left, int top, int width, int height,
                       int fontPixels);
 

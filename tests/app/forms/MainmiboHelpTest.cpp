@@ -80,8 +80,11 @@ protected:
         window->SplashPause = 0;
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        const QPointer<TfrmSplash> startup = frmSplash;
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        // The start-up splash is gone before a test begins.
+        QTRY_VERIFY(startup.isNull());
     }
     void TearDown() override
     {
@@ -297,6 +300,8 @@ TEST_F(HelpMenu, TheAboutBoxIsTheSplashShownModallyUntilAKeyOrTheSubjectClosesIt
             shown = &splash;
             EXPECT_EQ(frmSplash, &splash);
             EXPECT_EQ(splash.windowModality(), Qt::ApplicationModal);
+            // The window behind it is blocked: an activation reaching it anyway leaves the box up.
+            window->FormActivate();
             // The margin, the credit line and the logo leave it up; the last two open the product page.
             QTest::mouseClick(&splash, Qt::LeftButton, {}, QPoint(3, 3));
             QTest::mouseClick(splash.lblCopyA->Widget(), Qt::LeftButton, {}, QPoint(150, 6));
