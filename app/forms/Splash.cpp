@@ -149,7 +149,7 @@ void TfrmSplash::ShowModal()
     show();
     raise();
     activateWindow();
-    // Showing runs events, and one of them may already have closed the window.
+    // A window closed while it was being shown leaves nothing to wait for.
     if (alive && isVisible()) loop.exec(QEventLoop::DialogExec);
     if (!alive) return;
     modalLoop_ = nullptr;

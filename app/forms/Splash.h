@@ -1,6 +1,7 @@
 // TfrmSplash: the borderless start-up picture: the product's name, its subject and the maker's
 // credit line on a framed field. A key, or a click on the frame or on the subject, closes it;
-// the logo and the credit line open the product page and leave it up. Closing deletes it.
+// the logo and the credit line open the product page and leave it up. Closing deletes it. The
+// same window is the about box, shown modally as a frameless dialog.
 #pragma once
 
 #include "Classes.h"
