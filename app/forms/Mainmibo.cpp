@@ -303,9 +303,10 @@ void TfrmMainMibo::CreateToolBar()
     tlb->layout()->setSpacing(0);
     tlb->layout()->setContentsMargins(0, 0, 0, 0);
     const auto button = [this](const char* caption, QAction* action, QStyle::StandardPixmap icon) {
+        // The button shows the action's icon text, also after every later change of the action.
+        action->setIconText(QString::fromUtf8(caption));
         auto* tool = new QToolButton(tlb);
         tool->setDefaultAction(action);
-        tool->setText(QString::fromUtf8(caption));
         tool->setIcon(style()->standardIcon(icon));
         tool->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         tool->setAutoRaise(true);
@@ -408,7 +409,8 @@ void TfrmMainMibo::StepProgress()
 bool TfrmMainMibo::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate) FormActivate();
-    else if (event->type() == QEvent::WindowDeactivate) FormDeactivate();
+    // Stepping runs events, which must wait until the window system's activation change is over.
+    else if (event->type() == QEvent::WindowDeactivate) QTimer::singleShot(0, this, [this] { FormDeactivate(); });
     return QMainWindow::event(event);
 }
 
@@ -461,6 +463,8 @@ void TfrmMainMibo::FormActivate()
         return;
     }
     activatedWhileStarting_ = false;
+    // The about box is up: the window is blocked behind it, however the platform activates it.
+    if (frmSplash && frmSplash->isModal()) return;
     try {
         if (frmSplash) frmSplash->close();
     } catch (...) {

@@ -179,6 +179,24 @@ public:
     // A recalculation is running: the actions that change the archive wait for its end.
     bool Recalculating() const { return recalculating_; }
 
+    // ---- help, update, about and assistance ----
+    // The manuals "Mibo.pdf" and "Parser.pdf" of the program's folder, through the desktop.
+    void actManualeExecute();
+    void actParserExecute();
+    // The splash window, shown modally.
+    void actAboutExecute();
+    void actVorzelExecute();
+    void actAssistenzaRemotaExecute();
+    // Asks, then downloads the setup into the data folder's "QUIL/Mibo/Setups" and starts it;
+    // the window closes only when the setup started.
+    void actAggiornaExecute();
+    void actEsciExecute();
+    // A picture of the window, opened through the desktop.
+    void barStatoMouseDown();
+    void barStatoEnter();
+    // The main window's caption until the next UpdateCaption; nothing without a main window.
+    static void SetMainCaption(const quilbase::clsString& text);
+
     // How long, in milliseconds, the start-up keeps the splash window up at least.
     int SplashPause = 1000;
 
@@ -186,6 +204,8 @@ protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The progress bar's press and focus.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateDataSets();
@@ -228,6 +248,7 @@ private:
     // Gives the actions with a body their work and enables them.
     void ConnectActions();
     void ConnectFileActions();
+    void ConnectHelpActions();
     // The grid holding the focus, null when the focus is elsewhere.
     TOrtanisGrid* FocusedGrid() const;
     // After the open archive changed: the datasets show its rows.

@@ -101,6 +101,7 @@ void TfrmMainMibo::ConnectActions()
     tblPorzioni->OnNewRecord = [this](TOrtanisDataSet*) { tblPorzioniNewRecord(); };
     ConnectDeleteConfirmations();
     ConnectFileActions();
+    ConnectHelpActions();
 }
 
 void TfrmMainMibo::ConnectDeleteConfirmations()

@@ -4,12 +4,14 @@
 #include "Quillabel.h"
 #include "clsVCLApplication.h"
 
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 
 #include <memory>
@@ -72,8 +74,7 @@ TfrmSplash::TfrmSplash(clsVCLApplication& program) : QWidget(nullptr, Qt::Splash
     setObjectName(QStringLiteral("frmSplash"));
     setWindowTitle(QStringLiteral("Mibo"));
     setFixedSize(602, 257);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen();
     setAutoFillBackground(true);
     QPalette colours = palette();
     colours.setColor(QPalette::Window, ColorToQColor(kSplashColor));
@@ -133,6 +134,34 @@ TQuilLabel* TfrmSplash::Label(const char* name, const char* caption, int left, i
     return label;
 }
 
+void TfrmSplash::ShowModal()
+{
+    QPointer<TfrmSplash> alive(this);
+    QEventLoop loop;
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    // Modality counts only from the next time the window is shown. As a dialog it takes the
+    // keyboard from every window manager, and showing it runs no events of its own.
+    hide();
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setWindowModality(Qt::ApplicationModal);
+    CentreOnScreen();
+    modalLoop_ = &loop;
+    show();
+    raise();
+    activateWindow();
+    // A window closed while it was being shown leaves nothing to wait for.
+    if (alive && isVisible()) loop.exec(QEventLoop::DialogExec);
+    if (!alive) return;
+    modalLoop_ = nullptr;
+    setWindowModality(Qt::NonModal);
+}
+
+void TfrmSplash::CentreOnScreen()
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
 void TfrmSplash::FormKeyPress() { close(); }
 void TfrmSplash::shp0MouseDown() { close(); }
 void TfrmSplash::QuilLabel1Click() { close(); }
@@ -148,6 +177,12 @@ void TfrmSplash::paintEvent(QPaintEvent*)
 }
 
 void TfrmSplash::keyPressEvent(QKeyEvent*) { FormKeyPress(); }
+
+void TfrmSplash::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (modalLoop_) modalLoop_->quit();
+}
 
 void TfrmSplash::mousePressEvent(QMouseEvent* event)
 {

@@ -1,11 +1,14 @@
 // TfrmSplash: the borderless start-up picture: the product's name, its subject and the maker's
 // credit line on a framed field. A key, or a click on the frame or on the subject, closes it;
-// the logo and the credit line open the product page and leave it up. Closing deletes it.
+// the logo and the credit line open the product page and leave it up. Closing deletes it. The
+// same window is the about box, shown modally as a frameless dialog.
 #pragma once
 
 #include "Classes.h"
 
 #include <QWidget>
+
+class QEventLoop;
 
 class TImage;
 class TQuilLabel;
@@ -26,6 +29,9 @@ public:
     TQuilLabel* QuilLabel1 = nullptr;
     TQuilLabel* lblCopyA = nullptr;
 
+    // Shows the window modally and returns once it is closed (and then deleted) or destroyed.
+    void ShowModal();
+
     void FormKeyPress();
     // A press of any button on the frame rectangle.
     void shp0MouseDown();
@@ -36,12 +42,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    void CentreOnScreen();
     TQuilLabel* Label(const char* name, const char* caption, int left, int top, int width, int height,
                       int fontPixels);
 
     clsVCLApplication& program_;
+    // The loop of ShowModal while it runs.
+    QEventLoop* modalLoop_ = nullptr;
 };
 
 // The splash window while it is up; null before it is made and once it is closed.

@@ -1,5 +1,6 @@
 #include "Utilitiesgrafiche.h"
 
+#include "Files.h"
 #include "Utilitiescomuni.h"
 #include "WinApi.h"
 
@@ -18,6 +19,8 @@ int SnapToGrid(int value, int grid)
 {
     return grid * static_cast<int>(static_cast<double>(value) / grid + 0.5);
 }
+
+QImage Capture(QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
 } // namespace
 
@@ -180,7 +183,7 @@ void ControlToBmp(TWinControl* control, TMemoryStream* stream, TGraphic* picture
 {
     if (!stream || !control || !control->Widget()) return;
     TBitmap capture;
-    capture.SetImage(control->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    capture.SetImage(Capture(*control->Widget()));
     if (previous) {
         if (previous->Width() != capture.Width() || previous->Height() != capture.Height()) {
             previous->Assign(capture);
@@ -211,11 +214,23 @@ bool ControlToBmp(TWinControl* control, const clsString& fileName, TGraphic* pic
     return stream.SaveToFile(QString::fromLocal8Bit(fileName.c_str()));
 }
 
+void SnapShot(QWidget* window)
+{
+    if (!window) return;
+    const clsString fileName = TempFileName("Snap", "bmp", false);
+    if (fileName.IsEmpty()) return;
+    TBitmap capture;
+    capture.SetImage(Capture(*window));
+    TMemoryStream stream;
+    capture.SaveToStream(stream);
+    // The temporary folder is everybody's: the picture goes only into a file of its own.
+    if (!WriteNewFile(fileName, stream.Memory(), static_cast<size_t>(stream.Size()))) return;
+    ShellRun(fileName);
+}
+
 void SnapShot(TWinControl* control)
 {
-    const clsString fileName = TempFileName("Snap", "bmp", false);
-    if (fileName.IsEmpty() || !ControlToBmp(control, fileName, nullptr, nullptr)) return;
-    ShellRun(fileName);
+    if (control) SnapShot(control->Widget());
 }
 
 TFont* NewFont(TCanvas* canvas, const clsString& face, int size, int weight, TColor color, bool italic,

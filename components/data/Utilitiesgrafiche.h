@@ -69,8 +69,11 @@ std::unique_ptr<TGraphic> LoadImageA(const quilbase::clsString& bytes);
 void ControlToBmp(TWinControl* control, TMemoryStream* stream, TGraphic* picture, TBitmap* previous);
 // The same saved to the file; false when it cannot be written.
 bool ControlToBmp(TWinControl* control, const quilbase::clsString& fileName, TGraphic* picture, TBitmap* previous);
-// The control into a new temporary "Snap" bitmap file, then opened through the desktop.
+// The control into a new temporary "Snap" bitmap file (created exclusively, mode 0600), then
+// opened through the desktop.
 void SnapShot(TWinControl* control);
+// The same of a window that is no control of ours, such as a main window.
+void SnapShot(QWidget* window);
 
 // ---- fonts, colours and text lines ----
 

@@ -1,0 +1,358 @@
+// The main window's help menu, update, about box, exit and progress bar, driven on the real
+// window. What would open on the desktop is caught by a recording handler; downloads come from
+// a loopback HTTPS server with a certificate the test makes and trusts.
+#include "AppTestSupport.h"
+#include "LoopbackHttps.h"
+#include "Mainmibo.h"
+#include "ModalWindows.h"
+#include "OrtanisArchive.h"
+#include "Quillabel.h"
+#include "ExtCtrls.h"
+#include "Splash.h"
+#include "Utilitiescomuni.h"
+#include "WorkedCondominium.h"
+#include "clsFunzioni.h"
+#include "clsMibo.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QImage>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace apptest;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string T(const QString& text) { return text.toStdString(); }
+
+// Takes what the program hands to the desktop (files and links) and writes it down.
+class DesktopHandler : public QTextBrowser {
+public:
+    DesktopHandler()
+    {
+        for (const char* scheme : {"file", "https"}) QDesktopServices::setUrlHandler(scheme, this, "setSource");
+    }
+    ~DesktopHandler() override
+    {
+        for (const char* scheme : {"file", "https"}) QDesktopServices::unsetUrlHandler(scheme);
+    }
+    std::vector<QUrl> opened;
+
+protected:
+    void doSetSource(const QUrl& name, QTextDocument::ResourceType) override { opened.push_back(name); }
+};
+
+class Program : public clsMibo {
+public:
+    int productPages = 0;
+    void OpenProductPage() override { ++productPages; }
+};
+
+std::string Md5(const std::string& bytes)
+{
+    clsString text;
+    text.Append(bytes.data(), static_cast<int>(bytes.size()));
+    return S(text.MD5(false));
+}
+
+class HelpMenu : public HttpsSite {
+protected:
+    void SetUp() override
+    {
+        HttpsSite::SetUp();
+        WriteRegistryString("Software\\Quil\\Mibo", "SiteAddress", Site().c_str());
+        WriteRegistryString("Software\\Quil\\Mibo", "CAFile", (dir.path / "server.pem").c_str());
+        program = std::make_unique<Program>();
+        window = std::make_unique<TfrmMainMibo>(*program, calc);
+        window->SplashPause = 0;
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        const QPointer<TfrmSplash> startup = frmSplash;
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        // The start-up splash is gone before a test begins.
+        QTRY_VERIFY(startup.isNull());
+    }
+    void TearDown() override
+    {
+        window.reset();
+        program.reset();
+        HttpsSite::TearDown();
+    }
+
+    static std::vector<std::string> Texts(const ScriptedBoxes& boxes)
+    {
+        std::vector<std::string> texts;
+        for (const ShownBox& box : boxes.shown) texts.push_back(box.text);
+        return texts;
+    }
+    // Serves the setup under its name and lists it for "[Mibo]" with the digest of listedBytes.
+    void Release(const std::string& name, const std::string& listedBytes)
+    {
+        Serve("download/" + name, setup);
+        Serve("release/release.txt", "[Mibo]\r\n" + Site() + "/download/" + name + "\t" + Md5(listedBytes) + "\r\n");
+    }
+
+    ScopedEnv tmp{"TMPDIR", (fs::create_directories(dir.path / "tmp"), dir.path / "tmp").c_str()};
+    std::unique_ptr<Program> program;
+    clsFunzioni calc;
+    std::unique_ptr<TfrmMainMibo> window;
+    DesktopHandler desktop;
+    const fs::path setups = dir.path / "data" / "QUIL" / "Mibo" / "Setups";
+    const std::string setup = "setup program bytes";
+};
+
+// Puts a file into the program's folder for one test, and takes it away again when the test put it there.
+class ProgramFile {
+public:
+    explicit ProgramFile(const char* name) : path_(fs::path(ProgramFolder().c_str()) / name)
+    {
+        if (fs::exists(path_)) return;
+        WriteAll(path_.c_str(), "%PDF-1.4\n");
+        made_ = true;
+    }
+    ~ProgramFile()
+    {
+        if (made_) fs::remove(path_);
+    }
+    ProgramFile(const ProgramFile&) = delete;
+    ProgramFile& operator=(const ProgramFile&) = delete;
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+    bool made_ = false;
+};
+
+TEST_F(HelpMenu, EachManualOpensItsFileOfTheProgramFolderThroughTheDesktop)
+{
+    const ProgramFile manual("Mibo.pdf");
+    const ProgramFile parser("Parser.pdf");
+    QToolButton* toolbarManual = nullptr;
+    for (auto* button : window->tlb->findChildren<QToolButton*>())
+        if (button->text() == QStringLiteral("manuale")) toolbarManual = button;
+    ASSERT_NE(toolbarManual, nullptr);
+
+    window->actManuale->trigger();
+    window->actParser->trigger();
+    QTest::mouseClick(toolbarManual, Qt::LeftButton);
+    ASSERT_EQ(desktop.opened.size(), 3u);
+    EXPECT_EQ(desktop.opened[0], QUrl::fromLocalFile(QString::fromStdString(manual.Path().string())));
+    EXPECT_EQ(desktop.opened[1], QUrl::fromLocalFile(QString::fromStdString(parser.Path().string())));
+    EXPECT_EQ(desktop.opened[2], desktop.opened[0]);
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(HelpMenu, AnUpdateAnsweredOtherThanYesDoesNothing)
+{
+    const QString caption = window->windowTitle();
+    for (int answer : {IDNO, IDCANCEL}) {
+        ScriptedBoxes boxes({answer});
+        window->actAggiorna->trigger();
+        ASSERT_EQ(Texts(boxes), std::vector<std::string>{"Vuoi aggiornare Mibo?"});
+        EXPECT_EQ(boxes.shown[0].flags, MB_YESNOCANCEL | MB_ICONQUESTION);
+    }
+    EXPECT_FALSE(fs::exists(setups));
+    EXPECT_EQ(window->windowTitle(), caption);
+    EXPECT_TRUE(desktop.opened.empty());
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
+TEST_F(HelpMenu, AnUpdatedWindowsSetupIsCheckedButNeverStartedAndTheWindowStays)
+{
+    struct Case {
+        const char* listed;  // the bytes whose digest the release list gives
+        bool kept;           // the download stays in the setups folder
+        const char* caption; // the last status text
+        std::vector<std::string> boxes;
+    };
+    const std::string path = (setups / "Setup_Mibo.exe").string();
+    const Case cases[] = {
+        {"setup program bytes", true, "avvio setup...",
+         {"Vuoi aggiornare Mibo?", "Il download del file \r\r" + path + "\r\r è stato completato.",
+          "Non riesco a scaricare il file dal server."}},
+        {"altro", false, "verifica fallita!",
+         {"Vuoi aggiornare Mibo?", "Errore: il download del file \r" + path + "\r non è riuscito!",
+          "Non riesco a scaricare il file dal server."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listed);
+        Release("Setup_Mibo.exe", c.listed);
+        ScriptedBoxes boxes({IDYES});
+        window->actAggiorna->trigger();
+        EXPECT_EQ(Texts(boxes), c.boxes);
+        EXPECT_EQ(fs::exists(path), c.kept);
+        if (c.kept) {
+            EXPECT_EQ(ReadAll(path.c_str()), setup);
+        }
+        EXPECT_EQ(T(window->windowTitle()), c.caption);
+        EXPECT_TRUE(desktop.opened.empty());
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(window->archivio->GetConnected());
+        EXPECT_EQ(Screen->Cursor(), crDefault);
+    }
+    // The next caption update gives the window its own caption back.
+    window->UpdateCaption();
+    EXPECT_EQ(T(window->windowTitle()).rfind("Mibo ", 0), 0u);
+}
+
+TEST_F(HelpMenu, AnUnreachableReleaseListLeavesItsStatusInTheCaption)
+{
+    WriteRegistryString("Software\\Quil\\Mibo", "SiteAddress", ("https://127.0.0.1:" + std::to_string(FreePort())).c_str());
+    window.reset();
+    program = std::make_unique<Program>();
+    window = std::make_unique<TfrmMainMibo>(*program, calc);
+    window->SplashPause = 0;
+    window->show();
+    ScriptedBoxes boxes({IDYES});
+    window->actAggiorna->trigger();
+    EXPECT_EQ(Texts(boxes), (std::vector<std::string>{"Vuoi aggiornare Mibo?", "Non riesco a scaricare il file dal server."}));
+    EXPECT_EQ(T(window->windowTitle()), "download di release.txt...");
+    EXPECT_TRUE(fs::is_empty(setups));
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(HelpMenu, ExitAndAStartedSetupCloseTheWindowSavingTheArchiveFirst)
+{
+    // A setup the desktop opens counts as started.
+    for (const bool update : {false, true}) {
+        SCOPED_TRACE(update);
+        if (update) {
+            window.reset();
+            window = std::make_unique<TfrmMainMibo>(*program, calc);
+            window->SplashPause = 0;
+            window->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        }
+        const char* name = update ? "Dopo" : "Prima";
+        AddRow(*window->archivio, "Condomini", "idCondominio", {{"Nome", name}});
+        Release("setup.bin", setup);
+        ScriptedBoxes boxes({IDYES});
+        (update ? window->actAggiorna : window->actEsci)->trigger();
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_FALSE(window->archivio->GetConnected());
+        EXPECT_EQ(S(ReadRegistryString("Software\\Quil\\Mibo", "Archive", "")), S(program->DefaultArchivePath()));
+        EXPECT_EQ(desktop.opened.size(), update ? 1u : 0u);
+        if (update) {
+            EXPECT_EQ(desktop.opened[0], QUrl::fromLocalFile(QString::fromStdString((setups / "setup.bin").string())));
+        }
+
+        TOrtanisArchive saved(nullptr);
+        saved.SetArchive(program->DefaultArchivePath());
+        saved.Reload(true);
+        saved.SetConnected(true);
+        EXPECT_EQ(RowCount(saved, (std::string("select * from Condomini where Nome='") + name + "'").c_str()), 1);
+    }
+}
+
+TEST_F(HelpMenu, TheLessonsAreNeverStartedHereAndEndEmptyingTheProgressBar)
+{
+    // A registered module that is a Windows program counts as not installed.
+    const clsString module = dir.File("Vorzel.exe");
+    WriteAll(module, "MZ");
+    WriteRegistryString("Software\\Quil\\Vorzel", "ExePath", module);
+    window->barStato->setValue(40);
+    ScriptedBoxes boxes({IDNO});
+    window->actVorzel->trigger();
+    EXPECT_EQ(Texts(boxes), (std::vector<std::string>{
+                                "Il modulo per le video lezioni \"Vorzel\" non è stato installato. Vuoi scaricarlo "
+                                "gratuitamente dal nostro sito?",
+                                "Non riesco ad eseguire il modulo per le video lezioni \"Vorzel\"."}));
+    EXPECT_EQ(window->barStato->value(), 0);
+    EXPECT_TRUE(desktop.opened.empty());
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
+TEST_F(HelpMenu, RemoteAssistanceIsNotAvailableAndOpensTheSupportPage)
+{
+    const fs::path help = dir.path / "data" / "QUIL" / "Help";
+    fs::create_directories(help);
+    WriteAll((help / "Supp008.exe").c_str(), "MZ");
+    ScriptedBoxes boxes;
+    window->actAssistenzaRemota->trigger();
+    EXPECT_TRUE(boxes.shown.empty());
+    ASSERT_EQ(desktop.opened.size(), 1u);
+    EXPECT_EQ(T(desktop.opened[0].toString()), Site() + "/index-assistenza-quil.php");
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
+TEST_F(HelpMenu, TheAboutBoxIsTheSplashShownModallyUntilAKeyOrTheSubjectClosesIt)
+{
+    for (const bool byKey : {true, false}) {
+        SCOPED_TRACE(byKey);
+        QPointer<TfrmSplash> shown;
+        bool stayedOpen = false;
+        WhenShown<TfrmSplash>([&](TfrmSplash& splash) {
+            shown = &splash;
+            EXPECT_EQ(frmSplash, &splash);
+            EXPECT_EQ(splash.windowModality(), Qt::ApplicationModal);
+            // The window behind it is blocked: an activation reaching it anyway leaves the box up.
+            window->FormActivate();
+            // The margin, the credit line and the logo leave it up; the last two open the product page.
+            QTest::mouseClick(&splash, Qt::LeftButton, {}, QPoint(3, 3));
+            QTest::mouseClick(splash.lblCopyA->Widget(), Qt::LeftButton, {}, QPoint(150, 6));
+            QTest::mouseClick(splash.imgquil->Widget(), Qt::LeftButton, {}, QPoint(32, 32));
+            stayedOpen = splash.isVisible();
+            if (byKey) QTest::keyClick(&splash, Qt::Key_Escape);
+            else QTest::mouseClick(splash.QuilLabel1->Widget(), Qt::LeftButton, {}, QPoint(100, 10));
+        });
+        const int pages = program->productPages;
+        window->actAbout->trigger();
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(program->productPages, pages + 2);
+        QTRY_VERIFY(shown.isNull());
+        EXPECT_EQ(frmSplash, nullptr);
+    }
+}
+
+TEST_F(HelpMenu, TheAboutBoxTakesTheSplashStillUpFromTheStart)
+{
+    frmSplash = new TfrmSplash(*program);
+    frmSplash->show();
+    const QPointer<TfrmSplash> startup = frmSplash;
+    QPointer<TfrmSplash> shown;
+    WhenShown<TfrmSplash>([&](TfrmSplash& splash) {
+        shown = &splash;
+        QTest::keyClick(&splash, Qt::Key_A);
+    });
+    window->actAbout->trigger();
+    EXPECT_EQ(shown, startup);
+    QTRY_VERIFY(startup.isNull());
+    window->activateWindow();
+    QTRY_VERIFY(window->isActiveWindow());
+    EXPECT_EQ(frmSplash, nullptr);
+}
+
+TEST_F(HelpMenu, APressOnTheProgressBarOpensAPictureOfTheWholeWindowAndItsFocusStepsIt)
+{
+    window->barStato->setValue(10);
+    QTest::mousePress(window->barStato, Qt::LeftButton);
+    QTest::mouseRelease(window->barStato, Qt::LeftButton);
+    ASSERT_EQ(desktop.opened.size(), 1u);
+    const QString picture = desktop.opened[0].toLocalFile();
+    EXPECT_EQ(fs::path(picture.toStdString()).parent_path(), dir.path / "tmp");
+    EXPECT_TRUE(picture.endsWith(".bmp"));
+    EXPECT_EQ(fs::status(picture.toStdString()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    const QImage image(picture, "BMP");
+    EXPECT_EQ(image.size(), window->size());
+
+    window->barStato->setFocus();
+    QTRY_COMPARE(window->barStato->value(), 11);
+}
+
+} // namespace
