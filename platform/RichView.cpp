@@ -8,6 +8,8 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextFragment>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QUrl>
 
 #include <algorithm>
@@ -104,6 +106,36 @@ template <class Work> void WithoutUndo(QTextDocument* document, Work work)
     document->setUndoRedoEnabled(false);
     work();
     document->setUndoRedoEnabled(undo);
+}
+
+// Qt's HTML reader puts an empty paragraph of its own after every table, before the paragraph
+// that followed the table when it was written; without this each save and load would add one.
+void DropParagraphsAddedAfterTables(QTextDocument* document)
+{
+    std::vector<int> tableEnds;
+    std::vector<QTextFrame*> frames{document->rootFrame()};
+    while (!frames.empty()) {
+        QTextFrame* frame = frames.back();
+        frames.pop_back();
+        for (QTextFrame* child : frame->childFrames()) {
+            if (qobject_cast<QTextTable*>(child)) tableEnds.push_back(child->lastPosition());
+            frames.push_back(child);
+        }
+    }
+    std::sort(tableEnds.rbegin(), tableEnds.rend());
+    for (int end : tableEnds) {
+        const QTextBlock added = document->findBlock(end + 1);
+        const QTextBlock written = added.next();
+        if (!added.isValid() || added.length() != 1 || !written.isValid() || document->frameAt(written.position()) !=
+                                                                                 document->frameAt(added.position()))
+            continue;
+        const QTextBlockFormat format = written.blockFormat();
+        const QTextCharFormat charFormat = written.charFormat();
+        QTextCursor cursor(added);
+        cursor.deleteChar();
+        cursor.setBlockFormat(format);
+        cursor.setBlockCharFormat(charFormat);
+    }
 }
 
 bool Finite(double value) { return std::isfinite(value); }
@@ -418,6 +450,7 @@ bool TRichViewEdit::LoadRVFFromStream(TMemoryStream& stream)
         Editor()->clear();
         for (const auto& [name, image] : pictures) document->addResource(QTextDocument::ImageResource, QUrl(name), image);
         Editor()->setHtml(html);
+        DropParagraphsAddedAfterTables(document);
     });
     document->clearUndoRedoStacks();
     AssignStyles();

@@ -8,6 +8,11 @@
 #include <QApplication>
 #include <QToolButton>
 
+namespace {
+// Any negative row of a dataset below -2 is its current row.
+constexpr int kCurrentRow = -3;
+} // namespace
+
 void TfrmMainMibo::ConnectDocumentActions()
 {
     connect(cmdApriDocumento, &QToolButton::clicked, this, [this] { cmdApriDocumentoClick(); });
@@ -18,7 +23,7 @@ void TfrmMainMibo::cmdApriDocumentoClick()
 {
     clsMouseWait wait;
     try {
-        if (tblDocumenti->GetIntFieldByName("idDocumento", -1, -1) == 0) return;
+        if (tblDocumenti->GetIntFieldByName("idDocumento", kCurrentRow, -1) == 0) return;
         if (!frmDocument) frmDocument = new TfrmDocument(this);
         frmDocument->OpenDocument(tblDocumenti, "Testo", quilbase::clsStrings());
         frmDocument->hide();

@@ -70,6 +70,9 @@ void FillStyleSheet(TRVStyle& sheet)
     sheet.ParaStyles.push_back(paragraph);
 }
 
+// Any negative row of a dataset below -2 is its current row.
+constexpr int kCurrentRow = -3;
+
 // The largest font size the size box applies.
 constexpr int kMaxFontSize = 1638;
 
@@ -389,7 +392,7 @@ void TfrmDocument::OpenDocument(TOrtanisDataSet* dataSet, const clsString& field
     try {
         if (DocumentSet) {
             DocumentSet->ReloadTableInfo();
-            documentId_ = DocumentSet->GetIntFieldByName(KeyField(), -1, -1);
+            documentId_ = DocumentSet->GetIntFieldByName(KeyField(), kCurrentRow, -1);
         }
         loaded = documentId_ != 0 && LoadText();
     } catch (...) {
@@ -427,7 +430,7 @@ clsString TfrmDocument::KeyField() const
 
 bool TfrmDocument::LoadText()
 {
-    DocumentBytes = DocumentBytesOf(DocumentSet->GetTextFieldByName(TextFieldName, -1, -1));
+    DocumentBytes = DocumentBytesOf(DocumentSet->GetTextFieldByName(TextFieldName, kCurrentRow, -1));
     if (DocumentBytes.IsEmpty()) return true;
     TMemoryStream stream;
     stream.Write(DocumentBytes.c_str(), DocumentBytes.Length());
