@@ -387,6 +387,8 @@ void TfrmDocument::OpenDocument(TOrtanisDataSet* dataSet, const clsString& field
     DocumentBytes = clsString();
     rve->SetReadOnly(false);
     rve->Clear();
+    // A document without a stored page takes the standard one, not the last document's.
+    rve->DocParameters = TRVDocParameters();
     rve->DeleteUnusedStyles(true, true);
     bool loaded = false;
     try {

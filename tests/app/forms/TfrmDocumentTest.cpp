@@ -263,6 +263,12 @@ TEST_F(DocumentWindow, PageEditsBecomeWholeMillimetres)
     auto reopened = Open();
     EXPECT_EQ(reopened->txtPageWidth->text(), QStringLiteral("1480"));
     EXPECT_EQ(reopened->txtTopMargin->text(), QStringLiteral("250"));
+    // Another document without a page of its own starts from the standard page.
+    reopened->close();
+    docs.SetCurrentRow(1);
+    reopened->OpenDocument(&docs, "Testo", {});
+    EXPECT_EQ(reopened->txtPageWidth->text(), QStringLiteral("2100"));
+    EXPECT_EQ(reopened->txtTopMargin->text(), QStringLiteral("100"));
 }
 
 TEST_F(DocumentWindow, TheSizeBoxAppliesItsNumberOrTenAndIgnoresAnEmptyBox)
