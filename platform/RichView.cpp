@@ -1,8 +1,11 @@
 #include "RichView.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QDataStream>
 #include <QImage>
+#include <QPainter>
+#include <QPixmap>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -14,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -26,15 +30,73 @@ constexpr quint8 kVersion = 1;
 // Sizes a sheet may hold: what a font size box offers and far beyond.
 constexpr int kMaxFontSize = 1638;
 
+// Pictures come only from the document's own resources: a stored or pasted text never makes the
+// editor read a file or a link it names.
+class OwnResourcesDocument : public QTextDocument {
+public:
+    using QTextDocument::QTextDocument;
+
+protected:
+    QVariant loadResource(int, const QUrl&) override { return {}; }
+};
+
+QImage PictureOf(const QTextDocument* document, const QString& name);
+
+// Draws a picture from the document's resources only; Qt's own handler would load a named file
+// that is not among them. Written without moc: the layout finds the interface through
+// qt_metacast and its identifier, as moc's code would answer.
+class OwnPictureHandler : public QObject, public QTextObjectInterface {
+public:
+    using QObject::QObject;
+    void* qt_metacast(const char* name) override
+    {
+        if (name && std::strcmp(name, qobject_interface_iid<QTextObjectInterface*>()) == 0)
+            return static_cast<QTextObjectInterface*>(this);
+        return QObject::qt_metacast(name);
+    }
+
+    QSizeF intrinsicSize(QTextDocument* document, int, const QTextFormat& format) override
+    {
+        const QTextImageFormat picture = format.toImageFormat();
+        const QImage image = PictureOf(document, picture.name());
+        QSizeF size = image.isNull() ? QSizeF(16, 16) : QSizeF(image.size());
+        const bool width = picture.hasProperty(QTextFormat::ImageWidth) && picture.width() > 0;
+        const bool height = picture.hasProperty(QTextFormat::ImageHeight) && picture.height() > 0;
+        if (width && height) return {picture.width(), picture.height()};
+        if (width) return {picture.width(), size.height() * picture.width() / size.width()};
+        if (height) return {size.width() * picture.height() / size.height(), picture.height()};
+        return size;
+    }
+
+    void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int,
+                    const QTextFormat& format) override
+    {
+        const QImage image = PictureOf(document, format.toImageFormat().name());
+        if (image.isNull()) painter->drawRect(rect.adjusted(0, 0, -1, -1));
+        else painter->drawImage(rect, image);
+    }
+};
+
 // The editor widget with its viewport margins reachable.
 class RichTextWidget : public QTextEdit {
 public:
-    using QTextEdit::QTextEdit;
+    RichTextWidget()
+    {
+        setDocument(new OwnResourcesDocument(this));
+        document()->documentLayout()->registerHandler(QTextFormat::ImageObject, new OwnPictureHandler(this));
+    }
     void SetViewportMargins(int left, int top, int right, int bottom)
     {
         setViewportMargins(left, top, right, bottom);
     }
 };
+
+QImage PictureOf(const QTextDocument* document, const QString& name)
+{
+    const QVariant resource = document->resource(QTextDocument::ImageResource, QUrl(name));
+    if (resource.typeId() == QMetaType::QPixmap) return resource.value<QPixmap>().toImage();
+    return resource.value<QImage>();
+}
 
 Qt::Alignment QtAlignment(TRVAlignment alignment)
 {
@@ -169,12 +231,19 @@ TRichViewEdit::TRichViewEdit(TComponent* owner, TRVStyle& style)
     if (style_.ParaStyles.empty()) style_.ParaStyles.emplace_back();
     QTextEdit* editor = Editor();
     editor->setAcceptRichText(true);
-    QObject::connect(editor, &QTextEdit::cursorPositionChanged, editor, [this] { FollowCaret(); });
-    QObject::connect(editor, &QTextEdit::currentCharFormatChanged, editor, [this] { FollowCaret(); });
+    caretMoved_ = QObject::connect(editor, &QTextEdit::cursorPositionChanged, editor, [this] { FollowCaret(); });
+    formatChanged_ =
+        QObject::connect(editor, &QTextEdit::currentCharFormatChanged, editor, [this] { FollowCaret(); });
     ApplyDefaults();
 }
 
-TRichViewEdit::~TRichViewEdit() { Destroying(); }
+TRichViewEdit::~TRichViewEdit()
+{
+    Destroying();
+    // The widget may outlive this object for a moment; its signals must not reach it.
+    QObject::disconnect(caretMoved_);
+    QObject::disconnect(formatChanged_);
+}
 
 QTextEdit* TRichViewEdit::Editor() const { return static_cast<QTextEdit*>(Widget()); }
 
@@ -365,15 +434,17 @@ void TRichViewEdit::SaveRVFToStream(TMemoryStream& stream) const
         out << quint32(style_.ParaStyles.size());
         for (const TParaInfo& s : style_.ParaStyles) out << s.StyleName << qint32(s.Alignment) << s.Standard;
         const std::set<QString> pictures = PictureNames(document);
-        out << quint32(pictures.size());
+        std::vector<std::pair<QString, QByteArray>> written;
         for (const QString& name : pictures) {
-            const QImage image = document->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
+            // A picture the document cannot show is left out; it would show nothing when read again.
+            const QImage image = PictureOf(document, name);
             QByteArray png;
             QBuffer buffer(&png);
             buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, "PNG");
-            out << name << png;
+            if (!image.isNull() && image.save(&buffer, "PNG")) written.emplace_back(name, png);
         }
+        out << quint32(written.size());
+        for (const auto& [name, png] : written) out << name << png;
         out << document->toHtml();
     }
     stream.Write(kMagic, sizeof kMagic);

@@ -13,6 +13,8 @@
 #include "Controls.h"
 #include "Graphics.h"
 
+#include <QMetaObject>
+
 #include <functional>
 #include <vector>
 
@@ -136,6 +138,8 @@ private:
     void ApplyDefaults();
 
     TRVStyle& style_;
+    QMetaObject::Connection caretMoved_;
+    QMetaObject::Connection formatChanged_;
     int curTextStyle_ = 0;
     int curParaStyle_ = 0;
 };

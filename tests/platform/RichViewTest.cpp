@@ -2,11 +2,15 @@
 // after cycle; it refuses every truncation, a foreign version and damaged values without
 // touching the document shown; and deleting unused styles keeps the runs on their styles.
 #include "RichView.h"
+#include "TempDir.h"
 
+#include <QImage>
+#include <QPixmap>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextTable>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +86,29 @@ TEST(RichViewDocument, RefusesEveryTruncationAForeignVersionAndDamagedValues)
 
     ASSERT_TRUE(Load(reader, good));
     EXPECT_EQ(reader.Editor()->toPlainText(), QStringLiteral("testo"));
+}
+
+TEST(RichViewDocument, APictureOnlyNamedIsNeitherReadFromTheDiskNorStored)
+{
+    TempDir dir;
+    QImage local(4, 4, QImage::Format_RGB32);
+    local.fill(Qt::red);
+    const QString file = QString::fromStdString((dir.path / "locale.png").string());
+    ASSERT_TRUE(local.save(file));
+    TRVStyle sheet = Sheet();
+    TRichViewEdit editor(nullptr, sheet);
+    editor.Editor()->setHtml(QStringLiteral("<p>foto <img src=\"%1\"></p>").arg(file));
+    // Laid out and drawn, as a shown editor would be.
+    editor.Editor()->resize(200, 100);
+    editor.Editor()->grab();
+    const std::string bytes = Save(editor);
+    EXPECT_EQ(bytes.find("PNG"), std::string::npos);
+
+    TRVStyle readerSheet = Sheet();
+    TRichViewEdit reader(nullptr, readerSheet);
+    ASSERT_TRUE(Load(reader, bytes));
+    const QVariant picture = reader.Editor()->document()->resource(QTextDocument::ImageResource, QUrl(file));
+    EXPECT_TRUE(picture.value<QImage>().isNull());
 }
 
 TEST(RichViewDocument, DeletingUnusedStylesRenumbersTheRunsThatStay)
