@@ -36,6 +36,7 @@ class TOrtanisGrid;
 class TOrtanisTreeView;
 class TQuilLabel;
 class TStringGrid;
+class TfrmDocument;
 class clsFunzioni;
 class clsVCLApplication;
 class clsWindowDialogs;
@@ -151,6 +152,12 @@ public:
     void cmdFormuleClick();
     void lblGruppiDblClick();
 
+    // ---- documents ----
+    // Opens the current document in the document window, shown modally.
+    void cmdApriDocumentoClick();
+    // The document window, made on first use and kept for the whole run.
+    TfrmDocument* frmDocument = nullptr;
+
     // ---- archive files, text and clipboard ----
     void actSalvaExecute();
     void actNuovoExecute();
@@ -249,6 +256,7 @@ private:
     void ConnectActions();
     void ConnectFileActions();
     void ConnectHelpActions();
+    void ConnectDocumentActions();
     // The grid holding the focus, null when the focus is elsewhere.
     TOrtanisGrid* FocusedGrid() const;
     // After the open archive changed: the datasets show its rows.

@@ -92,6 +92,7 @@ void TfrmMainMibo::ConnectActions()
     connect(cmdRimuoviDalGruppo, &QToolButton::clicked, this, [this] { cmdRimuoviDalGruppoClick(); });
     connect(cmdFormule, &QToolButton::clicked, this, [this] { cmdFormuleClick(); });
     cmdFormule->setEnabled(true);
+    ConnectDocumentActions();
     cmdAggiungiAlGruppo->setEnabled(true);
     cmdRimuoviDalGruppo->setEnabled(true);
     if (auto* k = findChild<QLineEdit*>(QStringLiteral("txtPorzioniK")))

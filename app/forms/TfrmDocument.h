@@ -1,0 +1,136 @@
+// TfrmDocument: the word processor of the program. It edits the formatted text of one row of the
+// documents table; the field holds the editor's document compressed into an LZ block, with the
+// bytes 0x00 and 0x01 escaped (0x01 then the byte plus 0x80), so that it stays a text.
+//
+// The window writes back by the key of the row it opened, wherever the dataset has moved since,
+// and refuses when that row is gone. A text it cannot read opens read-only and is written over
+// only after "Cancella tutto". One window serves the whole run; each opening replaces its content.
+#pragma once
+
+#include "Classes.h"
+#include "RichView.h"
+#include "clsString.h"
+#include "clsStrings.h"
+
+#include <QDialog>
+
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QColorDialog;
+class QComboBox;
+class QLineEdit;
+class QMenuBar;
+class QProgressBar;
+class QToolBar;
+class QToolButton;
+class TOrtanisDataSet;
+
+class TfrmDocument : public QDialog, public TComponent {
+public:
+    using clsString = quilbase::clsString;
+    using clsStrings = quilbase::clsStrings;
+
+    explicit TfrmDocument(QWidget* parent = nullptr);
+    ~TfrmDocument() override;
+    MIBO_CLASS_NAME(TfrmDocument, TComponent)
+
+    // ---- the stored form ----
+    // The editor's bytes as the field's text: compressed when compression succeeds, then escaped.
+    static clsString StoredText(const clsString& documentBytes);
+    // The field's text back to the editor's bytes; a text that is no LZ block stays as it is.
+    static clsString DocumentBytesOf(const clsString& storedText);
+
+    // ---- state ----
+    clsString DocumentBytes;
+    TOrtanisDataSet* DocumentSet = nullptr;
+    clsString TextFieldName;
+    clsStrings PredefinedTables;
+    AnsiString PendingFontName;
+    int PendingFontSize = 10;
+    bool UpdatingToolbar = false;
+    // The key of the row opened; 0 when no document is open.
+    int DocumentId() const { return documentId_; }
+    // The stored text could not be read: the editor is read-only and closing writes nothing.
+    bool Unreadable() const { return unreadable_; }
+
+    // ---- controls ----
+    TRVStyle rvs;
+    TRichViewEdit* rve = nullptr;
+    QMenuBar* mnu = nullptr;
+    QToolBar *tlbPrint = nullptr, *tlbFont = nullptr, *ToolBar1 = nullptr, *ToolBar2 = nullptr, *tlbTable = nullptr;
+    QWidget* panMargins = nullptr;
+    QLineEdit *txtPageWidth = nullptr, *txtLeftMargin = nullptr, *txtPageHeight = nullptr, *txtTopMargin = nullptr,
+              *txtRightMargin = nullptr, *txtBottomMargin = nullptr;
+    QProgressBar* barStato = nullptr;
+    QComboBox *cmbFont = nullptr, *cmbFontSize = nullptr;
+    QToolButton *cmdNew = nullptr, *btnBold = nullptr, *btnItalic = nullptr, *btnUnderline = nullptr,
+                *btnLeft = nullptr, *btnCenter = nullptr, *btnRight = nullptr, *btnJustify = nullptr;
+    QColorDialog* dlgColors = nullptr;
+    QDialog* dlgFind = nullptr;
+    QLineEdit* dlgFindText = nullptr;
+    QCheckBox *dlgFindMatchCase = nullptr, *dlgFindWholeWord = nullptr, *dlgFindDown = nullptr;
+
+    // ---- actions ----
+    QAction *actOk = nullptr, *actNew = nullptr, *actApplyPageFormat = nullptr, *actClose = nullptr,
+            *actLoadRTF = nullptr, *actExportDocument = nullptr, *actPrntSetup = nullptr, *actPrint = nullptr,
+            *actPDF = nullptr;
+    QAction *actFontBold = nullptr, *actFontItalic = nullptr, *actFontUnderline = nullptr, *actFontColor = nullptr,
+            *actSearch = nullptr, *actCopy = nullptr, *actPaste = nullptr, *actCut = nullptr, *actDelete = nullptr,
+            *actSelectAll = nullptr, *actUndo = nullptr, *actRedo = nullptr, *actOk2 = nullptr,
+            *actExportDocument2 = nullptr, *actNew2 = nullptr, *actLoad2 = nullptr, *actClose2 = nullptr;
+
+    // ---- operations ----
+    void OpenDocument(TOrtanisDataSet* dataSet, const clsString& fieldName, const clsStrings& predefinedTables);
+    // The field's text at the dataset's current row into DocumentBytes; false when unreadable.
+    bool LoadText();
+    // The stored form of DocumentBytes into the row opened, then the archive to its file. The
+    // reason of a refusal or failure goes to reason.
+    bool SaveText(QString& reason);
+    void ClearDocument();
+
+    void actApplyPageFormatExecute();
+    // True when the document was saved (or there was nothing to save).
+    bool actOkExecute();
+    void actFontBoldExecute() { rve->ApplyStyleConversion(1); }
+    void actFontItalicExecute() { rve->ApplyStyleConversion(2); }
+    void actFontUnderlineExecute() { rve->ApplyStyleConversion(3); }
+    void actFontColorExecute();
+    void actSearchExecute();
+    void actSelectAllExecute();
+    void cmbFontClick();
+    void cmbFontSizeClick();
+    void btnLeftClick();
+    void dlgFindFind();
+
+    void rveStyleConversion(int styleNo, int userData, int& newStyleNo);
+    void rveParaStyleConversion(int paraNo, int& newParaNo);
+    void rveCurTextStyleChanged();
+    void rveCurParaStyleChanged();
+
+    void FormCreate();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    // Every way of closing goes through here: the document is saved first.
+    void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBars(class QVBoxLayout* layout);
+    void CreateFindDialog();
+    QAction* Action(const char* name, const char* caption, const char* hint, const QKeySequence& key = {});
+    // The window's closing save; false keeps the window open.
+    bool FormCloseQuery();
+    // The editor's document into DocumentBytes, then SaveText.
+    bool WriteDocument(QString& reason);
+    // The first key field of the dataset's table: the rows are found again by it.
+    clsString KeyField() const;
+    int PagePixels(int millimetres) const;
+
+    int documentId_ = 0;
+    bool unreadable_ = false;
+    bool closing_ = false;
+};

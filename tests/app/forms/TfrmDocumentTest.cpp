@@ -1,0 +1,494 @@
+// The document window driven as a user drives it: the stored form of a document in its field,
+// a formatted document with a table and a picture found again after closing and reopening, the
+// page edits, the style conversions of the font controls, find, "Cancella tutto", and the
+// closing save into the row it opened, with its refusals and failures.
+#include "AppTestSupport.h"
+#include "ModalWindows.h"
+#include "OrtanisDataSet.h"
+#include "TfrmDocument.h"
+#include "Utilitiesgrafiche.h"
+#include "WorkedCondominium.h"
+#include "clsMibo.h"
+
+#include <QColorDialog>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QToolButton>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using namespace apptest;
+
+namespace {
+
+constexpr int kCurrentRow = -3;
+
+std::string Bytes(const clsString& text) { return S(text); }
+clsString FromBytes(const std::string& bytes)
+{
+    clsString text;
+    text.SetBytes(bytes.data(), static_cast<int>(bytes.size()));
+    return text;
+}
+
+// An archive whose saving to its file can be made to fail.
+class FlakyArchive : public TOrtanisArchive {
+public:
+    FlakyArchive() : TOrtanisArchive(nullptr) {}
+    bool failSave = false;
+    bool Save(bool updateMode) override { return !failSave && TOrtanisArchive::Save(updateMode); }
+};
+
+class DocumentWindow : public ScratchHome {
+protected:
+    void SetUp() override
+    {
+        program.SetArchiveComponent(&archive);
+        path = dir.File("documenti.dat");
+        program.NewArchive(path);
+        program.OpenArchive(path);
+        ASSERT_TRUE(archive.GetConnected());
+        first = AddRow(archive, "Documenti", "idDocumento", {{"Nome", "Perizia"}, {"idCondominio", 1}});
+        second = AddRow(archive, "Documenti", "idDocumento", {{"Nome", "Verbale"}, {"idCondominio", 1}});
+        docs.SetOrtanisArchive(&archive);
+        docs.SetSql("select * from Documenti order by idDocumento");
+        docs.SetConnected(true);
+        ASSERT_EQ(docs.GetRowCount(), 2);
+        docs.SetCurrentRow(0);
+    }
+
+    // A shown window on the dataset's current document.
+    std::unique_ptr<TfrmDocument> Open()
+    {
+        auto window = std::make_unique<TfrmDocument>();
+        window->OpenDocument(&docs, "Testo", {});
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return window;
+    }
+
+    std::string Stored(int id)
+    {
+        const int row = docs.FindRowByIntName("idDocumento", id, dsFindFirstNoMove);
+        return Bytes(docs.GetTextFieldByName("Testo", row, -1));
+    }
+
+    // The document in the field as the editor reads it.
+    QString StoredPlainText(int id)
+    {
+        const clsString bytes = TfrmDocument::DocumentBytesOf(FromBytes(Stored(id)));
+        TMemoryStream stream;
+        stream.Write(bytes.c_str(), bytes.Length());
+        stream.SetPosition(0);
+        TfrmDocument reader;
+        if (!reader.rve->LoadRVFFromStream(stream)) return QStringLiteral("(unreadable)");
+        return reader.rve->Editor()->toPlainText();
+    }
+
+    static QTextEdit* Editor(TfrmDocument& window) { return window.rve->Editor(); }
+
+    static void Type(TfrmDocument& window, const char* text)
+    {
+        Editor(window)->setFocus();
+        QTest::keyClicks(Editor(window), QString::fromUtf8(text));
+    }
+
+    static void Select(TfrmDocument& window, int from, int to)
+    {
+        QTextCursor cursor(Editor(window)->document());
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        Editor(window)->setTextCursor(cursor);
+    }
+
+    static const TFontInfo& StyleAt(TfrmDocument& window, int position)
+    {
+        return window.rvs.TextStyles.at(static_cast<size_t>(window.rve->TextStyleAt(position)));
+    }
+
+    clsMibo program;
+    FlakyArchive archive;
+    clsString path;
+    TOrtanisDataSet docs{nullptr};
+    int first = 0, second = 0;
+};
+
+TEST(DocumentStoredForm, EscapesLowBytesOverTheCompressedBlockAndReadsBothForms)
+{
+    const clsString raw = FromBytes(std::string("\x00\x01\x41", 3));
+    EXPECT_EQ(Bytes(raw.EscapeLowBytes()), "\x01\x80\x01\x81\x41");
+    // Stored without compression, the escaped bytes still read back.
+    EXPECT_EQ(Bytes(TfrmDocument::DocumentBytesOf(FromBytes("\x01\x80\x01\x81\x41"))), std::string("\x00\x01\x41", 3));
+
+    const std::string stored = Bytes(TfrmDocument::StoredText(raw));
+    // The LZ header: kind 2, seven zero bytes, each escaped, then the length 3.
+    EXPECT_EQ(stored.substr(0, 15), "\x02\x01\x80\x01\x80\x01\x80\x01\x80\x01\x80\x01\x80\x01\x80");
+    EXPECT_EQ(stored.substr(15, 1), "\x03");
+    EXPECT_EQ(stored.find('\0'), std::string::npos);
+    for (size_t i = 0; i < stored.size(); ++i)
+        if (stored[i] == '\x01') {
+            EXPECT_TRUE(stored[i + 1] == '\x80' || stored[i + 1] == '\x81') << i;
+            ++i;
+        }
+    EXPECT_EQ(Bytes(TfrmDocument::DocumentBytesOf(FromBytes(stored))), Bytes(raw));
+}
+
+TEST_F(DocumentWindow, AFormattedDocumentWithTableAndPictureSurvivesCloseAndReopen)
+{
+    auto window = Open();
+    Type(*window, "Perizia tecnica");
+    Select(*window, 0, 7);
+    window->actFontBold->trigger();
+    QTextCursor end(Editor(*window)->document());
+    end.movePosition(QTextCursor::End);
+    Editor(*window)->setTextCursor(end);
+    QTest::keyClick(Editor(*window), Qt::Key_Return);
+    Type(*window, "Centrato");
+    QTest::mouseClick(window->btnCenter, Qt::LeftButton);
+    QTextCursor cursor = Editor(*window)->textCursor();
+    cursor.insertBlock();
+    QTextTable* table = cursor.insertTable(2, 3);
+    table->cellAt(1, 2).firstCursorPosition().insertText(QStringLiteral("cella"));
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(QColor(200, 10, 30));
+    Editor(*window)->document()->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("foto.png")), picture);
+    QTextCursor after(Editor(*window)->document());
+    after.movePosition(QTextCursor::End);
+    after.insertImage(QStringLiteral("foto.png"));
+    const QString text = Editor(*window)->toPlainText();
+    const int styles = static_cast<int>(window->rvs.TextStyles.size());
+
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(Stored(second).empty());
+    // What was written to the file is what counts: open the archive again.
+    program.OpenArchive(path);
+    docs.Reload(true);
+    docs.SetCurrentRow(docs.FindRowByIntName("idDocumento", first, dsFindFirstNoMove));
+
+    // Twice: what a reopening reads is what the next one reads again.
+    Open()->close();
+    auto reopened = Open();
+    QTextDocument* document = Editor(*reopened)->document();
+    EXPECT_EQ(Editor(*reopened)->toPlainText(), text);
+    EXPECT_EQ(static_cast<int>(reopened->rvs.TextStyles.size()), styles);
+    EXPECT_TRUE(StyleAt(*reopened, 3).Style & fsBold);
+    EXPECT_FALSE(StyleAt(*reopened, 10).Style & fsBold);
+    EXPECT_EQ(reopened->rvs.ParaStyles.at(static_cast<size_t>(reopened->rve->ParaStyleAt(18))).Alignment, rvaCenter);
+    EXPECT_EQ(reopened->rvs.ParaStyles.at(static_cast<size_t>(reopened->rve->ParaStyleAt(1))).Alignment, rvaLeft);
+    QTextTable* found = nullptr;
+    for (QTextFrame* frame : document->rootFrame()->childFrames())
+        if (auto* t = qobject_cast<QTextTable*>(frame)) found = t;
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->rows(), 2);
+    EXPECT_EQ(found->columns(), 3);
+    QTextCursor cell = found->cellAt(1, 2).firstCursorPosition();
+    cell.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    EXPECT_EQ(cell.selectedText(), QStringLiteral("cella"));
+    const QImage back =
+        document->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("foto.png"))).value<QImage>();
+    ASSERT_EQ(back.size(), picture.size());
+    EXPECT_EQ(back.pixelColor(3, 3), QColor(200, 10, 30));
+    EXPECT_FALSE(reopened->rve->ReadOnly());
+}
+
+TEST_F(DocumentWindow, AnUncompressedStoredDocumentLoads)
+{
+    TfrmDocument writer;
+    writer.rve->Editor()->setPlainText(QStringLiteral("senza compressione"));
+    TMemoryStream stream;
+    writer.rve->SaveRVFToStream(stream);
+    clsString bytes;
+    bytes.SetBytes(stream.Memory(), stream.Size());
+    docs.SetTextFieldByName("Testo", bytes.EscapeLowBytes(), kCurrentRow, -1);
+
+    auto window = Open();
+    EXPECT_EQ(Editor(*window)->toPlainText(), QStringLiteral("senza compressione"));
+    EXPECT_FALSE(window->Unreadable());
+}
+
+TEST_F(DocumentWindow, PageEditsBecomeWholeMillimetres)
+{
+    auto window = Open();
+    EXPECT_EQ(window->txtPageWidth->text(), QStringLiteral("2100"));
+    EXPECT_EQ(window->txtPageHeight->text(), QStringLiteral("2970"));
+    EXPECT_EQ(window->txtLeftMargin->text(), QStringLiteral("100"));
+    struct Case {
+        const char* width;
+        const char* margin;
+        double pageWidth;
+        double leftMargin;
+    };
+    const Case cases[] = {
+        {"2100", "50", 210, 5},
+        {"2105", "59", 210, 5},
+        {"abc", "", 210, 5},
+        {"1480", "0", 148, 0},
+        {"-20", "-50", 210, 5},
+    };
+    for (const Case& c : cases) {
+        window->txtPageWidth->setText(QString::fromLatin1(c.width));
+        window->txtLeftMargin->setText(QString::fromLatin1(c.margin));
+        window->actApplyPageFormat->trigger();
+        const TRVDocParameters& page = window->rve->DocParameters;
+        EXPECT_EQ(page.PageWidth, c.pageWidth) << c.width;
+        EXPECT_EQ(page.LeftMargin, c.leftMargin) << c.margin;
+        EXPECT_EQ(page.ZoomMode, rvzmPageWidth);
+        EXPECT_EQ(page.Units, rvuMillimeters);
+    }
+    QImage probe(1, 1, QImage::Format_RGB32);
+    probe.setDotsPerMeterX(static_cast<int>(window->logicalDpiX() / 0.0254 + 0.5));
+    QPainter painter(&probe);
+    TCanvas canvas(&painter);
+    EXPECT_EQ(window->rve->Widget()->width(), MmToPixels(&canvas, 210));
+
+    // The page format travels with the document.
+    window->txtPageWidth->setText(QStringLiteral("1480"));
+    window->txtTopMargin->setText(QStringLiteral("250"));
+    window->actApplyPageFormat->trigger();
+    window->close();
+    auto reopened = Open();
+    EXPECT_EQ(reopened->txtPageWidth->text(), QStringLiteral("1480"));
+    EXPECT_EQ(reopened->txtTopMargin->text(), QStringLiteral("250"));
+    // Another document without a page of its own starts from the standard page.
+    reopened->close();
+    docs.SetCurrentRow(1);
+    reopened->OpenDocument(&docs, "Testo", {});
+    EXPECT_EQ(reopened->txtPageWidth->text(), QStringLiteral("2100"));
+    EXPECT_EQ(reopened->txtTopMargin->text(), QStringLiteral("100"));
+}
+
+TEST_F(DocumentWindow, TheSizeBoxAppliesItsNumberOrTenAndIgnoresAnEmptyBox)
+{
+    auto window = Open();
+    Type(*window, "testo");
+    QLineEdit* size = window->cmbFontSize->lineEdit();
+    const auto enter = [&](const char* text) {
+        Select(*window, 0, 5);
+        size->setFocus();
+        size->selectAll();
+        if (*text) QTest::keyClicks(size, QString::fromLatin1(text));
+        else size->clear();
+        QTest::keyClick(size, Qt::Key_Return);
+    };
+    enter("14");
+    EXPECT_EQ(StyleAt(*window, 2).Size, 14);
+    const int styleNo = window->rve->TextStyleAt(2);
+    const size_t styles = window->rvs.TextStyles.size();
+    enter("");
+    EXPECT_EQ(window->rve->TextStyleAt(2), styleNo);
+    EXPECT_EQ(window->rvs.TextStyles.size(), styles);
+    enter("abc");
+    EXPECT_EQ(StyleAt(*window, 2).Size, 10);
+    EXPECT_EQ(window->rve->TextStyleAt(2), 0);
+    // The Enter key is the box's: the window stays open.
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(DocumentWindow, FontChangesReuseAnEqualStyle)
+{
+    auto window = Open();
+    Type(*window, "parola");
+    struct Case {
+        const char* name;
+        QAction* action;
+        int flag;
+    };
+    const Case cases[] = {
+        {"bold", window->actFontBold, fsBold},
+        {"italic", window->actFontItalic, fsItalic},
+        {"underline", window->actFontUnderline, fsUnderline},
+    };
+    for (const Case& c : cases) {
+        Select(*window, 0, 6);
+        c.action->trigger();
+        const int changed = window->rve->TextStyleAt(3);
+        EXPECT_TRUE(StyleAt(*window, 3).Style & c.flag) << c.name;
+        const size_t styles = window->rvs.TextStyles.size();
+        Select(*window, 0, 6);
+        c.action->trigger();
+        EXPECT_EQ(window->rve->TextStyleAt(3), 0) << c.name;
+        Select(*window, 0, 6);
+        c.action->trigger();
+        EXPECT_EQ(window->rve->TextStyleAt(3), changed) << c.name;
+        EXPECT_EQ(window->rvs.TextStyles.size(), styles) << c.name;
+        Select(*window, 0, 6);
+        c.action->trigger();
+    }
+    // Blue bold is the sheet's own "Heading".
+    Select(*window, 0, 6);
+    window->actFontBold->trigger();
+    const size_t styles = window->rvs.TextStyles.size();
+    Select(*window, 0, 6);
+    WhenShown<QColorDialog>([](QColorDialog& dialog) {
+        dialog.setCurrentColor(QColor(0, 0, 255));
+        dialog.accept();
+    });
+    window->actFontColor->trigger();
+    EXPECT_EQ(window->rve->TextStyleAt(3), 1);
+    EXPECT_EQ(window->rvs.TextStyles.size(), styles);
+}
+
+TEST_F(DocumentWindow, TheCaretInBoldTextPressesBoldWithoutChangingAStyle)
+{
+    auto window = Open();
+    Type(*window, "ab");
+    Select(*window, 1, 2);
+    window->actFontBold->trigger();
+    Select(*window, 0, 0);
+    EXPECT_FALSE(window->btnBold->isChecked());
+    const size_t styles = window->rvs.TextStyles.size();
+    const int bold = window->rve->TextStyleAt(2);
+
+    QTest::keyClick(Editor(*window), Qt::Key_End);
+    EXPECT_TRUE(window->btnBold->isChecked());
+    EXPECT_EQ(window->cmbFontSize->currentText(), QStringLiteral("10"));
+    EXPECT_EQ(window->rvs.TextStyles.size(), styles);
+    EXPECT_EQ(window->rve->TextStyleAt(2), bold);
+    EXPECT_EQ(window->rve->TextStyleAt(1), 0);
+    QTest::keyClick(Editor(*window), Qt::Key_Home);
+    EXPECT_FALSE(window->btnBold->isChecked());
+}
+
+TEST_F(DocumentWindow, FindSelectsTheTextOrSaysItIsNotThere)
+{
+    auto window = Open();
+    Type(*window, "Il lastrico solare");
+    QTest::keyClick(Editor(*window), Qt::Key_Home);
+    window->actSearch->trigger();
+    ASSERT_TRUE(window->dlgFind->isVisible());
+    window->dlgFindText->setText(QStringLiteral("solare"));
+    ScriptedBoxes boxes;
+    window->dlgFindFind();
+    EXPECT_EQ(Editor(*window)->textCursor().selectedText(), QStringLiteral("solare"));
+    EXPECT_TRUE(boxes.shown.empty());
+    window->dlgFindText->setText(QStringLiteral("tetto"));
+    window->dlgFindFind();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Testo non trovato");
+    EXPECT_EQ(boxes.shown[0].caption, "Ricerca completata");
+    EXPECT_EQ(boxes.shown[0].flags & 0xF0, MB_ICONWARNING);
+}
+
+TEST_F(DocumentWindow, CancellaTuttoAsksFirst)
+{
+    auto window = Open();
+    Type(*window, "da tenere");
+    {
+        ScriptedBoxes boxes({IDNO});
+        QTest::mouseClick(window->cmdNew, Qt::LeftButton);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "Vuoi cancellare il testo del documento?");
+        EXPECT_EQ(boxes.shown[0].flags & 0xF0, MB_ICONQUESTION);
+    }
+    EXPECT_EQ(Editor(*window)->toPlainText(), QStringLiteral("da tenere"));
+    ScriptedBoxes yes({IDYES});
+    window->actNew2->trigger();
+    EXPECT_TRUE(Editor(*window)->toPlainText().isEmpty());
+}
+
+TEST_F(DocumentWindow, ClosingSavesIntoTheDocumentOpenedEvenWhenTheDataSetMoved)
+{
+    auto window = Open();
+    Type(*window, "primo documento");
+    docs.SetCurrentRow(1);
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(Stored(second).empty());
+    EXPECT_EQ(docs.GetCurrentRow(), 1);
+    EXPECT_EQ(StoredPlainText(first), QStringLiteral("primo documento"));
+
+    // "Salva" writes the same way, and the window stays.
+    window->show();
+    Type(*window, " salvato");
+    window->actOk->trigger();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(StoredPlainText(first), QStringLiteral("primo documento salvato"));
+}
+
+TEST_F(DocumentWindow, ClosingRefusesWhenTheRowIsGoneAndAFailedSaveKeepsTheWindowOpen)
+{
+    auto window = Open();
+    Type(*window, "perso?");
+    archive.failSave = true;
+    {
+        ScriptedBoxes boxes;
+        window->actOk->trigger();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(boxes.shown[0].text.find("non è stato salvato"), std::string::npos);
+    }
+    {
+        ScriptedBoxes boxes({IDNO});
+        window->close();
+        EXPECT_TRUE(window->isVisible());
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(boxes.shown[0].text.find("archivio"), std::string::npos);
+        EXPECT_EQ(boxes.shown[0].flags & MB_DEFBUTTON2, MB_DEFBUTTON2);
+    }
+    archive.failSave = false;
+    archive.SqlExecute(clsString("delete from Documenti where idDocumento=") + first);
+    docs.Reload(true);
+    {
+        ScriptedBoxes boxes({IDNO});
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+        EXPECT_TRUE(window->isVisible());
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(boxes.shown[0].text.find("non esiste più"), std::string::npos);
+    }
+    EXPECT_TRUE(Stored(second).empty());
+    ScriptedBoxes leave({IDYES});
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(Stored(second).empty());
+}
+
+TEST_F(DocumentWindow, AnUnreadableTextOpensReadOnlyAndIsOverwrittenOnlyAfterCancellaTutto)
+{
+    const std::string unreadable = "{\\rtf1\\ansi testo di un altro programma}";
+    docs.SetTextFieldByName("Testo", unreadable.c_str(), kCurrentRow, -1);
+    std::unique_ptr<TfrmDocument> window;
+    {
+        ScriptedBoxes boxes;
+        window = Open();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(boxes.shown[0].text.find("sola lettura"), std::string::npos);
+    }
+    EXPECT_TRUE(window->Unreadable());
+    EXPECT_TRUE(window->rve->ReadOnly());
+    {
+        ScriptedBoxes boxes;
+        window->actOk->trigger();
+        window->close();
+    }
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(Stored(first), unreadable);
+
+    {
+        ScriptedBoxes boxes;
+        window = Open();
+    }
+    ScriptedBoxes yes({IDYES});
+    window->actNew->trigger();
+    EXPECT_FALSE(window->rve->ReadOnly());
+    Type(*window, "nuovo testo");
+    window->close();
+    EXPECT_NE(Stored(first), unreadable);
+    docs.SetCurrentRow(0);
+    auto reopened = Open();
+    EXPECT_EQ(Editor(*reopened)->toPlainText(), QStringLiteral("nuovo testo"));
+}
+
+} // namespace

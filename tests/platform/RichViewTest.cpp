@@ -1,0 +1,142 @@
+// The rich-text editor's own document form: it reads back what it wrote, tables included, cycle
+// after cycle; it refuses every truncation, a foreign version and damaged values without
+// touching the document shown; and deleting unused styles keeps the runs on their styles.
+#include "RichView.h"
+#include "TempDir.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextTable>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TRVStyle Sheet()
+{
+    TRVStyle sheet;
+    sheet.TextStyles.emplace_back();
+    TFontInfo bold;
+    bold.Style = fsBold;
+    bold.StyleName = QStringLiteral("Heading");
+    sheet.TextStyles.push_back(bold);
+    sheet.ParaStyles.emplace_back();
+    return sheet;
+}
+
+std::string Save(const TRichViewEdit& editor)
+{
+    TMemoryStream stream;
+    editor.SaveRVFToStream(stream);
+    return std::string(reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
+}
+
+bool Load(TRichViewEdit& editor, const std::string& bytes)
+{
+    TMemoryStream stream;
+    stream.Write(bytes.data(), static_cast<int>(bytes.size()));
+    stream.SetPosition(0);
+    return editor.LoadRVFFromStream(stream);
+}
+
+TEST(RichViewDocument, ATableAtTheEndStaysAsItWasOverRepeatedSaves)
+{
+    TRVStyle sheet = Sheet();
+    TRichViewEdit editor(nullptr, sheet);
+    QTextCursor cursor(editor.Editor()->document());
+    cursor.insertText(QStringLiteral("sopra"));
+    cursor.insertTable(2, 2)->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("a"));
+    const QString text = editor.Editor()->toPlainText();
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        ASSERT_TRUE(Load(editor, Save(editor)));
+        EXPECT_EQ(editor.Editor()->toPlainText(), text) << cycle;
+    }
+}
+
+TEST(RichViewDocument, RefusesEveryTruncationAForeignVersionAndDamagedValues)
+{
+    TRVStyle sheet = Sheet();
+    TRichViewEdit writer(nullptr, sheet);
+    writer.Editor()->setPlainText(QStringLiteral("testo"));
+    const std::string good = Save(writer);
+
+    TRVStyle readerSheet = Sheet();
+    TRichViewEdit reader(nullptr, readerSheet);
+    reader.Editor()->setPlainText(QStringLiteral("shown"));
+    for (size_t length = 0; length < good.size(); ++length)
+        EXPECT_FALSE(Load(reader, good.substr(0, length))) << length;
+    std::string version = good;
+    version[4] = 2;
+    EXPECT_FALSE(Load(reader, version));
+    EXPECT_FALSE(Load(reader, good + "x"));
+    // The first font size follows the header, the parameters, the count, a null name and "Arial".
+    std::string badSize = good;
+    const size_t size = 5 + (4 + 6 * 8 + 4 + 4) + 4 + 4 + (4 + 10);
+    ASSERT_EQ(good.substr(size, 4), std::string("\0\0\0\x0a", 4));
+    badSize[size + 3] = '\0';
+    EXPECT_FALSE(Load(reader, badSize));
+    EXPECT_EQ(reader.Editor()->toPlainText(), QStringLiteral("shown"));
+    EXPECT_EQ(readerSheet.TextStyles.size(), 2u);
+
+    ASSERT_TRUE(Load(reader, good));
+    EXPECT_EQ(reader.Editor()->toPlainText(), QStringLiteral("testo"));
+}
+
+TEST(RichViewDocument, APictureOnlyNamedIsNeitherReadFromTheDiskNorStored)
+{
+    TempDir dir;
+    QImage local(4, 4, QImage::Format_RGB32);
+    local.fill(Qt::red);
+    const QString file = QString::fromStdString((dir.path / "locale.png").string());
+    ASSERT_TRUE(local.save(file));
+    TRVStyle sheet = Sheet();
+    TRichViewEdit editor(nullptr, sheet);
+    editor.Editor()->setHtml(QStringLiteral("<p>foto <img src=\"%1\"></p>").arg(file));
+    // Laid out and drawn, as a shown editor would be.
+    editor.Editor()->resize(200, 100);
+    editor.Editor()->grab();
+    const std::string bytes = Save(editor);
+    EXPECT_EQ(bytes.find("PNG"), std::string::npos);
+
+    TRVStyle readerSheet = Sheet();
+    TRichViewEdit reader(nullptr, readerSheet);
+    ASSERT_TRUE(Load(reader, bytes));
+    const QVariant picture = reader.Editor()->document()->resource(QTextDocument::ImageResource, QUrl(file));
+    EXPECT_TRUE(picture.value<QImage>().isNull());
+}
+
+TEST(RichViewDocument, DeletingUnusedStylesRenumbersTheRunsThatStay)
+{
+    TRVStyle sheet = Sheet();
+    TRichViewEdit editor(nullptr, sheet);
+    editor.Editor()->setPlainText(QStringLiteral("abc"));
+    TFontInfo unused;
+    unused.Size = 30;
+    unused.Standard = false;
+    sheet.TextStyles.insert(sheet.TextStyles.begin() + 1, unused);
+    TFontInfo italic;
+    italic.Style = fsItalic;
+    italic.Standard = false;
+    sheet.TextStyles.push_back(italic);
+    editor.OnStyleConversion = [](TRichViewEdit*, int, int, bool, int& newStyleNo) { newStyleNo = 3; };
+    QTextCursor cursor(editor.Editor()->document());
+    cursor.setPosition(1);
+    cursor.setPosition(2, QTextCursor::KeepAnchor);
+    editor.Editor()->setTextCursor(cursor);
+    editor.ApplyStyleConversion(0);
+    ASSERT_EQ(editor.TextStyleAt(2), 3);
+
+    editor.DeleteUnusedStyles(true, true);
+    ASSERT_EQ(sheet.TextStyles.size(), 3u);
+    EXPECT_EQ(editor.TextStyleAt(2), 2);
+    EXPECT_EQ(sheet.TextStyles[2].Style, fsItalic);
+    EXPECT_EQ(editor.TextStyleAt(1), 0);
+}
+
+} // namespace
