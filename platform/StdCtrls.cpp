@@ -155,6 +155,9 @@ TCustomMemo::TCustomMemo(TComponent* owner) : TWinControl(owner, new MemoWidget(
     SetScrollBars(ssNone);
     SetWordWrap(true);
     SetWantTabs(false);
+    QObject::connect(static_cast<QTextEdit*>(Widget()), &QTextEdit::textChanged, Widget(), [this] {
+        if (!IsDestroying()) Change();
+    });
 }
 
 static QTextEdit* Editor(const TCustomMemo* memo) { return static_cast<QTextEdit*>(memo->Widget()); }
@@ -281,6 +284,11 @@ void TCustomMemo::BringToFront()
 
 void TCustomMemo::KeyDown(int&, int) {}
 void TCustomMemo::KeyPress(char&) {}
+
+void TCustomMemo::Change()
+{
+    if (OnChange) OnChange(this);
+}
 
 TScrollBar::TScrollBar(TComponent* owner, TScrollBarKind kind)
     : TWinControl(owner, new QScrollBar(kind == sbHorizontal ? Qt::Horizontal : Qt::Vertical)), kind_(kind)

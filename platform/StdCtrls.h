@@ -93,7 +93,12 @@ public:
     virtual void KeyDown(int& key, int shift);
     virtual void KeyPress(char& key);
 
+    // After every change of the text, the user's or the program's.
+    TNotifyEvent OnChange;
+
 protected:
+    // The default fires OnChange.
+    virtual void Change();
     void SetBoundsField(const TRect& rect) { bounds_ = rect; }
 
 private:
