@@ -62,9 +62,15 @@ protected:
         if (!ch && event->text().size() == 1 && event->text()[0].unicode() < 0x80)
             ch = static_cast<char>(event->text()[0].unicode());
         if (ch) {
+            const char typed = ch;
             memo_->KeyPress(ch);
             if (!alive) return;
             if (!ch) return event->accept();
+            if (ch != typed && ch != '\r') {
+                QKeyEvent changed(QEvent::KeyPress, 0, event->modifiers(), QString(QChar(ch)));
+                QTextEdit::keyPressEvent(&changed);
+                return event->accept();
+            }
         }
         const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
         if (enter && !memo_->WantReturns() && !(event->modifiers() & Qt::ControlModifier)) {
