@@ -55,6 +55,8 @@ protected:
             if (!alive) return;
             if (!ch) return event->accept();
         }
+        // Space types a blank, as in the class library, instead of opening Qt's list.
+        if (event->key() == Qt::Key_Space) return event->accept();
         QComboBox::keyPressEvent(event);
     }
 
