@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QApplication>
+#include <QInputDialog>
 #include <QStringList>
 
 QString TOpenDialog::QtFilter(const AnsiString& filter)
@@ -32,5 +34,17 @@ bool TOpenDialog::Execute(QWidget* parent)
     const QString chosen = dialog.selectedFiles().constFirst();
     if ((Options & ofPathMustExist) && !QFileInfo(chosen).dir().exists()) return false;
     FileName = chosen;
+    return true;
+}
+
+bool InputQuery(const AnsiString& caption, const AnsiString& prompt, AnsiString& value)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(value);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    value = dialog.textValue();
     return true;
 }

@@ -35,3 +35,7 @@ class TSaveDialog : public TOpenDialog {
 protected:
     bool Saving() const override { return true; }
 };
+
+// The class library's input question: a modal box titled caption with the prompt and an edit
+// starting at value; true, with the edit's text in value, when confirmed with OK.
+bool InputQuery(const AnsiString& caption, const AnsiString& prompt, AnsiString& value);

@@ -15,7 +15,12 @@ TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), action_(std::make_u
 TMenuItem::~TMenuItem() { Destroying(); }
 
 AnsiString TMenuItem::Caption() const { return action_->text(); }
-void TMenuItem::SetCaption(const AnsiString& caption) { action_->setText(caption); }
+void TMenuItem::SetCaption(const AnsiString& caption)
+{
+    action_->setText(caption);
+    // A caption of "-" makes the item a separator, as in the class library.
+    action_->setSeparator(caption == "-");
+}
 void TMenuItem::Click() { action_->trigger(); }
 
 TPopupMenu::TPopupMenu(TComponent* owner) : TComponent(owner), menu_(std::make_unique<QMenu>()) {}

@@ -62,9 +62,15 @@ protected:
         if (!ch && event->text().size() == 1 && event->text()[0].unicode() < 0x80)
             ch = static_cast<char>(event->text()[0].unicode());
         if (ch) {
+            const char typed = ch;
             memo_->KeyPress(ch);
             if (!alive) return;
             if (!ch) return event->accept();
+            if (ch != typed && ch != '\r') {
+                QKeyEvent changed(QEvent::KeyPress, 0, event->modifiers(), QString(QChar(ch)));
+                QTextEdit::keyPressEvent(&changed);
+                return event->accept();
+            }
         }
         const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
         if (enter && !memo_->WantReturns() && !(event->modifiers() & Qt::ControlModifier)) {
@@ -155,6 +161,9 @@ TCustomMemo::TCustomMemo(TComponent* owner) : TWinControl(owner, new MemoWidget(
     SetScrollBars(ssNone);
     SetWordWrap(true);
     SetWantTabs(false);
+    QObject::connect(static_cast<QTextEdit*>(Widget()), &QTextEdit::textChanged, Widget(), [this] {
+        if (!IsDestroying()) Change();
+    });
 }
 
 static QTextEdit* Editor(const TCustomMemo* memo) { return static_cast<QTextEdit*>(memo->Widget()); }
@@ -281,6 +290,11 @@ void TCustomMemo::BringToFront()
 
 void TCustomMemo::KeyDown(int&, int) {}
 void TCustomMemo::KeyPress(char&) {}
+
+void TCustomMemo::Change()
+{
+    if (OnChange) OnChange(this);
+}
 
 TScrollBar::TScrollBar(TComponent* owner, TScrollBarKind kind)
     : TWinControl(owner, new QScrollBar(kind == sbHorizontal ? Qt::Horizontal : Qt::Vertical)), kind_(kind)

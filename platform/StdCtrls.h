@@ -89,11 +89,17 @@ public:
     void BringToFront();
 
     // Before the editor handles a key: a key set to 0 is not handled further, a key changed
-    // to another is handled as that key. KeyPress follows for keys that type a character.
+    // to another is handled as that key. KeyPress follows for keys that type a character, and a
+    // character it changes is typed in its place.
     virtual void KeyDown(int& key, int shift);
     virtual void KeyPress(char& key);
 
+    // After every change of the text, the user's or the program's.
+    TNotifyEvent OnChange;
+
 protected:
+    // The default fires OnChange.
+    virtual void Change();
     void SetBoundsField(const TRect& rect) { bounds_ = rect; }
 
 private:
