@@ -3,6 +3,7 @@
 #include "Clipbrd.h"
 #include "OrtanisDataSet.h"
 #include "OrtanisDataSource.h"
+#include "OrtanisHelpers.h"
 #include "Utilitiesgrafiche.h"
 #include "clsMouseWait.h"
 #include "clsStrings.h"
@@ -27,24 +28,6 @@ constexpr int kAlignRight = 0x1000;
 constexpr int kItalic = 0x20000;
 
 std::string Std(const clsString& text) { return std::string(text.c_str(), text.Length()); }
-
-// A canvas on the screen's resolution, for the conversions between pixels and tenths.
-class ScreenCanvas {
-public:
-    explicit ScreenCanvas(const QWidget* widget) : image_(1, 1, QImage::Format_RGB32)
-    {
-        constexpr double kInchesPerMetre = 1 / 0.0254;
-        image_.setDotsPerMeterX(qRound(widget->logicalDpiX() * kInchesPerMetre));
-        image_.setDotsPerMeterY(qRound(widget->logicalDpiY() * kInchesPerMetre));
-        painter_.begin(&image_);
-    }
-    TCanvas* Canvas() { return &canvas_; }
-
-private:
-    QImage image_;
-    QPainter painter_;
-    TCanvas canvas_{&painter_};
-};
 
 // Pieces of text between separators; a final separator gives no empty last piece.
 std::vector<clsString> SplitAt(const std::string& text, const std::string& separator)
