@@ -66,23 +66,10 @@ clsString TOrtanisGrid::ReceiverName() const { return ToClsString(Name()); }
 
 void TOrtanisGrid::SetOrtanisDataSource(TOrtanisDataSource* source)
 {
-    if (source == source_ || !notify_) return;
-    if (source_) {
-        if (source_->Notifier()) source_->Notifier()->RemoveClient(this);
-        notify_->RemoveLinked(source_);
-    }
-    source_ = source;
-    if (!source_) return;
-    if (source_->Notifier()) source_->Notifier()->AddClient(this, kNotifyAllKinds);
-    notify_->Link(kSourceProperty, source_);
+    if (notify_) RelinkDataSource(*this, *notify_, kSourceProperty, source_, source);
 }
 
-TOrtanisDataSet* TOrtanisGrid::ConnectedDataSet() const
-{
-    if (!source_ || destroying_) return nullptr;
-    TOrtanisDataSet* dataSet = source_->GetOrtanisDataSet();
-    return dataSet && dataSet->GetConnected() ? dataSet : nullptr;
-}
+TOrtanisDataSet* TOrtanisGrid::ConnectedDataSet() const { return destroying_ ? nullptr : ConnectedDataSetOf(source_); }
 
 int TOrtanisGrid::FieldOf(int k) const
 {

@@ -1,10 +1,12 @@
-// Small guards the data-aware controls share: a query cursor closed however a walk over it ends,
-// a flag restored however a block ends, and a canvas at the screen's resolution for turning
-// pixels into tenths of a millimetre and back.
+// Small pieces the data-aware controls share: a query cursor closed however a walk over it ends,
+// a flag restored however a block ends, a canvas at the screen's resolution for turning pixels
+// into tenths of a millimetre and back, and the link of a grid-like control to its data source.
 #pragma once
 
 #include "Graphics.h"
 #include "OrtanisArchive.h"
+#include "OrtanisDataSet.h"
+#include "OrtanisDataSource.h"
 
 #include <QImage>
 #include <QPainter>
@@ -61,3 +63,27 @@ private:
     QPainter painter_;
     TCanvas canvas_{&painter_};
 };
+
+// Moves the client's link from the current data source to the next: it leaves the old one's
+// clients and joins the next one's for every kind, recorded under the property so that
+// destroying the client unlinks it.
+inline void RelinkDataSource(clsNotifyReceiver& client, clsComponentNotify& notify, const char* property,
+                             TOrtanisDataSource*& current, TOrtanisDataSource* next)
+{
+    if (next == current) return;
+    if (current) {
+        if (current->Notifier()) current->Notifier()->RemoveClient(&client);
+        notify.RemoveLinked(current);
+    }
+    current = next;
+    if (!current) return;
+    if (current->Notifier()) current->Notifier()->AddClient(&client, kNotifyAllKinds);
+    notify.Link(property, current);
+}
+
+// The data source's dataset when it is connected, else null.
+inline TOrtanisDataSet* ConnectedDataSetOf(const TOrtanisDataSource* source)
+{
+    TOrtanisDataSet* dataSet = source ? source->GetOrtanisDataSet() : nullptr;
+    return dataSet && dataSet->GetConnected() ? dataSet : nullptr;
+}

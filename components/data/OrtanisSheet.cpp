@@ -24,13 +24,6 @@ constexpr unsigned kUnstyledFlags = 0x80000000u;
 const char* const kTextVariable = "#TEXT#";
 const char* const kTextName = "_TEXT_";
 
-clsString Number(int value)
-{
-    clsString text;
-    text.SetInt(value);
-    return text;
-}
-
 } // namespace
 
 TOrtanisSheet::TOrtanisSheet(TComponent* owner)
@@ -55,15 +48,7 @@ clsString TOrtanisSheet::ReceiverName() const { return ToClsString(Name()); }
 
 void TOrtanisSheet::SetOrtanisDataSource(TOrtanisDataSource* source)
 {
-    if (source == source_ || !notify_) return;
-    if (source_) {
-        if (source_->Notifier()) source_->Notifier()->RemoveClient(this);
-        notify_->RemoveLinked(source_);
-    }
-    source_ = source;
-    if (!source_) return;
-    if (source_->Notifier()) source_->Notifier()->AddClient(this, kNotifyAllKinds);
-    notify_->Link(kSourceProperty, source_);
+    if (notify_) RelinkDataSource(*this, *notify_, kSourceProperty, source_, source);
 }
 
 void TOrtanisSheet::SetShowHidden(bool value)
@@ -80,12 +65,7 @@ void TOrtanisSheet::SetSheetID(int id)
     ShowData();
 }
 
-TOrtanisDataSet* TOrtanisSheet::ConnectedDataSet() const
-{
-    if (!source_ || destroying_) return nullptr;
-    TOrtanisDataSet* dataSet = source_->GetOrtanisDataSet();
-    return dataSet && dataSet->GetConnected() ? dataSet : nullptr;
-}
+TOrtanisDataSet* TOrtanisSheet::ConnectedDataSet() const { return destroying_ ? nullptr : ConnectedDataSetOf(source_); }
 
 TOrtanisArchive* TOrtanisSheet::Archive() const
 {
@@ -164,7 +144,7 @@ void TOrtanisSheet::ShowData()
             errorColumn_ = dataSet->GetFieldColumn("Error");
             styleColumn_ = dataSet->GetFieldColumn("idStyle");
             if (sheetId_ < 0) FindSheetId(*dataSet);
-            const clsString where = clsString(" where idSheet=") + Number(sheetId_);
+            const clsString where = clsString(" where idSheet=") + sheetId_;
             const int rows = archive->QueryInt(clsString("select Row from ZSYST_CELLS") + where + " order by Row desc", 0, false);
             const int cols =
                 archive->QueryInt(clsString("select Column from ZSYST_CELLS") + where + " order by Column desc", 0, false);
@@ -301,7 +281,7 @@ void TOrtanisSheet::DrawCell(int col, int row, const TRect& rect, int state, TCa
                     canvas.Font.Size = 10;
                     canvas.Brush.Color = clWhite;
                 } else {
-                    const clsQueryCursor styles(*archive, clsString("select * from ZSYST_STYLES where idStyle=") + Number(style));
+                    const clsQueryCursor styles(*archive, clsString("select * from ZSYST_STYLES where idStyle=") + style);
                     const int handle = styles.Handle();
                     if (handle >= 0 && archive->SqlGetRowCount(handle) > 0) {
                         flags += archive->SqlGetSheetFontStyles(handle);

@@ -50,13 +50,6 @@ clsString SpacedName(const clsString& name)
 // A tab inside a piece would split it across two cells.
 clsString Piece(const clsString& text) { return text.Replaced("\t", " "); }
 
-clsString Number(int value)
-{
-    clsString text;
-    text.SetInt(value);
-    return text;
-}
-
 } // namespace
 
 bool TOrtanisSheet::ImportXBRL(const clsString& text)
@@ -80,14 +73,14 @@ bool TOrtanisSheet::ImportXBRL(const clsString& text)
         int instants = 0, durations = 0;
         for (const auto& [key, context] : keyed) {
             const bool instant = !context->GetText("period/instant").IsEmpty();
-            const clsString name = instant ? clsString("i_") + Number(++instants) : clsString("d_") + Number(++durations);
+            const clsString name = instant ? clsString("i_") + ++instants : clsString("d_") + ++durations;
             const clsString id = context->Attribute("id");
             archive->AddVariable2(name, id);
             names.emplace(Std(id), name);
         }
 
         archive->SheetImportXML(text);
-        archive->SqlExecute(clsString("delete from ZSYST_CELLS where idSheet=") + Number(sheetId_) + " and Row>1");
+        archive->SqlExecute(clsString("delete from ZSYST_CELLS where idSheet=") + sheetId_ + " and Row>1");
 
         clsCStrings lines;
         std::vector<std::vector<clsString>> rows;
@@ -118,8 +111,8 @@ void TOrtanisSheet::StoreFactsAsValues(TOrtanisArchive& archive, const std::vect
             if (rows[i][j][0] == '=')
                 texts.emplace(std::make_pair(firstRow + static_cast<int>(i), firstColumn + static_cast<int>(j)), rows[i][j]);
     if (texts.empty() || sheetId_ < 0) return;
-    const clsQueryCursor cells(archive, clsString("select * from ZSYST_CELLS where idSheet=") + Number(sheetId_) +
-                                            " and Row>=" + Number(firstRow));
+    const clsQueryCursor cells(archive, clsString("select * from ZSYST_CELLS where idSheet=") + sheetId_ +
+                                            " and Row>=" + firstRow);
     const int handle = cells.Handle();
     const int count = handle >= 0 ? archive.SqlGetRowCount(handle) : 0;
     for (int r = 0; r < count; ++r) {
