@@ -382,12 +382,14 @@ void TOrtanisSheet::StoreSizes(bool columns)
     try {
         TOrtanisArchive* archive = Archive();
         if (!archive) return;
+        ScreenCanvas screen(Widget());
         clsCInts sizes;
         sizes.AddValue(0);
         if (columns)
-            for (int col = FixedCols(); col < ColCount(); ++col) sizes.AddValue(ScreenDmm(ColWidths(col)));
+            for (int col = FixedCols(); col < ColCount(); ++col) sizes.AddValue(PixelsToDmm(screen.Canvas(), ColWidths(col)));
         else
-            for (int row = FixedRows(); row < RowCount(); ++row) sizes.AddValue(ScreenDmm(RowHeights(row)));
+            for (int row = FixedRows(); row < RowCount(); ++row)
+                sizes.AddValue(PixelsToDmm(screen.Canvas(), RowHeights(row)));
         archive->SetSheetColRowDims(sheetId_, sizes, columns);
     } catch (...) {
     }
