@@ -188,6 +188,14 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom)
     painter_->drawEllipse(left, top, right - left - 1, bottom - top - 1);
 }
 
+void TCanvas::RoundRect(int left, int top, int right, int bottom, int width, int height)
+{
+    UsePen();
+    UseBrush();
+    painter_->drawRoundedRect(QRect(left, top, right - left - 1, bottom - top - 1), width / 2.0, height / 2.0,
+                              Qt::AbsoluteSize);
+}
+
 void TCanvas::Polyline(const std::vector<TPoint>& points)
 {
     if (points.empty()) return;

@@ -204,6 +204,8 @@ public:
     virtual void Rectangle(int left, int top, int right, int bottom);
     // The ellipse in the box, with the same ends as Rectangle.
     virtual void Ellipse(int left, int top, int right, int bottom);
+    // Rectangle with its corners rounded by ellipses width wide and height high.
+    virtual void RoundRect(int left, int top, int right, int bottom, int width, int height);
     void MoveTo(int x, int y);
     // A line from the pen position up to, not including, the point; the point becomes the position.
     virtual void LineTo(int x, int y);

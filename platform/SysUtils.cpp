@@ -1,6 +1,7 @@
 #include "SysUtils.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -92,4 +93,18 @@ AnsiString DateTimeToStr(TDateTime value)
                                              .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
                                              .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
                                              .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+TDateTime StrToDateTime(const AnsiString& text)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{1,4})(?:\\s+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?)?$"));
+    const QRegularExpressionMatch match = form.match(text.trimmed());
+    if (!match.hasMatch()) throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(text));
+    const auto number = [&match](int group) { return match.captured(group).toInt(); };
+    int year = number(3);
+    if (match.capturedLength(3) <= 2) year += 2000;
+    TDateTime value = EncodeDate(year, number(2), number(1));
+    if (match.capturedLength(4) > 0) value = value.Val + EncodeTime(number(4), number(5), number(6), 0).Val;
+    return value;
 }

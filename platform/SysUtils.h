@@ -43,3 +43,7 @@ TDateTime Now();
 AnsiString FormatDate(TDateTime date);
 // The short date and the long time, "dd/mm/yyyy hh:nn:ss", whatever the session's locale.
 AnsiString DateTimeToStr(TDateTime value);
+// The reverse of both: day/month/year (a year of one or two digits is 2000 onwards), optionally
+// followed by hours:minutes[:seconds]; blanks around the text are ignored. EConvertError for any
+// other text and for a date or time that does not exist.
+TDateTime StrToDateTime(const AnsiString& text);

@@ -3,6 +3,7 @@
 #include "Clipbrd.h"
 #include "OrtanisDataSet.h"
 #include "OrtanisDataSource.h"
+#include "OrtanisHelpers.h"
 #include "Utilitiesgrafiche.h"
 #include "clsMouseWait.h"
 #include "clsStrings.h"
@@ -27,24 +28,6 @@ constexpr int kAlignRight = 0x1000;
 constexpr int kItalic = 0x20000;
 
 std::string Std(const clsString& text) { return std::string(text.c_str(), text.Length()); }
-
-// A canvas on the screen's resolution, for the conversions between pixels and tenths.
-class ScreenCanvas {
-public:
-    explicit ScreenCanvas(const QWidget* widget) : image_(1, 1, QImage::Format_RGB32)
-    {
-        constexpr double kInchesPerMetre = 1 / 0.0254;
-        image_.setDotsPerMeterX(qRound(widget->logicalDpiX() * kInchesPerMetre));
-        image_.setDotsPerMeterY(qRound(widget->logicalDpiY() * kInchesPerMetre));
-        painter_.begin(&image_);
-    }
-    TCanvas* Canvas() { return &canvas_; }
-
-private:
-    QImage image_;
-    QPainter painter_;
-    TCanvas canvas_{&painter_};
-};
 
 // Pieces of text between separators; a final separator gives no empty last piece.
 std::vector<clsString> SplitAt(const std::string& text, const std::string& separator)
@@ -83,23 +66,10 @@ clsString TOrtanisGrid::ReceiverName() const { return ToClsString(Name()); }
 
 void TOrtanisGrid::SetOrtanisDataSource(TOrtanisDataSource* source)
 {
-    if (source == source_ || !notify_) return;
-    if (source_) {
-        if (source_->Notifier()) source_->Notifier()->RemoveClient(this);
-        notify_->RemoveLinked(source_);
-    }
-    source_ = source;
-    if (!source_) return;
-    if (source_->Notifier()) source_->Notifier()->AddClient(this, kNotifyAllKinds);
-    notify_->Link(kSourceProperty, source_);
+    if (notify_) RelinkDataSource(*this, *notify_, kSourceProperty, source_, source);
 }
 
-TOrtanisDataSet* TOrtanisGrid::ConnectedDataSet() const
-{
-    if (!source_ || destroying_) return nullptr;
-    TOrtanisDataSet* dataSet = source_->GetOrtanisDataSet();
-    return dataSet && dataSet->GetConnected() ? dataSet : nullptr;
-}
+TOrtanisDataSet* TOrtanisGrid::ConnectedDataSet() const { return destroying_ ? nullptr : ConnectedDataSetOf(source_); }
 
 int TOrtanisGrid::FieldOf(int k) const
 {

@@ -3,6 +3,7 @@
 #include "OrtanisArchive.h"
 #include "OrtanisDataSet.h"
 #include "OrtanisDataSource.h"
+#include "OrtanisHelpers.h"
 
 #include <QHeaderView>
 #include <QStringList>
@@ -11,47 +12,6 @@
 
 #include <algorithm>
 #include <string>
-
-namespace {
-
-// Closes a query cursor of the archive however the walk over it ends.
-class clsQueryCursor {
-public:
-    clsQueryCursor(TOrtanisArchive& archive, const quilbase::clsString& sql)
-        : archive_(archive), handle_(archive.SqlQuery(sql, ""))
-    {
-    }
-    ~clsQueryCursor()
-    {
-        try {
-            if (handle_ >= 0) archive_.SqlClose(handle_);
-        } catch (...) {
-        }
-    }
-    clsQueryCursor(const clsQueryCursor&) = delete;
-    clsQueryCursor& operator=(const clsQueryCursor&) = delete;
-
-    int Handle() const { return handle_; }
-
-private:
-    TOrtanisArchive& archive_;
-    int handle_;
-};
-
-// Restores a flag however the block ends.
-class clsFlagGuard {
-public:
-    explicit clsFlagGuard(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
-    ~clsFlagGuard() { flag_ = was_; }
-    clsFlagGuard(const clsFlagGuard&) = delete;
-    clsFlagGuard& operator=(const clsFlagGuard&) = delete;
-
-private:
-    bool& flag_;
-    bool was_;
-};
-
-} // namespace
 
 TTreeNode::TTreeNode(const AnsiString& text) : QTreeWidgetItem(QStringList{text}), caption_(text)
 {

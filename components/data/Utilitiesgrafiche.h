@@ -128,6 +128,20 @@ int TextDraw(const clsTextOutUG& params);
 int TextBox(TCanvas* canvas, const quilbase::clsString& text, const TRect& rect, int Style, TColor BackColor,
             int ShadowWidth, TColor ShadowColor, int Options);
 
+// ---- drawing script ----
+
+// Draws the script's commands from firstLine up to a page break ("P"): one command a line, its
+// fields split at every comma, the command a letter in any case. "F" size, colour, style letters,
+// alignment, font name; "N" pen colour, width in hundredths of a millimetre, style letter, corner
+// radius; "T" x, y, width, height, text; "L" x1, y1, x2, y2; "B" x1, y1, x2, y2 (rounded box);
+// "I" x, y, width, height, file name. Lengths are tenths of a millimetre; the text and the file
+// name are the rest of the line, commas included. JPEG files load through the caller's picture,
+// without which they are not drawn; metafiles are not drawn on this system; other pictures load
+// by their extension, and one that does not load raises EConvertError. The rectangle and the
+// number are not used. Answers the line after the page break, or -1 at the end of the script.
+int DrawScript(TCanvas* canvas, const TRect& rect, int number, const quilbase::clsCStrings& script, int firstLine,
+               TGraphic* picture);
+
 // Registered renderers by class name, looked up for a registered bar-code request. Empty unless
 // someone adds one.
 quilbase::clsCollection<clsBarCode, quilbase::clsString>& BarCodeRenderers();

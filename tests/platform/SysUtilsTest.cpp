@@ -46,3 +46,19 @@ TEST(SysUtilsTest, DateTimeTextIsShortDateAndLongTime)
     EXPECT_EQ(DateTimeToStr(EncodeDate(2024, 3, 9) + EncodeTime(7, 5, 3, 999)), QStringLiteral("09/03/2024 07:05:03"));
     EXPECT_EQ(DateTimeToStr(EncodeDate(2024, 3, 9) + EncodeTime(23, 59, 59, 0)), QStringLiteral("09/03/2024 23:59:59"));
 }
+
+TEST(SysUtilsTest, StrToDateTimeReadsWhatTheWritersGiveAndRefusesTheRest)
+{
+    const struct {
+        const char* text;
+        double expected;
+    } accepted[] = {
+        {"01/02/2003", EncodeDate(2003, 2, 1)},
+        {" 1/2/03 ", EncodeDate(2003, 2, 1)},
+        {"09/03/2024 07:05:03", EncodeDate(2024, 3, 9) + EncodeTime(7, 5, 3, 0)},
+        {"09/03/2024 7:05", EncodeDate(2024, 3, 9) + EncodeTime(7, 5, 0, 0)},
+    };
+    for (const auto& c : accepted) EXPECT_DOUBLE_EQ(StrToDateTime(c.text).Val, c.expected) << c.text;
+    for (const char* text : {"", "nota", "31/02/2020", "2020-03-01", "01/02/2003 25:00", "01/02/2003x"})
+        EXPECT_THROW(StrToDateTime(text), EConvertError) << text;
+}

@@ -74,6 +74,12 @@ public:
         Note(QString::asprintf("Ellipse %d,%d,%d,%d", l, t, r, b));
         TCanvas::Ellipse(l, t, r, b);
     }
+    void RoundRect(int l, int t, int r, int b, int w, int h) override
+    {
+        Note(QString::asprintf("RoundRect %d,%d,%d,%d %d,%d w%d ", l, t, r, b, w, h, Pen.Width) +
+             QString::fromStdString(Hex(Pen.Color)));
+        TCanvas::RoundRect(l, t, r, b, w, h);
+    }
     void LineTo(int x, int y) override
     {
         Note(QString::asprintf("Line %d,%d-%d,%d w%d ", PenPos().X, PenPos().Y, x, y, Pen.Width) +

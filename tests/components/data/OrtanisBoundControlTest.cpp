@@ -1,13 +1,18 @@
 // What every bound control shares: the answer to each notification kind, the write-back rules
-// of the check box, memo and radio group, and the unlinking when a control or its data source goes.
+// of the check box, memo, radio group, list box and date picker, and the unlinking when a control
+// or its data source goes.
 #include "BoundControlTestSupport.h"
 #include "OrtanisCheckBox.h"
+#include "OrtanisDateTimePicker.h"
 #include "OrtanisEdit.h"
+#include "OrtanisListBox.h"
 #include "OrtanisMemo.h"
 #include "OrtanisRadioGroup.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 
 #include <functional>
@@ -48,6 +53,23 @@ std::vector<ControlKind> Kinds()
          },
          [](TOrtanisBoundControl& c) { return std::to_string(static_cast<TOrtanisRadioGroup&>(c).GetItemIndex()); },
          [](TOrtanisBoundControl& c) { static_cast<TOrtanisRadioGroup&>(c).SetItemIndex(2); }},
+        {"list box", "-1",
+         [] {
+             auto c = std::make_unique<TOrtanisListBox>(nullptr);
+             c->SetFieldName("Ambito");
+             for (const char* item : {"Superficie", "Volume", "Potenza"}) c->AddItem(item);
+             return c;
+         },
+         [](TOrtanisBoundControl& c) { return std::to_string(static_cast<TOrtanisListBox&>(c).GetItemIndex()); },
+         [](TOrtanisBoundControl& c) { static_cast<TOrtanisListBox&>(c).SetItemIndex(2); }},
+        // Its empty state is the current date, told apart from any stored one.
+        {"date picker", "today",
+         [] { auto c = std::make_unique<TOrtanisDateTimePicker>(nullptr); c->SetFieldName("idCategoria"); return c; },
+         [](TOrtanisBoundControl& c) {
+             const AnsiString text = static_cast<TOrtanisDateTimePicker&>(c).Text();
+             return text == FormatDate(Now()) ? std::string("today") : text.toStdString();
+         },
+         [](TOrtanisBoundControl& c) { static_cast<TOrtanisDateTimePicker&>(c).SetDateTime(EncodeDate(2001, 1, 1)); }},
     };
 }
 
@@ -66,7 +88,7 @@ TEST_F(BoundControlTest, EveryControlAnswersTheNotificationKindsAlike)
         {nmArrayIndexChanged, true, false}, {nmCursorWillChange, false, false}, {nmRowAdded, false, false},
         {4096, false, false},
     };
-    AddPerson("Rossi", 1, 1);
+    AddPerson("Rossi", 1, 1, "05/03/2021");
     {
         const int handle = archive.SqlQuery("select * from Persone", "");
         archive.SqlSetTextFieldByName(handle, "Note", "nota", -1);
@@ -233,6 +255,88 @@ TEST_F(BoundControlTest, TheRadioGroupAppendsARowAndKeepsItsIndexWithinTheItems)
     FocusIn(second);
     FocusOut();
     EXPECT_EQ(persons.GetIntFieldByName("Ambito", 0, -1), -5);
+}
+
+TEST_F(BoundControlTest, TheListBoxShowsNoSelectionPastTheEndAndAppendsARowWhenLeft)
+{
+    TOrtanisListBox list{nullptr};
+    list.SetFieldName("Ambito");
+    for (const char* item : {"Superficie", "Volume", "Potenza"}) list.AddItem(item);
+    list.SetOrtanisDataSource(&source);
+    Place(list);
+    AddPerson("Rossi", 0, 2);
+    ASSERT_TRUE(Connect());
+    persons.First();
+    EXPECT_EQ(list.GetItemIndex(), 2);
+    for (const int stored : {9, -5}) {
+        persons.SetIntFieldByName("Ambito", stored, 0, -1);
+        EXPECT_EQ(list.GetItemIndex(), -1) << stored;
+    }
+    persons.Next();
+    ASSERT_TRUE(persons.Eof());
+    persons.SetIntFieldByName("Ambito", 1, 0, -1);
+    list.ShowData();
+    EXPECT_EQ(list.GetItemIndex(), -1);
+
+    // A change made past the end lands in a new row, the selection kept; a bare visit writes nothing.
+    auto* widget = static_cast<QListWidget*>(list.Widget());
+    FocusIn(widget);
+    QTest::keyClick(widget, Qt::Key_Down);
+    FocusOut();
+    ASSERT_EQ(persons.GetRowCount(), 2);
+    EXPECT_EQ(persons.GetIntFieldByName("Ambito", 1, -1), list.GetItemIndex());
+    EXPECT_GE(list.GetItemIndex(), 0);
+    persons.SetIntFieldByName("Ambito", 7, 1, -1);
+    FocusIn(widget);
+    FocusOut();
+    EXPECT_EQ(persons.GetIntFieldByName("Ambito", 1, -1), 7);
+}
+
+TEST_F(BoundControlTest, TheDatePickerWritesOnlyAPickedDateAsDayMonthYear)
+{
+    TOrtanisDateTimePicker picker{nullptr};
+    picker.SetFieldName("Note");
+    picker.SetOrtanisDataSource(&source);
+    Place(picker);
+    auto* editor = static_cast<QDateTimeEdit*>(picker.Widget());
+
+    // With no row nothing is written and no row appended.
+    ASSERT_TRUE(Connect());
+    FocusIn(editor);
+    QTest::keyClick(editor, Qt::Key_Up);
+    FocusOut();
+    EXPECT_EQ(persons.GetRowCount(), 0);
+
+    AddPerson("vuota");
+    AddPerson("datata");
+    AddPerson("illeggibile");
+    persons.Reload(true);
+    persons.SetTextFieldByName("Note", "05/03/2021", 1, -1);
+    persons.SetTextFieldByName("Note", "nota", 2, -1);
+
+    // An empty date shows today, and a visit does not write today into the row.
+    persons.SetCurrentRow(0);
+    EXPECT_EQ(picker.Text(), FormatDate(Now()));
+    FocusIn(editor);
+    FocusOut();
+    EXPECT_EQ(Text("Note", 0), "");
+
+    persons.SetCurrentRow(1);
+    EXPECT_EQ(picker.Text().toStdString(), "05/03/2021");
+    persons.SetCurrentRow(2);
+    EXPECT_EQ(picker.Text().toStdString(), "05/03/2021") << "an unreadable date keeps the shown one";
+
+    // A picked date is written as its day alone, whatever the time of day shown.
+    persons.SetCurrentRow(1);
+    picker.SetDateTime(EncodeDate(2021, 3, 5) + EncodeTime(13, 30, 0, 0));
+    FocusIn(editor);
+    editor->setCurrentSection(QDateTimeEdit::DaySection);
+    QTest::keyClick(editor, Qt::Key_Up);
+    FocusOut();
+    EXPECT_EQ(Text("Note", 1), "06/03/2021");
+    picker.SetDateTime(0);
+    picker.ShowData();
+    EXPECT_EQ(picker.Text().toStdString(), "06/03/2021");
 }
 
 } // namespace

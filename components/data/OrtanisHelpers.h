@@ -1,0 +1,89 @@
+// Small pieces the data-aware controls share: a query cursor closed however a walk over it ends,
+// a flag restored however a block ends, a canvas at the screen's resolution for turning pixels
+// into tenths of a millimetre and back, and the link of a grid-like control to its data source.
+#pragma once
+
+#include "Graphics.h"
+#include "OrtanisArchive.h"
+#include "OrtanisDataSet.h"
+#include "OrtanisDataSource.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+class clsQueryCursor {
+public:
+    clsQueryCursor(TOrtanisArchive& archive, const quilbase::clsString& sql)
+        : archive_(archive), handle_(archive.SqlQuery(sql, ""))
+    {
+    }
+    ~clsQueryCursor()
+    {
+        try {
+            if (handle_ >= 0) archive_.SqlClose(handle_);
+        } catch (...) {
+        }
+    }
+    clsQueryCursor(const clsQueryCursor&) = delete;
+    clsQueryCursor& operator=(const clsQueryCursor&) = delete;
+
+    int Handle() const { return handle_; }
+
+private:
+    TOrtanisArchive& archive_;
+    int handle_;
+};
+
+class clsFlagGuard {
+public:
+    explicit clsFlagGuard(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
+    ~clsFlagGuard() { flag_ = was_; }
+    clsFlagGuard(const clsFlagGuard&) = delete;
+    clsFlagGuard& operator=(const clsFlagGuard&) = delete;
+
+private:
+    bool& flag_;
+    bool was_;
+};
+
+class ScreenCanvas {
+public:
+    explicit ScreenCanvas(const QWidget* widget) : image_(1, 1, QImage::Format_RGB32)
+    {
+        constexpr double kInchesPerMetre = 1 / 0.0254;
+        image_.setDotsPerMeterX(qRound(widget->logicalDpiX() * kInchesPerMetre));
+        image_.setDotsPerMeterY(qRound(widget->logicalDpiY() * kInchesPerMetre));
+        painter_.begin(&image_);
+    }
+    TCanvas* Canvas() { return &canvas_; }
+
+private:
+    QImage image_;
+    QPainter painter_;
+    TCanvas canvas_{&painter_};
+};
+
+// Moves the client's link from the current data source to the next: it leaves the old one's
+// clients and joins the next one's for every kind, recorded under the property so that
+// destroying the client unlinks it.
+inline void RelinkDataSource(clsNotifyReceiver& client, clsComponentNotify& notify, const char* property,
+                             TOrtanisDataSource*& current, TOrtanisDataSource* next)
+{
+    if (next == current) return;
+    if (current) {
+        if (current->Notifier()) current->Notifier()->RemoveClient(&client);
+        notify.RemoveLinked(current);
+    }
+    current = next;
+    if (!current) return;
+    if (current->Notifier()) current->Notifier()->AddClient(&client, kNotifyAllKinds);
+    notify.Link(property, current);
+}
+
+// The data source's dataset when it is connected, else null.
+inline TOrtanisDataSet* ConnectedDataSetOf(const TOrtanisDataSource* source)
+{
+    TOrtanisDataSet* dataSet = source ? source->GetOrtanisDataSet() : nullptr;
+    return dataSet && dataSet->GetConnected() ? dataSet : nullptr;
+}
