@@ -152,8 +152,14 @@ bool TOrtaBramel::Start()
     Locked locked(*this);
     try {
         if (!InitLocked() || !GetOrtanisArchive()) return Connected();
-        GetSettingLocked();
+        const bool read = GetSettingLocked();
         LogText("START");
+        // Without its settings there is no archive to serve: an empty name would serve an empty
+        // archive that nothing ever saves.
+        if (!read || GetOrtanisArchive()->GetArchive().IsEmpty()) {
+            LogText(clsString("#error\tno archive in the section ") + ToClsString(iniSection_) + " of " + settingsFile_);
+            return Connected();
+        }
         if (swapTimer_ != 0 && swapFile_.isEmpty()) {
             // Parking the archive needs a place to park it.
             LogText("#error\tswap timer without a swap file");

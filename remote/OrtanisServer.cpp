@@ -3,6 +3,7 @@
 #include "OrtanisCommands.h"
 #include "clsOrtanisServer.h"
 
+#include <cctype>
 #include <filesystem>
 #include <string_view>
 
@@ -20,6 +21,8 @@ constexpr int kCreateTablesCode = CodeNamed("CreateTables");
 constexpr int kRemoveUserCode = CodeNamed("RemoveUser");
 constexpr int kRemovePeerUserCode = CodeNamed("RemovePeerUser");
 constexpr int kSetBlobCode = CodeNamed("SetBlob");
+constexpr int kSqlQueryCode = CodeNamed("SqlQuery");
+constexpr int kSqlCloseCode = CodeNamed("SqlClose");
 static_assert(kLoginCode == 25);
 
 // The file names a peer sends: code and argument index.
@@ -47,12 +50,38 @@ std::string AddressOf(const clsString& peer)
     return text.substr(0, text.rfind(':'));
 }
 
-bool NamesOdbcTable(const clsString& text)
+// SQL words and table names are ASCII: no locale takes part.
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string Upper(const clsString& text)
 {
     std::string upper = Key(text);
-    for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    return upper.find("ZSYSODBC") != std::string::npos;
+    for (char& c : upper) c = AsciiUpper(c);
+    return upper;
 }
+
+bool NamesOdbcTable(const clsString& text) { return Upper(text).find("ZSYSODBC") != std::string::npos; }
+
+bool IsSelect(const clsString& sql)
+{
+    const std::string text = Upper(sql);
+    const size_t start = text.find_first_not_of(" \t\r\n");
+    return start != std::string::npos && text.compare(start, 6, "SELECT") == 0 && text.size() > start + 6 &&
+           std::isspace(static_cast<unsigned char>(text[start + 6]));
+}
+
+// The operations on a cursor that change no row of its table.
+bool ReadsOnly(int code)
+{
+    const std::string_view name = oc::kNames[static_cast<size_t>(oc::PositionOfCode(code))];
+    if (name.starts_with("SqlGet") || name.starts_with("SqlFindRowBy")) return true;
+    for (std::string_view reader : {"SqlBof", "SqlEof", "SqlFirst", "SqlLast", "SqlNext", "SqlPrevious", "SqlClose",
+                                    "SqlReload", "SqlSetCurrentRow", "SqlIsArray"})
+        if (name == reader) return true;
+    return false;
+}
+
+bool TakesCursor(int code) { return oc::kNames[static_cast<size_t>(oc::PositionOfCode(code))].starts_with("Sql"); }
 
 // A thread-local flag, so that nested connects on the thread that drives the components are
 // stopped without one thread's connect silently blocking another's.
@@ -63,11 +92,21 @@ thread_local bool setConnectedRunning = false;
 // What a peer may reach: files only inside the data folder, no ODBC unless allowed.
 class TOrtanisServer::PeerRules : public oc::RequestRules {
 public:
-    explicit PeerRules(const TOrtanisServer& server) : server_(server) {}
+    explicit PeerRules(TOrtanisServer& server) : server_(server) {}
 
+    void Check(int code, int index, int& value) override
+    {
+        // A cursor on the ODBC definitions is only read.
+        if (index != 0 || !TakesCursor(code) || !server_.odbcCursors_.contains(value)) return;
+        if (!ReadsOnly(code)) Refuse();
+        if (code == kSqlCloseCode) server_.odbcCursors_.erase(value);
+    }
     void Check(int code, int index, clsString& value) override
     {
-        if (!server_.allowOdbc_ && NamesOdbcTable(value)) Refuse();
+        if (!server_.allowOdbc_ && NamesOdbcTable(value)) {
+            if (code != kSqlQueryCode || index != 0 || !IsSelect(value)) Refuse();
+            opensOdbcCursor = true;
+        }
         for (const FileArgument& file : kFileArguments) {
             if (file.code != code || file.index != index) continue;
             value = server_.InDataFolder(value);
@@ -89,10 +128,12 @@ public:
         if (!server_.allowOdbc_ && !value.OdbcLink.IsEmpty()) Refuse();
     }
 
+    bool opensOdbcCursor = false;
+
 private:
     [[noreturn]] static void Refuse() { throw oc::RequestError{oc::reRefused}; }
 
-    const TOrtanisServer& server_;
+    TOrtanisServer& server_;
 };
 
 TOrtanisServer::TOrtanisServer(TComponent* owner) : TQuilTcpServer(owner) {}
@@ -263,7 +304,14 @@ int TOrtanisServer::Dispatch(int code, clsTcpPacket& packet)
     if (code == kLinkOdbcCode && !allowOdbc_) throw oc::RequestError{oc::reRefused};
     archive_->SetUserId(packet.UserId());
     PeerRules rules(*this);
-    return oc::EvaluateRequest(*archive_, code, packet, &rules) ? oc::reNone : oc::reMalformed;
+    if (!oc::EvaluateRequest(*archive_, code, packet, &rules)) return oc::reMalformed;
+    if (rules.opensOdbcCursor) {
+        packet.Rewind();
+        packet.UnPack_int();
+        const int handle = packet.UnPack_int();
+        if (handle >= 0) odbcCursors_.insert(handle);
+    }
+    return oc::reNone;
 }
 
 int TOrtanisServer::EvaluateLogin(clsTcpPacket& packet)

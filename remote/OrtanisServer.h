@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <set>
 #include <string>
 
 class TOrtanisServer : public TQuilTcpServer {
@@ -77,4 +78,6 @@ private:
     // By the peer's address without its port: a new connection must not start the count again.
     std::map<std::string, FailedLogins> failedLogins_;
     std::chrono::seconds loginPause_{kDefaultLoginPauseSeconds};
+    // Cursors that peers opened on the ODBC definitions: they may only read them.
+    std::set<int> odbcCursors_;
 };
