@@ -28,75 +28,11 @@ namespace {
 
 using Evaluator = std::function<bool(clsTcpPacket*)>;
 
-class TestSocketServer : public clsSocketServer {
+// The archive server with its answers given by a script.
+class TestServer : public servertest::RecordingServer {
 public:
-    explicit TestSocketServer(TQuilTcpBase* owner) : clsSocketServer("127.0.0.1:0", -1), owner_(owner) {}
-    ~TestSocketServer() override
-    {
-        Stop(true);
-        Join();
-    }
-    clsSocketClient* CreateClient(int handle) override { return new clsSocketClient(this, handle, true); }
-    bool EvaluatePacket(clsTcpPacket* packet) override
-    {
-        owner_->Lock();
-        bool reply = false;
-        try {
-            reply = owner_->EvaluatePacket(packet);
-        } catch (...) {
-        }
-        owner_->UnLock();
-        return reply;
-    }
-
-private:
-    TQuilTcpBase* owner_;
-};
-
-// A server on 127.0.0.1 whose answers come from the evaluator; it keeps every request it gets.
-class TestServer : public TQuilTcpServer {
-public:
-    explicit TestServer(Evaluator evaluate) : TQuilTcpServer(nullptr), evaluate_(std::move(evaluate))
-    {
-        SetHost("127.0.0.1");
-        SetConnected(true);
-    }
-    ~TestServer() override
-    {
-        Destroying();
-        serverThread_.reset();
-    }
-    bool CreateSocketServer() override
-    {
-        SetSocketServer(new TestSocketServer(this));
-        return true;
-    }
-    void SetConnected(bool value) override
-    {
-        if (value) CreateSocketServer();
-        else Disconnect("*");
-        TQuilTcpBase::SetConnected(value);
-        if (value && serverThread_) serverThread_->Resume();
-    }
-    bool EvaluatePacket(clsTcpPacket* packet) override
-    {
-        requests.push_back(S(*packet));
-        return evaluate_(packet);
-    }
-    int ListenPort() const { return static_cast<int>(Socket()->AddressText().AfterLast(':').ToUInt64(0)); }
-    // Under the lock the serving thread holds, so that the server's own state can be looked at.
-    template <typename Step>
-    auto Locked(Step step)
-    {
-        Lock();
-        struct Unlock {
-            TestServer* server;
-            ~Unlock() { server->UnLock(); }
-        } unlock{this};
-        return step();
-    }
-
-    std::vector<std::string> requests;
+    explicit TestServer(Evaluator evaluate) : evaluate_(std::move(evaluate)) { SetConnected(true); }
+    bool EvaluatePacket(clsTcpPacket* packet) override { return evaluate_(packet); }
 
 private:
     Evaluator evaluate_;

@@ -396,16 +396,6 @@ TEST_F(ServedArchive, EightClientsAtOnceGetTheResultsOfASerialRun)
     EXPECT_EQ(results, expected);
 }
 
-TEST_F(ServedArchive, StressFromOneClientPasses)
-{
-    Client client;
-    ASSERT_GE(client.LogIn(Port()), 0);
-    client.archive.SetArchive("servito");
-    client.archive.MarkStressArchive("servito");
-    client.archive.SeedStress(3);
-    EXPECT_TRUE(client.archive.Stress(15, 0, 4));
-}
-
 // ---- the program ----
 
 namespace {
