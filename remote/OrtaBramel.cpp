@@ -117,6 +117,7 @@ TOrtaBramel::~TOrtaBramel()
 {
     Destroying();
     TOrtanisServer::SetConnected(false);
+    CloseSocketServer();
 }
 
 void TOrtaBramel::SetSwapFile(const AnsiString& file)

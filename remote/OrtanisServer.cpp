@@ -141,8 +141,10 @@ TOrtanisServer::TOrtanisServer(TComponent* owner) : TQuilTcpServer(owner) {}
 TOrtanisServer::~TOrtanisServer()
 {
     Destroying();
-    // The base destructors can only reach their own SetConnected.
+    // The base destructors can only reach their own SetConnected; and no connection thread may
+    // still call into this object once its destruction goes on.
     TOrtanisServer::SetConnected(false);
+    CloseSocketServer();
     SetOrtanisArchive(nullptr);
 }
 

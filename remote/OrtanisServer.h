@@ -28,6 +28,8 @@ public:
     static constexpr int kDefaultLoginPauseSeconds = 60;
 
     explicit TOrtanisServer(TComponent* owner);
+    // A descendant that overrides what its connections call ends them in its own destructor
+    // first (SetConnected(false), then CloseSocketServer).
     ~TOrtanisServer() override;
     MIBO_CLASS_NAME(TOrtanisServer, TQuilTcpServer)
 

@@ -13,6 +13,12 @@ namespace {
 class clsOrtanisConnection : public clsSocketClient {
 public:
     clsOrtanisConnection(clsSocket* parent, int handle) : clsSocketClient(parent, handle, true) {}
+    // Its own thread calls its virtual operations: it ends before this part of it goes.
+    ~clsOrtanisConnection() override
+    {
+        Stop(true);
+        Join();
+    }
 
     bool ReceiveAndEvaluate(clsTcpPacket* packet) override
     {

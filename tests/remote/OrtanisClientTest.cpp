@@ -32,6 +32,7 @@ using Evaluator = std::function<bool(clsTcpPacket*)>;
 class TestServer : public servertest::RecordingServer {
 public:
     explicit TestServer(Evaluator evaluate) : evaluate_(std::move(evaluate)) { SetConnected(true); }
+    ~TestServer() override { Shutdown(); }
     bool EvaluatePacket(clsTcpPacket* packet) override { return evaluate_(packet); }
 
 private:

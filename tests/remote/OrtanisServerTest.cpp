@@ -317,11 +317,14 @@ TEST_F(ServedArchive, ConnectingAgainReplacesTheSocketServerAndDisconnectingDrop
     EXPECT_EQ(server.VirtualFunction(ints, strings), 0);
     EXPECT_EQ(strings.Count(), 1);
 
-    const TServerThread* firstThread = server.ServerThread();
+    // The old socket server goes with its connections.
+    loopback::Connection early;
+    ASSERT_TRUE(early.Connect(Port()));
+    ASSERT_TRUE(Eventually([&] { return server.ServerThread()->ClientThreadCount() == 1; }));
     server.SetConnected(true);
     ASSERT_TRUE(server.Connected());
-    EXPECT_NE(server.Socket(), socketServer);
-    EXPECT_NE(server.ServerThread(), firstThread);
+    EXPECT_TRUE(early.Ended());
+    EXPECT_EQ(server.ServerThread()->ClientThreadCount(), 0);
 
     loopback::Connection a, b;
     ASSERT_TRUE(a.Connect(Port()));

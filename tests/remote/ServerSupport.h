@@ -54,6 +54,13 @@ private:
 class RecordingServer : public TOrtanisServer {
 public:
     RecordingServer() : TOrtanisServer(nullptr) { SetHost("127.0.0.1"); }
+    ~RecordingServer() override { Shutdown(); }
+    // Every connection thread ended, before the most derived part of the server goes.
+    void Shutdown()
+    {
+        SetConnected(false);
+        CloseSocketServer();
+    }
     bool EvaluatePacket(qsockets::clsTcpPacket* packet) override
     {
         if (packet) requests.push_back(S(*packet));
