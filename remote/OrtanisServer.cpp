@@ -97,7 +97,7 @@ public:
     void Check(int code, int index, int& value) override
     {
         // A cursor on the ODBC definitions is only read.
-        if (index != 0 || !TakesCursor(code) || !server_.odbcCursors_.contains(value)) return;
+        if (index != 0 || !server_.odbcCursors_.contains(value) || !TakesCursor(code)) return;
         if (!ReadsOnly(code)) Refuse();
         if (code == kSqlCloseCode) server_.odbcCursors_.erase(value);
     }

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <thread>
 
 using namespace servertest;
@@ -174,6 +175,36 @@ TEST(OrtanisServer, WithoutAnArchiveLoginFailsAndNothingElseIsServed)
     const int64_t read = server.PacketsRead();
     EXPECT_FALSE(server.EvaluatePacket(&packet));
     EXPECT_EQ(server.PacketsRead(), read);
+}
+
+namespace {
+
+// An archive whose operations fail in both ways the archive's code throws.
+class FailingArchive : public TOrtanisArchive {
+public:
+    FailingArchive() : TOrtanisArchive(nullptr) {}
+    int PushVariables() override { throw std::runtime_error("guasto"); }
+    int PopVariables() override { throw new quilbase::clsThrowString("guasto"); }
+};
+
+} // namespace
+
+TEST(OrtanisServer, AnOperationThatThrowsIsAnsweredAsFailed)
+{
+    TempDir dir;
+    ScratchCredentials credentials(dir.path);
+    FailingArchive served;
+    Fill(served, dir.File("servito.qls"));
+    RecordingServer server;
+    server.SetOrtanisArchive(&served);
+    server.SetConnected(true);
+    Client client;
+    ASSERT_GE(client.LogIn(server.ListenPort()), 0);
+    EXPECT_EQ(ErrorOf([&] { client.archive.PushVariables(); }), oc::reFailed);
+    EXPECT_EQ(ErrorOf([&] { client.archive.PopVariables(); }), oc::reFailed);
+    EXPECT_EQ(server.Locked([&] { return server.ErrorCount(); }), 2);
+    EXPECT_EQ(client.archive.SqlExecuteCount("select * from T"), 3);
+    server.Shutdown();
 }
 
 TEST_F(ServedArchive, TwoUsersEachWorkInTheirOwnSession)
