@@ -95,6 +95,19 @@ bool clsCompress::Decompress(const clsBufferPointer& input)
     return true;
 }
 
+struct clsCompressLZ::Deflater {
+    z_stream stream{};
+    bool ready = false;
+    ~Deflater()
+    {
+        if (ready) deflateEnd(&stream);
+    }
+};
+
+clsCompressLZ::clsCompressLZ(int32_t level) : clsCompress(level) {}
+
+clsCompressLZ::~clsCompressLZ() = default;
+
 bool clsCompressLZ::Compress(const clsBufferPointer& input)
 {
     outputLength_ = 0;
@@ -104,10 +117,23 @@ bool clsCompressLZ::Compress(const clsBufferPointer& input)
     if (room + kHeaderSize > 0x7FFFFFFF) return false;
     unsigned char* p = WriteHeader(input.Size(), static_cast<uint32_t>(room), 2);
     if (!p) return false;
-    uLongf available = output_.Size() - kHeaderSize;
     const int level = level_ >= 9 ? 9 : (level_ <= 0 ? 0 : level_);
-    if (compress2(p + kHeaderSize, &available, input.Data(), input.Size(), level) != Z_OK) return false;
-    outputLength_ = static_cast<int32_t>(available + kHeaderSize);
+    if (!deflater_) deflater_ = std::make_unique<Deflater>();
+    z_stream& stream = deflater_->stream;
+    if (!deflater_->ready) {
+        // The parameters of compress2.
+        if (deflateInit(&stream, level) != Z_OK) return false;
+        deflater_->ready = true;
+    } else if (deflateReset(&stream) != Z_OK) {
+        return false;
+    }
+    stream.next_in = input.Data();
+    stream.avail_in = input.Size();
+    stream.next_out = p + kHeaderSize;
+    stream.avail_out = output_.Size() - kHeaderSize;
+    // The room exceeds zlib's bound for the input, so one call finishes the block.
+    if (deflate(&stream, Z_FINISH) != Z_STREAM_END) return false;
+    outputLength_ = static_cast<int32_t>(stream.total_out + kHeaderSize);
     return true;
 }
 

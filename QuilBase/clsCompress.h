@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace quilbase {
 
@@ -77,15 +78,22 @@ protected:
     clsBuffer output_;
 };
 
-// zlib blocks: compress2 at the object's level (clamped to 0..9) and uncompress.
+// zlib blocks: compress2 at the object's level (clamped to 0..9) and uncompress. An object
+// that compresses again keeps its zlib stream and only resets it: the bytes are those of
+// compress2, without setting up a stream of a quarter megabyte for every small block.
 class clsCompressLZ : public clsCompress {
 public:
-    explicit clsCompressLZ(int32_t level) : clsCompress(level) {}
+    explicit clsCompressLZ(int32_t level);
+    ~clsCompressLZ() override;
 
     using clsCompress::Compress;
     using clsCompress::Decompress;
     bool Compress(const clsBufferPointer& input) override;
     bool Decompress(const clsBufferPointer& input) override;
+
+private:
+    struct Deflater;
+    std::unique_ptr<Deflater> deflater_;
 };
 
 } // namespace quilbase

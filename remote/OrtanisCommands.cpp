@@ -5,10 +5,11 @@ namespace ortaniscommands {
 namespace {
 
 template <int Position, typename Method>
-bool EvaluateAt(Archive& archive, Method method, qsockets::clsTcpPacket& packet)
+bool EvaluateAt(Archive& archive, Method method, qsockets::clsTcpPacket& packet, RequestRules* rules)
 {
-    if constexpr (IsSent(CodeOf(Position))) {
-        EvaluateMethod(archive, method, packet);
+    constexpr int code = CodeOf(Position);
+    if constexpr (code > kFirstCode && !IsLocalOnly(code)) {
+        EvaluateMethod(archive, method, packet, code, rules);
         return true;
     } else {
         return false;
@@ -19,12 +20,11 @@ constexpr int kCounterBase = __COUNTER__;
 
 } // namespace
 
-bool EvaluateRequest(Archive& archive, int code, qsockets::clsTcpPacket& packet)
+bool EvaluateRequest(Archive& archive, int code, qsockets::clsTcpPacket& packet, RequestRules* rules)
 {
     if (code == kFirstCode) {
-        // Reload is answered with the archive's connected state; its flag is not looked at.
-        bool ignored = false;
-        packet.UnPack_bool(ignored);
+        // A remote Reload reloads nothing: it is answered with the archive's connected state, and
+        // its flag is left unread.
         packet.Reset();
         packet.Pack_int(0);
         packet.Pack_bool(archive.GetConnected());
@@ -36,7 +36,8 @@ bool EvaluateRequest(Archive& archive, int code, qsockets::clsTcpPacket& packet)
         constexpr int at = __COUNTER__ - kCounterBase;                                                              \
         static_assert(kNames[at] == #name);                                                                         \
         if (position == at)                                                                                         \
-            return EvaluateAt<at>(archive, static_cast<result (Archive::*) params qualifier>(&Archive::name), packet); \
+            return EvaluateAt<at>(archive, static_cast<result (Archive::*) params qualifier>(&Archive::name), packet, \
+                                  rules);                                                                     \
     }
     TORTANIS_ARCHIVE_OPERATIONS(TORTANIS_EVALUATE)
 #undef TORTANIS_EVALUATE

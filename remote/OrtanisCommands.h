@@ -8,6 +8,7 @@
 
 #include "OrtanisArchive.h"
 #include "clsTcpPacket.h"
+#include "Baseutils.h"
 
 #include <array>
 #include <string_view>
@@ -176,13 +177,71 @@ void UnPackOuts(qsockets::clsTcpPacket& p, Args&... args)
         ...);
 }
 
+// The error code of a reply that carries no values.
+enum ReplyError {
+    reNone = 0,
+    reMalformed = 1,   // unknown code, local-only operation, value of the wrong kind, packet too short
+    reNotLoggedIn = 2, // any request but a login before a successful login
+    reRefused = 3,     // refused by the server's rules on sessions and on what a peer may reach
+    reFailed = 4,      // the operation itself failed
+};
+// Ends the evaluation of a request with the code's reply.
+struct RequestError {
+    int code;
+};
+
+// Looks at each argument of a request once it is read and before the operation runs: it may
+// change the argument or refuse the request by throwing RequestError{reRefused}. Only the types
+// that name something outside the archive or a session have a hook.
+class RequestRules {
+public:
+    virtual ~RequestRules() = default;
+    virtual void Check(int /*code*/, int /*index*/, int& /*value*/) {}
+    virtual void Check(int /*code*/, int /*index*/, clsString& /*value*/) {}
+    virtual void Check(int /*code*/, int /*index*/, clsStrings& /*value*/) {}
+    virtual void Check(int /*code*/, int /*index*/, clsTableInfo& /*value*/) {}
+};
+
+template <typename T>
+void CheckValue(RequestRules& /*rules*/, int /*code*/, int /*index*/, T& /*value*/)
+{
+}
+inline void CheckValue(RequestRules& rules, int code, int index, int& value) { rules.Check(code, index, value); }
+inline void CheckValue(RequestRules& rules, int code, int index, clsString& value) { rules.Check(code, index, value); }
+inline void CheckValue(RequestRules& rules, int code, int index, clsStrings& value) { rules.Check(code, index, value); }
+inline void CheckValue(RequestRules& rules, int code, int index, clsTableInfo& value)
+{
+    rules.Check(code, index, value);
+}
+
+// Runs a step, turning whatever it throws into the reply's error code.
+template <typename Step>
+auto Guarded(int error, Step step)
+{
+    try {
+        return step();
+    } catch (const RequestError&) {
+        throw;
+    } catch (quilbase::clsThrowString* thrown) {
+        delete thrown; // the catcher owns it
+    } catch (...) {
+    }
+    throw RequestError{error};
+}
+
 // Evaluates one request on an archive, the read position past the code: reads the parameters,
-// runs the operation and leaves the reply (error code 0, result, out-parameters) in the packet.
+// lets the rules look at them, runs the operation and leaves the reply (error code 0, result,
+// out-parameters) in the packet. A value that cannot be read throws RequestError{reMalformed},
+// an operation that throws RequestError{reFailed}.
 template <typename Result, typename... Params, typename Method>
-void Evaluate(Archive& archive, Method method, qsockets::clsTcpPacket& p)
+void Evaluate(Archive& archive, Method method, qsockets::clsTcpPacket& p, int code, RequestRules* rules)
 {
     std::tuple<std::remove_cvref_t<Params>...> values;
-    std::apply([&](auto&... v) { (UnPackValue(p, v), ...); }, values);
+    Guarded(reMalformed, [&] { std::apply([&](auto&... v) { (UnPackValue(p, v), ...); }, values); });
+    if (rules) {
+        int index = 0;
+        std::apply([&](auto&... v) { (CheckValue(*rules, code, index++, v), ...); }, values);
+    }
     auto outs = [&] {
         std::apply(
             [&](auto&... v) {
@@ -195,11 +254,12 @@ void Evaluate(Archive& archive, Method method, qsockets::clsTcpPacket& p)
             values);
     };
     if constexpr (std::is_void_v<Result>) {
-        std::apply([&](auto&... v) { (archive.*method)(v...); }, values);
+        Guarded(reFailed, [&] { std::apply([&](auto&... v) { (archive.*method)(v...); }, values); });
         p.Reset();
         p.Pack_int(0);
     } else {
-        const Result result = std::apply([&](auto&... v) { return (archive.*method)(v...); }, values);
+        const Result result =
+            Guarded(reFailed, [&] { return std::apply([&](auto&... v) { return (archive.*method)(v...); }, values); });
         p.Reset();
         p.Pack_int(0);
         PackValue(p, result);
@@ -208,19 +268,22 @@ void Evaluate(Archive& archive, Method method, qsockets::clsTcpPacket& p)
 }
 
 template <typename R, typename... P>
-void EvaluateMethod(Archive& archive, R (Archive::*method)(P...), qsockets::clsTcpPacket& p)
+void EvaluateMethod(Archive& archive, R (Archive::*method)(P...), qsockets::clsTcpPacket& p, int code,
+                    RequestRules* rules)
 {
-    Evaluate<R, P...>(archive, method, p);
+    Evaluate<R, P...>(archive, method, p, code, rules);
 }
 template <typename R, typename... P>
-void EvaluateMethod(Archive& archive, R (Archive::*method)(P...) const, qsockets::clsTcpPacket& p)
+void EvaluateMethod(Archive& archive, R (Archive::*method)(P...) const, qsockets::clsTcpPacket& p, int code,
+                    RequestRules* rules)
 {
-    Evaluate<R, P...>(archive, method, p);
+    Evaluate<R, P...>(archive, method, p, code, rules);
 }
 
 // Runs the request in the packet on the archive and leaves its reply in the packet; false, the
-// packet untouched, for a code that no client sends. The packet's read position stands past the
-// code. A value of the wrong kind throws the packet's error.
-bool EvaluateRequest(Archive& archive, int code, qsockets::clsTcpPacket& packet);
+// packet untouched, for a code without an operation or of a local-only one. The packet's read
+// position stands past the code. Code 3 answers the archive's connected state and reads nothing
+// more. Failures throw RequestError (above).
+bool EvaluateRequest(Archive& archive, int code, qsockets::clsTcpPacket& packet, RequestRules* rules = nullptr);
 
 } // namespace ortaniscommands

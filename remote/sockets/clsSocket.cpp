@@ -469,7 +469,10 @@ bool clsSocket::SendPacket(clsTcpPacket* packet)
     if (!packet) return IsOpen();
     clsString body;
     body.SetBytes(packet->Buffer(), packet->Length());
-    body.CompressLZ(false);
+    // The frame is built and written under the send lock, which also keeps the compressor's
+    // stream to one sender at a time.
+    quilbase::clsCriticalSection sending(sendLock_);
+    body.Compress(sendCompressor_, false);
     // Length and body leave in one write: two small writes would wait on each other's
     // acknowledgement.
     clsString frame;

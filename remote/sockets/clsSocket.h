@@ -15,6 +15,7 @@
 // is recorded as its header and code followed by a redaction marker, never its arguments.
 #pragma once
 
+#include "clsCompress.h"
 #include "clsFile.h"
 #include "clsMutex.h"
 #include "clsString.h"
@@ -185,6 +186,7 @@ protected:
     quilbase::clsFile binaryLog_;
     quilbase::clsMutex lock_;
     quilbase::clsMutex sendLock_; // whole frames never interleave on one connection
+    quilbase::clsCompressLZ sendCompressor_{9};
     quilbase::clsMutex logLock_;  // the binary log is shared by every connection of a server
     int64_t maxFrame_ = kDefaultMaxFrame;
     int readDeadlineMs_ = kDefaultReadDeadlineMs;

@@ -69,6 +69,12 @@ public:
     int ReadPosition() const { return position_; }
     int UserId() const { return userId_; }
     void SetUserId(int id) { userId_ = id; }
+    // The connection's own state, kept like the user id: never sent, kept by Reset and by a new
+    // packet's arrival. The peer text is set by the connection that received the packet.
+    const clsString& Peer() const { return peer_; }
+    void SetPeer(const clsString& peer) { peer_ = peer; }
+    bool LoggedIn() const { return loggedIn_; }
+    void SetLoggedIn(bool loggedIn) { loggedIn_ = loggedIn; }
 
     char NextByte();
     bool CheckCode(int tag);
@@ -130,6 +136,8 @@ private:
 
     int position_ = 0;
     int userId_ = 0;
+    clsString peer_;
+    bool loggedIn_ = false;
 };
 
 } // namespace qsockets

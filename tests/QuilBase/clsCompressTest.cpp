@@ -273,6 +273,23 @@ TEST(clsCompressLZ, ReusesItsBufferAcrossBlocks)
     EXPECT_EQ(Output(c), small);
 }
 
+TEST(clsCompressLZ, AReusedStreamWritesTheBytesOfCompress2)
+{
+    // Sizes in every order, so each block follows a block of another size on the same stream.
+    clsCompressLZ reused(6);
+    for (const std::size_t n : {std::size_t{3000}, std::size_t{0}, std::size_t{17}, std::size_t{70000}, std::size_t{17}}) {
+        Bytes input = Text(n);
+        input.reserve(1); // an empty input still has a buffer
+        ASSERT_TRUE(reused.Compress(input.data(), static_cast<uint32_t>(n))) << n;
+        Bytes expected(compressBound(static_cast<uLong>(n)));
+        uLongf length = expected.size();
+        ASSERT_EQ(compress2(expected.data(), &length, input.data(), static_cast<uLong>(n), 6), Z_OK);
+        expected.resize(length);
+        const Bytes block = Output(reused);
+        EXPECT_EQ(Bytes(block.begin() + clsCompress::kHeaderSize, block.end()), expected) << n;
+    }
+}
+
 TEST(clsCompressLZ, CompressesInputsAboveFortyMegabytes)
 {
     // Just past the size at which 105 percent of the input no longer fits 32 bits.

@@ -1,11 +1,12 @@
 // The remote archive client: its command table, the bytes it sends, the same answers remotely as
-// locally against a test server that evaluates requests on a real archive, a scripted server's
-// errors and silence, the switches between modes, and the load test.
+// locally against the archive server, a scripted server's errors and silence, the switches
+// between modes, and the load test.
 #include "../components/data/ArchiveTestSupport.h"
 #include "Baseutils.h"
 #include "OrtanisClient.h"
 #include "OrtanisCommands.h"
 #include "QuilTcpServer.h"
+#include "ServerSupport.h"
 #include "SysUtils.h"
 #include "clsSocketServer.h"
 
@@ -19,6 +20,7 @@
 using namespace archivetest;
 using namespace qsockets;
 namespace oc = ortaniscommands;
+using servertest::Fill;
 using quilbase::clsCInts;
 using quilbase::clsStrings;
 
@@ -26,88 +28,16 @@ namespace {
 
 using Evaluator = std::function<bool(clsTcpPacket*)>;
 
-class TestSocketServer : public clsSocketServer {
+// The archive server with its answers given by a script.
+class TestServer : public servertest::RecordingServer {
 public:
-    explicit TestSocketServer(TQuilTcpBase* owner) : clsSocketServer("127.0.0.1:0", -1), owner_(owner) {}
-    ~TestSocketServer() override
-    {
-        Stop(true);
-        Join();
-    }
-    clsSocketClient* CreateClient(int handle) override { return new clsSocketClient(this, handle, true); }
-    bool EvaluatePacket(clsTcpPacket* packet) override
-    {
-        owner_->Lock();
-        bool reply = false;
-        try {
-            reply = owner_->EvaluatePacket(packet);
-        } catch (...) {
-        }
-        owner_->UnLock();
-        return reply;
-    }
-
-private:
-    TQuilTcpBase* owner_;
-};
-
-// A server on 127.0.0.1 whose answers come from the evaluator; it keeps every request it gets.
-class TestServer : public TQuilTcpServer {
-public:
-    explicit TestServer(Evaluator evaluate) : TQuilTcpServer(nullptr), evaluate_(std::move(evaluate))
-    {
-        SetHost("127.0.0.1");
-        SetConnected(true);
-    }
-    ~TestServer() override
-    {
-        Destroying();
-        serverThread_.reset();
-    }
-    bool CreateSocketServer() override
-    {
-        SetSocketServer(new TestSocketServer(this));
-        return true;
-    }
-    void SetConnected(bool value) override
-    {
-        if (value) CreateSocketServer();
-        else Disconnect("*");
-        TQuilTcpBase::SetConnected(value);
-        if (value && serverThread_) serverThread_->Resume();
-    }
-    bool EvaluatePacket(clsTcpPacket* packet) override
-    {
-        requests.push_back(S(*packet));
-        return evaluate_(packet);
-    }
-    int ListenPort() const { return static_cast<int>(Socket()->AddressText().AfterLast(':').ToUInt64(0)); }
-    // Under the lock the serving thread holds, so that the server's own state can be looked at.
-    template <typename Step>
-    auto Locked(Step step)
-    {
-        Lock();
-        struct Unlock {
-            TestServer* server;
-            ~Unlock() { server->UnLock(); }
-        } unlock{this};
-        return step();
-    }
-
-    std::vector<std::string> requests;
+    explicit TestServer(Evaluator evaluate) : evaluate_(std::move(evaluate)) { SetConnected(true); }
+    ~TestServer() override { Shutdown(); }
+    bool EvaluatePacket(clsTcpPacket* packet) override { return evaluate_(packet); }
 
 private:
     Evaluator evaluate_;
 };
-
-// Evaluates every request on the archive, as the archive server does.
-Evaluator On(TOrtanisArchive& archive)
-{
-    return [&archive](clsTcpPacket* packet) {
-        const int code = packet->UnPack_int();
-        return oc::EvaluateRequest(archive, code, *packet);
-    };
-}
 
 // The header of a packet made now, and the bytes after it.
 clsString Bytes(const std::string& bytes)
@@ -122,20 +52,6 @@ std::string AfterHeader(const std::string& bytes)
     clsTcpPacket header;
     header.Reset();
     return bytes.substr(static_cast<size_t>(header.Length()));
-}
-
-void Fill(TOrtanisArchive& archive, const clsString& file)
-{
-    ASSERT_TRUE(archive.New(file, ""));
-    ASSERT_TRUE(archive.CreateTable(Table("T", "Id,Nome,Gruppo,Valore", "LTLD", 0)));
-    const int handle = archive.SqlQuery("select * from T", "");
-    for (const auto& [name, group] : {std::pair{"a", 1}, {"b", 2}, {"c", 1}}) {
-        ASSERT_GE(archive.SqlNewDataRow(handle, false), 0);
-        archive.SqlSetTextFieldByName(handle, "Nome", name, -1);
-        archive.SqlSetIntFieldByName(handle, "Gruppo", group, -1);
-        archive.SqlSetDoubleFieldByName(handle, "Valore", group / 4.0, -1);
-    }
-    archive.SqlClose(handle);
 }
 
 std::string Joined(const clsStrings& list)
@@ -153,25 +69,30 @@ std::string Joined(const quilbase::clsCInts& list)
     return out;
 }
 
-// A client linked to a server that evaluates on its own copy of the test archive.
+// A client logged in to the archive server, which serves its own copy of the test archive.
 class RemoteArchive : public ::testing::Test {
 protected:
     void SetUp() override
     {
         Fill(local, dir.File("locale.qls"));
         Fill(served, dir.File("servito.qls"));
+        server.SetOrtanisArchive(&served);
+        server.SetConnected(true);
         ASSERT_TRUE(server.Connected());
         remote.SetQuilTcpClient(&tcp);
         tcp.SetHost("127.0.0.1");
         tcp.SetPort(server.ListenPort());
         remote.SetTcpConnected(true);
         ASSERT_TRUE(tcp.Connected());
+        ASSERT_GE(remote.Login("", servertest::kUser, servertest::kPassword), 0);
     }
+    void TearDown() override { remote.SetQuilTcpClient(nullptr); }
 
     TempDir dir;
+    servertest::ScratchCredentials credentials{dir.path};
     TOrtanisArchive local{nullptr};
     TOrtanisArchive served{nullptr};
-    TestServer server{On(served)};
+    servertest::RecordingServer server;
     TQuilTcpClient tcp{nullptr};
     TOrtanisClient remote{nullptr};
 };
@@ -470,6 +391,8 @@ TEST_F(RemoteArchive, ConnectingAgainReopensTheLinkAndTellsTheControls)
         remote.SetTcpConnected(true);
         EXPECT_TRUE(remote.GetTcpConnected());
         EXPECT_TRUE(tcp.Connected());
+        // A new connection is a new peer: it logs in again.
+        ASSERT_GE(remote.Login("", servertest::kUser, servertest::kPassword), 0);
         EXPECT_EQ(remote.PushVariables(), local.PushVariables());
     }
     EXPECT_EQ(control.kinds, (std::vector<int>{nmReloaded, nmReloaded}));

@@ -1,0 +1,420 @@
+#include "OrtaBramel.h"
+
+#include "SysUtils.h"
+#include "Utilitiescomuni.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+using quilbase::clsString;
+using quilbase::clsStrings;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Key(const clsString& text) { return std::string(text.c_str(), static_cast<size_t>(text.Length())); }
+
+clsString Decimal(int value)
+{
+    clsString text;
+    text.SetInt(value);
+    return text;
+}
+
+// As a standard string-to-integer conversion: blanks skipped, a sign, the digits up to the first
+// other character; no digits give 0, and a value out of range the nearest 32-bit one.
+int32_t ToInt(const clsString& text)
+{
+    const std::string value = Key(text);
+    size_t at = 0;
+    while (at < value.size() && std::isspace(static_cast<unsigned char>(value[at]))) ++at;
+    bool negative = false;
+    if (at < value.size() && (value[at] == '+' || value[at] == '-')) negative = value[at++] == '-';
+    int64_t result = 0;
+    for (; at < value.size() && value[at] >= '0' && value[at] <= '9'; ++at) {
+        result = result * 10 + (value[at] - '0');
+        if (result > INT32_MAX + int64_t{1}) result = INT32_MAX + int64_t{1};
+    }
+    if (negative) result = -result;
+    return static_cast<int32_t>(std::clamp<int64_t>(result, INT32_MIN, INT32_MAX));
+}
+
+// The value of the first setting of that name, null when there is none.
+const clsString* Setting(const clsStrings& section, const char* name)
+{
+    for (int i = 0; i < section.Count(); ++i) {
+        const clsString* key = section.GetKey(i);
+        if (key && key->Length() == static_cast<int>(std::char_traits<char>::length(name)) &&
+            key->CompareNoCase(name) == 0)
+            return section.GetValue(i);
+    }
+    return nullptr;
+}
+
+clsString Text(const clsStrings& section, const char* name)
+{
+    const clsString* value = Setting(section, name);
+    return value ? *value : clsString();
+}
+
+int Number(const clsStrings& section, const char* name, int fallback)
+{
+    const clsString* value = Setting(section, name);
+    return value && !value->IsEmpty() ? ToInt(*value) : fallback;
+}
+
+bool Exists(const clsString& path)
+{
+    std::error_code error;
+    return !path.IsEmpty() && fs::exists(path.c_str(), error);
+}
+
+bool Rename(const clsString& from, const clsString& to)
+{
+    std::error_code error;
+    fs::rename(from.c_str(), to.c_str(), error);
+    return !error;
+}
+
+void Remove(const clsString& path)
+{
+    std::error_code error;
+    fs::remove(path.c_str(), error);
+}
+
+// A written copy of an archive: there, and not empty.
+bool Written(const clsString& path)
+{
+    std::error_code error;
+    return fs::is_regular_file(path.c_str(), error) && fs::file_size(path.c_str(), error) > 0 && !error;
+}
+
+// Holds the component's lock for a scope.
+class Locked {
+public:
+    explicit Locked(TQuilTcpBase& component) : component_(component) { component_.Lock(); }
+    ~Locked() { component_.UnLock(); }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+
+private:
+    TQuilTcpBase& component_;
+};
+
+} // namespace
+
+TOrtaBramel::TOrtaBramel(TComponent* owner) : TOrtanisServer(owner)
+{
+    settingsFile_ = ProgramFolder() + kSettingsFileName;
+}
+
+TOrtaBramel::~TOrtaBramel()
+{
+    Destroying();
+    TOrtanisServer::SetConnected(false);
+    CloseSocketServer();
+}
+
+void TOrtaBramel::SetSwapFile(const AnsiString& file)
+{
+    if (file != swapFile_) swapFile_ = file;
+}
+
+bool TOrtaBramel::Init()
+{
+    SetConnected(false);
+    Locked locked(*this);
+    return InitLocked();
+}
+
+bool TOrtaBramel::InitLocked()
+{
+    try {
+        if (!GetOrtanisArchive()) {
+            auto* archive = new TOrtanisArchive(this);
+            SetOrtanisArchive(archive);
+            archive->Notifier()->SetEnabled(true);
+            archive->SetBackupOnSaving(true);
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TOrtaBramel::Start()
+{
+    SetConnected(false);
+    Locked locked(*this);
+    try {
+        if (!InitLocked() || !GetOrtanisArchive()) return Connected();
+        const bool read = GetSettingLocked();
+        LogText("START");
+        // Without its settings there is no archive to serve: an empty name would serve an empty
+        // archive that nothing ever saves.
+        if (!read || GetOrtanisArchive()->GetArchive().IsEmpty()) {
+            LogText(clsString("#error\tno archive in the section ") + ToClsString(iniSection_) + " of " + settingsFile_);
+            return Connected();
+        }
+        if (swapTimer_ != 0 && swapFile_.isEmpty()) {
+            // Parking the archive needs a place to park it.
+            LogText("#error\tswap timer without a swap file");
+            return Connected();
+        }
+        TOrtanisArchive* archive = GetOrtanisArchive();
+        archive->SetConnected(false);
+        archive->SetConnected(true);
+        if (archive->GetConnected()) {
+            LogText(clsString("socket\t") + ToClsString(Host()) + ":" + Decimal(Port()));
+            LogText(clsString("archive\t<---\tloaded\t") + archive->GetArchive());
+            LogText(clsString("timers\tswap=") + Decimal(swapTimer_) + "\tbackup=" + Decimal(backupTimer_) +
+                    " seconds");
+        }
+    } catch (const Exception& error) {
+        LogText(clsString("#error\t") + ToClsString(error.Message()));
+    } catch (const std::exception& error) {
+        LogText(clsString("#error\t") + error.what());
+    } catch (...) {
+        LogText("#error\t");
+    }
+    return Connected();
+}
+
+void TOrtaBramel::Stop()
+{
+    LogText("STOP");
+    if (!GetOrtanisArchive() || !Connected()) return;
+    try {
+        SetConnected(false);
+        Locked locked(*this);
+        Save();
+        if (TOrtanisArchive* archive = GetOrtanisArchive()) archive->SetConnected(false);
+    } catch (...) {
+    }
+}
+
+void TOrtaBramel::Tick()
+{
+    Locked locked(*this);
+    if (!Connected()) return;
+    try {
+        ++tickCount_;
+        if (backupTimer_ != 0 && tickCount_ % backupTimer_ == 0) Backup();
+        if (swapTimer_ != 0 && tickCount_ % swapTimer_ == 0) SwapCheck();
+    } catch (...) {
+        CountError();
+    }
+}
+
+void TOrtaBramel::SwapCheck()
+{
+    TOrtanisArchive* archive = GetOrtanisArchive();
+    if (!archive) return;
+    if (GetSwapOk()) {
+        if (!archive->GetConnected() && Exists(ToClsString(swapFile_))) SwapIn(archive->GetArchive());
+    } else if (archive->GetConnected()) {
+        SwapOut();
+    }
+}
+
+void TOrtaBramel::SwapOut()
+{
+    TOrtanisArchive* archive = GetOrtanisArchive();
+    const clsString swap = ToClsString(swapFile_);
+    LogText(clsString("swap\t--->\t") + swap);
+    // Unloading before the copy is there would lose the archive: it keeps serving instead.
+    if (archive->CopyToQls(swap, false) != 1 || !Written(swap)) {
+        LogText(clsString("#error\tswap copy failed\t") + swap);
+        CountError();
+        return;
+    }
+    NotifyClients(kNoticeConnectionLost, kConnectionLost);
+    archive->SetConnected(false);
+}
+
+void TOrtaBramel::SwapIn(const clsString& archiveFile)
+{
+    const clsString swap = ToClsString(swapFile_);
+    LogText(clsString("swap\t<---\t") + swap);
+    // Whatever file was put back at the archive's place is kept under another name.
+    clsString aside;
+    for (int n = 1; aside.IsEmpty() || Exists(aside); ++n) aside = archiveFile + "." + Decimal(n) + ".old";
+    if (!Rename(archiveFile, aside)) {
+        LogText(clsString("#error\tcan't move aside\t") + archiveFile);
+        CountError();
+        return;
+    }
+    if (!CopyFileVerified(swap, archiveFile, true, false, false)) {
+        // The found file goes back, so the next check finds the place as it was and tries again.
+        Remove(archiveFile);
+        Rename(aside, archiveFile);
+        LogText(clsString("#error\tswap copy failed\t") + swap);
+        CountError();
+        return;
+    }
+    Remove(swap);
+    GetOrtanisArchive()->SetConnected(true);
+    Backup();
+}
+
+bool TOrtaBramel::Backup()
+{
+    Locked locked(*this);
+    try {
+        // A parked archive is not copied: its engine holds nothing.
+        if (GetOrtanisArchive() && GetSwapOk() && GetOrtanisArchive()->GetConnected()) BackupLocked();
+    } catch (...) {
+    }
+    return true;
+}
+
+bool TOrtaBramel::BackupLocked()
+{
+    const clsString target = ToClsString(backupFile_);
+    if (target.IsEmpty()) return false;
+    LogText(clsString("backup\t--->\t") + target);
+    // The new copy is whole before any older one moves.
+    const clsString temporary = target + ".tmp";
+    Remove(temporary);
+    if (GetOrtanisArchive()->CopyToQls(temporary, false) != 1 || !Written(temporary)) {
+        Remove(temporary);
+        LogText(clsString("#error\tbackup failed\t") + target);
+        return false;
+    }
+    const int generations = backupGenerations_ < 1 ? 1 : backupGenerations_;
+    const auto generation = [&](int n) { return n == 0 ? target : target + "." + Decimal(n); };
+    Remove(generation(generations - 1));
+    for (int n = generations - 2; n >= 0; --n)
+        if (Exists(generation(n))) Rename(generation(n), generation(n + 1));
+    return Rename(temporary, target);
+}
+
+bool TOrtaBramel::Save()
+{
+    Locked locked(*this);
+    try {
+        TOrtanisArchive* archive = GetOrtanisArchive();
+        // A parked archive is not saved over whatever file is at its place.
+        if (archive && GetSwapOk() && archive->GetConnected()) {
+            LogText(clsString("save\t->\t") + archive->GetArchive());
+            archive->Save(false);
+        }
+    } catch (...) {
+    }
+    return true;
+}
+
+bool TOrtaBramel::GetSwapOk()
+{
+    try {
+        TOrtanisArchive* archive = GetOrtanisArchive();
+        return archive && (swapTimer_ == 0 || Exists(archive->GetArchive()));
+    } catch (...) {
+        return false;
+    }
+}
+
+// ---- settings ----
+
+bool TOrtaBramel::GetSetting()
+{
+    Locked locked(*this);
+    return GetSettingLocked();
+}
+
+bool TOrtaBramel::GetSettingLocked()
+{
+    try {
+        if (!GetOrtanisArchive() || !ReadSettingsFile()) return false;
+        const clsStrings* section = Section();
+        if (!section) return false;
+        ApplySettings(*section);
+        LogText(clsString("settings\t<---\t") + settingsFile_);
+        struct stat status {};
+        // The file names the archive's key: nobody else should read it.
+        if (::stat(settingsFile_.c_str(), &status) == 0 && (status.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+            LogText(clsString("#warning\tsettings file readable by others\t") + settingsFile_);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TOrtaBramel::ReadSettingsFile()
+{
+    clsStrings lines;
+    if (!lines.LoadFromFile(settingsFile_)) return false;
+    // Each read starts afresh: a section removed from the file is gone.
+    sections_.Clear(true);
+    clsStrings* current = nullptr;
+    for (int i = 0; i < lines.Count(); ++i) {
+        const clsString line = lines.ValueAt(i);
+        if (line.IsEmpty()) continue;
+        if (line.c_str()[0] == ':') {
+            const clsString name = line.Mid(1);
+            current = new clsStrings();
+            sections_.AddKeyValue(&name, current);
+            continue;
+        }
+        // A setting before the first section has nowhere to go.
+        if (!current) continue;
+        const std::string text = Key(line);
+        const size_t equals = text.find('=');
+        const std::string key = text.substr(0, equals);
+        std::string value;
+        if (equals != std::string::npos) value = text.substr(equals + 1, text.find('=', equals + 1) - equals - 1);
+        current->Put(clsString(key.c_str()), clsString(value.c_str()), false, true);
+    }
+    return true;
+}
+
+const clsStrings* TOrtaBramel::Section() const
+{
+    const clsString wanted = ToClsString(iniSection_);
+    for (int i = 0; i < sections_.Count(); ++i) {
+        const clsString name = sections_.KeyAt(i);
+        if (name.Length() == wanted.Length() && name.CompareNoCase(wanted) == 0) return sections_.GetValue(i);
+    }
+    return nullptr;
+}
+
+void TOrtaBramel::ApplySettings(const clsStrings& section)
+{
+    TOrtanisArchive* archive = GetOrtanisArchive();
+    SetHost(ToAnsiString(Text(section, "IP")));
+    SetPort(Number(section, "Port", kDefaultPort));
+    archive->SetArchive(Text(section, "Archive"));
+    archive->SetKey(Number(section, "Code", ortanis::clsArchivio::kDefaultKey));
+    backupTimer_ = Number(section, "BackupTimer", 0);
+    backupFile_ = ToAnsiString(Text(section, "BackupFile"));
+    swapTimer_ = Number(section, "SwapTimer", 0);
+    SetSwapFile(ToAnsiString(Text(section, "SwapFile")));
+    SetLogFile(ToAnsiString(Text(section, "LogFile")));
+    backupGenerations_ = Number(section, "BackupGenerations", kDefaultBackupGenerations);
+    SetAllowOdbc(Number(section, "AllowODBC", 0) != 0);
+}
+
+void TOrtaBramel::SaveSetting()
+{
+    Locked locked(*this);
+    TOrtanisArchive* archive = GetOrtanisArchive();
+    if (!archive) return;
+    try {
+        const clsString key = clsString(kRegistryKey) + ToClsString(iniSection_);
+        // The archive's key stays out of the registry.
+        WriteRegistryString(key, "Archive", archive->GetArchive());
+        WriteRegistryString(key, "IP", ToClsString(Host()));
+        WriteRegistryString(key, "Port", Decimal(Port()));
+        WriteRegistryString(key, "BackupFile", ToClsString(backupFile_));
+        WriteRegistryString(key, "BackupTimer", Decimal(backupTimer_));
+        WriteRegistryString(key, "SwapFile", ToClsString(swapFile_));
+        WriteRegistryString(key, "LogFile", ToClsString(GetLogFile()));
+        WriteRegistryString(key, "SwapTimer", Decimal(swapTimer_));
+    } catch (...) {
+    }
+}

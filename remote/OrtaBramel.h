@@ -1,0 +1,85 @@
+// TOrtaBramel: a ready-made archive server. It hosts its own archive component, reads its
+// settings from a text file, logs what it does and keeps the archive safe on ticks of its host:
+// a backup every BackupTimer ticks, and every SwapTimer ticks a check that parks the archive in
+// the swap file when its file has gone and brings it back once the file's place is there again.
+//
+// Settings file: lines cut at LF (CR LF counts as one end), empty lines skipped; ":" opens a
+// section named by the rest of the line; any other line is key=value (the value ends at the
+// next "="), nothing trimmed, names compared ignoring case, the first of a name counts.
+//
+// Its host calls Start, then SetConnected(true), Tick about once a second and PopNewClients,
+// and Stop at the end. Every operation runs under the component's lock, so none overlaps a
+// request; disconnecting happens outside it, so that a request waiting for the lock can finish
+// and its connection close in bounded time.
+#pragma once
+
+#include "OrtanisServer.h"
+#include "clsCollection.h"
+#include "clsStrings.h"
+
+class TOrtaBramel : public TOrtanisServer {
+public:
+    static constexpr int kDefaultPort = 8000;
+    static constexpr int kDefaultBackupGenerations = 5;
+    static constexpr const char* kSettingsFileName = "bramel.ini";
+    static constexpr const char* kRegistryKey = "Software\\Quil\\Bramel\\Server\\";
+    static constexpr const char* kConnectionLost = "Connection lost! Please, close this program and retry.";
+    // The kind of the notice sent to the clients when the archive is parked.
+    static constexpr int kNoticeConnectionLost = 1;
+
+    explicit TOrtaBramel(TComponent* owner);
+    ~TOrtaBramel() override;
+    MIBO_CLASS_NAME(TOrtaBramel, TOrtanisServer)
+
+    virtual void Tick();
+
+    bool Init();
+    bool Start();
+    void Stop();
+    bool Backup();
+    bool Save();
+    bool GetSetting();
+    void SaveSetting();
+    bool GetSwapOk();
+
+    const AnsiString& GetIniSection() const { return iniSection_; }
+    void SetIniSection(const AnsiString& section) { iniSection_ = section; }
+    const AnsiString& GetBackupFile() const { return backupFile_; }
+    void SetBackupFile(const AnsiString& file) { backupFile_ = file; }
+    int GetBackupTimer() const { return backupTimer_; }
+    void SetBackupTimer(int ticks) { backupTimer_ = ticks; }
+    int GetSwapTimer() const { return swapTimer_; }
+    void SetSwapTimer(int ticks) { swapTimer_ = ticks; }
+    AnsiString GetSwapFile() const { return swapFile_; }
+    void SetSwapFile(const AnsiString& file);
+    // How many backups are kept: BackupFile, then BackupFile.1 ... the oldest.
+    int GetBackupGenerations() const { return backupGenerations_; }
+    void SetBackupGenerations(int count) { backupGenerations_ = count; }
+    // The settings file; by default "bramel.ini" beside the program.
+    const quilbase::clsString& GetSettingsFile() const { return settingsFile_; }
+    void SetSettingsFile(const quilbase::clsString& file) { settingsFile_ = file; }
+    int TickCount() const { return tickCount_; }
+
+private:
+    bool InitLocked();
+    bool GetSettingLocked();
+    bool ReadSettingsFile();
+    // The settings of the section named IniSection, null when there is none.
+    const quilbase::clsStrings* Section() const;
+    void ApplySettings(const quilbase::clsStrings& section);
+    bool BackupLocked();
+    void SwapCheck();
+    void SwapIn(const quilbase::clsString& archiveFile);
+    void SwapOut();
+    void LogText(const quilbase::clsString& text) { Log(ToAnsiString(text)); }
+
+    AnsiString iniSection_;
+    AnsiString backupFile_;
+    int backupTimer_ = 0;
+    int swapTimer_ = 0;
+    int tickCount_ = 0;
+    AnsiString swapFile_;
+    quilbase::clsCollection<quilbase::clsStrings, quilbase::clsString> sections_{true};
+    int backupGenerations_ = kDefaultBackupGenerations;
+    quilbase::clsString settingsFile_;
+};

@@ -1,0 +1,376 @@
+#include "OrtanisServer.h"
+
+#include "OrtanisCommands.h"
+#include "clsOrtanisServer.h"
+
+#include <cctype>
+#include <filesystem>
+#include <string_view>
+
+using qsockets::clsTcpPacket;
+using quilbase::clsString;
+namespace oc = ortaniscommands;
+
+namespace {
+
+constexpr int CodeNamed(std::string_view name) { return oc::CodeOf(oc::PositionOf(name)); }
+
+constexpr int kLoginCode = CodeNamed("Login");
+constexpr int kLinkOdbcCode = CodeNamed("LinkODBC");
+constexpr int kCreateTablesCode = CodeNamed("CreateTables");
+constexpr int kRemoveUserCode = CodeNamed("RemoveUser");
+constexpr int kRemovePeerUserCode = CodeNamed("RemovePeerUser");
+constexpr int kSetBlobCode = CodeNamed("SetBlob");
+constexpr int kSqlQueryCode = CodeNamed("SqlQuery");
+constexpr int kSqlCloseCode = CodeNamed("SqlClose");
+static_assert(kLoginCode == 25);
+
+// The file names a peer sends: code and argument index.
+struct FileArgument {
+    int code;
+    int index;
+};
+constexpr FileArgument kFileArguments[] = {
+    {CodeNamed("ExportArchive"), 0},
+    {CodeNamed("SqlMergeFromTxt"), 1},
+    {CodeNamed("SqlSaveToTxt"), 1},
+};
+
+// Items of CreateTables come seven to a table; the seventh names an ODBC link ("+" only asks
+// for an auto-increment counter).
+constexpr int kCreateTablesStride = 7;
+constexpr size_t kMaxTrackedAddresses = 4096;
+
+std::string Key(const clsString& text) { return std::string(text.c_str(), static_cast<size_t>(text.Length())); }
+
+// The peer's address without its port.
+std::string AddressOf(const clsString& peer)
+{
+    const std::string text = Key(peer);
+    return text.substr(0, text.rfind(':'));
+}
+
+// SQL words and table names are ASCII: no locale takes part.
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string Upper(const clsString& text)
+{
+    std::string upper = Key(text);
+    for (char& c : upper) c = AsciiUpper(c);
+    return upper;
+}
+
+bool NamesOdbcTable(const clsString& text) { return Upper(text).find("ZSYSODBC") != std::string::npos; }
+
+bool IsSelect(const clsString& sql)
+{
+    const std::string text = Upper(sql);
+    const size_t start = text.find_first_not_of(" \t\r\n");
+    return start != std::string::npos && text.compare(start, 6, "SELECT") == 0 && text.size() > start + 6 &&
+           std::isspace(static_cast<unsigned char>(text[start + 6]));
+}
+
+// The operations on a cursor that change no row of its table.
+bool ReadsOnly(int code)
+{
+    const std::string_view name = oc::kNames[static_cast<size_t>(oc::PositionOfCode(code))];
+    if (name.starts_with("SqlGet") || name.starts_with("SqlFindRowBy")) return true;
+    for (std::string_view reader : {"SqlBof", "SqlEof", "SqlFirst", "SqlLast", "SqlNext", "SqlPrevious", "SqlClose",
+                                    "SqlReload", "SqlSetCurrentRow", "SqlIsArray"})
+        if (name == reader) return true;
+    return false;
+}
+
+bool TakesCursor(int code) { return oc::kNames[static_cast<size_t>(oc::PositionOfCode(code))].starts_with("Sql"); }
+
+// A thread-local flag, so that nested connects on the thread that drives the components are
+// stopped without one thread's connect silently blocking another's.
+thread_local bool setConnectedRunning = false;
+
+} // namespace
+
+// What a peer may reach: files only inside the data folder, no ODBC unless allowed.
+class TOrtanisServer::PeerRules : public oc::RequestRules {
+public:
+    explicit PeerRules(TOrtanisServer& server) : server_(server) {}
+
+    void Check(int code, int index, int& value) override
+    {
+        // A cursor on the ODBC definitions is only read.
+        if (index != 0 || !server_.odbcCursors_.contains(value) || !TakesCursor(code)) return;
+        if (!ReadsOnly(code)) Refuse();
+        if (code == kSqlCloseCode) server_.odbcCursors_.erase(value);
+    }
+    void Check(int code, int index, clsString& value) override
+    {
+        if (!server_.allowOdbc_ && NamesOdbcTable(value)) {
+            if (code != kSqlQueryCode || index != 0 || !IsSelect(value)) Refuse();
+            opensOdbcCursor = true;
+        }
+        for (const FileArgument& file : kFileArguments) {
+            if (file.code != code || file.index != index) continue;
+            value = server_.InDataFolder(value);
+            if (value.IsEmpty()) Refuse();
+        }
+        // A blob's file name is stored, not opened, but it must not point anywhere either.
+        if (code == kSetBlobCode && index == 2 && !value.IsEmpty() && server_.InDataFolder(value).IsEmpty()) Refuse();
+    }
+    void Check(int code, int /*index*/, quilbase::clsStrings& value) override
+    {
+        if (code != kCreateTablesCode || server_.allowOdbc_) return;
+        for (int i = kCreateTablesStride - 1; i < value.Count(); i += kCreateTablesStride) {
+            const clsString link = value.ValueAt(i);
+            if (!link.IsEmpty() && link.Compare("+", quilbase::scExact) == 0) Refuse();
+        }
+    }
+    void Check(int /*code*/, int /*index*/, ortanis::clsTableInfo& value) override
+    {
+        if (!server_.allowOdbc_ && !value.OdbcLink.IsEmpty()) Refuse();
+    }
+
+    bool opensOdbcCursor = false;
+
+private:
+    [[noreturn]] static void Refuse() { throw oc::RequestError{oc::reRefused}; }
+
+    TOrtanisServer& server_;
+};
+
+TOrtanisServer::TOrtanisServer(TComponent* owner) : TQuilTcpServer(owner) {}
+
+TOrtanisServer::~TOrtanisServer()
+{
+    Destroying();
+    // The base destructors can only reach their own SetConnected; and no connection thread may
+    // still call into this object once its destruction goes on.
+    TOrtanisServer::SetConnected(false);
+    CloseSocketServer();
+    SetOrtanisArchive(nullptr);
+}
+
+void TOrtanisServer::SetOrtanisArchive(TOrtanisArchive* archive)
+{
+    if (archive == archive_) return;
+    if (archive_) archive_->RemoveFreeNotification(this);
+    archive_ = archive;
+    // Told when the archive goes, so the reference never dangles.
+    if (archive_) archive_->FreeNotification(this);
+}
+
+void TOrtanisServer::Notification(TComponent* component, TOperation operation)
+{
+    TQuilTcpServer::Notification(component, operation);
+    if (operation == opRemove && component == archive_) {
+        Lock();
+        archive_ = nullptr;
+        UnLock();
+    }
+}
+
+bool TOrtanisServer::CreateSocketServer()
+{
+    try {
+        SetSocketServer(new clsOrtanisServer(this));
+        return true;
+    } catch (...) {
+        CloseSocketServer();
+        return false;
+    }
+}
+
+void TOrtanisServer::SetConnected(bool value)
+{
+    if (setConnectedRunning) return;
+    setConnectedRunning = true;
+    try {
+        if (value) {
+            CreateSocketServer();
+        } else {
+            Disconnect("*");
+            running_ = false;
+        }
+        TQuilTcpBase::SetConnected(value);
+        if (value && serverThread_) serverThread_->Resume();
+        if (value && Connected()) Log(AnsiString("listening\t") + ToAnsiString(Socket()->AddressText()));
+    } catch (...) {
+        // the outcome is in Connected
+    }
+    running_ = value;
+    setConnectedRunning = false;
+}
+
+bool TOrtanisServer::Disconnect(const clsString& peer)
+{
+    Lock();
+    try {
+        if (archive_) archive_->RemovePeerUser(peer);
+    } catch (...) {
+    }
+    UnLock();
+    return TQuilTcpServer::Disconnect(peer);
+}
+
+int TOrtanisServer::VirtualFunction(quilbase::clsIntegers& /*ints*/, quilbase::clsStrings& /*strings*/)
+{
+    return 0;
+}
+
+clsString TOrtanisServer::DataFolder() const
+{
+    if (!dataFolder_.IsEmpty()) return dataFolder_;
+    if (!archive_ || archive_->GetArchive().IsEmpty()) return {};
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::absolute(archive_->GetArchive().c_str(), error);
+    return error ? clsString() : clsString(file.parent_path().string().c_str());
+}
+
+clsString TOrtanisServer::InDataFolder(const clsString& name) const
+{
+    const clsString folder = DataFolder();
+    if (folder.IsEmpty() || name.IsEmpty()) return {};
+    std::string path = Key(name);
+    for (char& c : path) c = c == '\\' ? '/' : c;
+    // Absolute, a drive, or a step up: outside the folder.
+    if (path.front() == '/' || path.find(':') != std::string::npos || path.find('\0') != std::string::npos) return {};
+    for (size_t from = 0; from <= path.size();) {
+        size_t slash = path.find('/', from);
+        if (slash == std::string::npos) slash = path.size();
+        if (path.compare(from, slash - from, "..") == 0 && slash - from == 2) return {};
+        from = slash + 1;
+    }
+    return folder + "/" + clsString(path.c_str());
+}
+
+bool TOrtanisServer::EvaluatePacket(clsTcpPacket* packet)
+{
+    if (!running_ || !packet) return false;
+    CountRead(packet->Length());
+    int error = oc::reNone;
+    try {
+        // A packet handed over by the socket layer already stands past its header.
+        if (packet->ReadPosition() == 0) {
+            packet->UnPack_int();
+            quilbase::clsDateTime stamp;
+            packet->UnPack_datetime(stamp);
+        }
+        int code = 0;
+        oc::Guarded(oc::reMalformed, [&] { packet->UnPack_int(code); });
+        error = Dispatch(code, *packet);
+    } catch (const oc::RequestError& failure) {
+        CountError();
+        error = failure.code;
+    } catch (quilbase::clsThrowString* thrown) {
+        delete thrown;
+        CountError();
+        error = oc::reMalformed;
+    } catch (...) {
+        CountError();
+        error = oc::reMalformed;
+    }
+    if (error != oc::reNone) {
+        packet->Reset();
+        packet->Pack_int(error);
+    }
+    CountWrite(packet->Length());
+    return true;
+}
+
+int TOrtanisServer::Dispatch(int code, clsTcpPacket& packet)
+{
+    // Codes without an operation and the local-only ones are no fault of the connection.
+    if (static_cast<unsigned>(code) > static_cast<unsigned>(oc::kLastCode) || code < oc::kExtensionCode ||
+        oc::IsLocalOnly(code))
+        return oc::reMalformed;
+    if (code != kLoginCode && !packet.LoggedIn()) {
+        CountError();
+        return oc::reNotLoggedIn;
+    }
+    if (code == oc::kExtensionCode) {
+        quilbase::clsIntegers ints;
+        quilbase::clsStrings strings;
+        oc::Guarded(oc::reMalformed, [&] {
+            packet.UnPack_integers(ints);
+            packet.UnPack_strings(strings);
+        });
+        packet.Reset();
+        const int result = VirtualFunction(ints, strings);
+        packet.Pack_int(0);
+        packet.Pack_int(result);
+        packet.Pack_integers(ints);
+        packet.Pack_strings(strings);
+        return oc::reNone;
+    }
+    if (!archive_) throw oc::RequestError{oc::reFailed};
+    if (code == kLoginCode) return EvaluateLogin(packet);
+    if (code == kRemoveUserCode || code == kRemovePeerUserCode) return EvaluateRemoval(code, packet);
+    if (code == kLinkOdbcCode && !allowOdbc_) throw oc::RequestError{oc::reRefused};
+    archive_->SetUserId(packet.UserId());
+    PeerRules rules(*this);
+    if (!oc::EvaluateRequest(*archive_, code, packet, &rules)) return oc::reMalformed;
+    if (rules.opensOdbcCursor) {
+        packet.Rewind();
+        packet.UnPack_int();
+        const int handle = packet.UnPack_int();
+        if (handle >= 0) odbcCursors_.insert(handle);
+    }
+    return oc::reNone;
+}
+
+int TOrtanisServer::EvaluateLogin(clsTcpPacket& packet)
+{
+    clsString peer, user, password;
+    oc::Guarded(oc::reMalformed, [&] {
+        packet.UnPack_string(peer);
+        packet.UnPack_string(user);
+        packet.UnPack_string(password);
+    });
+    // The name the client gives is its own affair: the session goes by the connection's peer.
+    peer = packet.Peer();
+    const auto now = std::chrono::steady_clock::now();
+    // Addresses that only ever failed once in a while must not pile up.
+    if (failedLogins_.size() > kMaxTrackedAddresses) std::erase_if(failedLogins_, [&](const auto& entry) {
+            return entry.second.until <= now;
+        });
+    FailedLogins& failed = failedLogins_[AddressOf(peer)];
+    if (failed.until > now) {
+        password.SecureClear();
+        Log(ToAnsiString(clsString("login refused (waiting)\t") + peer + "\t" + user));
+        throw oc::RequestError{oc::reRefused};
+    }
+    const int id = oc::Guarded(oc::reFailed, [&] { return archive_->Login(peer, user, password); });
+    password.SecureClear();
+    if (id >= 0) {
+        failedLogins_.erase(AddressOf(peer));
+        packet.SetUserId(id);
+        packet.SetLoggedIn(true);
+    } else {
+        Log(ToAnsiString(clsString("login refused\t") + peer + "\t" + user));
+        if (++failed.count >= kMaxFailedLogins) {
+            failed.count = 0;
+            failed.until = now + loginPause_;
+        }
+    }
+    packet.Reset();
+    packet.Pack_int(0);
+    packet.Pack_int(id);
+    return oc::reNone;
+}
+
+int TOrtanisServer::EvaluateRemoval(int code, clsTcpPacket& packet)
+{
+    // A peer ends only its own session, whatever it names.
+    if (code == kRemoveUserCode) {
+        int user = -1;
+        oc::Guarded(oc::reMalformed, [&] { packet.UnPack_int(user); });
+        if (user != packet.UserId()) throw oc::RequestError{oc::reRefused};
+    } else {
+        clsString named;
+        oc::Guarded(oc::reMalformed, [&] { packet.UnPack_string(named); });
+    }
+    const bool removed = oc::Guarded(oc::reFailed, [&] { return archive_->RemovePeerUser(packet.Peer()); });
+    if (removed) packet.SetLoggedIn(false);
+    packet.Reset();
+    packet.Pack_int(0);
+    packet.Pack_bool(removed);
+    return oc::reNone;
+}

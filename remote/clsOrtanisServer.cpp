@@ -1,0 +1,74 @@
+#include "clsOrtanisServer.h"
+
+#include "OrtanisServer.h"
+
+using qsockets::clsSocket;
+using qsockets::clsSocketClient;
+using qsockets::clsTcpPacket;
+using quilbase::clsString;
+
+namespace {
+
+// A connection read only by its client thread; its own thread stays idle.
+class clsOrtanisConnection : public clsSocketClient {
+public:
+    clsOrtanisConnection(clsSocket* parent, int handle) : clsSocketClient(parent, handle, true) {}
+    // Its own thread calls its virtual operations: it ends before this part of it goes.
+    ~clsOrtanisConnection() override
+    {
+        Stop(true);
+        Join();
+    }
+
+    bool ReceiveAndEvaluate(clsTcpPacket* packet) override
+    {
+        if (!packet) return false;
+        packet->SetPeer(PeerText());
+        const bool reply = clsSocketClient::ReceiveAndEvaluate(packet);
+        SetLoggedIn(packet->LoggedIn());
+        return reply;
+    }
+};
+
+} // namespace
+
+clsOrtanisServer::clsOrtanisServer(TOrtanisServer* server) : clsSocketServer("127.0.0.1:8080", -1), server_(server) {}
+
+clsOrtanisServer::~clsOrtanisServer() = default;
+
+bool clsOrtanisServer::EvaluatePacket(clsTcpPacket* packet)
+{
+    if (!server_ || !packet) return false;
+    server_->Lock();
+    bool reply = false;
+    try {
+        reply = server_->EvaluatePacket(packet);
+    } catch (...) {
+        reply = false;
+    }
+    server_->UnLock();
+    return reply;
+}
+
+void clsOrtanisServer::RemoveClient(const clsString& peer)
+{
+    if (!server_) return;
+    server_->Lock();
+    try {
+        server_->Disconnect(peer);
+        clsSocketServer::RemoveClient(peer);
+    } catch (...) {
+    }
+    server_->UnLock();
+}
+
+clsSocketClient* clsOrtanisServer::CreateClient(int handle)
+{
+    return new clsOrtanisConnection(this, handle);
+}
+
+bool clsOrtanisServer::OnClientClosed(clsSocket* client)
+{
+    if (client) RemoveClient(client->PeerText());
+    return true;
+}

@@ -1,0 +1,93 @@
+// bramel: the archive server program. It hosts one TOrtaBramel: reads the settings file, loads
+// the archive, listens, ticks the backup and swap timers about once a second and purges closed
+// connections; SIGTERM or SIGINT stop it cleanly, saving the archive.
+#include "OrtaBramel.h"
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr const char* kDefaultSection = "MAIN";
+
+void Usage(FILE* out)
+{
+    std::fprintf(out,
+                 "usage: bramel [--config FILE] [--section NAME]\n"
+                 "Serves the archive named in the settings file to remote clients.\n"
+                 "  --config FILE   the settings file (default: bramel.ini beside the program)\n"
+                 "  --section NAME  the section of the settings file to use (default: %s)\n"
+                 "SIGTERM or SIGINT stop the server and save the archive.\n",
+                 kDefaultSection);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string config;
+    std::string section = kDefaultSection;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if ((argument == "--config" || argument == "--section") && i + 1 < argc) {
+            (argument == "--config" ? config : section) = argv[++i];
+        } else if (argument == "--help" || argument == "-h") {
+            Usage(stdout);
+            return 0;
+        } else {
+            Usage(stderr);
+            return 2;
+        }
+    }
+
+    // Blocked before any thread starts, so every thread inherits the mask and the signals are
+    // taken only by the wait below.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    TOrtaBramel server(nullptr);
+    if (!config.empty()) server.SetSettingsFile(config.c_str());
+    server.SetIniSection(AnsiString::fromStdString(section));
+    server.Start();
+    TOrtanisArchive* archive = server.GetOrtanisArchive();
+    if (!archive || !archive->GetConnected()) {
+        std::fprintf(stderr, "bramel: no archive loaded from the section %s of %s\n", section.c_str(),
+                     server.GetSettingsFile().c_str());
+        return 1;
+    }
+    server.SetConnected(true);
+    if (!server.Connected()) {
+        std::fprintf(stderr, "bramel: can't listen on %s:%d\n", server.Host().toStdString().c_str(), server.Port());
+        archive->SetConnected(false);
+        return 1;
+    }
+    std::printf("bramel: serving %s on %s\n", archive->GetArchive().c_str(), server.Socket()->AddressText().c_str());
+    std::fflush(stdout);
+
+    using Clock = std::chrono::steady_clock;
+    auto nextTick = Clock::now() + std::chrono::seconds(1);
+    for (;;) {
+        const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(nextTick - Clock::now());
+        timespec timeout{};
+        if (wait.count() > 0) {
+            timeout.tv_sec = static_cast<time_t>(wait.count() / 1000000000);
+            timeout.tv_nsec = static_cast<long>(wait.count() % 1000000000);
+        }
+        const int signal = sigtimedwait(&stopSignals, nullptr, &timeout);
+        if (signal == SIGTERM || signal == SIGINT) break;
+        if (Clock::now() < nextTick) continue;
+        nextTick += std::chrono::seconds(1);
+        server.Tick();
+        server.PopNewClients();
+    }
+    server.Stop();
+    std::printf("bramel: stopped\n");
+    return 0;
+}

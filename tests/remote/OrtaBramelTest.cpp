@@ -1,0 +1,300 @@
+// The archive server component: its settings file, the registry copy of its settings, the log
+// lines of start and stop, and the backup and swap timers.
+#include "OrtaBramel.h"
+#include "ServerSupport.h"
+#include "Utilitiescomuni.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+using namespace servertest;
+namespace fs = std::filesystem;
+
+namespace {
+
+int CountOf(const std::string& text, const std::string& piece)
+{
+    int count = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
+    return count;
+}
+
+class Bramel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TOrtanisArchive archive(nullptr);
+        Fill(archive, ArchiveFile());
+        ASSERT_TRUE(archive.Save(false));
+    }
+    void TearDown() override
+    {
+        if (server) server->SetConnected(false);
+    }
+
+    clsString ArchiveFile() const { return dir.File("servito.qls"); }
+    clsString LogFile() const { return dir.File("bramel.log"); }
+    std::string Log() const { return ReadAll(LogFile()); }
+    // A new server component on a settings file of these lines (its section "MAIN").
+    void Settings(const std::string& lines, mode_t mode = 0600)
+    {
+        const clsString file = dir.File("bramel.ini");
+        {
+            std::ofstream out(file.c_str(), std::ios::binary | std::ios::trunc);
+            out << lines;
+        }
+        ::chmod(file.c_str(), mode);
+        server = std::make_unique<TOrtaBramel>(nullptr);
+        server->SetSettingsFile(file);
+        server->SetIniSection("MAIN");
+    }
+    // Settings that serve the test archive, with more lines.
+    void Serving(const std::string& more = "")
+    {
+        Settings(":MAIN\nIP=127.0.0.1\nPort=0\nArchive=" + S(ArchiveFile()) + "\nLogFile=" + S(LogFile()) + "\n" +
+                 more);
+    }
+    void StartAndConnect()
+    {
+        server->Start();
+        ASSERT_TRUE(Archive().GetConnected());
+        server->SetConnected(true);
+        ASSERT_TRUE(server->Connected());
+    }
+    TOrtanisArchive& Archive() { return *server->GetOrtanisArchive(); }
+    int Rows()
+    {
+        server->Lock();
+        const int rows = Archive().SqlExecuteCount("select * from T");
+        server->UnLock();
+        return rows;
+    }
+
+    TempDir dir;
+    ScratchCredentials credentials{dir.path};
+    std::unique_ptr<TOrtaBramel> server;
+};
+
+} // namespace
+
+TEST_F(Bramel, SettingsFileLinesAreTakenAsTheyStand)
+{
+    struct Case {
+        const char* lines;
+        bool read;
+        int port;
+        const char* archive;
+        int32_t key;
+    };
+    const int32_t builtIn = ortanis::clsArchivio::kDefaultKey;
+    const Case cases[] = {
+        {":Main\nPORT=9000\nArchive=a.qls\n", true, 9000, "a.qls", builtIn},
+        {":MAIN\nPort = 9000\n", true, 8000, "", builtIn},
+        {":MAIN\nPort=\n", true, 8000, "", builtIn},
+        {":MAIN\nPort=abc\n", true, 0, "", builtIn},
+        {":MAIN\nPort= -12x\n", true, -12, "", builtIn},
+        {":MAIN\nArchive=y=z\n", true, 8000, "y", builtIn},
+        {":MAIN\r\nCode=12345\r\n\r\nPort=9001\r\n", true, 9001, "", 12345},
+        {"Port=7000\n:MAIN\nIP=10.0.0.1\n", true, 8000, "", builtIn},
+        {":MAIN\nPort=9000\nPort=9500\n:main\nPort=9900\n", true, 9000, "", builtIn},
+        {":MAIN\n;Port=1\nPort=9002\n", true, 9002, "", builtIn},
+        {":MAINS\nPort=9000\n", false, 1234, "prima.qls", 77},
+        {":ALTRO\nPort=9000\n", false, 1234, "prima.qls", 77},
+    };
+    for (const Case& c : cases) {
+        Settings(c.lines);
+        ASSERT_TRUE(server->Init());
+        server->SetPort(1234);
+        Archive().SetArchive("prima.qls");
+        Archive().SetKey(77);
+        EXPECT_EQ(server->GetSetting(), c.read) << c.lines;
+        EXPECT_EQ(server->Port(), c.port) << c.lines;
+        EXPECT_EQ(S(Archive().GetArchive()), c.archive) << c.lines;
+        EXPECT_EQ(Archive().GetKey(), c.key) << c.lines;
+    }
+    Settings(":MAIN\n");
+    EXPECT_FALSE(server->GetSetting()) << "no archive component yet";
+}
+
+TEST_F(Bramel, SaveSettingWritesEverythingButTheKey)
+{
+    Settings(":MAIN\nPort=9000\nArchive=a.qls\nCode=987654321\nBackupTimer=60\nSwapFile=s.qls\n");
+    ASSERT_TRUE(server->Init());
+    ASSERT_TRUE(server->GetSetting());
+    server->SaveSetting();
+    const clsString key = "Software\\Quil\\Bramel\\Server\\MAIN";
+    EXPECT_EQ(S(ReadRegistryString(key, "Port", "")), "9000");
+    EXPECT_EQ(S(ReadRegistryString(key, "Archive", "")), "a.qls");
+    EXPECT_EQ(S(ReadRegistryString(key, "BackupTimer", "")), "60");
+    EXPECT_EQ(S(ReadRegistryString(key, "SwapFile", "")), "s.qls");
+    EXPECT_EQ(S(ReadRegistryString(key, "Code", "none")), "none");
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path / "config"))
+        if (entry.is_regular_file()) {
+            EXPECT_EQ(ReadAll(entry.path().c_str()).find("987654321"), std::string::npos);
+        }
+    // Without a section name the values go under the key itself.
+    server->SetIniSection("");
+    server->SaveSetting();
+    EXPECT_EQ(S(ReadRegistryString("Software\\Quil\\Bramel\\Server\\", "Port", "")), "9000");
+}
+
+TEST_F(Bramel, StartLogsItsLinesNamesTheFileReadAndNeverTheKey)
+{
+    const std::string key = std::to_string(ortanis::clsArchivio::kDefaultKey);
+    for (const mode_t mode : {mode_t{0600}, mode_t{0644}}) {
+        fs::remove(fs::path(LogFile().c_str()));
+        Settings(":MAIN\nIP=127.0.0.1\nPort=9000\nArchive=" + S(ArchiveFile()) + "\nLogFile=" + S(LogFile()) +
+                     "\nCode=" + key + "\nSwapTimer=5\nSwapFile=" + S(dir.File("p.qls")) + "\nBackupTimer=60\n",
+                 mode);
+        EXPECT_FALSE(server->Start()) << "the host opens the server";
+        EXPECT_TRUE(Archive().GetConnected());
+        const std::string log = Log();
+        std::string lines;
+        std::istringstream in(log);
+        for (std::string line; std::getline(in, line);) lines += line.substr(line.find('\t') + 1) + "\n";
+        std::string expected = "settings\t<---\t" + S(server->GetSettingsFile()) + "\r\n";
+        if (mode == 0644) expected += "#warning\tsettings file readable by others\t" + S(server->GetSettingsFile()) + "\r\n";
+        expected += "START\r\nsocket\t127.0.0.1:9000\r\narchive\t<---\tloaded\t" + S(ArchiveFile()) +
+                    "\r\ntimers\tswap=5\tbackup=60 seconds\r\n";
+        EXPECT_EQ(lines, expected);
+        EXPECT_EQ(log.find(key), std::string::npos);
+    }
+}
+
+TEST_F(Bramel, StartRefusesASwapTimerWithoutASwapFileAndSettingsWithoutAnArchive)
+{
+    for (const std::string& lines : {":MAIN\nSwapTimer=5\nArchive=" + S(ArchiveFile()) + "\nLogFile=" + S(LogFile()) + "\n",
+                                    ":MAIN\nLogFile=" + S(LogFile()) + "\n"}) {
+        fs::remove(fs::path(LogFile().c_str()));
+        Settings(lines);
+        server->Start();
+        EXPECT_FALSE(Archive().GetConnected()) << lines;
+        EXPECT_NE(Log().find("\t#error\t"), std::string::npos) << lines;
+    }
+}
+
+TEST_F(Bramel, StopOfAConnectedServerSavesAndUnloads)
+{
+    Serving();
+    StartAndConnect();
+    server->Lock();
+    Archive().SqlExecute("insert into T(Nome,Gruppo) values('d',4)");
+    server->UnLock();
+    server->Stop();
+    EXPECT_FALSE(server->Connected());
+    EXPECT_FALSE(Archive().GetConnected());
+    const std::string log = Log();
+    EXPECT_NE(log.find("\tSTOP\r\n"), std::string::npos);
+    EXPECT_NE(log.find("\tsave\t->\t" + S(ArchiveFile()) + "\r\n"), std::string::npos);
+    TOrtanisArchive reopened(nullptr);
+    reopened.SetArchive(ArchiveFile());
+    reopened.SetConnected(true);
+    EXPECT_EQ(reopened.SqlExecuteCount("select * from T"), 4);
+    // Stopped again, it only says so.
+    server->Stop();
+    EXPECT_EQ(CountOf(Log(), "\tSTOP\r\n"), 2);
+    EXPECT_EQ(CountOf(Log(), "\tsave\t"), 1);
+}
+
+TEST_F(Bramel, BackupsComeEveryThirdTickAndKeepTheirGenerations)
+{
+    const clsString backup = dir.File("copia.qls");
+    Serving("BackupTimer=3\nBackupGenerations=2\nBackupFile=" + S(backup) + "\n");
+    StartAndConnect();
+    for (int tick = 0; tick < 9; ++tick) server->Tick();
+    EXPECT_EQ(CountOf(Log(), "\tbackup\t--->\t" + S(backup) + "\r\n"), 3);
+    EXPECT_TRUE(fs::exists(backup.c_str()));
+    EXPECT_TRUE(fs::exists((S(backup) + ".1").c_str()));
+    EXPECT_FALSE(fs::exists((S(backup) + ".2").c_str()));
+    EXPECT_FALSE(fs::exists((S(backup) + ".tmp").c_str()));
+    TOrtanisArchive copy(nullptr);
+    copy.SetArchive(backup);
+    copy.SetConnected(true);
+    EXPECT_EQ(copy.SqlExecuteCount("select * from T"), 3);
+    // Ticks while disconnected are not counted.
+    server->SetConnected(false);
+    server->Tick();
+    EXPECT_EQ(server->TickCount(), 9);
+}
+
+TEST_F(Bramel, AMissingArchiveFileIsParkedAndBroughtBackWhenItsPlaceReturns)
+{
+    const clsString swap = dir.File("parcheggio.qls");
+    const clsString backup = dir.File("copia.qls");
+    Serving("SwapTimer=2\nSwapFile=" + S(swap) + "\nBackupFile=" + S(backup) + "\n");
+    StartAndConnect();
+    Client client;
+    ASSERT_GE(client.LogIn(static_cast<int>(server->Socket()->AddressText().AfterLast(':').ToUInt64(0))), 0);
+
+    fs::remove(ArchiveFile().c_str());
+    server->Tick();
+    EXPECT_TRUE(Archive().GetConnected()) << "only every second tick checks";
+    server->Tick();
+    EXPECT_FALSE(Archive().GetConnected());
+    EXPECT_TRUE(fs::exists(swap.c_str()));
+    EXPECT_NE(Log().find("\tswap\t--->\t" + S(swap) + "\r\n"), std::string::npos);
+    qsockets::clsTcpPacket notice;
+    ASSERT_TRUE(client.tcp.GetPacket(&notice));
+    EXPECT_EQ(notice.UnPack_int(), TQuilTcpServer::kNoticeCode);
+    EXPECT_EQ(notice.UnPack_int(), 1);
+    clsString text;
+    notice.UnPack_string(text);
+    EXPECT_EQ(S(text), "Connection lost! Please, close this program and retry.");
+
+    // Something is put back at the archive's place: it is kept aside, and the parked archive
+    // goes in its place.
+    WriteAll(ArchiveFile(), "rimesso");
+    server->Tick();
+    server->Tick();
+    EXPECT_TRUE(Archive().GetConnected());
+    EXPECT_FALSE(fs::exists(swap.c_str()));
+    EXPECT_EQ(ReadAll(dir.File("servito.qls.1.old")), "rimesso");
+    EXPECT_EQ(Rows(), 3);
+    EXPECT_NE(Log().find("\tswap\t<---\t" + S(swap) + "\r\n"), std::string::npos);
+    EXPECT_TRUE(fs::exists(backup.c_str()));
+}
+
+TEST_F(Bramel, AFailedSwapOutCopyKeepsServing)
+{
+    WriteAll(dir.File("file"), "non una cartella");
+    const clsString swap = dir.File("file/parcheggio.qls");
+    Serving("SwapTimer=1\nSwapFile=" + S(swap) + "\n");
+    StartAndConnect();
+    fs::remove(ArchiveFile().c_str());
+    const int errors = server->ErrorCount();
+    server->Tick();
+    EXPECT_TRUE(Archive().GetConnected());
+    EXPECT_EQ(Rows(), 3);
+    EXPECT_EQ(server->ErrorCount(), errors + 1);
+    EXPECT_NE(Log().find("\t#error\tswap copy failed\t"), std::string::npos);
+}
+
+TEST_F(Bramel, AFailedSwapInCopyLeavesTheSwapFileForTheNextCheck)
+{
+    const clsString swap = dir.File("parcheggio.qls");
+    Serving("SwapTimer=1\nSwapFile=" + S(swap) + "\n");
+    StartAndConnect();
+    fs::remove(ArchiveFile().c_str());
+    server->Tick();
+    ASSERT_FALSE(Archive().GetConnected());
+    // A swap file that cannot be read: a folder stands in its place for one check.
+    const fs::path kept = dir.path / "tenuto.qls";
+    fs::rename(swap.c_str(), kept);
+    fs::create_directory(swap.c_str());
+    WriteAll(ArchiveFile(), "rimesso");
+    server->Tick();
+    EXPECT_FALSE(Archive().GetConnected());
+    EXPECT_EQ(ReadAll(ArchiveFile()), "rimesso");
+    EXPECT_FALSE(fs::exists(dir.path / "servito.qls.1.old"));
+    EXPECT_TRUE(fs::exists(swap.c_str()));
+
+    fs::remove(swap.c_str());
+    fs::rename(kept, swap.c_str());
+    server->Tick();
+    EXPECT_TRUE(Archive().GetConnected());
+    EXPECT_EQ(Rows(), 3);
+}

@@ -1,0 +1,544 @@
+// The archive server end to end over loopback: the error replies in place of silence, logins and
+// sessions of several peers, what a peer may reach, the connect and disconnect lifecycle, many
+// clients at once, and the server program.
+#include "ServerSupport.h"
+#include "clsOrtanisServer.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <thread>
+
+using namespace servertest;
+using archivetest::R;
+using loopback::Eventually;
+using qsockets::clsTcpPacket;
+namespace oc = ortaniscommands;
+using quilbase::clsStrings;
+
+extern char** environ;
+
+namespace {
+
+constexpr int CodeOf(std::string_view name) { return oc::CodeOf(oc::PositionOf(name)); }
+
+// A raw request on the client's packet: the reply's error code, the packet left past it; -1
+// when no reply came.
+int Ask(TQuilTcpClient& tcp, const std::function<void(clsTcpPacket&)>& fill)
+{
+    clsTcpPacket& packet = *tcp.Packet();
+    packet.Reset();
+    fill(packet);
+    if (!tcp.SendPacket(&packet, true) || !tcp.GetPacket(&packet)) return -1;
+    return packet.UnPack_int();
+}
+
+class ServedArchive : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Fill(served, dir.File("servito.qls"));
+        server.SetOrtanisArchive(&served);
+        server.SetConnected(true);
+        ASSERT_TRUE(server.Connected());
+    }
+    void TearDown() override { server.SetConnected(false); }
+
+    int Port() const { return server.ListenPort(); }
+    int Errors() { return server.Locked([&] { return server.ErrorCount(); }); }
+    bool HasSession(int id)
+    {
+        return server.Locked([&] { return served.Engine()->GetUser(id) != nullptr; });
+    }
+
+    TempDir dir;
+    ScratchCredentials credentials{dir.path};
+    TOrtanisArchive served{nullptr};
+    RecordingServer server;
+};
+
+} // namespace
+
+TEST_F(ServedArchive, RequestsItCannotServeGetAnErrorCodeInPlaceOfSilence)
+{
+    Client client;
+    ASSERT_TRUE(client.Connect(Port()));
+    const int pushVariables = CodeOf("PushVariables");
+    const int sqlExecute = CodeOf("SqlExecute");
+    struct Case {
+        const char* what;
+        std::function<void(clsTcpPacket&)> request;
+        int error;
+        int counted;
+    };
+    const auto code = [](int c) { return [c](clsTcpPacket& p) { p.Pack_int(c); }; };
+    // Before the login: only a login is served.
+    const Case before[] = {
+        {"before login", code(pushVariables), oc::reNotLoggedIn, 1},
+        {"reload before login", code(3), oc::reNotLoggedIn, 1},
+    };
+    for (const Case& c : before) {
+        const int errors = Errors();
+        EXPECT_EQ(Ask(client.tcp, c.request), c.error) << c.what;
+        EXPECT_EQ(Errors() - errors, c.counted) << c.what;
+    }
+    ASSERT_GE(client.archive.Login("", kUser, kPassword), 0);
+    const Case after[] = {
+        {"code 0", code(0), oc::reMalformed, 0},
+        {"code 1", code(1), oc::reMalformed, 0},
+        {"code 209", code(209), oc::reMalformed, 0},
+        {"code -1", code(-1), oc::reMalformed, 0},
+        {"local-only SaveAs", code(CodeOf("SaveAs")), oc::reMalformed, 0},
+        {"no code", [](clsTcpPacket&) {}, oc::reMalformed, 1},
+        {"an int for a text",
+         [&](clsTcpPacket& p) {
+             p.Pack_int(sqlExecute);
+             p.Pack_int(5);
+         },
+         oc::reMalformed, 1},
+        {"a value missing", code(sqlExecute), oc::reMalformed, 1},
+        {"served", code(pushVariables), oc::reNone, 0},
+    };
+    for (const Case& c : after) {
+        const int64_t read = server.PacketsRead();
+        const int64_t written = server.PacketsWrite();
+        const int errors = Errors();
+        EXPECT_EQ(Ask(client.tcp, c.request), c.error) << c.what;
+        EXPECT_EQ(Errors() - errors, c.counted) << c.what;
+        EXPECT_EQ(server.PacketsRead() - read, 1) << c.what;
+        EXPECT_EQ(server.PacketsWrite() - written, 1) << c.what;
+    }
+    // The connection is still in step: the next request is served.
+    EXPECT_EQ(client.archive.SqlExecuteCount("select * from T"), 3);
+}
+
+TEST_F(ServedArchive, ReloadAnswersTheConnectedStateAndTheHookEchoesItsLists)
+{
+    Client client;
+    ASSERT_GE(client.LogIn(Port()), 0);
+    ASSERT_EQ(Ask(client.tcp,
+                  [](clsTcpPacket& p) {
+                      p.Pack_int(3);
+                      p.Pack_bool(true);
+                  }),
+              0);
+    bool connected = false;
+    client.tcp.Packet()->UnPack_bool(connected);
+    EXPECT_TRUE(connected);
+
+    quilbase::clsIntegers ints;
+    clsString key("uno");
+    ints.AddKeyValue(&key, new int(1));
+    quilbase::clsStrings strings;
+    strings.Put("a", "b", false, false);
+    ASSERT_EQ(Ask(client.tcp,
+                  [&](clsTcpPacket& p) {
+                      p.Pack_int(oc::kExtensionCode);
+                      p.Pack_integers(ints);
+                      p.Pack_strings(strings);
+                  }),
+              0);
+    clsTcpPacket& reply = *client.tcp.Packet();
+    EXPECT_EQ(reply.UnPack_int(), 0);
+    quilbase::clsIntegers backInts;
+    quilbase::clsStrings backStrings;
+    reply.UnPack_integers(backInts);
+    reply.UnPack_strings(backStrings);
+    ASSERT_EQ(backInts.Count(), 1);
+    EXPECT_EQ(*backInts.GetValue(0), 1);
+    EXPECT_EQ(S(backStrings.Value("a")), "b");
+    EXPECT_EQ(server.GetState(), 0);
+}
+
+TEST(OrtanisServer, WithoutAnArchiveLoginFailsAndNothingElseIsServed)
+{
+    TempDir dir;
+    ScratchCredentials credentials(dir.path);
+    RecordingServer server;
+    server.SetConnected(true);
+    Client client;
+    ASSERT_TRUE(client.Connect(server.ListenPort()));
+    EXPECT_EQ(ErrorOf([&] { client.archive.Login("", kUser, kPassword); }), oc::reFailed);
+    EXPECT_EQ(ErrorOf([&] { client.archive.PushVariables(); }), oc::reNotLoggedIn);
+    // Not serving: nothing is evaluated or counted.
+    server.SetConnected(false);
+    clsTcpPacket packet;
+    packet.Pack_int(CodeOf("PushVariables"));
+    const int64_t read = server.PacketsRead();
+    EXPECT_FALSE(server.EvaluatePacket(&packet));
+    EXPECT_EQ(server.PacketsRead(), read);
+}
+
+namespace {
+
+// An archive whose operations fail in both ways the archive's code throws.
+class FailingArchive : public TOrtanisArchive {
+public:
+    FailingArchive() : TOrtanisArchive(nullptr) {}
+    int PushVariables() override { throw std::runtime_error("guasto"); }
+    int PopVariables() override { throw new quilbase::clsThrowString("guasto"); }
+};
+
+} // namespace
+
+TEST(OrtanisServer, AnOperationThatThrowsIsAnsweredAsFailed)
+{
+    TempDir dir;
+    ScratchCredentials credentials(dir.path);
+    FailingArchive served;
+    Fill(served, dir.File("servito.qls"));
+    RecordingServer server;
+    server.SetOrtanisArchive(&served);
+    server.SetConnected(true);
+    Client client;
+    ASSERT_GE(client.LogIn(server.ListenPort()), 0);
+    EXPECT_EQ(ErrorOf([&] { client.archive.PushVariables(); }), oc::reFailed);
+    EXPECT_EQ(ErrorOf([&] { client.archive.PopVariables(); }), oc::reFailed);
+    EXPECT_EQ(server.Locked([&] { return server.ErrorCount(); }), 2);
+    EXPECT_EQ(client.archive.SqlExecuteCount("select * from T"), 3);
+    server.Shutdown();
+}
+
+TEST_F(ServedArchive, TwoUsersEachWorkInTheirOwnSession)
+{
+    Client anna, bruno;
+    const int a = anna.LogIn(Port());
+    const int b = bruno.LogIn(Port(), kOtherUser, kOtherPassword);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    EXPECT_NE(a, b);
+    anna.archive.AddVariable2("x", "1");
+    bruno.archive.AddVariable2("x", "2");
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(S(anna.archive.Compute("x*10")), "10");
+        EXPECT_EQ(S(bruno.archive.Compute("x*10")), "20");
+    }
+    EXPECT_EQ(server.Locked([&] { return served.GetPeerUserID(anna.Peer()); }), a);
+    EXPECT_EQ(server.Locked([&] { return served.GetPeerUserID(bruno.Peer()); }), b);
+}
+
+TEST_F(ServedArchive, ADroppedConnectionLosesItsSessionAndNoOtherOne)
+{
+    Client anna, bruno;
+    const int a = anna.LogIn(Port());
+    const int b = bruno.LogIn(Port());
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    anna.archive.SetQuilTcpClient(nullptr);
+    anna.tcp.SetConnected(false);
+    EXPECT_TRUE(Eventually([&] {
+        server.PopNewClients();
+        return !HasSession(a);
+    }));
+    EXPECT_TRUE(HasSession(b));
+    EXPECT_EQ(bruno.archive.SqlExecuteCount("select * from T"), 3);
+}
+
+TEST_F(ServedArchive, APeerRemovesOnlyItsOwnSession)
+{
+    Client anna, bruno;
+    const int a = anna.LogIn(Port());
+    const int b = bruno.LogIn(Port());
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    EXPECT_EQ(ErrorOf([&] { anna.archive.RemoveUser(b); }), oc::reRefused);
+    EXPECT_TRUE(HasSession(b));
+    // Whatever peer it names, the request ends the caller's own session.
+    EXPECT_TRUE(anna.archive.RemovePeerUser(bruno.Peer()));
+    EXPECT_FALSE(HasSession(a));
+    EXPECT_TRUE(HasSession(b));
+    EXPECT_EQ(ErrorOf([&] { anna.archive.PushVariables(); }), oc::reNotLoggedIn);
+    EXPECT_TRUE(bruno.archive.RemoveUser(b));
+    EXPECT_FALSE(HasSession(b));
+    EXPECT_EQ(ErrorOf([&] { bruno.archive.PushVariables(); }), oc::reNotLoggedIn);
+}
+
+TEST_F(ServedArchive, FiveWrongPasswordsMakeTheAddressWait)
+{
+    server.SetLogFile(ToAnsiString(dir.File("server.log")));
+    Client first;
+    ASSERT_TRUE(first.Connect(Port()));
+    for (int attempt = 0; attempt < TOrtanisServer::kMaxFailedLogins; ++attempt)
+        EXPECT_EQ(first.archive.Login("", kUser, "sbagliata"), -1);
+    EXPECT_EQ(ErrorOf([&] { first.archive.Login("", kUser, kPassword); }), oc::reRefused);
+    // A new connection from the same address waits as well.
+    Client second;
+    ASSERT_TRUE(second.Connect(Port()));
+    EXPECT_EQ(ErrorOf([&] { second.archive.Login("", kUser, kPassword); }), oc::reRefused);
+    const std::string log = ReadAll(dir.File("server.log"));
+    EXPECT_NE(log.find("login refused\t127.0.0.1:"), std::string::npos);
+    EXPECT_EQ(log.find("sbagliata"), std::string::npos);
+    EXPECT_EQ(log.find(kPassword), std::string::npos);
+}
+
+TEST_F(ServedArchive, FilesNamedByAPeerStayInTheDataFolder)
+{
+    Client client;
+    ASSERT_GE(client.LogIn(Port()), 0);
+    TOrtanisClient& peer = client.archive;
+    const int h = peer.SqlQuery("select * from T", "");
+    ASSERT_GE(h, 0);
+    quilbase::clsCInts rows;
+    const auto saveText = [&](const char* name) { return peer.SqlSaveToTxt(h, name, false, 0, false, rows, true); };
+    for (const char* outside : {"../fuori.qls", "/etc/fuori.qls", "sub/../../fuori.qls", "..\\fuori.qls", "C:fuori.qls"})
+        EXPECT_EQ(ErrorOf([&] { peer.ExportArchive(outside, ""); }), oc::reRefused) << outside;
+    for (const char* outside : {"/tmp/fuori.txt", "../fuori.txt"}) {
+        EXPECT_EQ(ErrorOf([&] { saveText(outside); }), oc::reRefused) << outside;
+        EXPECT_EQ(ErrorOf([&] { peer.SqlMergeFromTxt(h, outside, false, true, false, false); }), oc::reRefused);
+    }
+    EXPECT_EQ(ErrorOf([&] { peer.SetBlob(0, "dati", "/etc/passwd", 0); }), oc::reRefused);
+    EXPECT_EQ(ErrorOf([&] { peer.SetBlob(0, "dati", "a/../../b", 0); }), oc::reRefused);
+    // Inside the folder of the archive the same operations run.
+    EXPECT_TRUE(peer.ExportArchive("copia.qls", ""));
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "copia.qls"));
+    EXPECT_TRUE(saveText("tabella.txt"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "tabella.txt"));
+    peer.SqlClose(h);
+}
+
+TEST_F(ServedArchive, OdbcLinksAndDefinitionsFromAPeerAreRefused)
+{
+    Client client;
+    ASSERT_GE(client.LogIn(Port()), 0);
+    TOrtanisClient& peer = client.archive;
+    ortanis::clsTableInfo linked = archivetest::Table("Esterna", "Id,Nome", "LT");
+    linked.OdbcLink = "db";
+    clsStrings items;
+    for (const char* item : {"Esterna", "Id,Nome", "LT", "Id", "Nome", "", "db"}) items.AddCopy(item);
+    const std::function<void()> refused[] = {
+        [&] { peer.LinkODBC(); },
+        [&] { peer.CreateTable(linked); },
+        [&] { peer.CreateTables(items); },
+        [&] { peer.SqlExecute("insert into ZSYSODBC(Name) values('db')"); },
+        [&] { peer.QueryStr("select Name from zsysodbc", "x", true); },
+    };
+    for (const auto& call : refused) EXPECT_EQ(ErrorOf(call), oc::reRefused);
+    // Its definitions may be read through a cursor, never written through it.
+    const int h = peer.SqlQuery("select * from ZSYSODBC", "");
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(peer.SqlGetRowCount(h), 0);
+    EXPECT_EQ(ErrorOf([&] { peer.SqlNewDataRow(h, false); }), oc::reRefused);
+    peer.SqlClose(h);
+    // Once closed, its handle number may serve a cursor on another table, which writes.
+    const int other = peer.SqlQuery("select * from T", "");
+    EXPECT_GE(peer.SqlNewDataRow(other, false), 0);
+    peer.SqlClose(other);
+    // A server setting lets them through.
+    server.Locked([&] { server.SetAllowOdbc(true); });
+    EXPECT_EQ(ErrorOf([&] { peer.LinkODBC(); }), oc::reNone);
+}
+
+TEST_F(ServedArchive, ConnectingAgainReplacesTheSocketServerAndDisconnectingDropsEveryClient)
+{
+    EXPECT_FALSE(server.EvaluatePacket(nullptr));
+    auto* socketServer = static_cast<clsOrtanisServer*>(server.Socket());
+    EXPECT_TRUE(socketServer->OnClientClosed(nullptr));
+    EXPECT_FALSE(socketServer->EvaluatePacket(nullptr));
+    quilbase::clsIntegers ints;
+    clsStrings strings;
+    strings.AddCopy("x");
+    EXPECT_EQ(server.VirtualFunction(ints, strings), 0);
+    EXPECT_EQ(strings.Count(), 1);
+
+    // The old socket server goes with its connections.
+    loopback::Connection early;
+    ASSERT_TRUE(early.Connect(Port()));
+    ASSERT_TRUE(Eventually([&] { return server.ServerThread()->ClientThreadCount() == 1; }));
+    server.SetConnected(true);
+    ASSERT_TRUE(server.Connected());
+    EXPECT_TRUE(early.Ended());
+    EXPECT_EQ(server.ServerThread()->ClientThreadCount(), 0);
+
+    loopback::Connection a, b;
+    ASSERT_TRUE(a.Connect(Port()));
+    ASSERT_TRUE(b.Connect(Port()));
+    ASSERT_TRUE(Eventually([&] { return server.ServerThread()->ClientThreadCount() == 2; }));
+    server.SetConnected(false);
+    EXPECT_FALSE(server.Serving());
+    for (loopback::Connection* peer : {&a, &b}) EXPECT_EQ(peer->ReadToEnd(), std::string(512, '\0'));
+    EXPECT_EQ(server.GetState(), 0);
+}
+
+TEST_F(ServedArchive, AnArchiveThatGoesAwayIsForgotten)
+{
+    auto archive = std::make_unique<TOrtanisArchive>(nullptr);
+    server.SetOrtanisArchive(archive.get());
+    server.SetOrtanisArchive(archive.get());
+    EXPECT_EQ(server.GetOrtanisArchive(), archive.get());
+    archive.reset();
+    EXPECT_EQ(server.GetOrtanisArchive(), nullptr);
+}
+
+namespace {
+
+// Each client's own table, filled and read in rounds, beside reads of the shared table.
+std::string Workload(TOrtanisArchive& archive, int client)
+{
+    const clsString table = clsString("C") + clsString(std::to_string(client).c_str());
+    std::string out = R(archive.CreateTable(archivetest::Table(table.c_str(), "Id,Nome,Valore", "LTL", 0)));
+    for (int round = 0; round < 10; ++round) {
+        out += R(archive.SqlExecute(clsString("insert into ") + table + "(Nome,Valore) values('n" +
+                                    clsString(std::to_string(round).c_str()) + "'," +
+                                    clsString(std::to_string(client * round).c_str()) + ")"));
+        const int h = archive.SqlQuery(clsString("select * from ") + table + " where Valore>=" +
+                                           clsString(std::to_string(client).c_str()),
+                                       "");
+        out += R(archive.SqlGetRowCount(h));
+        archive.SqlLast(h);
+        out += R(archive.SqlGetTextFieldByName(h, "Nome", -1)) + R(archive.SqlGetIntFieldByName(h, "Valore", -1));
+        archive.SqlClose(h);
+        out += R(archive.SqlExecuteCount("select * from T where Gruppo=1"));
+        out += R(archive.QueryInt("select Gruppo from T where Nome='b'", 0, false));
+    }
+    return out + "|";
+}
+
+} // namespace
+
+TEST_F(ServedArchive, EightClientsAtOnceGetTheResultsOfASerialRun)
+{
+    constexpr int kClients = 8;
+    TOrtanisArchive local(nullptr);
+    Fill(local, dir.File("locale.qls"));
+    std::vector<std::string> expected;
+    for (int c = 0; c < kClients; ++c) expected.push_back(Workload(local, c));
+
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int c = 0; c < kClients; ++c) {
+        clients.push_back(std::make_unique<Client>());
+        ASSERT_GE(clients.back()->LogIn(Port()), 0);
+    }
+    std::vector<std::string> results(kClients);
+    std::vector<std::thread> threads;
+    for (int c = 0; c < kClients; ++c)
+        threads.emplace_back([&, c] {
+            try {
+                results[static_cast<size_t>(c)] = Workload(clients[static_cast<size_t>(c)]->archive, c);
+            } catch (...) {
+                results[static_cast<size_t>(c)] = "exception";
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(results, expected);
+}
+
+// ---- the program ----
+
+namespace {
+
+// The bramel program on a settings file, stopped and waited for when the test ends.
+class Program {
+public:
+    explicit Program(const clsString& settings)
+    {
+        const std::string file = S(settings);
+        char* const argv[] = {const_cast<char*>(BRAMEL_PROGRAM), const_cast<char*>("--config"),
+                              const_cast<char*>(file.c_str()), const_cast<char*>("--section"),
+                              const_cast<char*>("prova"), nullptr};
+        if (::posix_spawn(&pid_, BRAMEL_PROGRAM, nullptr, nullptr, argv, environ) != 0) pid_ = -1;
+    }
+    ~Program()
+    {
+        if (pid_ > 0 && Wait(0) < 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    bool Started() const { return pid_ > 0; }
+    void Signal(int signal) { ::kill(pid_, signal); }
+    // The exit status within the patience, -1 while it still runs.
+    int Wait(int patienceMs)
+    {
+        int status = 0;
+        int result = -1;
+        Eventually(
+            [&] {
+                if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+                result = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+                pid_ = -1;
+                return true;
+            },
+            patienceMs);
+        return result;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+} // namespace
+
+TEST(BramelProgram, ServesAClientAndSavesTheArchiveOnSigterm)
+{
+    TempDir dir;
+    ScratchCredentials credentials(dir.path);
+    {
+        TOrtanisArchive archive(nullptr);
+        Fill(archive, dir.File("servito.qls"));
+        ASSERT_TRUE(archive.Save(false));
+    }
+    const clsString log = dir.File("bramel.log");
+    {
+        std::ofstream settings(dir.File("bramel.ini").c_str());
+        settings << ":prova\nIP=127.0.0.1\nPort=0\nArchive=" << S(dir.File("servito.qls")) << "\nLogFile=" << S(log)
+                 << "\n";
+    }
+    ::chmod(dir.File("bramel.ini").c_str(), 0600);
+    Program program(dir.File("bramel.ini"));
+    ASSERT_TRUE(program.Started());
+    int port = 0;
+    ASSERT_TRUE(Eventually([&] {
+        const std::string text = ReadAll(log);
+        const size_t at = text.find("listening\t127.0.0.1:");
+        if (at == std::string::npos) return false;
+        port = std::atoi(text.c_str() + at + std::strlen("listening\t127.0.0.1:"));
+        return port > 0;
+    }));
+    {
+        Client client;
+        ASSERT_GE(client.LogIn(port), 0);
+        EXPECT_EQ(client.archive.SqlExecuteCount("select * from T"), 3);
+        client.archive.SqlExecute("insert into T(Nome,Gruppo) values('d',4)");
+    }
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(loopback::kPatienceMs), 0);
+    EXPECT_NE(ReadAll(log).find("STOP"), std::string::npos);
+    TOrtanisArchive reopened(nullptr);
+    reopened.SetArchive(dir.File("servito.qls"));
+    reopened.SetConnected(true);
+    ASSERT_TRUE(reopened.GetConnected());
+    EXPECT_EQ(reopened.SqlExecuteCount("select * from T where Nome='d'"), 1);
+}
+
+TEST(BramelProgram, AnswersUsageAndRefusesUnknownArguments)
+{
+    const auto run = [](std::vector<const char*> arguments) {
+        arguments.insert(arguments.begin(), BRAMEL_PROGRAM);
+        arguments.push_back(nullptr);
+        pid_t pid = -1;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const int spawned = ::posix_spawn(&pid, BRAMEL_PROGRAM, &actions, nullptr,
+                                          const_cast<char* const*>(arguments.data()), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        if (spawned != 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(run({"--help"}), 0);
+    EXPECT_EQ(run({"--porta", "1"}), 2);
+    EXPECT_EQ(run({"--config", "/nessuno/bramel.ini"}), 1);
+}
