@@ -19,7 +19,6 @@ namespace quilgrafica {
 namespace {
 
 constexpr const char* kFramesSelect = "select * from Frames order by Timer,idFrame";
-constexpr int kExactBytes = 0x200;
 
 clsString PathBytes(const AnsiString& path) { return clsString(path.toLocal8Bit().constData()); }
 
@@ -102,7 +101,7 @@ int TQuilVorzel::PushFrame(int Timer, bool MouseOnly, const clsString& Text, int
     const int row = archive_->SqlNewDataRow(frames_, false);
     if (row < 0) return -1;
     if (!MouseOnly) {
-        if (lastPicture_.IsEmpty() || data.Compare(lastPicture_, kExactBytes) != 0) {
+        if (lastPicture_.IsEmpty() || !data.Compare(lastPicture_, quilbase::scExact)) {
             lastPicture_ = data;
             lastPictureRow_ = row;
         } else {
