@@ -36,8 +36,10 @@ TQuilVorzel::TQuilVorzel(TComponent* owner, std::shared_ptr<TLessonClock> clock,
 TQuilVorzel::~TQuilVorzel()
 {
     Destroying();
-    // A play or pause loop still on the stack sees this and returns without touching the control.
-    *destroyed_ = true;
+    // A loop still on the stack sees this and returns without touching the control; the widget
+    // may have an event on the stack below it too.
+    life_->destroyed = true;
+    if (life_->running > 0) DeferWidgetDeletion();
     mode_ = lsStop;
     timer_->stop();
     StopMediaPlayer();
@@ -83,9 +85,9 @@ void TQuilVorzel::SetPicLeft(int value)
 
 bool TQuilVorzel::ProcessMessages()
 {
-    const std::shared_ptr<bool> destroyed = destroyed_;
+    const TRunning running(life_);
     QCoreApplication::processEvents();
-    return !*destroyed;
+    return !running.Gone();
 }
 
 void TQuilVorzel::ShowFrame(int Tick, const clsString& ExportName)
@@ -249,8 +251,9 @@ void TQuilVorzel::OpenAudio()
     if (!mediaPlayer_ || !archive_) return;
     DeleteAudioFile();
     const std::vector<unsigned char> empty = WaveFileHeader(0);
-    audioFile_ = TempFileName("vzl", "wav", false);
-    if (WriteNewFile(audioFile_, empty.data(), empty.size())) {
+    const clsString file = TempFileName("vzl", "wav", false);
+    if (WriteNewFile(file, empty.data(), empty.size())) {
+        audioFile_ = file;
         mediaPlayer_->FileName = QString::fromLocal8Bit(audioFile_.c_str());
         mediaPlayer_->Wait = true;
         if (mediaPlayer_->Open()) mediaPlayer_->StartRecording();
@@ -307,9 +310,11 @@ bool TQuilVorzel::LoadAudio()
         // A plain WAV file stored without compression plays as it is.
         bytes.Decompress(compressor_);
         if (bytes.IsEmpty()) return true;
-        audioFile_ = TempFileName("vzl", "wav", false);
         playAudioRow_ = archive_->SqlGetCurrentRow(frames_);
-        if (!WriteNewFile(audioFile_, bytes.c_str(), static_cast<size_t>(bytes.Length()))) return false;
+        // Only a file of our own making is ever deleted as the temporary sound.
+        const clsString file = TempFileName("vzl", "wav", false);
+        if (!WriteNewFile(file, bytes.c_str(), static_cast<size_t>(bytes.Length()))) return false;
+        audioFile_ = file;
         mediaPlayer_->FileName = QString::fromLocal8Bit(audioFile_.c_str());
         if (!mediaPlayer_->Open()) return false;
         mediaPlayer_->Play();

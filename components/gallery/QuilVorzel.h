@@ -169,9 +169,26 @@ private:
 
     // The row of the lesson's sound: the one played, else the one recorded.
     int AudioRow() const { return playAudioRow_ >= 0 ? playAudioRow_ : recordAudioRow_; }
+    // Shared with the operations running on the stack, so that they can tell the control went.
+    struct TLife {
+        bool destroyed = false;
+        int running = 0;
+    };
+    // Counts a running operation that may see the control go, without touching the control.
+    class TRunning {
+    public:
+        explicit TRunning(std::shared_ptr<TLife> life) : life_(std::move(life)) { ++life_->running; }
+        ~TRunning() { --life_->running; }
+        TRunning(const TRunning&) = delete;
+        TRunning& operator=(const TRunning&) = delete;
+        bool Gone() const { return life_->destroyed; }
+
+    private:
+        std::shared_ptr<TLife> life_;
+    };
+
     // Lets the application work; false when the control was destroyed meanwhile.
     bool ProcessMessages();
-    bool Alive() const { return !*destroyed_; }
     bool FramesEof() const;
     bool ArchiveExists() const;
     quilbase::clsString FrameBytes();
@@ -184,7 +201,7 @@ private:
     TImage* mouseClickImage_ = nullptr;
     std::shared_ptr<TLessonClock> clock_;
     TAudioDeviceFactory audioFactory_;
-    std::shared_ptr<bool> destroyed_ = std::make_shared<bool>(false);
+    std::shared_ptr<TLife> life_ = std::make_shared<TLife>();
 
     AnsiString archivePath_;
     std::unique_ptr<ortanis::clsArchivio> archive_;

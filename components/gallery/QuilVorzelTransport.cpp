@@ -20,17 +20,17 @@ void TQuilVorzel::SetMode(lsModes value)
         return;
     }
     mode_ = value;
-    const std::shared_ptr<bool> destroyed = destroyed_;
+    const TRunning running(life_);
     try {
         bool started = true;
         if (value == lsPlaying) started = Play(0);
         else if (value == lsRecording) started = Record();
         else if (value == lsExporting) started = ExportFrames(clsString(ExportTo.toLocal8Bit().constData()));
-        if (*destroyed) return;
+        if (running.Gone()) return;
         // Nothing runs after a start that failed.
         if (!started && mode_ == value) mode_ = lsWaiting;
     } catch (...) {
-        if (!*destroyed) mode_ = lsStop;
+        if (!running.Gone()) mode_ = lsStop;
     }
 }
 
@@ -41,9 +41,9 @@ bool TQuilVorzel::Record()
     lastPictureRow_ = -1;
     recordStart_ = clock_->Now();
     if (OnStartRecording) {
-        const std::shared_ptr<bool> destroyed = destroyed_;
+        const TRunning running(life_);
         OnStartRecording(this);
-        if (*destroyed) return false;
+        if (running.Gone()) return false;
     }
     pausedTime_ = 0;
     pauseRunning_ = false;
@@ -79,9 +79,9 @@ void TQuilVorzel::RecordOnTimerExecute()
         break;
     case lsStop: {
         timer_->stop();
-        const std::shared_ptr<bool> destroyed = destroyed_;
+        const TRunning running(life_);
         CloseOutput();
-        if (!*destroyed) mode_ = lsWaiting;
+        if (!running.Gone()) mode_ = lsWaiting;
         break;
     }
     default:
@@ -91,7 +91,7 @@ void TQuilVorzel::RecordOnTimerExecute()
 
 bool TQuilVorzel::Play(int From)
 {
-    const std::shared_ptr<bool> destroyed = destroyed_;
+    const TRunning running(life_);
     // A missing lesson is neither played nor created.
     if (!ArchiveExists() || !Open(false, true)) return false;
     current_ = nullptr;
@@ -111,11 +111,11 @@ bool TQuilVorzel::Play(int From)
     }
     if (OnStartPlaying) {
         OnStartPlaying(this);
-        if (*destroyed) return false;
+        if (running.Gone()) return false;
     }
     while (!FramesEof() && (mode_ == lsPlaying || mode_ == lsPausing)) {
         const int paused = CheckPausing(lsPlaying);
-        if (*destroyed) return false;
+        if (running.Gone()) return false;
         base += paused;
         if (FramesEof()) break;
         const int t = archive_->SqlGetIntFieldByName(frames_, "Timer", -1);
@@ -125,7 +125,7 @@ bool TQuilVorzel::Play(int From)
         }
         if (OnShowFrame) {
             OnShowFrame(this, t, last);
-            if (*destroyed) return false;
+            if (running.Gone()) return false;
         }
         ShowFrame(t, clsString());
         if (!archive_) break;

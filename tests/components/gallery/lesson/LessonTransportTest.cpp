@@ -218,7 +218,7 @@ TEST_F(LessonTransport, ExportWritesEveryFrameToNumberedFilesWithThePointerDrawn
     }
 }
 
-enum class DeletedWhen { WaitingForAFrame, Paused, InTheFrameEvent, PlayingThroughTheMode };
+enum class DeletedWhen { WaitingForAFrame, Paused, InTheFrameEvent, PlayingThroughTheMode, StartedByItsOwnClick };
 
 class DeletedWhilePlaying : public LessonTransport, public ::testing::WithParamInterface<DeletedWhen> {};
 
@@ -256,8 +256,14 @@ TEST_P(DeletedWhilePlaying, TheControlIsNotTouchedAgain)
         deleteSoon();
     };
     clock->now = 100000;
-    if (GetParam() == DeletedWhen::PlayingThroughTheMode) {
+    if (when == DeletedWhen::PlayingThroughTheMode) {
         control->SetMode(lsPlaying);
+    } else if (when == DeletedWhen::StartedByItsOwnClick) {
+        // The widget's release event is still on the stack when the control goes.
+        control->OnClick = [&control](TObject*) { control->SetMode(lsPlaying); };
+        QWidget* widget = control->Widget();
+        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     } else {
         EXPECT_FALSE(control->Play(0));
     }
@@ -267,4 +273,5 @@ TEST_P(DeletedWhilePlaying, TheControlIsNotTouchedAgain)
 
 INSTANTIATE_TEST_SUITE_P(Lesson, DeletedWhilePlaying,
                          ::testing::Values(DeletedWhen::WaitingForAFrame, DeletedWhen::Paused,
-                                           DeletedWhen::InTheFrameEvent, DeletedWhen::PlayingThroughTheMode));
+                                           DeletedWhen::InTheFrameEvent, DeletedWhen::PlayingThroughTheMode,
+                                           DeletedWhen::StartedByItsOwnClick));
