@@ -137,3 +137,15 @@ inline quilbase::clsString JpegFrame(int width, int height, Qt::GlobalColor colo
     bytes.SetBytes(stream.Memory(), stream.Size());
     return bytes.CompressLZ(false);
 }
+
+// An image control holding a square of one colour: a pointer or a click marker.
+inline std::unique_ptr<TImage> SquarePicture(int size, Qt::GlobalColor colour)
+{
+    auto image = std::make_unique<TImage>(nullptr);
+    QImage pixels(size, size, QImage::Format_RGB32);
+    pixels.fill(colour);
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetImage(pixels);
+    image->Picture.SetGraphic(std::move(bitmap));
+    return image;
+}

@@ -27,18 +27,6 @@ std::vector<int> JpgTimers(const std::vector<FrameRow>& rows)
     return timers;
 }
 
-// One pointer picture of a colour.
-std::unique_ptr<TImage> PointerImage(int size, Qt::GlobalColor colour)
-{
-    auto image = std::make_unique<TImage>(nullptr);
-    QImage pixels(size, size, QImage::Format_RGB32);
-    pixels.fill(colour);
-    auto bitmap = std::make_unique<TBitmap>();
-    bitmap->SetImage(pixels);
-    image->Picture.SetGraphic(std::move(bitmap));
-    return image;
-}
-
 } // namespace
 
 struct LessonTransport : LessonFixture {
@@ -195,7 +183,7 @@ TEST_F(LessonTransport, ExportWritesEveryFrameToNumberedFilesWithThePointerDrawn
 {
     PointAt(20, 15);
     RecordAt({100, 200});
-    const auto pointer = PointerImage(6, Qt::blue);
+    const auto pointer = SquarePicture(6, Qt::blue);
     vorzel->SetMouseImage(pointer.get());
     const clsString stem = dir.File("lesson");
     vorzel->ExportTo = AnsiString(stem.c_str());

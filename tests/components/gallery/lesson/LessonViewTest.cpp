@@ -14,17 +14,6 @@ using quilbase::clsString;
 
 namespace {
 
-std::unique_ptr<TImage> Picture(int size, Qt::GlobalColor colour)
-{
-    auto image = std::make_unique<TImage>(nullptr);
-    QImage pixels(size, size, QImage::Format_RGB32);
-    pixels.fill(colour);
-    auto bitmap = std::make_unique<TBitmap>();
-    bitmap->SetImage(pixels);
-    image->Picture.SetGraphic(std::move(bitmap));
-    return image;
-}
-
 bool Logged(const RecordingCanvas& canvas, const std::string& call)
 {
     return std::find(canvas.log.begin(), canvas.log.end(), call) != canvas.log.end();
@@ -35,8 +24,8 @@ QRgb Centre(const TGraphic* picture) { return picture->Image().pixel(picture->Wi
 } // namespace
 
 struct LessonView : LessonFixture {
-    std::unique_ptr<TImage> pointer = Picture(4, Qt::blue);
-    std::unique_ptr<TImage> marker = Picture(10, Qt::green);
+    std::unique_ptr<TImage> pointer = SquarePicture(4, Qt::blue);
+    std::unique_ptr<TImage> marker = SquarePicture(10, Qt::green);
 
     void SetUp() override
     {
