@@ -100,7 +100,13 @@ TControl::~TControl()
 {
     Destroying();
     SetParent(nullptr);
-    delete widget_.data();
+    if (deferWidgetDeletion_ && widget_) {
+        widget_->hide();
+        widget_->setParent(nullptr);
+        widget_->deleteLater();
+    } else {
+        delete widget_.data();
+    }
 }
 
 void TControl::SetParent(TWinControl* parent)

@@ -100,7 +100,13 @@ public:
     // The parent docks the control at once and at every resize of its own.
     void SetAlign(TAlign align);
 
+protected:
+    // The widget goes with Qt's next turn of the event loop instead of at once: a control
+    // destroyed while one of its widget's events is still on the stack calls this.
+    void DeferWidgetDeletion() { deferWidgetDeletion_ = true; }
+
 private:
+    bool deferWidgetDeletion_ = false;
     QPointer<QWidget> widget_;
     TWinControl* parent_ = nullptr;
     TAlign align_ = alNone;
