@@ -101,6 +101,7 @@ void TfrmMainMibo::ConnectActions()
     tblPorzioni->OnNewRecord = [this](TOrtanisDataSet*) { tblPorzioniNewRecord(); };
     ConnectDeleteConfirmations();
     ConnectFileActions();
+    ConnectPrintActions();
 }
 
 void TfrmMainMibo::ConnectDeleteConfirmations()
