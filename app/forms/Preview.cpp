@@ -127,6 +127,10 @@ void TfrmPreview::CreateControls()
     tlbPrint = new QToolBar(this);
     tlbPrint->setObjectName(QStringLiteral("tlbPrint"));
     tlbPrint->setIconSize(QSize(32, 32));
+    // The captions fit the buttons' width in the smaller face.
+    QFont captions = font();
+    captions.setPixelSize(12);
+    tlbPrint->setFont(captions);
     const auto button = [this](QAction* action, QStyle::StandardPixmap icon) {
         auto* tool = new QToolButton(tlbPrint);
         tool->setDefaultAction(action);
@@ -141,10 +145,10 @@ void TfrmPreview::CreateControls()
     button(actStampa, QStyle::SP_FileDialogContentsView);
     button(actStampaPagina, QStyle::SP_FileIcon);
     button(actPDF, QStyle::SP_DialogSaveButton);
-    button(actImposta, QStyle::SP_ComputerIcon);
+    button(actImposta, QStyle::SP_FileDialogListView);
     tlbPrint->addSeparator();
     button(actFascicola, QStyle::SP_DirIcon);
-    button(actExportImage, QStyle::SP_DesktopIcon);
+    button(actExportImage, QStyle::SP_DirOpenIcon);
     button(actCopia, QStyle::SP_FileDialogDetailedView);
     tlbPrint->addSeparator();
     button(actInizio, QStyle::SP_MediaSkipBackward);

@@ -7,6 +7,7 @@
 #include "OrtanisDataSet.h"
 #include "PdfTools.h"
 #include "Preview.h"
+#include "ModalWindows.h"
 #include "ScriptedDialogs.h"
 #include "WorkedCondominium.h"
 #include "clsArchivio.h"
@@ -21,6 +22,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QProcess>
 #include <QTest>
 #include <QTextBrowser>
@@ -385,6 +387,36 @@ TEST_F(PreviewWindow, ImageExportWritesOneJpegAPage)
     }
 }
 
+TEST_F(PreviewWindow, PrintingTheCurrentPageOffersOnlyThatPage)
+{
+    BigCondominium(120);
+    TfrmPreview* preview = Print(window->tbsTabelle);
+    ASSERT_NE(preview, nullptr);
+    preview->actAvanti->trigger();
+    std::vector<int> offered;
+    WhenShown<QPrintDialog>([&](QPrintDialog& dialog) {
+        offered = {dialog.minPage(), dialog.maxPage(), dialog.fromPage(), dialog.toPage()};
+        dialog.reject();
+    });
+    ScriptedBoxes boxes;
+    preview->actStampaPagina->trigger();
+    EXPECT_EQ(offered, (std::vector<int>{2, 2, 2, 2}));
+    // Cancelled: nothing printed, nothing said.
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(Status(*preview), "pag. 2 di " + std::to_string(preview->grd.TotalPages()));
+}
+
+TEST_F(PreviewWindow, ASecondReportSavesTheFirstsModule)
+{
+    BigCondominium(3);
+    TfrmPreview* preview = Print(window->tbsTabelle);
+    ASSERT_NE(preview, nullptr);
+    preview->grd.PageTopMargin = 321;
+    preview->SetReport(new clsStampaMibo(&Archive(), "Altro", clsStampaMibo::kNoQuantity), 0, false);
+    EXPECT_NE(StoredModule("Tabelle").find("<TopMargin>321</TopMargin>"), std::string::npos);
+    EXPECT_EQ(S(preview->GetReport()->GetName()), "Altro");
+}
+
 TEST_F(PreviewWindow, CopyAsksFirstAndCollatingIsNotAvailable)
 {
     BigCondominium(3);
@@ -436,6 +468,7 @@ TEST_F(PreviewWindow, OpeningAnotherArchiveSavesAndClosesThePreviews)
 TEST_F(PreviewWindow, DISABLED_ScreenshotOfTheTablesReport)
 {
     BuildWorkedCondominium(Archive(), calc);
+    Show(window->tbsCondomini);
     {
         ScriptedBoxes boxes({IDYES});
         window->actRicalcola->trigger();
