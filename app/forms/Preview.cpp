@@ -3,6 +3,7 @@
 #include "Preview.h"
 
 #include "Utilitiescomuni.h"
+#include "clsMibo.h"
 #include "clsFile.h"
 #include "clsMouseWait.h"
 
@@ -57,8 +58,9 @@ TfrmPreview::TfrmPreview(QWidget* owner) : QDialog(owner, Qt::Window)
     CreateActions();
     CreateControls();
 
-    grd.PrintTitle = "Stampa www.quil.it";
-    grd.Remark = "www.quil.it";
+    const AnsiString site = ToAnsiString(clsMibo::SiteAddressSetting());
+    grd.PrintTitle = site.isEmpty() ? QStringLiteral("Stampa") : QStringLiteral("Stampa ") + site;
+    grd.Remark = site;
     TFont remark;
     remark.Name = QStringLiteral("Verdana");
     // Eight pixels high on the screen.

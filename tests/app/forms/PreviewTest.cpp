@@ -177,6 +177,14 @@ TEST_F(PreviewWindow, TablesOpenStampaOnPageOneAndNavigate)
         step.action->trigger();
         EXPECT_EQ(Status(*preview), "pag. " + std::to_string(step.page) + of) << T(step.action->objectName());
     }
+
+    // The "griglia" tab shows the report's cells.
+    preview->pagViste->setCurrentWidget(preview->tbsGriglia);
+    bool found = false;
+    for (int row = 0; row < preview->grdGriglia.RowCount(); ++row)
+        for (int col = 0; col < preview->grdGriglia.ColCount(); ++col)
+            found = found || T(preview->grdGriglia.Cells(col, row)) == "Interno 120";
+    EXPECT_TRUE(found);
 }
 
 TEST_F(PreviewWindow, EachPageOpensItsReportAndTheOthersNothing)
@@ -440,6 +448,18 @@ TEST_F(PreviewWindow, CopyAsksFirstAndCollatingIsNotAvailable)
     preview->actFascicola->trigger();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "Funzione non disponibile.");
+}
+
+TEST_F(PreviewWindow, EscapeClosesAndDeletesThePreview)
+{
+    BigCondominium(3);
+    QPointer<TfrmPreview> preview = Print(window->tbsTabelle);
+    ASSERT_NE(preview, nullptr);
+    preview->grd.PageTopMargin = 222;
+    QTest::keyClick(preview, Qt::Key_Escape);
+    Deleted();
+    EXPECT_TRUE(preview.isNull());
+    EXPECT_NE(StoredModule("Tabelle").find("<TopMargin>222</TopMargin>"), std::string::npos);
 }
 
 TEST_F(PreviewWindow, OpeningAnotherArchiveSavesAndClosesThePreviews)
