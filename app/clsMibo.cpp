@@ -9,12 +9,12 @@ namespace {
 
 constexpr const char* kProductName = "Mibo";
 
-clsString SiteAddressSetting()
+} // namespace
+
+clsString clsMibo::SiteAddressSetting()
 {
     return ReadRegistryString(clsString("Software\\Quil\\") + kProductName, "SiteAddress", clsString());
 }
-
-} // namespace
 
 clsMibo::clsMibo(int argumentCount, const char* const* arguments)
     : clsVCLApplication(kProductName, "MIB", SiteAddressSetting(), argumentCount, arguments)

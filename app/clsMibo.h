@@ -24,6 +24,8 @@ public:
     // The 50 cadastral categories as one text: code, description and information of each, every
     // value followed by a tab. Windows-1252 bytes.
     static quilbase::clsString CategorySeed();
+    // The maker's site address: the "SiteAddress" setting, empty when there is none.
+    static quilbase::clsString SiteAddressSetting();
 
     // Not owned; the list chooser of ChooseFormula. Without it nothing is chosen.
     void SetDialogs(clsDialogs* dialogs) { dialogs_ = dialogs; }

@@ -22,6 +22,7 @@ bool TOpenDialog::Execute(QWidget* parent)
     QFileDialog dialog(parent);
     dialog.setAcceptMode(Saving() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(Saving() ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!Title.isEmpty()) dialog.setWindowTitle(Title);
     dialog.setNameFilter(QtFilter(Filter));
     dialog.setDefaultSuffix(DefaultExt);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !(Options & ofOverwritePrompt));

@@ -19,6 +19,8 @@ public:
     // Without the dot; added to a chosen name that has no extension.
     AnsiString DefaultExt;
     AnsiString Filter;
+    // The window's title; empty for the platform's own.
+    AnsiString Title;
     int Options = 0;
 
     // Shows the dialog modally over the parent, starting at FileName; true when a file was

@@ -20,16 +20,17 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        if (image_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            image_->Click();
+        if (!image_) return;
+        const QPoint at = event->position().toPoint();
+        image_->MouseUp(ButtonOf(event), Shift(event), at.x(), at.y());
+        if (image_ && event->button() == Qt::LeftButton && rect().contains(at)) image_->Click();
     }
 
     void mousePressEvent(QMouseEvent* event) override
     {
         if (!image_) return;
-        const Qt::MouseButton b = event->button();
-        const TMouseButton button = b == Qt::RightButton ? mbRight : b == Qt::MiddleButton ? mbMiddle : mbLeft;
-        image_->MouseDown(button, Shift(event), event->position().toPoint().x(), event->position().toPoint().y());
+        image_->MouseDown(ButtonOf(event), Shift(event), event->position().toPoint().x(),
+                          event->position().toPoint().y());
     }
     void mouseMoveEvent(QMouseEvent* event) override
     {
@@ -42,6 +43,11 @@ protected:
 
 private:
     static TShiftState Shift(const QMouseEvent* event) { return ShiftStateOf(event->modifiers()); }
+    static TMouseButton ButtonOf(const QMouseEvent* event)
+    {
+        const Qt::MouseButton b = event->button();
+        return b == Qt::RightButton ? mbRight : b == Qt::MiddleButton ? mbMiddle : mbLeft;
+    }
 
     TImage* image_;
 };
@@ -68,6 +74,11 @@ void TImage::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 void TImage::MouseMove(TShiftState shift, int x, int y)
 {
     if (OnMouseMove) OnMouseMove(this, shift, x, y);
+}
+
+void TImage::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
+{
+    if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
 }
 
 void TImage::Click()

@@ -1,5 +1,6 @@
 // The class library's image control: a picture shown at the control's top left. Mouse presses,
-// moves and double clicks over it reach MouseDown, MouseMove and DblClick, which raise the events.
+// moves, releases and double clicks over it reach MouseDown, MouseMove, MouseUp and DblClick,
+// which raise the events.
 #pragma once
 
 #include "Controls.h"
@@ -20,11 +21,13 @@ public:
     TNotifyEvent OnClick;
     TMouseEvent OnMouseDown;
     TMouseMoveEvent OnMouseMove;
+    TMouseEvent OnMouseUp;
     TNotifyEvent OnDblClick;
 
     // Positions are the control's client pixels.
     virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseMove(TShiftState shift, int x, int y);
+    virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
     virtual void Click();
     virtual void DblClick();
 };

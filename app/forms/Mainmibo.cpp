@@ -112,6 +112,7 @@ TfrmMainMibo::TfrmMainMibo(clsVCLApplication& program, clsFunzioni& calculation)
 
 TfrmMainMibo::~TfrmMainMibo()
 {
+    ClosePreviews();
     Destroying();
     delete frmSplash;
     if (calculation_.Archive == archivio) calculation_.Archive = nullptr;
@@ -494,6 +495,7 @@ void TfrmMainMibo::FormClose()
 {
     // The focused control writes the user's last change before the archive is saved.
     if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) focused->clearFocus();
+    ClosePreviews();
     if (program_.ArchiveComponent() == archivio) program_.CloseArchive();
     SaveDialogSettings();
 }

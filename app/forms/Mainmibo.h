@@ -174,6 +174,12 @@ public:
     static QString DecodePath(const quilbase::clsString& path);
     static quilbase::clsString EncodePath(const QString& path);
 
+    // ---- printing ----
+    // The report of the active page in a new preview window.
+    void actStampaExecute();
+    // Closes the open previews, each saving its module into the archive open now.
+    void ClosePreviews();
+
     // ---- recalculation ----
     // Full recalculation; with actRicalcoloRapido as sender, the quick one (tables only).
     void actRicalcolaExecute(QAction* sender);
@@ -257,6 +263,7 @@ private:
     void ConnectFileActions();
     void ConnectHelpActions();
     void ConnectDocumentActions();
+    void ConnectPrintActions();
     // The grid holding the focus, null when the focus is elsewhere.
     TOrtanisGrid* FocusedGrid() const;
     // After the open archive changed: the datasets show its rows.

@@ -103,6 +103,7 @@ void TfrmMainMibo::ConnectActions()
     ConnectDeleteConfirmations();
     ConnectFileActions();
     ConnectHelpActions();
+    ConnectPrintActions();
 }
 
 void TfrmMainMibo::ConnectDeleteConfirmations()

@@ -70,6 +70,7 @@ void TfrmMainMibo::actSalvaExecute()
 void TfrmMainMibo::actNuovoExecute()
 {
     if (recalculating_ || !dlgSave.Execute(this)) return;
+    ClosePreviews();
     program_.NewArchive(EncodePath(dlgSave.FileName));
     OpenArchiveAtStart();
     ShowOpenArchive();
@@ -80,6 +81,7 @@ void TfrmMainMibo::actCaricaExecute()
     if (recalculating_) return;
     dlgOpen.FileName = DecodePath(archivio->GetArchive());
     if (!dlgOpen.Execute(this) || dlgOpen.FileName.isEmpty()) return;
+    ClosePreviews();
     program_.CloseArchive();
     archivio->SetArchive(EncodePath(dlgOpen.FileName));
     OpenArchiveAtStart();

@@ -43,6 +43,12 @@ public:
     virtual bool FillGrid(int recordId);
     virtual void DefineStyles();
     virtual void SaveConfiguration();
+    // Copies the module of the report's own name, texts and cells, from a module exchange file
+    // (an archive file holding ZSYSMODULI and ZSYSCELLEMODULO) into the report's archive, over
+    // the row of that name. Only those two tables of the file are read, so nothing in it can
+    // link a database or run. The module's id here; 0, with nothing changed, when the file is
+    // missing or holds no module of that name. The bound grid is not reloaded.
+    virtual int ImportModules(const clsString& fileName);
 
     // A null grid unbinds. A module id other than 0 replaces the report's own.
     void Attach(TQuilGrid* grid, bool loadAllStyles, const clsString& footer, int moduleId);

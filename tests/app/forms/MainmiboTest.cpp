@@ -407,7 +407,7 @@ TEST_F(MainWindow, ActionsWithoutTheirWorkAreOfferedDisabledWithTheirKeys)
     for (const Key& k : keys) EXPECT_EQ(k.action->shortcut(), k.key) << T(k.action->objectName());
     const auto actions = window->findChildren<QAction*>(QRegularExpression("^act"));
     EXPECT_EQ(actions.size(), 34);
-    const std::set<std::string> waiting = {"actStampa"};
+    const std::set<std::string> waiting;
     for (const QAction* action : actions)
         EXPECT_EQ(action->isEnabled(), waiting.count(T(action->objectName())) == 0) << T(action->objectName());
     EXPECT_EQ(T(window->actRicalcola->text()), "Calcolo completo del riparto");

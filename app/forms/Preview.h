@@ -1,0 +1,126 @@
+// TfrmPreview: the window every report is shown in, page by page. It owns the report handed to
+// it, binds it to its print grid `grd`, lets it fill the grid and shows the pages: navigation,
+// dragging the page, a plain-grid view, printing, PDF, JPEG pages and the clipboard. A closed
+// preview is deleted, and its report goes at once, saving its module into the archive it was
+// made for; so the window that opens archives closes its previews before it opens another.
+#pragma once
+
+#include "Dialogs.h"
+#include "Grids.h"
+#include "PrintDialogs.h"
+#include "Quilgrid.h"
+#include "WPPDFPrinter.h"
+#include "clsStampa.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QAction;
+class QLabel;
+class QProgressBar;
+class QStatusBar;
+class QTabWidget;
+class QToolBar;
+
+class TfrmPreview : public QDialog {
+public:
+    using clsString = quilbase::clsString;
+
+    explicit TfrmPreview(QWidget* owner = nullptr);
+    ~TfrmPreview() override;
+
+    // Takes the report over (the one held before goes, saving its module) and attaches it to
+    // the grid with the product's footer.
+    void SetReport(clsStampa* report, int recordId, bool loadAllStyles);
+    clsStampa* GetReport() const { return Report.get(); }
+    int GetRecordId() const { return RecordId; }
+
+    // ---- module set-up ----
+    // A module whose parameter "versione" is 0 (or missing) gets the module file named after
+    // it, or the default page when there is none; either way it is "versione" 1 afterwards.
+    void FirstTimeSetup();
+    void ApplyDefaultPage();
+    // The silent form looks in the installed module folder, then in the user's, never in the
+    // working folder. The id of the module imported; 0 when nothing was.
+    int ImportModuleFile(const clsString& fileName);
+    // The program folder's "Moduli/" and the user's data folder's.
+    static clsString InstalledModuleFolder();
+    static clsString UserModuleFolder();
+
+    // ---- pages ----
+    void FillReport();
+    void ShowPageStatus();
+    QString PageStatus() const;
+
+    // ---- actions ----
+    void actRileggiExecute();
+    void actInizioExecute();
+    void actIndietroExecute();
+    void actAvantiExecute();
+    void actFineExecute();
+    void actEsciExecute();
+    void actStampaExecute();
+    void actStampaPaginaExecute();
+    void actImpostaExecute();
+    void actPDFExecute();
+    void actExportImageExecute();
+    void actCopiaExecute();
+    void actFascicolaExecute();
+
+    // ---- dragging the page (grid coordinates) ----
+    void grdMouseDown(int x, int y);
+    void grdMouseMove(int x, int y);
+    void grdMouseUp();
+    // Down shows the page's bottom edge, up its top edge.
+    void MouseWheel(bool down);
+
+    QToolBar* tlbPrint = nullptr;
+    QTabWidget* pagViste = nullptr;
+    QWidget* tbsAnteprima = nullptr;
+    QWidget* tbsGriglia = nullptr;
+    QWidget* panGrid = nullptr;
+    QStatusBar* bar = nullptr;
+    QLabel* barPanel = nullptr;
+    QProgressBar* barStato = nullptr;
+
+    QAction *actStampa = nullptr, *actStampaPagina = nullptr, *actPDF = nullptr, *actImposta = nullptr,
+            *actFascicola = nullptr, *actExportImage = nullptr, *actCopia = nullptr, *actInizio = nullptr,
+            *actIndietro = nullptr, *actAvanti = nullptr, *actFine = nullptr, *actRileggi = nullptr,
+            *actEsci = nullptr;
+
+    TPrintDialog prnt;
+    TPrinterSetupDialog prntSetup;
+    TSaveDialog dlgSavePDF;
+    TSaveDialog dlgSave;
+    TWPPDFPrinter pdf;
+
+    // The grid outlives the report, which saves its module from it when it goes.
+    TQuilGrid grd{nullptr};
+    TStringGrid grdGriglia{nullptr};
+    TQuilPrinter* const CurrentPrinter = &grd;
+
+    int DragX = 0;
+    int DragY = 0;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateControls();
+    QAction* Action(const char* name, const char* caption, const char* hint, void (TfrmPreview::*body)());
+    // The report goes now, saving its module; the window itself goes later.
+    void ReleaseReport();
+
+    std::unique_ptr<clsStampa> Report;
+    int RecordId = 0;
+    bool shown_ = false;
+};
+
+// A new preview of the report for the record, owned by the owner window (which closes it when
+// it goes) and shown, modally when asked. Null, and nothing opened, without a report; a failure
+// while binding leaves the window obtained so far.
+TfrmPreview* ShowPreview(clsStampa* report, int recordId, bool loadAllStyles, bool modal, QWidget* owner = nullptr);

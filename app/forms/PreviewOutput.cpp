@@ -1,0 +1,118 @@
+// TfrmPreview: the report to the printer, to a PDF file, to one JPEG file a page and to the
+// clipboard. Every output that fails says so.
+#include "Preview.h"
+
+#include "Mainmibo.h"
+
+#include "Printers.h"
+#include "Utilitiescomuni.h"
+#include "clsFile.h"
+#include "clsMouseWait.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QStandardPaths>
+
+#include <climits>
+
+using quilbase::clsString;
+
+namespace {
+
+// The chosen name without its extension; dots in the folders are not one.
+QString BaseName(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > name.lastIndexOf(QLatin1Char('/')) ? name.left(dot) : name;
+}
+
+} // namespace
+
+void TfrmPreview::actStampaExecute()
+{
+    clsMouseWait wait;
+    prnt.Options = poWarning;
+    if (!prnt.Execute(this)) return;
+    int printed = INT_MIN;
+    try {
+        printed = grd.PrintAll(grd.PrintTitle, prnt.Copies, false, 1, -1);
+    } catch (const std::exception&) {
+    }
+    if (printed <= 0) {
+        QApplication::beep();
+        ShowWarningBox("Stampa non riuscita correttamente!");
+    }
+}
+
+void TfrmPreview::actStampaPaginaExecute()
+{
+    clsMouseWait wait;
+    prnt.Options = poPageNums | poWarning;
+    prnt.FromPage = prnt.ToPage = prnt.MinPage = prnt.MaxPage = grd.GetPage() + 1;
+    if (!prnt.Execute(this)) return;
+    int printed = INT_MIN;
+    try {
+        printed = grd.PrintPages(grd.PrintTitle, Printer(), nullptr, nullptr, prnt.FromPage, prnt.ToPage, prnt.Copies, 0,
+                                 false, false);
+    } catch (const std::exception&) {
+    }
+    if (printed <= 0) {
+        QApplication::beep();
+        ShowWarningBox("Stampa non riuscita correttamente!");
+    }
+}
+
+void TfrmPreview::actImpostaExecute() { prntSetup.Execute(this); }
+
+void TfrmPreview::actPDFExecute()
+{
+    clsMouseWait wait;
+    if (!dlgSavePDF.Execute(this)) return;
+    pdf.Filename = TfrmMainMibo::EncodePath(dlgSavePDF.FileName);
+    int printed = INT_MIN;
+    try {
+        printed = grd.PrintAll(&pdf, 0, false, false);
+    } catch (const std::exception&) {
+    }
+    // Only a file this run wrote is opened.
+    if (printed > 0 && quilbase::clsFile::Exists(pdf.Filename)) ShellRun(pdf.Filename, "");
+    else ShowWarningBox("Creazione del PDF non riuscita correttamente!");
+}
+
+void TfrmPreview::actExportImageExecute()
+{
+    clsMouseWait wait;
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString name = grd.IniSection;
+    dlgSave.FileName = pictures.isEmpty() ? name : pictures + QLatin1Char('/') + name;
+    if (!dlgSave.Execute(this)) return;
+    const QString base = BaseName(dlgSave.FileName);
+    TJPEGImage jpeg;
+    jpeg.CompressionQuality = 90;
+    int written = 0;
+    grd.ShowFirstPage();
+    for (int i = 1; i <= grd.TotalPages(); ++i) {
+        const TGraphic* page = grd.Picture.Graphic();
+        if (!page) break;
+        jpeg.Assign(*page);
+        if (!jpeg.SaveToFile(base + QString::number(i) + QStringLiteral(".jpg"))) break;
+        ++written;
+        grd.ShowNextPage();
+    }
+    grd.ShowFirstPage();
+    ShowPageStatus();
+    if (written < grd.TotalPages()) {
+        ShowWarningBox("Esportazione non riuscita correttamente!");
+        return;
+    }
+    ShowInfoBox(QStringLiteral("Esportazione di %1 pagine completata!").arg(written));
+}
+
+void TfrmPreview::actCopiaExecute()
+{
+    clsMouseWait wait;
+    if (ShowMessageBox("Copio la stampa negli appunti?", false, MB_ICONQUESTION | MB_YESNOCANCEL) != IDYES) return;
+    grd.CopyToClipBoard();
+}
+
+void TfrmPreview::actFascicolaExecute() { ShowInfoBox("Funzione non disponibile."); }

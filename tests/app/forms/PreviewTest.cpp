@@ -1,0 +1,508 @@
+// The preview window driven from the main window's print command: which report each page opens,
+// the page status and navigation, dragging the page, the first-time set-up of a module, the
+// outputs (PDF, JPEG pages, clipboard) and the window's lifetime.
+#include "AppTestSupport.h"
+#include "Mainmibo.h"
+#include "OrtanisArchive.h"
+#include "OrtanisDataSet.h"
+#include "PdfTools.h"
+#include "Preview.h"
+#include "ModalWindows.h"
+#include "ScriptedDialogs.h"
+#include "WorkedCondominium.h"
+#include "clsArchivio.h"
+#include "clsFunzioni.h"
+#include "clsMibo.h"
+#include "clsStampaMibo.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QProcess>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace apptest;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string T(const QString& text) { return text.toStdString(); }
+
+// Answers the next file dialog with the path as soon as it is up.
+void AnswerFileDialog(const std::string& path)
+{
+    QTimer::singleShot(0, [path] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return AnswerFileDialog(path);
+        dialog->selectFile(QString::fromStdString(path));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+}
+
+// Catches the files the program hands to the desktop.
+class OpenedFiles {
+public:
+    OpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher_, "setSource"); }
+    ~OpenedFiles() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    OpenedFiles(const OpenedFiles&) = delete;
+    OpenedFiles& operator=(const OpenedFiles&) = delete;
+    std::string Last() const { return catcher_.source().toLocalFile().toStdString(); }
+
+private:
+    QTextBrowser catcher_;
+};
+
+class Program : public clsMibo {
+public:
+    void OpenProductPage() override {}
+};
+
+class PreviewWindow : public ScratchHome {
+protected:
+    void SetUp() override
+    {
+        window = std::make_unique<TfrmMainMibo>(program, calc);
+        window->SplashPause = 0;
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        calc.Dialogs = &dialogs;
+        program.SetDialogs(&dialogs);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        calc.Dialogs = nullptr;
+        program.SetDialogs(nullptr);
+    }
+
+    TOrtanisArchive& Archive() { return *window->archivio; }
+    int Add(const char* table, const char* key, std::initializer_list<std::pair<const char*, Value>> values)
+    {
+        return AddRow(Archive(), table, key, values);
+    }
+    std::string Query(const std::string& sql) { return S(Archive().QueryStr(sql.c_str(), "", false)); }
+
+    // A condominium whose tables report takes several pages: one table, a row a unit.
+    int BigCondominium(int units)
+    {
+        const int cond = Add("Condomini", "idCondominio", {{"Nome", "Grande"}});
+        const int table = Add("Tabelle", "idTabella", {{"idCondominio", cond}, {"Nome", "Generale"}, {"Ordine", 1}});
+        for (int i = 1; i <= units; ++i) {
+            const int unit = Add("Unita", "idUnita",
+                                 {{"idCondominio", cond}, {"Interno", std::to_string(i).c_str()}, {"Ordine", i}});
+            Add("Millesimi", "idMillesimo",
+                {{"idCondominio", cond}, {"idTabella", table}, {"idUnita", unit}, {"Millesimi", 1.5}});
+        }
+        return cond;
+    }
+    void Show(QWidget* page)
+    {
+        window->tblCondomini->Reload(true);
+        window->SelectPage(page);
+    }
+    std::vector<TfrmPreview*> Previews() const
+    {
+        std::vector<TfrmPreview*> previews;
+        for (QObject* child : window->children())
+            if (auto* preview = dynamic_cast<TfrmPreview*>(child)) previews.push_back(preview);
+        return previews;
+    }
+    // The print command on the page; the one preview it opened, shown.
+    TfrmPreview* Print(QWidget* page)
+    {
+        Show(page);
+        const size_t before = Previews().size();
+        window->actStampa->trigger();
+        const std::vector<TfrmPreview*> previews = Previews();
+        if (previews.size() != before + 1) return nullptr;
+        TfrmPreview* preview = previews.back();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(preview));
+        return preview;
+    }
+    static std::string Status(const TfrmPreview& preview) { return T(preview.barPanel->text()); }
+    static void Deleted() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    // The stored module of the name, with its "versione" set to 0 as an old archive has it.
+    void StoreOldModule(const char* name)
+    {
+        const clsString text = clsStampa::DefaultModuleText(name).Replaced("<versione>1</versione>",
+                                                                            "<versione>0</versione>");
+        Archive().SqlExecute("insert into ZSYSMODULI(Nome,Configurazione) values(" + clsString(name).Quote('\'') + "," +
+                             text.Quote('\'') + ")");
+    }
+    std::string StoredModule(const char* name)
+    {
+        return Query("select Configurazione from ZSYSMODULI where Nome=" + S(clsString(name).Quote('\'')));
+    }
+
+    Program program;
+    clsFunzioni calc;
+    std::unique_ptr<TfrmMainMibo> window;
+    ScriptedDialogs dialogs;
+};
+
+TEST_F(PreviewWindow, TablesOpenStampaOnPageOneAndNavigate)
+{
+    BigCondominium(120);
+    TfrmPreview* preview = Print(window->tbsTabelle);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(T(preview->windowTitle()), "Stampa");
+    EXPECT_EQ(S(preview->GetReport()->GetName()), "Tabelle");
+    const int pages = preview->grd.TotalPages();
+    ASSERT_GE(pages, 2);
+    const std::string of = " di " + std::to_string(pages);
+    EXPECT_EQ(Status(*preview), "pag. 1" + of);
+
+    struct Step {
+        QAction* action;
+        int page;
+    };
+    const Step steps[] = {{preview->actIndietro, 1}, {preview->actAvanti, 2}, {preview->actFine, pages},
+                          {preview->actAvanti, pages}, {preview->actIndietro, pages - 1}, {preview->actInizio, 1}};
+    for (const Step& step : steps) {
+        step.action->trigger();
+        EXPECT_EQ(Status(*preview), "pag. " + std::to_string(step.page) + of) << T(step.action->objectName());
+    }
+
+    // The "griglia" tab shows the report's cells.
+    preview->pagViste->setCurrentWidget(preview->tbsGriglia);
+    bool found = false;
+    for (int row = 0; row < preview->grdGriglia.RowCount(); ++row)
+        for (int col = 0; col < preview->grdGriglia.ColCount(); ++col)
+            found = found || T(preview->grdGriglia.Cells(col, row)) == "Interno 120";
+    EXPECT_TRUE(found);
+}
+
+TEST_F(PreviewWindow, EachPageOpensItsReportAndTheOthersNothing)
+{
+    const WorkedIds ids = BuildWorkedCondominium(Archive(), calc);
+    (void)ids;
+    for (QWidget* page : {window->tbsCondomini, window->tbsPersone, window->tbsGruppi, window->tbsDocumenti}) {
+        Show(page);
+        window->actStampa->trigger();
+        EXPECT_TRUE(Previews().empty()) << T(page->objectName());
+    }
+    struct Case {
+        QWidget* page;
+        const char* module;
+        int choice;
+        int mode;
+    };
+    const Case cases[] = {
+        {window->tbsCoefficienti, "Coefficienti", -1, clsStampaMibo::kNoQuantity},
+        {window->tbsTabelle, "Tabelle", -1, clsStampaMibo::kNoQuantity},
+        {window->tbsUnita, "Superficie Unit\xE0", 1, 3},
+        {window->tbsPorzioni, "Superficie Porzioni", 2, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.module);
+        if (c.choice >= 0) dialogs.choices.push_back(c.choice);
+        TfrmPreview* preview = Print(c.page);
+        ASSERT_NE(preview, nullptr);
+        const auto* report = dynamic_cast<const clsStampaMibo*>(preview->GetReport());
+        ASSERT_NE(report, nullptr);
+        EXPECT_EQ(S(report->GetName()), c.module);
+        EXPECT_EQ(report->GetMode(), c.mode);
+        EXPECT_GT(preview->grd.GetRows(), 1);
+    }
+}
+
+TEST_F(PreviewWindow, CancellingTheUnitsTypeOpensAnEmptyModeEightPreview)
+{
+    BuildWorkedCondominium(Archive(), calc);
+    TfrmPreview* preview = Print(window->tbsUnita);
+    ASSERT_NE(preview, nullptr);
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_EQ(dialogs.asked[0].caption, "Scelta tipo");
+    EXPECT_EQ(dynamic_cast<const clsStampaMibo*>(preview->GetReport())->GetMode(), clsStampaMibo::kNoQuantity);
+    // Only the empty row the grid starts with.
+    EXPECT_LE(preview->grd.GetRows(), 1);
+    for (int row = 0; row < preview->grd.GetRows(); ++row) {
+        const GTableRow* cells = preview->grd.Row(row);
+        for (int c = 0; c < cells->Cells.Count(); ++c)
+            EXPECT_TRUE(!cells->Cells.Get(c) || cells->Cells.Get(c)->Text.IsEmpty());
+    }
+}
+
+TEST_F(PreviewWindow, NothingOpensWithoutACondominiumOrAReport)
+{
+    Show(window->tbsTabelle);
+    window->actStampa->trigger();
+    EXPECT_TRUE(Previews().empty());
+    EXPECT_EQ(ShowPreview(nullptr, 1, false, false, window.get()), nullptr);
+    EXPECT_TRUE(Previews().empty());
+}
+
+TEST_F(PreviewWindow, DraggingThePageStopsEightPixelsInsideThePanel)
+{
+    BigCondominium(3);
+    TfrmPreview* preview = Print(window->tbsTabelle);
+    ASSERT_NE(preview, nullptr);
+    QWidget* page = preview->grd.Widget();
+    const int width = page->width(), height = page->height();
+    ASSERT_GT(height, 100);
+    const auto drag = [&](QPoint from, QPoint by) {
+        QTest::mousePress(page, Qt::LeftButton, {}, from);
+        // Positions are the page's own: they move with it.
+        QTest::mouseMove(page, from + by);
+        QTest::mouseRelease(page, Qt::LeftButton, {}, page->mapFromGlobal(page->mapToGlobal(from + by)));
+    };
+    drag({50, 50}, {-5000, -5000});
+    EXPECT_EQ(page->pos(), QPoint(8 - width, 8 - height));
+    drag({50, 50}, {5000, 5000});
+    EXPECT_EQ(page->pos(), QPoint(8, 8));
+    drag({40, 40}, {-10, -20});
+    EXPECT_EQ(page->pos(), QPoint(-2, -12));
+
+    // A press on the first row or column starts no drag in that direction.
+    drag({0, 30}, {-10, -10});
+    EXPECT_EQ(page->pos(), QPoint(-2, -22));
+    drag({30, 0}, {-10, -10});
+    EXPECT_EQ(page->pos(), QPoint(-12, -22));
+
+    // After the release, moving does nothing.
+    QTest::mouseMove(page, {20, 20});
+    QTest::mouseMove(page, {90, 90});
+    EXPECT_EQ(page->pos(), QPoint(-12, -22));
+
+    preview->MouseWheel(true);
+    EXPECT_EQ(page->y(), preview->panGrid->height() - page->x() - height);
+    preview->MouseWheel(false);
+    EXPECT_EQ(page->y(), page->x());
+}
+
+TEST_F(PreviewWindow, AnOldModuleIsSetUpOnceAndSaved)
+{
+    BigCondominium(3);
+    StoreOldModule("Tabelle");
+    QPointer<TfrmPreview> preview = Print(window->tbsTabelle);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->grd.GetVarInt("versione", 0), 1);
+    EXPECT_EQ(preview->grd.PageLeftMargin, 20);
+    EXPECT_EQ(preview->grd.PageBottomMargin, 20);
+    EXPECT_TRUE(preview->grd.GetAutoZoom());
+
+    preview->actEsci->trigger();
+    Deleted();
+    EXPECT_TRUE(preview.isNull());
+    const std::string stored = StoredModule("Tabelle");
+    EXPECT_NE(stored.find("<versione>1</versione>"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("<LeftMargin>20</LeftMargin>"), std::string::npos) << stored;
+
+    // Set up once: a margin the user gives later stays.
+    Archive().SqlExecute("update ZSYSMODULI set Configurazione=" +
+                         clsString(stored.c_str()).Replaced("<LeftMargin>20</LeftMargin>", "<LeftMargin>35</LeftMargin>")
+                             .Quote('\'') +
+                         " where Nome='Tabelle'");
+    TfrmPreview* again = Print(window->tbsTabelle);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->grd.PageLeftMargin, 35);
+}
+
+TEST_F(PreviewWindow, TheFirstSetUpTakesTheModuleFileOnlyFromTheModuleFolders)
+{
+    BigCondominium(3);
+    // A module file as exported from another archive, with a margin of its own.
+    const auto write = [](const fs::path& path) {
+        fs::create_directories(path.parent_path());
+        ortanis::clsArchivio engine;
+        const clsString text = clsStampa::DefaultModuleText("Tabelle")
+                                   .Replaced("<LeftMargin>50</LeftMargin>", "<LeftMargin>77</LeftMargin>")
+                                   .Replaced("<versione>1</versione>", "<versione>0</versione>");
+        ASSERT_TRUE(engine.AddRecord("ZSYSMODULI", "idModulo,Nome,Configurazione", "9,'Tabelle'," + text.Quote('\'')));
+        ASSERT_TRUE(engine.SaveAs(path.c_str(), 0, ortanis::clsArchivio::kDefaultKey, false, false, false, ""));
+    };
+    // In the working folder it is never read.
+    const fs::path working = fs::current_path();
+    fs::current_path(dir.path);
+    write(dir.path / "Tabelle.mom");
+    StoreOldModule("Tabelle");
+    TfrmPreview* first = Print(window->tbsTabelle);
+    fs::current_path(working);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->grd.PageLeftMargin, 20);
+    delete first;
+
+    // In the user's module folder it is.
+    Archive().SqlExecute("delete from ZSYSMODULI");
+    StoreOldModule("Tabelle");
+    write(dir.path / "data" / "QUIL" / "Mibo" / "Moduli" / "Tabelle.mom");
+    TfrmPreview* second = Print(window->tbsTabelle);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->grd.PageLeftMargin, 77);
+    EXPECT_EQ(second->grd.GetVarInt("versione", 0), 1);
+    delete second;
+    EXPECT_NE(StoredModule("Tabelle").find("<LeftMargin>77</LeftMargin>"), std::string::npos);
+}
+
+TEST_F(PreviewWindow, PdfExportWritesTheChosenFileAndOpensIt)
+{
+    BigCondominium(120);
+    TfrmPreview* preview = Print(window->tbsTabelle);
+    ASSERT_NE(preview, nullptr);
+    OpenedFiles opened;
+    const std::string file = (dir.path / "tabelle.pdf").string();
+    AnswerFileDialog(file);
+    preview->actPDF->trigger();
+    ASSERT_TRUE(fs::exists(file));
+    const PdfInfo info = ReadPdfInfo(file.c_str());
+    EXPECT_EQ(info.pages, preview->grd.TotalPages());
+    EXPECT_TRUE(info.IsA4());
+    EXPECT_EQ(opened.Last(), file);
+}
+
+TEST_F(PreviewWindow, ImageExportWritesOneJpegAPage)
+{
+    BigCondominium(120);
+    TfrmPreview* preview = Print(window->tbsTabelle);
+    ASSERT_NE(preview, nullptr);
+    const int pages = preview->grd.TotalPages();
+    ASSERT_GE(pages, 2);
+    preview->actFine->trigger();
+    struct Case {
+        const char* chosen;
+        const char* base;
+    };
+    for (const Case& c : {Case{"Tabelle.jpg", "Tabelle"}, Case{"foto.emf", "foto"}}) {
+        SCOPED_TRACE(c.chosen);
+        ScriptedBoxes boxes;
+        AnswerFileDialog((dir.path / c.chosen).string());
+        preview->actExportImage->trigger();
+        for (int i = 1; i <= pages; ++i) {
+            const fs::path jpeg = dir.path / (std::string(c.base) + std::to_string(i) + ".jpg");
+            ASSERT_TRUE(fs::exists(jpeg)) << jpeg;
+            QImage image(QString::fromStdString(jpeg.string()));
+            EXPECT_EQ(image.size(), QSize(preview->grd.Picture.Width(), preview->grd.Picture.Height()));
+        }
+        EXPECT_FALSE(fs::exists(dir.path / (std::string(c.base) + std::to_string(pages + 1) + ".jpg")));
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "Esportazione di " + std::to_string(pages) + " pagine completata!");
+        EXPECT_EQ(Status(*preview), "pag. 1 di " + std::to_string(pages));
+    }
+}
+
+TEST_F(PreviewWindow, PrintingTheCurrentPageOffersOnlyThatPage)
+{
+    BigCondominium(120);
+    TfrmPreview* preview = Print(window->tbsTabelle);
+    ASSERT_NE(preview, nullptr);
+    preview->actAvanti->trigger();
+    std::vector<int> offered;
+    WhenShown<QPrintDialog>([&](QPrintDialog& dialog) {
+        offered = {dialog.minPage(), dialog.maxPage(), dialog.fromPage(), dialog.toPage()};
+        dialog.reject();
+    });
+    ScriptedBoxes boxes;
+    preview->actStampaPagina->trigger();
+    EXPECT_EQ(offered, (std::vector<int>{2, 2, 2, 2}));
+    // Cancelled: nothing printed, nothing said.
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(Status(*preview), "pag. 2 di " + std::to_string(preview->grd.TotalPages()));
+}
+
+TEST_F(PreviewWindow, ASecondReportSavesTheFirstsModule)
+{
+    BigCondominium(3);
+    TfrmPreview* preview = Print(window->tbsTabelle);
+    ASSERT_NE(preview, nullptr);
+    preview->grd.PageTopMargin = 321;
+    preview->SetReport(new clsStampaMibo(&Archive(), "Altro", clsStampaMibo::kNoQuantity), 0, false);
+    EXPECT_NE(StoredModule("Tabelle").find("<TopMargin>321</TopMargin>"), std::string::npos);
+    EXPECT_EQ(S(preview->GetReport()->GetName()), "Altro");
+}
+
+TEST_F(PreviewWindow, CopyAsksFirstAndCollatingIsNotAvailable)
+{
+    BigCondominium(3);
+    TfrmPreview* preview = Print(window->tbsTabelle);
+    ASSERT_NE(preview, nullptr);
+    QGuiApplication::clipboard()->setText(QStringLiteral("prima"));
+    {
+        ScriptedBoxes boxes({IDNO});
+        preview->actCopia->trigger();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "Copio la stampa negli appunti?");
+        EXPECT_EQ(boxes.shown[0].flags & (MB_ICONQUESTION | MB_YESNOCANCEL), MB_ICONQUESTION | MB_YESNOCANCEL);
+        EXPECT_EQ(T(QGuiApplication::clipboard()->text()), "prima");
+    }
+    {
+        ScriptedBoxes boxes({IDYES});
+        preview->actCopia->trigger();
+        EXPECT_NE(T(QGuiApplication::clipboard()->text()).find("Interno 1"), std::string::npos);
+    }
+    ScriptedBoxes boxes;
+    preview->actFascicola->trigger();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Funzione non disponibile.");
+}
+
+TEST_F(PreviewWindow, EscapeClosesAndDeletesThePreview)
+{
+    BigCondominium(3);
+    QPointer<TfrmPreview> preview = Print(window->tbsTabelle);
+    ASSERT_NE(preview, nullptr);
+    preview->grd.PageTopMargin = 222;
+    QTest::keyClick(preview, Qt::Key_Escape);
+    Deleted();
+    EXPECT_TRUE(preview.isNull());
+    EXPECT_NE(StoredModule("Tabelle").find("<TopMargin>222</TopMargin>"), std::string::npos);
+}
+
+TEST_F(PreviewWindow, OpeningAnotherArchiveSavesAndClosesThePreviews)
+{
+    BigCondominium(3);
+    const std::string first = S(Archive().GetArchive());
+    QPointer<TfrmPreview> tables = Print(window->tbsTabelle);
+    ASSERT_NE(tables, nullptr);
+    tables->grd.PageLeftMargin = 123;
+    AnswerFileDialog((dir.path / "nuovo.dat").string());
+    window->actNuovo->trigger();
+    Deleted();
+    EXPECT_TRUE(tables.isNull());
+    EXPECT_TRUE(Previews().empty());
+
+    ortanis::clsArchivio saved;
+    ASSERT_EQ(saved.LoadArchiveFile(first.c_str()), 1);
+    const std::string stored =
+        S(saved.QueryStr("select Configurazione from ZSYSMODULI where Nome='Tabelle'", "", false));
+    EXPECT_NE(stored.find("<LeftMargin>123</LeftMargin>"), std::string::npos) << stored;
+    EXPECT_EQ(Query("select Nome from ZSYSMODULI where Nome='Tabelle'"), "");
+}
+
+// Not a test: under Xvfb, shows the worked condominium's tables report and writes a screenshot
+// of the screen to $MIBO_SCREENSHOT.
+TEST_F(PreviewWindow, DISABLED_ScreenshotOfTheTablesReport)
+{
+    BuildWorkedCondominium(Archive(), calc);
+    Show(window->tbsCondomini);
+    {
+        ScriptedBoxes boxes({IDYES});
+        window->actRicalcola->trigger();
+    }
+    TfrmPreview* preview = Print(window->tbsTabelle);
+    ASSERT_NE(preview, nullptr);
+    preview->activateWindow();
+    preview->raise();
+    QTest::qWait(1500);
+    const char* target = std::getenv("MIBO_SCREENSHOT");
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                                           QString::fromLocal8Bit(target)}),
+              0);
+}
+
+} // namespace
