@@ -94,13 +94,49 @@ int ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
     return shift;
 }
 
-TControl::TControl(TComponent* owner, QWidget* widget) : TComponent(owner), widget_(widget) {}
+namespace {
+
+// The widget's dynamic property naming its control, so a widget found under the mouse leads back to it.
+constexpr const char* kControlProperty = "miboControl";
+
+} // namespace
+
+TControl::TControl(TComponent* owner, QWidget* widget) : TComponent(owner), widget_(widget)
+{
+    widget_->setProperty(kControlProperty, QVariant::fromValue(reinterpret_cast<quintptr>(this)));
+}
 
 TControl::~TControl()
 {
     Destroying();
     SetParent(nullptr);
+    if (widget_) widget_->setProperty(kControlProperty, QVariant());
     delete widget_.data();
+}
+
+TControl* TControl::ControlOf(const QWidget* widget)
+{
+    if (!widget) return nullptr;
+    return reinterpret_cast<TControl*>(widget->property(kControlProperty).value<quintptr>());
+}
+
+TPoint TControl::ClientToScreen(TPoint point) const
+{
+    if (!widget_) return point;
+    const QPoint at = widget_->mapToGlobal(QPoint(point.X, point.Y));
+    return {at.x(), at.y()};
+}
+
+TPoint TControl::ScreenToClient(TPoint point) const
+{
+    if (!widget_) return point;
+    const QPoint at = widget_->mapFromGlobal(QPoint(point.X, point.Y));
+    return {at.x(), at.y()};
+}
+
+void TControl::BringToFront()
+{
+    if (widget_) widget_->raise();
 }
 
 void TControl::SetParent(TWinControl* parent)
@@ -185,6 +221,55 @@ void TWinControl::AlignControls()
             }
         }
     }
+}
+
+TControl* TWinControl::ControlAtPos(TPoint point, bool allowDisabled, bool allowWinControls) const
+{
+    if (!Widget()) return nullptr;
+    // Child widgets are kept in stacking order, the topmost last.
+    const QObjectList& children = Widget()->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        auto* widget = qobject_cast<QWidget*>(*it);
+        if (!widget || widget->isHidden() || !widget->geometry().contains(point.X, point.Y)) continue;
+        TControl* control = ControlOf(widget);
+        if (!control || control->Parent() != this) continue;
+        if (!allowDisabled && !widget->isEnabled()) continue;
+        if (!allowWinControls && control->ClassNameIsOrInherits("TWinControl")) continue;
+        return control;
+    }
+    return nullptr;
+}
+
+TWinControl* FindVCLWindow(TPoint screenPoint)
+{
+    const QPoint global(screenPoint.X, screenPoint.Y);
+    QWidget* found = nullptr;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (window->isVisible() && window->isEnabled() && window->geometry().contains(global)) {
+            found = window;
+            break;
+        }
+    }
+    // Descend through enabled, visible children, the topmost first.
+    while (found) {
+        QWidget* next = nullptr;
+        const QPoint local = found->mapFromGlobal(global);
+        const QObjectList& children = found->children();
+        for (auto it = children.rbegin(); it != children.rend() && !next; ++it) {
+            auto* child = qobject_cast<QWidget*>(*it);
+            if (child && !child->isWindow() && child->isVisible() && child->isEnabled() &&
+                child->geometry().contains(local))
+                next = child;
+        }
+        if (!next) break;
+        found = next;
+    }
+    for (QWidget* widget = found; widget; widget = widget->parentWidget()) {
+        TControl* control = TControl::ControlOf(widget);
+        if (control && control->ClassNameIsOrInherits("TWinControl")) return static_cast<TWinControl*>(control);
+    }
+    return nullptr;
 }
 
 namespace {
@@ -397,3 +482,47 @@ void TCustomControl::DblClick()
 {
     if (OnDblClick) OnDblClick(this);
 }
+
+namespace {
+
+// The graphic control's window: it paints through the control; mouse events it ignores go on
+// to the parent.
+class GraphicControlWidget : public QWidget {
+public:
+    explicit GraphicControlWidget(TGraphicControl* control) : control_(control) {}
+    void Forget() { control_ = nullptr; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!control_) return;
+        QPainter painter(this);
+        TCanvas canvas(&painter);
+        control_->Paint(canvas);
+    }
+
+private:
+    TGraphicControl* control_;
+};
+
+} // namespace
+
+TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner, new GraphicControlWidget(this)) {}
+
+TGraphicControl::~TGraphicControl()
+{
+    Destroying();
+    if (auto* widget = static_cast<GraphicControlWidget*>(Widget())) widget->Forget();
+}
+
+void TGraphicControl::Invalidate()
+{
+    if (Widget()) Widget()->update();
+}
+
+void TGraphicControl::Repaint()
+{
+    if (Widget()) Widget()->repaint();
+}
+
+void TGraphicControl::Paint(TCanvas&) {}
