@@ -148,7 +148,12 @@ void TControl::SetParent(TWinControl* parent)
     }
     parent_ = parent;
     if (parent_) parent_->controls_.push_back(this);
-    if (widget_ && !IsDestroying()) widget_->setParent(parent_ ? parent_->Widget() : nullptr);
+    if (!widget_ || IsDestroying()) return;
+    // Qt hides a widget it reparents; a control stays visible unless it was hidden on purpose,
+    // also when it joins a window already shown.
+    const bool hidden = widget_->testAttribute(Qt::WA_WState_ExplicitShowHide) && widget_->isHidden();
+    widget_->setParent(parent_ ? parent_->Widget() : nullptr);
+    if (parent_ && !hidden) widget_->show();
 }
 
 bool TControl::Enabled() const { return widget_ && widget_->isEnabled(); }
@@ -243,24 +248,16 @@ TControl* TWinControl::ControlAtPos(TPoint point, bool allowDisabled, bool allow
 TWinControl* FindVCLWindow(TPoint screenPoint)
 {
     const QPoint global(screenPoint.X, screenPoint.Y);
-    QWidget* found = nullptr;
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget* window : windows) {
-        if (window->isVisible() && window->isEnabled() && window->geometry().contains(global)) {
-            found = window;
-            break;
-        }
-    }
-    // Descend through enabled, visible children, the topmost first.
+    QWidget* found = QApplication::topLevelAt(global);
+    // Down through the visible children, the topmost first; disabled ones count, as a disabled
+    // child window still lies where it is.
     while (found) {
         QWidget* next = nullptr;
         const QPoint local = found->mapFromGlobal(global);
         const QObjectList& children = found->children();
         for (auto it = children.rbegin(); it != children.rend() && !next; ++it) {
             auto* child = qobject_cast<QWidget*>(*it);
-            if (child && !child->isWindow() && child->isVisible() && child->isEnabled() &&
-                child->geometry().contains(local))
-                next = child;
+            if (child && !child->isWindow() && child->isVisible() && child->geometry().contains(local)) next = child;
         }
         if (!next) break;
         found = next;

@@ -229,8 +229,8 @@ private:
     TColor color_ = clBtnFace;
 };
 
-// The innermost enabled, visible windowed control under the screen point, as the window system
-// finds one (disabled windows are passed through to what lies below); null when there is none.
+// The innermost visible windowed control under the screen point, disabled ones included; null
+// when there is none.
 TWinControl* FindVCLWindow(TPoint screenPoint);
 
 // A control without a window of its own to the class library: it paints through Paint in its
