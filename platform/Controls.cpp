@@ -1,6 +1,7 @@
 #include "Controls.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -101,6 +102,169 @@ constexpr const char* kControlProperty = "miboControl";
 
 } // namespace
 
+namespace {
+
+// The one drag of the application, following the mouse through an application event filter;
+// the filter also starts drags of dmAutomatic controls on a left press.
+class DragTracker : public QObject {
+public:
+    // Null until a drag was first asked for.
+    static DragTracker* Existing() { return current_; }
+    static DragTracker& Instance()
+    {
+        if (!current_) {
+            current_ = new DragTracker(qApp);
+            qApp->installEventFilter(current_);
+        }
+        return *current_;
+    }
+
+    void Begin(TControl* source, bool immediate)
+    {
+        if (source_ || !source || !source->Widget()) return;
+        source_ = source;
+        started_ = false;
+        origin_ = QCursor::pos();
+        if (immediate) Start();
+    }
+    // The source's press: the point the threshold is measured from.
+    void Pressed(QPoint global) { origin_ = global; }
+    void Forget(TControl* control)
+    {
+        if (control == source_) source_ = nullptr;
+        if (control == TControl::ControlOf(target_)) target_ = nullptr;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (source_) return true;
+            if (mouse->button() != Qt::LeftButton || !watched->isWidgetType()) return false;
+            // The innermost control under the press that drags itself.
+            for (auto* widget = static_cast<QWidget*>(watched); widget; widget = widget->parentWidget()) {
+                TControl* control = TControl::ControlOf(widget);
+                if (!control) continue;
+                if (control->GetDragMode() == dmAutomatic && control->Enabled()) {
+                    Begin(control, false);
+                    Pressed(mouse->globalPosition().toPoint());
+                }
+                break;
+            }
+            return false;
+        }
+        case QEvent::MouseMove: {
+            if (!source_) return false;
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            const QPoint global = mouse->globalPosition().toPoint();
+            if (!started_) {
+                if (!(mouse->buttons() & Qt::LeftButton)) return false;
+                if ((global - origin_).manhattanLength() < kThreshold) return false;
+                Start();
+            }
+            Over(global);
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            if (!source_ || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
+            if (!started_) {
+                // A click, not a drag.
+                source_ = nullptr;
+                return false;
+            }
+            Drop(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            return true;
+        case QEvent::KeyPress:
+            if (!source_ || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) return false;
+            Finish(nullptr, {});
+            return true;
+        default: return false;
+        }
+    }
+
+private:
+    static constexpr int kThreshold = 5;
+
+    explicit DragTracker(QObject* parent) : QObject(parent) {}
+    ~DragTracker() override { current_ = nullptr; }
+
+    static inline DragTracker* current_ = nullptr;
+
+    void Start()
+    {
+        started_ = true;
+        target_ = nullptr;
+        accepted_ = false;
+        TDragObject* dragObject = nullptr;
+        source_->StartDrag(dragObject);
+    }
+    static TControl* TargetAt(QPoint global)
+    {
+        TWinControl* window = FindVCLWindow({global.x(), global.y()});
+        if (!window) return nullptr;
+        // A control without a window of its own lies inside the windowed one found.
+        TControl* inner = window->ControlAtPos(window->ScreenToClient({global.x(), global.y()}), false);
+        return inner ? inner : window;
+    }
+    static TPoint Local(TControl* control, QPoint global) { return control->ScreenToClient({global.x(), global.y()}); }
+
+    void Over(QPoint global)
+    {
+        TControl* target = TargetAt(global);
+        TControl* previous = TControl::ControlOf(target_);
+        if (previous && previous != target) {
+            const TPoint at = Local(previous, global);
+            bool ignored = false;
+            previous->DragOver(source_, at.X, at.Y, dsDragLeave, ignored);
+            accepted_ = false;
+        }
+        target_ = target ? target->Widget() : nullptr;
+        if (!target || !source_) return;
+        const TPoint at = Local(target, global);
+        accepted_ = false;
+        target->DragOver(source_, at.X, at.Y, previous == target ? dsDragMove : dsDragEnter, accepted_);
+    }
+    void Drop(QPoint global)
+    {
+        Over(global);
+        TControl* target = TControl::ControlOf(target_);
+        if (!target || !accepted_ || !source_) {
+            Finish(nullptr, {});
+            return;
+        }
+        TPoint at = Local(target, global);
+        bool ignored = false;
+        target->DragOver(source_, at.X, at.Y, dsDragLeave, ignored);
+        // The leave may have changed what lies under the pointer, never the target.
+        if (TControl::ControlOf(target_) && source_) target->DragDrop(source_, at.X, at.Y);
+        Finish(TControl::ControlOf(target_), at);
+    }
+    void Finish(TControl* target, TPoint at)
+    {
+        TControl* source = source_;
+        if (!target && source && TControl::ControlOf(target_)) {
+            TControl* left = TControl::ControlOf(target_);
+            const TPoint point = Local(left, QCursor::pos());
+            bool ignored = false;
+            left->DragOver(source, point.X, point.Y, dsDragLeave, ignored);
+        }
+        source_ = nullptr;
+        target_ = nullptr;
+        started_ = false;
+        if (source) source->EndDrag(target, at.X, at.Y);
+    }
+
+    TControl* source_ = nullptr;
+    QPointer<QWidget> target_;
+    bool started_ = false;
+    bool accepted_ = false;
+    QPoint origin_;
+};
+
+} // namespace
+
 TControl::TControl(TComponent* owner, QWidget* widget) : TComponent(owner), widget_(widget)
 {
     widget_->setProperty(kControlProperty, QVariant::fromValue(reinterpret_cast<quintptr>(this)));
@@ -109,6 +273,7 @@ TControl::TControl(TComponent* owner, QWidget* widget) : TComponent(owner), widg
 TControl::~TControl()
 {
     Destroying();
+    if (DragTracker* tracker = DragTracker::Existing()) tracker->Forget(this);
     SetParent(nullptr);
     if (widget_) widget_->setProperty(kControlProperty, QVariant());
     delete widget_.data();
@@ -137,6 +302,42 @@ TPoint TControl::ScreenToClient(TPoint point) const
 void TControl::BringToFront()
 {
     if (widget_) widget_->raise();
+}
+
+
+void TControl::SetDragMode(TDragMode mode)
+{
+    dragMode_ = mode;
+    // The tracker must be watching before the first press.
+    if (mode == dmAutomatic && qApp) DragTracker::Instance();
+}
+
+void TControl::BeginDrag(bool immediate)
+{
+    if (qApp) DragTracker::Instance().Begin(this, immediate);
+}
+
+void TControl::DragOver(TObject* source, int x, int y, TDragState state, bool& accept)
+{
+    accept = false;
+    if (!OnDragOver) return;
+    accept = true;
+    OnDragOver(this, source, x, y, state, accept);
+}
+
+void TControl::DragDrop(TObject* source, int x, int y)
+{
+    if (OnDragDrop) OnDragDrop(this, source, x, y);
+}
+
+void TControl::StartDrag(TDragObject*& dragObject)
+{
+    if (OnStartDrag) OnStartDrag(this, dragObject);
+}
+
+void TControl::EndDrag(TObject* target, int x, int y)
+{
+    if (OnEndDrag) OnEndDrag(this, target, x, y);
 }
 
 void TControl::SetParent(TWinControl* parent)
@@ -249,15 +450,16 @@ TWinControl* FindVCLWindow(TPoint screenPoint)
 {
     const QPoint global(screenPoint.X, screenPoint.Y);
     QWidget* found = QApplication::topLevelAt(global);
-    // Down through the visible children, the topmost first; disabled ones count, as a disabled
-    // child window still lies where it is.
+    // Down through the visible, enabled children, the topmost first.
     while (found) {
         QWidget* next = nullptr;
         const QPoint local = found->mapFromGlobal(global);
         const QObjectList& children = found->children();
         for (auto it = children.rbegin(); it != children.rend() && !next; ++it) {
             auto* child = qobject_cast<QWidget*>(*it);
-            if (child && !child->isWindow() && child->isVisible() && child->geometry().contains(local)) next = child;
+            if (child && !child->isWindow() && child->isVisible() && child->isEnabled() &&
+                child->geometry().contains(local))
+                next = child;
         }
         if (!next) break;
         found = next;

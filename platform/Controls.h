@@ -114,6 +114,25 @@ public:
     // The parent docks the control at once and at every resize of its own.
     void SetAlign(TAlign align);
 
+    // Drag and drop between controls, as the class library does it. BeginDrag makes the control
+    // the source of a drag that follows the mouse, at once or once the pointer has moved 5 pixels
+    // with the button held. The control under the pointer (the innermost enabled one) is told
+    // DragOver as the drag enters, moves over and leaves it; at the release the target that
+    // accepted is told DragOver leaving, then DragDrop, and the source EndDrag with that target
+    // (null when refused, or cancelled by Escape). With dmAutomatic a left press starts a drag.
+    TDragMode GetDragMode() const { return dragMode_; }
+    void SetDragMode(TDragMode mode);
+    void BeginDrag(bool immediate);
+    // The defaults raise the events; DragOver accepts only when OnDragOver is set and agrees.
+    virtual void DragOver(TObject* source, int x, int y, TDragState state, bool& accept);
+    virtual void DragDrop(TObject* source, int x, int y);
+    virtual void StartDrag(TDragObject*& dragObject);
+    virtual void EndDrag(TObject* target, int x, int y);
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+    TStartDragEvent OnStartDrag;
+    TEndDragEvent OnEndDrag;
+
     // A point of the control's client area (its top left is 0, 0) on the screen, and back.
     TPoint ClientToScreen(TPoint point) const;
     TPoint ScreenToClient(TPoint point) const;
@@ -126,6 +145,7 @@ private:
     QPointer<QWidget> widget_;
     TWinControl* parent_ = nullptr;
     TAlign align_ = alNone;
+    TDragMode dragMode_ = dmManual;
 };
 
 // A control that can hold other controls.
@@ -229,8 +249,8 @@ private:
     TColor color_ = clBtnFace;
 };
 
-// The innermost visible windowed control under the screen point, disabled ones included; null
-// when there is none.
+// The innermost visible, enabled windowed control under the screen point, as the window system
+// finds windows (a disabled one is passed over for its parent); null when there is none.
 TWinControl* FindVCLWindow(TPoint screenPoint);
 
 // A control without a window of its own to the class library: it paints through Paint in its

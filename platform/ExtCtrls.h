@@ -22,7 +22,8 @@ private:
 
 enum TShapeType { stRectangle = 0, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle };
 
-// The class library's shape: a figure drawn with its pen and brush over its bounds.
+// The class library's shape: a figure drawn with its pen and brush over its bounds (the rounded
+// kinds keep square corners here).
 class TShape : public TGraphicControl {
 public:
     explicit TShape(TComponent* owner);

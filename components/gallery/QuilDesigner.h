@@ -40,15 +40,13 @@ public:
     bool DragRectShown() const { return dragShown_; }
     TRect DragRect() const { return dragRect_; }
 
-    // The class library's drag notifications: a source dragged over the surface, and dropped.
-    virtual void DragOver(TObject* source, int x, int y, TDragState state, bool& accept);
-    virtual void DragDrop(TObject* source, int x, int y);
+    // A source dragged over the surface, and dropped on it.
+    void DragOver(TObject* source, int x, int y, TDragState state, bool& accept) override;
+    void DragDrop(TObject* source, int x, int y) override;
 
     void Paint(TCanvas& canvas) override;
 
     TMouseEvent OnMouseUp;
-    TDragOverEvent OnDragOver;
-    TDragDropEvent OnDragDrop;
 
 protected:
     void MouseDown(TMouseButton button, int shift, int x, int y) override;

@@ -36,19 +36,16 @@ public:
     int Grid(int value) const;
     bool Dragging() const { return dragging_; }
 
-    // The drag notifications of the class library, when the sizer itself is dragged.
-    virtual void StartDrag(TDragObject*& dragObject);
-    virtual void EndDrag(TObject* target, int x, int y);
+    // When the sizer itself is dragged, the linked control follows at both ends of the drag.
+    void StartDrag(TDragObject*& dragObject) override;
+    void EndDrag(TObject* target, int x, int y) override;
 
     void Paint(TCanvas& canvas) override;
 
     // Red diagonal cross-hatch: what shows between the handles.
     TBrush Brush;
-    TDragMode DragMode = dmManual;
     TMouseEvent OnMouseUp;
     TNotifyEvent OnResize;
-    TStartDragEvent OnStartDrag;
-    TEndDragEvent OnEndDrag;
 
 protected:
     void MouseDown(TMouseButton button, int shift, int x, int y) override;

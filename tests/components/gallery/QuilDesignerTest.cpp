@@ -74,6 +74,12 @@ struct QuilDesignerTest : ::testing::Test {
     {
         Send(widget, QEvent::MouseButtonPress, button, at);
     }
+    // A mouse event at a screen point, sent to the widget that holds the mouse.
+    void SendAt(QWidget* widget, QEvent::Type type, TPoint global)
+    {
+        const QPoint at = widget->mapFromGlobal(QPoint(global.X, global.Y));
+        Send(widget, type, Qt::LeftButton, at);
+    }
     void ShapeDrag(QPoint from, QPoint to)
     {
         QWidget* surface = designer->Widget();
@@ -202,8 +208,21 @@ TEST_F(QuilDesignerTest, APressOnANestedDisabledControlPutsTheSizerOnIt)
 {
     designer->DragDrop(Source<TPanel>(), 100, 50);
     auto* panel = static_cast<TPanel*>(Placed().at(0));
-    // Dropped over the placed panel, the button goes inside it.
-    designer->DragDrop(Source<TButton>(), 130, 90);
+    // Dragged with the mouse from the palette over the placed panel, the button goes inside it.
+    auto* source = Source<TButton>();
+    source->SetDragMode(dmAutomatic);
+    TObject* endedOn = nullptr;
+    source->OnEndDrag = [&](TObject*, TObject* target, int, int) { endedOn = target; };
+    const TPoint over = designer->ClientToScreen({130, 90});
+    SendAt(source->Widget(), QEvent::MouseButtonPress, source->ClientToScreen({5, 5}));
+    SendAt(source->Widget(), QEvent::MouseMove, {over.X - 20, over.Y - 20});
+    EXPECT_TRUE(designer->DragRectShown()) << "the drag entered the surface";
+    SendAt(source->Widget(), QEvent::MouseMove, over);
+    EXPECT_FALSE(panel->Enabled());
+    SendAt(source->Widget(), QEvent::MouseButtonRelease, over);
+    EXPECT_EQ(endedOn, designer);
+    EXPECT_FALSE(designer->DragRectShown());
+    EXPECT_EQ(source->Parent(), &palette);
     ASSERT_EQ(panel->ControlCount(), 1);
     TControl* button = panel->Controls(0);
     EXPECT_EQ(button->Left(), 30);
@@ -303,4 +322,30 @@ TEST_F(QuilDesignerTest, TheImageIsTiledUnderTheSurface)
     const QImage shown = designer->Widget()->grab().toImage();
     EXPECT_EQ(shown.pixelColor(5, 5), QColor(Qt::green));
     EXPECT_EQ(shown.pixelColor(600, 600), QColor(Qt::green));
+}
+
+TEST_F(QuilDesignerTest, ADragReleasedWhereNoControlAcceptsItPlacesNothing)
+{
+    auto* source = Source<TPanel>();
+    source->SetDragMode(dmAutomatic);
+    int ends = 0;
+    TObject* endedOn = designer;
+    source->OnEndDrag = [&](TObject*, TObject* target, int, int) {
+        ++ends;
+        endedOn = target;
+    };
+    // Released back over the palette, which takes no drops.
+    SendAt(source->Widget(), QEvent::MouseButtonPress, source->ClientToScreen({5, 5}));
+    SendAt(source->Widget(), QEvent::MouseMove, designer->ClientToScreen({40, 40}));
+    SendAt(source->Widget(), QEvent::MouseMove, palette.ClientToScreen({150, 150}));
+    EXPECT_FALSE(designer->DragRectShown()) << "the drag left the surface";
+    SendAt(source->Widget(), QEvent::MouseButtonRelease, palette.ClientToScreen({150, 150}));
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(endedOn, nullptr);
+    EXPECT_TRUE(Placed().empty());
+
+    // A press and release without moving is a click, not a drag.
+    SendAt(source->Widget(), QEvent::MouseButtonPress, source->ClientToScreen({5, 5}));
+    SendAt(source->Widget(), QEvent::MouseButtonRelease, source->ClientToScreen({6, 6}));
+    EXPECT_EQ(ends, 1);
 }
