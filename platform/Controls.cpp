@@ -1,6 +1,7 @@
 #include "Controls.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -94,12 +95,187 @@ int ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
     return shift;
 }
 
-TControl::TControl(TComponent* owner, QWidget* widget) : TComponent(owner), widget_(widget) {}
+namespace {
+
+// The widget's dynamic property naming its control, so a widget found under the mouse leads back to it.
+constexpr const char* kControlProperty = "miboControl";
+
+} // namespace
+
+namespace {
+
+// The one drag of the application, following the mouse through an application event filter;
+// the filter also starts drags of dmAutomatic controls on a left press.
+class DragTracker : public QObject {
+public:
+    // Null until a drag was first asked for.
+    static DragTracker* Existing() { return current_; }
+    static DragTracker& Instance()
+    {
+        if (!current_) {
+            current_ = new DragTracker(qApp);
+            qApp->installEventFilter(current_);
+        }
+        return *current_;
+    }
+
+    void Begin(TControl* source, bool immediate)
+    {
+        if (source_ || !source || !source->Widget()) return;
+        source_ = source;
+        started_ = false;
+        origin_ = QCursor::pos();
+        if (immediate) Start();
+    }
+    // The source's press: the point the threshold is measured from.
+    void Pressed(QPoint global) { origin_ = global; }
+    void Forget(TControl* control)
+    {
+        if (control == source_) source_ = nullptr;
+        if (control == TControl::ControlOf(target_)) target_ = nullptr;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (source_) return true;
+            if (mouse->button() != Qt::LeftButton || !watched->isWidgetType()) return false;
+            // The innermost control under the press that drags itself.
+            for (auto* widget = static_cast<QWidget*>(watched); widget; widget = widget->parentWidget()) {
+                TControl* control = TControl::ControlOf(widget);
+                if (!control) continue;
+                if (control->GetDragMode() == dmAutomatic && control->Enabled()) {
+                    Begin(control, false);
+                    Pressed(mouse->globalPosition().toPoint());
+                }
+                break;
+            }
+            return false;
+        }
+        case QEvent::MouseMove: {
+            if (!source_) return false;
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            const QPoint global = mouse->globalPosition().toPoint();
+            if (!started_) {
+                if (!(mouse->buttons() & Qt::LeftButton)) return false;
+                if ((global - origin_).manhattanLength() < kThreshold) return false;
+                Start();
+            }
+            Over(global);
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            if (!source_ || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
+            if (!started_) {
+                // A click, not a drag.
+                source_ = nullptr;
+                return false;
+            }
+            Drop(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            return true;
+        case QEvent::KeyPress:
+            if (!source_ || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) return false;
+            Finish(nullptr, {});
+            return true;
+        default: return false;
+        }
+    }
+
+private:
+    static constexpr int kThreshold = 5;
+
+    explicit DragTracker(QObject* parent) : QObject(parent) {}
+    ~DragTracker() override { current_ = nullptr; }
+
+    static inline DragTracker* current_ = nullptr;
+
+    void Start()
+    {
+        started_ = true;
+        target_ = nullptr;
+        accepted_ = false;
+        TDragObject* dragObject = nullptr;
+        source_->StartDrag(dragObject);
+    }
+    static TControl* TargetAt(QPoint global)
+    {
+        TWinControl* window = FindVCLWindow({global.x(), global.y()});
+        if (!window) return nullptr;
+        // A control without a window of its own lies inside the windowed one found.
+        TControl* inner = window->ControlAtPos(window->ScreenToClient({global.x(), global.y()}), false);
+        return inner ? inner : window;
+    }
+    static TPoint Local(TControl* control, QPoint global) { return control->ScreenToClient({global.x(), global.y()}); }
+
+    void Over(QPoint global)
+    {
+        TControl* target = TargetAt(global);
+        TControl* previous = TControl::ControlOf(target_);
+        if (previous && previous != target) {
+            const TPoint at = Local(previous, global);
+            bool ignored = false;
+            previous->DragOver(source_, at.X, at.Y, dsDragLeave, ignored);
+            accepted_ = false;
+        }
+        target_ = target ? target->Widget() : nullptr;
+        if (!target || !source_) return;
+        const TPoint at = Local(target, global);
+        accepted_ = false;
+        target->DragOver(source_, at.X, at.Y, previous == target ? dsDragMove : dsDragEnter, accepted_);
+    }
+    void Drop(QPoint global)
+    {
+        Over(global);
+        TControl* target = TControl::ControlOf(target_);
+        if (!target || !accepted_ || !source_) {
+            Finish(nullptr, {});
+            return;
+        }
+        TPoint at = Local(target, global);
+        bool ignored = false;
+        target->DragOver(source_, at.X, at.Y, dsDragLeave, ignored);
+        // The leave may have changed what lies under the pointer, never the target.
+        if (TControl::ControlOf(target_) && source_) target->DragDrop(source_, at.X, at.Y);
+        Finish(TControl::ControlOf(target_), at);
+    }
+    void Finish(TControl* target, TPoint at)
+    {
+        TControl* source = source_;
+        if (!target && source && TControl::ControlOf(target_)) {
+            TControl* left = TControl::ControlOf(target_);
+            const TPoint point = Local(left, QCursor::pos());
+            bool ignored = false;
+            left->DragOver(source, point.X, point.Y, dsDragLeave, ignored);
+        }
+        source_ = nullptr;
+        target_ = nullptr;
+        started_ = false;
+        if (source) source->EndDrag(target, at.X, at.Y);
+    }
+
+    TControl* source_ = nullptr;
+    QPointer<QWidget> target_;
+    bool started_ = false;
+    bool accepted_ = false;
+    QPoint origin_;
+};
+
+} // namespace
+
+TControl::TControl(TComponent* owner, QWidget* widget) : TComponent(owner), widget_(widget)
+{
+    widget_->setProperty(kControlProperty, QVariant::fromValue(reinterpret_cast<quintptr>(this)));
+}
 
 TControl::~TControl()
 {
     Destroying();
+    if (DragTracker* tracker = DragTracker::Existing()) tracker->Forget(this);
     SetParent(nullptr);
+    if (widget_) widget_->setProperty(kControlProperty, QVariant());
     if (deferWidgetDeletion_ && widget_) {
         widget_->hide();
         widget_->setParent(nullptr);
@@ -107,6 +283,67 @@ TControl::~TControl()
     } else {
         delete widget_.data();
     }
+}
+
+TControl* TControl::ControlOf(const QWidget* widget)
+{
+    if (!widget) return nullptr;
+    return reinterpret_cast<TControl*>(widget->property(kControlProperty).value<quintptr>());
+}
+
+TPoint TControl::ClientToScreen(TPoint point) const
+{
+    if (!widget_) return point;
+    const QPoint at = widget_->mapToGlobal(QPoint(point.X, point.Y));
+    return {at.x(), at.y()};
+}
+
+TPoint TControl::ScreenToClient(TPoint point) const
+{
+    if (!widget_) return point;
+    const QPoint at = widget_->mapFromGlobal(QPoint(point.X, point.Y));
+    return {at.x(), at.y()};
+}
+
+void TControl::BringToFront()
+{
+    if (widget_) widget_->raise();
+}
+
+
+void TControl::SetDragMode(TDragMode mode)
+{
+    dragMode_ = mode;
+    // The tracker must be watching before the first press.
+    if (mode == dmAutomatic && qApp) DragTracker::Instance();
+}
+
+void TControl::BeginDrag(bool immediate)
+{
+    if (qApp) DragTracker::Instance().Begin(this, immediate);
+}
+
+void TControl::DragOver(TObject* source, int x, int y, TDragState state, bool& accept)
+{
+    accept = false;
+    if (!OnDragOver) return;
+    accept = true;
+    OnDragOver(this, source, x, y, state, accept);
+}
+
+void TControl::DragDrop(TObject* source, int x, int y)
+{
+    if (OnDragDrop) OnDragDrop(this, source, x, y);
+}
+
+void TControl::StartDrag(TDragObject*& dragObject)
+{
+    if (OnStartDrag) OnStartDrag(this, dragObject);
+}
+
+void TControl::EndDrag(TObject* target, int x, int y)
+{
+    if (OnEndDrag) OnEndDrag(this, target, x, y);
 }
 
 void TControl::SetParent(TWinControl* parent)
@@ -118,7 +355,12 @@ void TControl::SetParent(TWinControl* parent)
     }
     parent_ = parent;
     if (parent_) parent_->controls_.push_back(this);
-    if (widget_ && !IsDestroying()) widget_->setParent(parent_ ? parent_->Widget() : nullptr);
+    if (!widget_ || IsDestroying()) return;
+    // Qt hides a widget it reparents; a control stays visible unless it was hidden on purpose,
+    // also when it joins a window already shown.
+    const bool hidden = widget_->testAttribute(Qt::WA_WState_ExplicitShowHide) && widget_->isHidden();
+    widget_->setParent(parent_ ? parent_->Widget() : nullptr);
+    if (parent_ && !hidden) widget_->show();
 }
 
 bool TControl::Enabled() const { return widget_ && widget_->isEnabled(); }
@@ -191,6 +433,48 @@ void TWinControl::AlignControls()
             }
         }
     }
+}
+
+TControl* TWinControl::ControlAtPos(TPoint point, bool allowDisabled, bool allowWinControls) const
+{
+    if (!Widget()) return nullptr;
+    // Child widgets are kept in stacking order, the topmost last.
+    const QObjectList& children = Widget()->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        auto* widget = qobject_cast<QWidget*>(*it);
+        if (!widget || widget->isHidden() || !widget->geometry().contains(point.X, point.Y)) continue;
+        TControl* control = ControlOf(widget);
+        if (!control || control->Parent() != this) continue;
+        if (!allowDisabled && !widget->isEnabled()) continue;
+        if (!allowWinControls && control->ClassNameIsOrInherits("TWinControl")) continue;
+        return control;
+    }
+    return nullptr;
+}
+
+TWinControl* FindVCLWindow(TPoint screenPoint)
+{
+    const QPoint global(screenPoint.X, screenPoint.Y);
+    QWidget* found = QApplication::topLevelAt(global);
+    // Down through the visible, enabled children, the topmost first.
+    while (found) {
+        QWidget* next = nullptr;
+        const QPoint local = found->mapFromGlobal(global);
+        const QObjectList& children = found->children();
+        for (auto it = children.rbegin(); it != children.rend() && !next; ++it) {
+            auto* child = qobject_cast<QWidget*>(*it);
+            if (child && !child->isWindow() && child->isVisible() && child->isEnabled() &&
+                child->geometry().contains(local))
+                next = child;
+        }
+        if (!next) break;
+        found = next;
+    }
+    for (QWidget* widget = found; widget; widget = widget->parentWidget()) {
+        TControl* control = TControl::ControlOf(widget);
+        if (control && control->ClassNameIsOrInherits("TWinControl")) return static_cast<TWinControl*>(control);
+    }
+    return nullptr;
 }
 
 namespace {
@@ -403,3 +687,47 @@ void TCustomControl::DblClick()
 {
     if (OnDblClick) OnDblClick(this);
 }
+
+namespace {
+
+// The graphic control's window: it paints through the control; mouse events it ignores go on
+// to the parent.
+class GraphicControlWidget : public QWidget {
+public:
+    explicit GraphicControlWidget(TGraphicControl* control) : control_(control) {}
+    void Forget() { control_ = nullptr; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!control_) return;
+        QPainter painter(this);
+        TCanvas canvas(&painter);
+        control_->Paint(canvas);
+    }
+
+private:
+    TGraphicControl* control_;
+};
+
+} // namespace
+
+TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner, new GraphicControlWidget(this)) {}
+
+TGraphicControl::~TGraphicControl()
+{
+    Destroying();
+    if (auto* widget = static_cast<GraphicControlWidget*>(Widget())) widget->Forget();
+}
+
+void TGraphicControl::Invalidate()
+{
+    if (Widget()) Widget()->update();
+}
+
+void TGraphicControl::Repaint()
+{
+    if (Widget()) Widget()->repaint();
+}
+
+void TGraphicControl::Paint(TCanvas&) {}

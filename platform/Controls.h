@@ -32,6 +32,20 @@ enum TMouseButton { mbLeft = 0, mbRight, mbMiddle };
 // Where a child control docks in its parent; the parent places docked children when it is resized.
 enum TAlign { alNone = 0, alTop, alBottom, alLeft, alRight, alClient };
 
+// Drag and drop between controls, as the class library notifies it: the target is told when a
+// dragged source enters, moves over and leaves it, and when it is dropped.
+enum TDragState { dsDragEnter = 0, dsDragLeave, dsDragMove };
+enum TDragMode { dmManual = 0, dmAutomatic };
+class TDragObject : public TObject {
+public:
+    MIBO_CLASS_NAME(TDragObject, TObject)
+};
+using TDragOverEvent =
+    std::function<void(TObject* sender, TObject* source, int x, int y, TDragState state, bool& accept)>;
+using TDragDropEvent = std::function<void(TObject* sender, TObject* source, int x, int y)>;
+using TStartDragEvent = std::function<void(TObject* sender, TDragObject*& dragObject)>;
+using TEndDragEvent = std::function<void(TObject* sender, TObject* target, int x, int y)>;
+
 // A Qt key as a virtual key code, 0 for a key without one; and back.
 int VirtualKeyOf(int qtKey);
 int QtKeyOf(int virtualKey);
@@ -100,6 +114,33 @@ public:
     // The parent docks the control at once and at every resize of its own.
     void SetAlign(TAlign align);
 
+    // Drag and drop between controls, as the class library does it. BeginDrag makes the control
+    // the source of a drag that follows the mouse, at once or once the pointer has moved 5 pixels
+    // with the button held. The control under the pointer (the innermost enabled one) is told
+    // DragOver as the drag enters, moves over and leaves it; at the release the target that
+    // accepted is told DragOver leaving, then DragDrop, and the source EndDrag with that target
+    // (null when refused, or cancelled by Escape). With dmAutomatic a left press starts a drag.
+    TDragMode GetDragMode() const { return dragMode_; }
+    void SetDragMode(TDragMode mode);
+    void BeginDrag(bool immediate);
+    // The defaults raise the events; DragOver accepts only when OnDragOver is set and agrees.
+    virtual void DragOver(TObject* source, int x, int y, TDragState state, bool& accept);
+    virtual void DragDrop(TObject* source, int x, int y);
+    virtual void StartDrag(TDragObject*& dragObject);
+    virtual void EndDrag(TObject* target, int x, int y);
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+    TStartDragEvent OnStartDrag;
+    TEndDragEvent OnEndDrag;
+
+    // A point of the control's client area (its top left is 0, 0) on the screen, and back.
+    TPoint ClientToScreen(TPoint point) const;
+    TPoint ScreenToClient(TPoint point) const;
+    // Over its sibling controls.
+    void BringToFront();
+    // The control whose widget this is; null for any other widget.
+    static TControl* ControlOf(const QWidget* widget);
+
 protected:
     // The widget goes with Qt's next turn of the event loop instead of at once: a control
     // destroyed while one of its widget's events is still on the stack calls this.
@@ -110,6 +151,7 @@ private:
     QPointer<QWidget> widget_;
     TWinControl* parent_ = nullptr;
     TAlign align_ = alNone;
+    TDragMode dragMode_ = dmManual;
 };
 
 // A control that can hold other controls.
@@ -135,6 +177,10 @@ public:
     // Places the visible docked children: top and bottom ones across the whole width, then left
     // and right ones in the height they leave, then a client one in what remains.
     void AlignControls();
+
+    // The topmost visible child control holding the client point; disabled children count only
+    // when allowDisabled, windowed ones only when allowWinControls. Null when there is none.
+    TControl* ControlAtPos(TPoint point, bool allowDisabled, bool allowWinControls = false) const;
 
 protected:
     // Makes DoEnter and DoExit follow the application's focus: the focus coming into the widget
@@ -207,4 +253,24 @@ protected:
 private:
     friend class CustomControlWidget;
     TColor color_ = clBtnFace;
+};
+
+// The innermost visible, enabled windowed control under the screen point, as the window system
+// finds windows (a disabled one is passed over for its parent); null when there is none.
+TWinControl* FindVCLWindow(TPoint screenPoint);
+
+// A control without a window of its own to the class library: it paints through Paint in its
+// paint event and leaves the mouse to the control below it.
+class TGraphicControl : public TControl {
+public:
+    explicit TGraphicControl(TComponent* owner);
+    ~TGraphicControl() override;
+    MIBO_CLASS_NAME(TGraphicControl, TControl)
+
+    // Asks for a paint event; nothing is drawn now.
+    void Invalidate();
+    // A paint event now.
+    void Repaint();
+    // What every paint draws, on a canvas with the default white brush; the default draws nothing.
+    virtual void Paint(TCanvas& canvas);
 };

@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 class ImageWidget : public QWidget {
@@ -89,4 +91,59 @@ void TImage::Click()
 void TImage::DblClick()
 {
     if (OnDblClick) OnDblClick(this);
+}
+
+TPanel::TPanel(TComponent* owner) : TCustomControl(owner) {}
+
+TPanel::~TPanel() { Destroying(); }
+
+void TPanel::SetCaption(const AnsiString& caption)
+{
+    caption_ = caption;
+    Invalidate();
+}
+
+void TPanel::Paint(TCanvas& canvas)
+{
+    canvas.Brush.Style = bsSolid;
+    canvas.Brush.Color = Color();
+    canvas.FillRect(ClientRect());
+    // A raised bevel: light top and left, shadow bottom and right.
+    canvas.Pen.Color = clBtnHighlight;
+    canvas.MoveTo(0, Height() - 1);
+    canvas.LineTo(0, 0);
+    canvas.LineTo(Width() - 1, 0);
+    canvas.Pen.Color = clBtnShadow;
+    canvas.LineTo(Width() - 1, Height() - 1);
+    canvas.LineTo(0, Height() - 1);
+    if (caption_.isEmpty()) return;
+    canvas.Font = Font;
+    canvas.Brush.Style = bsClear;
+    canvas.TextOut((Width() - canvas.TextWidth(caption_)) / 2, (Height() - canvas.TextHeight(caption_)) / 2, caption_);
+}
+
+TShape::TShape(TComponent* owner) : TGraphicControl(owner) {}
+
+TShape::~TShape() { Destroying(); }
+
+void TShape::SetShape(TShapeType shape)
+{
+    shape_ = shape;
+    Invalidate();
+}
+
+void TShape::Paint(TCanvas& canvas)
+{
+    canvas.Pen = Pen;
+    canvas.Brush = Brush;
+    int left = 0, top = 0, width = Width(), height = Height();
+    // Square kinds take the smaller side, centred.
+    if (shape_ == stSquare || shape_ == stRoundSquare || shape_ == stCircle) {
+        const int side = std::min(width, height);
+        left = (width - side) / 2;
+        top = (height - side) / 2;
+        width = height = side;
+    }
+    if (shape_ == stEllipse || shape_ == stCircle) canvas.Ellipse(left, top, left + width, top + height);
+    else canvas.Rectangle(left, top, left + width, top + height);
 }

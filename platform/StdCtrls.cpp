@@ -1,9 +1,11 @@
 #include "StdCtrls.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextEdit>
@@ -337,4 +339,59 @@ int TScrollBar::SmallChange() const { return Bar(this) ? Bar(this)->singleStep()
 void TScrollBar::SetSmallChange(int change)
 {
     if (Bar(this)) Bar(this)->setSingleStep(change);
+}
+
+TEdit::TEdit(TComponent* owner) : TWinControl(owner, new QLineEdit) {}
+
+static QLineEdit* LineEditor(const TEdit* edit) { return static_cast<QLineEdit*>(edit->Widget()); }
+
+AnsiString TEdit::Text() const { return LineEditor(this) ? LineEditor(this)->text() : AnsiString(); }
+
+void TEdit::SetText(const AnsiString& text)
+{
+    if (LineEditor(this)) LineEditor(this)->setText(text);
+}
+
+TBorderStyle TEdit::BorderStyle() const
+{
+    return LineEditor(this) && !LineEditor(this)->hasFrame() ? bsNone : bsSingle;
+}
+
+void TEdit::SetBorderStyle(TBorderStyle style)
+{
+    if (LineEditor(this)) LineEditor(this)->setFrame(style != bsNone);
+}
+
+namespace {
+
+// Qt's disabled buttons swallow the mouse; the class library's let it through to the window below.
+class ButtonWidget : public QPushButton {
+protected:
+    bool event(QEvent* event) override
+    {
+        const bool mouse = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+                           event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::MouseMove;
+        if (mouse && !isEnabled()) return QWidget::event(event);
+        return QPushButton::event(event);
+    }
+};
+
+} // namespace
+
+TButton::TButton(TComponent* owner) : TWinControl(owner, new ButtonWidget)
+{
+    auto* button = static_cast<QPushButton*>(Widget());
+    QObject::connect(button, &QPushButton::clicked, button, [this] {
+        if (!IsDestroying() && OnClick) OnClick(this);
+    });
+}
+
+AnsiString TButton::Caption() const
+{
+    return Widget() ? static_cast<QPushButton*>(Widget())->text() : AnsiString();
+}
+
+void TButton::SetCaption(const AnsiString& caption)
+{
+    if (Widget()) static_cast<QPushButton*>(Widget())->setText(caption);
 }

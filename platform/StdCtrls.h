@@ -111,6 +111,40 @@ private:
     TRect bounds_;
 };
 
+// The class library's memo: a plain-text editor whose lines are its text.
+class TMemo : public TCustomMemo {
+public:
+    using TCustomMemo::TCustomMemo;
+    MIBO_CLASS_NAME(TMemo, TCustomMemo)
+};
+
+// Whether an edit draws a frame.
+enum TBorderStyle { bsNone = 0, bsSingle };
+
+// The class library's one-line edit.
+class TEdit : public TWinControl {
+public:
+    explicit TEdit(TComponent* owner);
+    MIBO_CLASS_NAME(TEdit, TWinControl)
+
+    AnsiString Text() const;
+    void SetText(const AnsiString& text);
+    TBorderStyle BorderStyle() const;
+    void SetBorderStyle(TBorderStyle style);
+};
+
+// The class library's push button.
+class TButton : public TWinControl {
+public:
+    explicit TButton(TComponent* owner);
+    MIBO_CLASS_NAME(TButton, TWinControl)
+
+    AnsiString Caption() const;
+    void SetCaption(const AnsiString& caption);
+
+    TNotifyEvent OnClick;
+};
+
 enum TScrollBarKind { sbHorizontal = 0, sbVertical };
 
 // The class library's scroll bar: a position between Min and Max; OnChange follows every change
