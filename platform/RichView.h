@@ -103,6 +103,16 @@ public:
     // bytes are not a document of a version this editor reads.
     bool LoadRVFFromStream(TMemoryStream& stream);
 
+    // Other formats, to and from files; false when the file could not be written or read. RTF
+    // is read at the caret (a file that is not RTF inserts nothing); HTML and text are Qt's.
+    bool SaveRTF(const AnsiString& fileName) const;
+    bool LoadRTF(const AnsiString& fileName);
+    bool SaveHTML(const AnsiString& fileName, const AnsiString& title) const;
+    bool SaveText(const AnsiString& fileName) const;
+    // The editor's own form in a file.
+    bool SaveRVF(const AnsiString& fileName) const;
+    bool LoadRVF(const AnsiString& fileName);
+
     int CurTextStyleNo() const;
     int CurParaStyleNo() const;
     // The style number of the text at a position of the document.
