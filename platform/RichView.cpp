@@ -586,6 +586,35 @@ bool TRichViewEdit::LoadRVF(const AnsiString& fileName)
     return stream.LoadFromFile(fileName) && LoadRVFFromStream(stream);
 }
 
+void TRichViewEdit::InsertPicture(const QImage& image)
+{
+    QTextDocument* document = Editor()->document();
+    const std::set<QString> names = PictureNames(document);
+    int n = 1;
+    while (names.count(QStringLiteral("picture%1").arg(n)) ||
+           document->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("picture%1").arg(n))).isValid())
+        ++n;
+    const QString name = QStringLiteral("picture%1").arg(n);
+    document->addResource(QTextDocument::ImageResource, QUrl(name), image);
+    QTextImageFormat format;
+    format.setName(name);
+    format.setVerticalAlignment(QTextCharFormat::AlignBaseline);
+    Editor()->textCursor().insertImage(format);
+}
+
+void TRichViewEdit::InsertStyledText(QTextCursor cursor, const QString& text, int textStyleNo, int paraStyleNo)
+{
+    const int texts = static_cast<int>(style_.TextStyles.size());
+    const int paras = static_cast<int>(style_.ParaStyles.size());
+    if (textStyleNo < 0 || textStyleNo >= texts) textStyleNo = 0;
+    if (paraStyleNo < 0 || paraStyleNo >= paras) paraStyleNo = 0;
+    QTextBlockFormat block = cursor.blockFormat();
+    block.setAlignment(QtAlignment(style_.ParaStyles[static_cast<size_t>(paraStyleNo)].Alignment));
+    block.setProperty(kParaStyleNo, paraStyleNo);
+    cursor.setBlockFormat(block);
+    cursor.insertText(text, CharFormat(textStyleNo));
+}
+
 int TRichViewEdit::TextStyleAt(int position) const
 {
     QTextCursor cursor(Editor()->document());

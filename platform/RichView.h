@@ -18,7 +18,9 @@
 #include <functional>
 #include <vector>
 
+class QImage;
 class QTextCharFormat;
+class QTextCursor;
 class QTextEdit;
 
 enum TRVUnits { rvuInches = 0, rvuCentimeters, rvuMillimeters, rvuPicas, rvuPixels, rvuPoints };
@@ -112,6 +114,11 @@ public:
     // The editor's own form in a file.
     bool SaveRVF(const AnsiString& fileName) const;
     bool LoadRVF(const AnsiString& fileName);
+
+    // The picture at the caret, as one of the document's own.
+    void InsertPicture(const QImage& image);
+    // The text at the cursor in the paragraph's block, with those style numbers.
+    void InsertStyledText(QTextCursor cursor, const QString& text, int textStyleNo, int paraStyleNo);
 
     int CurTextStyleNo() const;
     int CurParaStyleNo() const;
