@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QInputDialog>
 #include <QMenu>
+#include <QPrinter>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -357,6 +358,13 @@ TEST_F(DocumentTables, PdfPagesAreA4At600DpiAndAFailureSaysSo)
     EXPECT_TRUE(info.IsA4()) << info.sizes.join(',').toStdString();
     EXPECT_TRUE(PdfText(file).contains(QStringLiteral("Pagina di prova")));
     EXPECT_EQ(opened, std::vector<std::string>{file.c_str()});
+    // Printing draws the same pages on the printer.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const clsString printed = dir.File("stampa.pdf");
+    printer.setOutputFileName(QString::fromUtf8(printed.c_str()));
+    ASSERT_TRUE(PrintRichView(*window->rve, printer, printer.resolution()));
+    EXPECT_TRUE(PdfText(printed).contains(QStringLiteral("Pagina di prova")));
 
     ScriptedBoxes boxes;
     opened.clear();
