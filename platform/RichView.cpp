@@ -1,8 +1,11 @@
 #include "RichView.h"
+#include "RtfFormat.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QDataStream>
+#include <QFile>
+#include <QSaveFile>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -201,6 +204,13 @@ void DropParagraphsAddedAfterTables(QTextDocument* document)
 }
 
 bool Finite(double value) { return std::isfinite(value); }
+
+// Writes the whole file or nothing.
+bool WriteFile(const QString& fileName, const QByteArray& bytes)
+{
+    QSaveFile file(fileName);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
 
 } // namespace
 
@@ -529,6 +539,80 @@ bool TRichViewEdit::LoadRVFFromStream(TMemoryStream& stream)
     curTextStyle_ = -1;
     FollowCaret();
     return true;
+}
+
+bool TRichViewEdit::SaveRTF(const AnsiString& fileName) const
+{
+    return WriteFile(fileName, rtf::Write(*Editor()->document()));
+}
+
+bool TRichViewEdit::LoadRTF(const AnsiString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    QTextCursor cursor = Editor()->textCursor();
+    const bool read = rtf::Read(file.readAll(), cursor);
+    AssignStyles();
+    curTextStyle_ = -1;
+    FollowCaret();
+    return read;
+}
+
+bool TRichViewEdit::SaveHTML(const AnsiString& fileName, const AnsiString& title) const
+{
+    QTextDocument* document = Editor()->document();
+    const QString before = document->metaInformation(QTextDocument::DocumentTitle);
+    document->setMetaInformation(QTextDocument::DocumentTitle, title);
+    const QByteArray html = document->toHtml().toUtf8();
+    document->setMetaInformation(QTextDocument::DocumentTitle, before);
+    return WriteFile(fileName, html);
+}
+
+bool TRichViewEdit::SaveText(const AnsiString& fileName) const
+{
+    return WriteFile(fileName, Editor()->document()->toPlainText().toUtf8());
+}
+
+bool TRichViewEdit::SaveRVF(const AnsiString& fileName) const
+{
+    TMemoryStream stream;
+    SaveRVFToStream(stream);
+    return WriteFile(fileName, QByteArray(reinterpret_cast<const char*>(stream.Memory()), stream.Size()));
+}
+
+bool TRichViewEdit::LoadRVF(const AnsiString& fileName)
+{
+    TMemoryStream stream;
+    return stream.LoadFromFile(fileName) && LoadRVFFromStream(stream);
+}
+
+void TRichViewEdit::InsertPicture(const QImage& image)
+{
+    QTextDocument* document = Editor()->document();
+    const std::set<QString> names = PictureNames(document);
+    int n = 1;
+    while (names.count(QStringLiteral("picture%1").arg(n)) ||
+           document->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("picture%1").arg(n))).isValid())
+        ++n;
+    const QString name = QStringLiteral("picture%1").arg(n);
+    document->addResource(QTextDocument::ImageResource, QUrl(name), image);
+    QTextImageFormat format;
+    format.setName(name);
+    format.setVerticalAlignment(QTextCharFormat::AlignBaseline);
+    Editor()->textCursor().insertImage(format);
+}
+
+void TRichViewEdit::InsertStyledText(QTextCursor cursor, const QString& text, int textStyleNo, int paraStyleNo)
+{
+    const int texts = static_cast<int>(style_.TextStyles.size());
+    const int paras = static_cast<int>(style_.ParaStyles.size());
+    if (textStyleNo < 0 || textStyleNo >= texts) textStyleNo = 0;
+    if (paraStyleNo < 0 || paraStyleNo >= paras) paraStyleNo = 0;
+    QTextBlockFormat block = cursor.blockFormat();
+    block.setAlignment(QtAlignment(style_.ParaStyles[static_cast<size_t>(paraStyleNo)].Alignment));
+    block.setProperty(kParaStyleNo, paraStyleNo);
+    cursor.setBlockFormat(block);
+    cursor.insertText(text, CharFormat(textStyleNo));
 }
 
 int TRichViewEdit::TextStyleAt(int position) const

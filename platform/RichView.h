@@ -18,7 +18,9 @@
 #include <functional>
 #include <vector>
 
+class QImage;
 class QTextCharFormat;
+class QTextCursor;
 class QTextEdit;
 
 enum TRVUnits { rvuInches = 0, rvuCentimeters, rvuMillimeters, rvuPicas, rvuPixels, rvuPoints };
@@ -102,6 +104,21 @@ public:
     // Replaces the document from the stream's position; false, and the editor untouched, when the
     // bytes are not a document of a version this editor reads.
     bool LoadRVFFromStream(TMemoryStream& stream);
+
+    // Other formats, to and from files; false when the file could not be written or read. RTF
+    // is read at the caret (a file that is not RTF inserts nothing); HTML and text are Qt's.
+    bool SaveRTF(const AnsiString& fileName) const;
+    bool LoadRTF(const AnsiString& fileName);
+    bool SaveHTML(const AnsiString& fileName, const AnsiString& title) const;
+    bool SaveText(const AnsiString& fileName) const;
+    // The editor's own form in a file.
+    bool SaveRVF(const AnsiString& fileName) const;
+    bool LoadRVF(const AnsiString& fileName);
+
+    // The picture at the caret, as one of the document's own.
+    void InsertPicture(const QImage& image);
+    // The text at the cursor in the paragraph's block, with those style numbers.
+    void InsertStyledText(QTextCursor cursor, const QString& text, int textStyleNo, int paraStyleNo);
 
     int CurTextStyleNo() const;
     int CurParaStyleNo() const;

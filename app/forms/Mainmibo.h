@@ -155,6 +155,9 @@ public:
     // ---- documents ----
     // Opens the current document in the document window, shown modally.
     void cmdApriDocumentoClick();
+    // "Creato" of a new document; "Modificato" when its text is saved.
+    void tblDocumentiNewRecord();
+    void tblDocumentiAfterSaveField(const quilbase::clsString& fieldName);
     // The document window, made on first use and kept for the whole run.
     TfrmDocument* frmDocument = nullptr;
 

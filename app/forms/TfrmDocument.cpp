@@ -1,6 +1,8 @@
 #include "TfrmDocument.h"
 
 #include "OrtanisDataSet.h"
+#include "Quilprinter.h"
+#include "WPPDFPrinter.h"
 #include "Utilitiescomuni.h"
 #include "Utilitiesgrafiche.h"
 
@@ -104,12 +106,15 @@ TfrmDocument::TfrmDocument(QWidget* parent) : QDialog(parent), TComponent(nullpt
     dlgColors->setOption(QColorDialog::DontUseNativeDialog);
 
     CreateActions();
+    CreateTableActions();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     CreateMenus();
     layout->setMenuBar(mnu);
     CreateToolBars(layout);
+    CreateTableMenus();
+    CreateTableToolBars();
     CreateFindDialog();
     FormCreate();
     rveCurTextStyleChanged();
@@ -142,7 +147,6 @@ void TfrmDocument::CreateActions()
     actPrntSetup = Action("actPrntSetup", "imposta", "");
     actPrint = Action("actPrint", "stampa", "");
     actPDF = Action("actPDF", "stampa pdf", "");
-    for (QAction* later : {actLoadRTF, actExportDocument, actPrntSetup, actPrint, actPDF}) later->setEnabled(false);
 
     actFontBold = Action("actFontBold", "Testo in grassetto", "grassetto (Bold)");
     actFontItalic = Action("actFontItalic", "Testo in corsivo", "corsivo (Italic)");
@@ -160,10 +164,8 @@ void TfrmDocument::CreateActions()
     actRedo = Action("actRedo", "Ripeti la modifica", "ripete la modifica", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Z));
     actOk2 = Action("actOk2", "Salva", "salva il documento");
     actExportDocument2 = Action("actExportDocument2", "Esporta...", "esporta in un altro formato (RTF, RVF...)");
-    actExportDocument2->setEnabled(false);
     actNew2 = Action("actNew2", "Cancella tutto", "cancella il documento");
     actLoad2 = Action("actLoad2", "Carica un documento esterno...", "carica un documento esterno");
-    actLoad2->setEnabled(false);
     actClose2 = Action("actClose2", "Salva ed esce", "salva ed esce dalla gestione documenti");
 
     connect(actOk, &QAction::triggered, this, [this] { actOkExecute(); });
@@ -419,6 +421,7 @@ void TfrmDocument::OpenDocument(TOrtanisDataSet* dataSet, const clsString& field
     txtBottomMargin->setText(QString::number(static_cast<int>(page.BottomMargin * 10)));
     PredefinedTables.Clear();
     PredefinedTables.AddFrom(predefinedTables, false, false, false);
+    RebuildPredefinedTablesMenu();
 }
 
 clsString TfrmDocument::KeyField() const

@@ -8,11 +8,15 @@
 #pragma once
 
 #include "Classes.h"
+#include "Dialogs.h"
 #include "RichView.h"
 #include "clsString.h"
 #include "clsStrings.h"
 
 #include <QDialog>
+
+#include <functional>
+#include <memory>
 
 class QAction;
 class QButtonGroup;
@@ -20,6 +24,10 @@ class QCheckBox;
 class QColorDialog;
 class QComboBox;
 class QLineEdit;
+class QMenu;
+class QTextTable;
+class TQuilPrinter;
+class TWPPDFPrinter;
 class QMenuBar;
 class QProgressBar;
 class QToolBar;
@@ -80,6 +88,57 @@ public:
             *actSelectAll = nullptr, *actUndo = nullptr, *actRedo = nullptr, *actOk2 = nullptr,
             *actExportDocument2 = nullptr, *actNew2 = nullptr, *actLoad2 = nullptr, *actClose2 = nullptr;
 
+    // ---- tables, pictures and output ----
+    std::unique_ptr<TQuilPrinter> quilprinter;
+    std::unique_ptr<TWPPDFPrinter> pdf;
+    TOpenDialog dlgOpenRTF, dlgOpenImg;
+    TSaveDialog dlgSavePDF, dlgSaveAs;
+    QMenu *mnuPredefinedTables = nullptr, *mnuTableAdd = nullptr, *mnuTableBorders = nullptr;
+    QToolButton *cmdPredefinedTables = nullptr, *cmdInsColLeft = nullptr, *cmdCellBorders = nullptr;
+    QAction *actCreateTable = nullptr, *actPredefinedTables = nullptr, *actCellColor = nullptr,
+            *actMergeCells = nullptr, *actUnMergeCells = nullptr, *actTableAddRowBelow = nullptr,
+            *actTableAddRowAbove = nullptr, *actTableAddColRight = nullptr, *actTableAddColLeft = nullptr,
+            *actTableDelCols = nullptr, *actTableDelRows = nullptr, *actForceLTRB = nullptr, *actBreak = nullptr,
+            *actPageBreak = nullptr, *actRemovePageBreak = nullptr, *actImage = nullptr;
+    // A file just written is opened through the desktop; tests replace it.
+    std::function<void(const AnsiString&)> OpenFile;
+
+    // The table at the caret, null when the caret is in none.
+    QTextTable* CurrentTable() const;
+    // The row and column commands, codes 0 to 5; the deletions ask first.
+    void ModifyTable(int code);
+    // Every cell of the table given, or else the selected cells of the current table.
+    void SetCellBorders(bool left, bool top, bool right, bool bottom, QTextTable* table = nullptr);
+    void SetSingleBorders(QTextTable* table);
+    void SetCellColor(const QColor& color, QTextTable* table = nullptr);
+    // A table at the caret with single borders, hidden when borders is false; null for sizes of
+    // 0 or less.
+    QTextTable* InsertTable(int rows, int columns, bool borders, const QString& name);
+    void actCreateTableExecute();
+    void actCellColorExecute();
+    void actMergeCellsExecute();
+    void actUnMergeCellsExecute();
+    // The ready-made table of that entry of PredefinedTables at the caret; false when none.
+    bool InsertPredefinedTable(int index);
+    void actBreakExecute();
+    void actPageBreakExecute();
+    void actRemovePageBreakExecute();
+    // The picture in the file at the caret; a file that is no picture says so.
+    bool InsertImage(const AnsiString& fileName);
+    void actImageExecute();
+    // ".rtf" or ".rvf" into the document; any other file loads nothing.
+    bool LoadDocumentFile(const AnsiString& fileName);
+    void actLoadRTFExecute();
+    // The document as RVF, RTF, HTML or text by the name's extension; the file written is opened
+    // (but RVF) and "Fatto" shown. An unknown extension or a failed write says so, and is false.
+    bool ExportDocument(const AnsiString& fileName);
+    void actExportDocumentExecute();
+    // The document as PDF, opened when written; a failure says so.
+    bool ExportPdf(const AnsiString& fileName);
+    void actPDFExecute();
+    void actPrintExecute();
+    void actPrntSetupExecute();
+
     // ---- operations ----
     void OpenDocument(TOrtanisDataSet* dataSet, const clsString& fieldName, const clsStrings& predefinedTables);
     // The field's text at the dataset's current row into DocumentBytes; false when unreadable.
@@ -121,6 +180,10 @@ private:
     void CreateMenus();
     void CreateToolBars(class QVBoxLayout* layout);
     void CreateFindDialog();
+    void CreateTableActions();
+    void CreateTableMenus();
+    void CreateTableToolBars();
+    void RebuildPredefinedTablesMenu();
     QAction* Action(const char* name, const char* caption, const char* hint, const QKeySequence& key = {});
     // The window's closing save; false keeps the window open.
     bool FormCloseQuery();

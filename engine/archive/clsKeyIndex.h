@@ -37,7 +37,7 @@ private:
     int liveRows_ = kUnknown;
 
     std::unordered_map<int, KeyColumn> columns_;
-    const std::vector<int> none_;
+    const std::vector<int> none_{};
 };
 
 } // namespace ortanis

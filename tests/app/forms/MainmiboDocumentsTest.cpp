@@ -11,12 +11,16 @@
 #include "clsMibo.h"
 
 #include <QTest>
+#include <QAction>
+#include <QMenu>
 #include <QTextEdit>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace apptest;
 
@@ -54,6 +58,17 @@ TEST_F(DocumentsPage, TheDocumentButtonOpensTheCurrentDocumentAndDoesNothingWith
     bool shownModal = false;
     WhenShown<TfrmDocument>([&](TfrmDocument& document) {
         shownModal = document.isModal();
+        // The ten reports of the condominium, in their order, as ready-made tables.
+        const std::vector<std::string> names{"Coefficienti", "Tabelle", "Superficie Porzioni", "Superficie Unità",
+                                             "Volume Porzioni", "Volume Unità", "Superficie Radiante Porzioni",
+                                             "Superficie Radiante Unità", "Potenza Termica Porzioni",
+                                             "Potenza Termica Unità"};
+        ASSERT_EQ(document.mnuPredefinedTables->actions().size(), 10);
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_EQ(document.mnuPredefinedTables->actions()[i]->text().toStdString(), names[size_t(i)]);
+            EXPECT_NE(S(document.PredefinedTables.ValueAt(i)).find("<Module Name=\"" + S(ToClsString(QString::fromStdString(names[size_t(i)]))) + "\""),
+                      std::string::npos);
+        }
         EXPECT_EQ(document.DocumentId(), id);
         document.rve->Editor()->setPlainText(QStringLiteral("scritto"));
         document.close();
@@ -63,6 +78,32 @@ TEST_F(DocumentsPage, TheDocumentButtonOpensTheCurrentDocumentAndDoesNothingWith
     EXPECT_TRUE(shownModal);
     EXPECT_FALSE(window->frmDocument->isVisible());
     EXPECT_FALSE(window->tblDocumenti->GetTextFieldByName("Testo", 0, -1).IsEmpty());
+}
+
+TEST_F(DocumentsPage, CreatoIsSetOnANewRowAndModificatoOnlyWhenTheTextIsSaved)
+{
+    auto window = Open();
+    const int cond = AddRow(*window->archivio, "Condomini", "idCondominio", {{"Nome", "Aurora"}});
+    window->tblCondomini->Reload(true);
+    window->tblCondomini->SetCurrentRow(0);
+    TOrtanisDataSet& docs = *window->tblDocumenti;
+    const int row = docs.NewDataRow(true, true);
+    ASSERT_GE(row, 0);
+    docs.SetIntFieldByName("idCondominio", cond, row, -1);
+    EXPECT_FALSE(S(docs.GetDateFieldByName("Creato", row, -1).ToString()).empty());
+    EXPECT_TRUE(S(docs.GetDateFieldByName("Modificato", row, -1).ToString()).empty());
+    docs.SetTextFieldByName("Nome", "Perizia", row, -1);
+    EXPECT_TRUE(S(docs.GetDateFieldByName("Modificato", row, -1).ToString()).empty());
+    docs.SetTextFieldByName("Testo", "testo", row, -1);
+    EXPECT_FALSE(S(docs.GetDateFieldByName("Modificato", row, -1).ToString()).empty());
+}
+
+TEST_F(DocumentsPage, NoCondominiumOpensNothing)
+{
+    auto window = Open();
+    window->tblCondomini->SetCurrentRow(-1);
+    QTest::mouseClick(window->cmdApriDocumento, Qt::LeftButton);
+    EXPECT_EQ(window->frmDocument, nullptr);
 }
 
 } // namespace

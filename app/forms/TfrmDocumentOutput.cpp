@@ -1,0 +1,129 @@
+// The document window's files and pages: loading RTF and RVF, exporting to RVF, RTF, HTML and
+// text, printing and PDF. Output never fails silently: a file that cannot be written says so,
+// and only a file just written is opened.
+#include "TfrmDocument.h"
+
+#include "Forms.h"
+#include "RichViewPrint.h"
+#include "Utilitiescomuni.h"
+#include "WPPDFPrinter.h"
+#include "clsMouseWait.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace {
+
+QString Text(const char* text) { return QString::fromUtf8(text); }
+
+QString Extension(const AnsiString& fileName) { return QFileInfo(fileName).suffix().toLower(); }
+
+void CannotWrite(const AnsiString& fileName)
+{
+    ShowMessageBox(Text("Impossibile scrivere il file '") + fileName + QStringLiteral("'"), false,
+                   MB_OK | MB_ICONERROR, Text("Errore"));
+}
+
+// The printer of the run, so the set-up carries over to printing.
+QPrinter& SharedPrinter()
+{
+    static QPrinter printer(QPrinter::HighResolution);
+    return printer;
+}
+
+} // namespace
+
+bool TfrmDocument::LoadDocumentFile(const AnsiString& fileName)
+{
+    const QString extension = Extension(fileName);
+    bool loaded = false;
+    if (extension == QLatin1String("rvf"))
+        loaded = rve->LoadRVF(fileName);
+    else if (extension == QLatin1String("rtf"))
+        loaded = rve->LoadRTF(fileName);
+    rve->Format();
+    return loaded;
+}
+
+void TfrmDocument::actLoadRTFExecute()
+{
+    if (rve->ReadOnly() || !dlgOpenRTF.Execute(this)) return;
+    if (!LoadDocumentFile(dlgOpenRTF.FileName))
+        ShowMessageBox(Text("Documento non leggibile '") + dlgOpenRTF.FileName + QStringLiteral("'"), false,
+                       MB_OK | MB_ICONERROR, Text("Errore"));
+}
+
+bool TfrmDocument::ExportDocument(const AnsiString& fileName)
+{
+    const QString extension = Extension(fileName);
+    bool written = false;
+    if (extension == QLatin1String("rvf"))
+        written = rve->SaveRVF(fileName);
+    else if (extension == QLatin1String("rtf"))
+        written = rve->SaveRTF(fileName);
+    else if (extension == QLatin1String("html") || extension == QLatin1String("htm"))
+        written = rve->SaveHTML(fileName, QStringLiteral("Documento ") +
+                                              (Application && !Application->Title().isEmpty() ? Application->Title()
+                                                                                               : QStringLiteral("QUIL")));
+    else if (extension == QLatin1String("txt"))
+        written = rve->SaveText(fileName);
+    else {
+        ShowWarningBox(Text("Formato non riconosciuto: il documento si esporta come RTF, RVF, HTML o testo (.rtf, "
+                            ".rvf, .html, .txt)."));
+        return false;
+    }
+    if (!written) {
+        CannotWrite(fileName);
+        return false;
+    }
+    if (extension != QLatin1String("rvf") && OpenFile) OpenFile(fileName);
+    ShowInfoBox(Text("Fatto"));
+    return true;
+}
+
+void TfrmDocument::actExportDocumentExecute()
+{
+    if (!dlgSaveAs.Execute(this)) return;
+    clsMouseWait wait;
+    ExportDocument(dlgSaveAs.FileName);
+}
+
+bool TfrmDocument::ExportPdf(const AnsiString& fileName)
+{
+    if (!pdf) pdf = std::make_unique<TWPPDFPrinter>();
+    if (!ExportRichViewToPdf(*rve, *pdf, ToClsString(fileName))) {
+        CannotWrite(fileName);
+        return false;
+    }
+    if (OpenFile) OpenFile(ToAnsiString(pdf->Filename));
+    return true;
+}
+
+void TfrmDocument::actPDFExecute()
+{
+    if (!dlgSavePDF.Execute(this)) return;
+    clsMouseWait wait;
+    ExportPdf(dlgSavePDF.FileName);
+}
+
+void TfrmDocument::actPrintExecute()
+{
+    QPrinter& printer = SharedPrinter();
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    clsMouseWait wait;
+    printer.setDocName(Application ? Application->Title() : QString());
+    printer.setCopyCount(1);
+    printer.setCollateCopies(false);
+    if (!PrintRichView(*rve, printer, printer.resolution()))
+        ShowMessageBox(Text("Stampa non riuscita."), false, MB_OK | MB_ICONERROR, Text("Errore"));
+}
+
+void TfrmDocument::actPrntSetupExecute()
+{
+    QPageSetupDialog dialog(&SharedPrinter(), this);
+    dialog.exec();
+}

@@ -1,0 +1,377 @@
+// The document window's tables, ready-made report tables, pictures and output: a report's text
+// becomes a table with the report's borders and colours; "Crea tabella..." with its refusals;
+// the row and column commands and merges; and RTF, HTML, text and PDF files that say when they
+// fail. The print styles joined to the editor's style sheet.
+#include "AppTestSupport.h"
+#include "ModalWindows.h"
+#include "OrtanisDataSet.h"
+#include "PdfTools.h"
+#include "Quilprinter.h"
+#include "Quilstyle.h"
+#include "RichViewPrint.h"
+#include "RtfFormat.h"
+#include "TfrmDocument.h"
+#include "WorkedCondominium.h"
+#include "clsMibo.h"
+#include "clsXML.h"
+
+#include <QAction>
+#include <QFile>
+#include <QInputDialog>
+#include <QMenu>
+#include <QPrinter>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextFrame>
+#include <QTextTable>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using namespace apptest;
+
+namespace {
+
+QTextTable* FirstTable(QTextDocument* document)
+{
+    for (QTextFrame* frame : document->rootFrame()->childFrames())
+        if (auto* table = qobject_cast<QTextTable*>(frame)) return table;
+    return nullptr;
+}
+
+QString CellText(QTextTable* table, int row, int column)
+{
+    const QTextTableCell cell = table->cellAt(row, column);
+    QTextCursor cursor = cell.firstCursorPosition();
+    cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+    return cursor.selectedText();
+}
+
+// left, top, right, bottom shown.
+std::string Borders(QTextTable* table, int row, int column)
+{
+    const QTextTableCellFormat f = table->cellAt(row, column).format().toTableCellFormat();
+    const auto shown = [](qreal width, QTextFrameFormat::BorderStyle style) {
+        return width > 0 && style != QTextFrameFormat::BorderStyle_None ? '1' : '0';
+    };
+    return {shown(f.leftBorder(), f.leftBorderStyle()), shown(f.topBorder(), f.topBorderStyle()),
+            shown(f.rightBorder(), f.rightBorderStyle()), shown(f.bottomBorder(), f.bottomBorderStyle())};
+}
+
+// The module text of a printer with these styles, as a report's export begins.
+clsString ModuleText(TQuilPrinter& printer, const char* name)
+{
+    quilbase::clsXML root(clsString(), nullptr, nullptr);
+    printer.ExportConfiguration(&root, name);
+    return root.ToString();
+}
+
+class DocumentTables : public ScratchHome {
+protected:
+    void SetUp() override
+    {
+        program.SetArchiveComponent(&archive);
+        const clsString path = dir.File("documenti.dat");
+        program.NewArchive(path);
+        program.OpenArchive(path);
+        ASSERT_TRUE(archive.GetConnected());
+        AddRow(archive, "Documenti", "idDocumento", {{"Nome", "Perizia"}, {"idCondominio", 1}});
+        docs.SetOrtanisArchive(&archive);
+        docs.SetSql("select * from Documenti order by idDocumento");
+        docs.SetConnected(true);
+        docs.SetCurrentRow(0);
+    }
+
+    std::unique_ptr<TfrmDocument> Open(const quilbase::clsStrings& tables = {})
+    {
+        auto window = std::make_unique<TfrmDocument>();
+        window->OpenDocument(&docs, "Testo", tables);
+        window->OpenFile = [this](const AnsiString& file) { opened.push_back(file.toStdString()); };
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return window;
+    }
+
+    static QTextEdit* Editor(TfrmDocument& window) { return window.rve->Editor(); }
+
+    static void CaretIn(TfrmDocument& window, QTextTable* table, int row, int column)
+    {
+        Editor(window)->setTextCursor(table->cellAt(row, column).firstCursorPosition());
+    }
+
+    clsMibo program;
+    TOrtanisArchive archive{nullptr};
+    TOrtanisDataSet docs{nullptr};
+    std::vector<std::string> opened;
+};
+
+TEST_F(DocumentTables, PredefinedTableTakesTheReportsRowsBordersAndColours)
+{
+    TQuilPrinter printer(nullptr);
+    printer.ClearStyles();
+    printer.CreateStyle("Quadro", "Arial", 12, 340 | 0x10000, 0, clBlack, 1, clBlack, clYellow, bsSolid, 0);
+    printer.CreateStyle("Libero", "Arial", 10, static_cast<int>(0x80000000), 0, clBlack, 1, clBlack, clAqua, bsSolid, 0);
+    const clsString text = ModuleText(printer, "Tabelle") + "\f" +
+                           "Quadro\fa\tLibero\fb\t\n\n   \nQuadro\fc\tIgnoto\fd\t\nQuadro\fe\tQuadro\ff\tQuadro\foltre\t\n";
+    quilbase::clsStrings tables;
+    tables.Put("Tabelle", text, true, false);
+    auto window = Open(tables);
+
+    ASSERT_EQ(window->mnuPredefinedTables->actions().size(), 1);
+    EXPECT_EQ(window->mnuPredefinedTables->actions()[0]->text(), QStringLiteral("Tabelle"));
+    window->mnuPredefinedTables->actions()[0]->trigger();
+
+    QTextTable* table = FirstTable(Editor(*window)->document());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rows(), 3);
+    EXPECT_EQ(table->columns(), 2);
+    EXPECT_EQ(CellText(table, 0, 0), QStringLiteral("a"));
+    EXPECT_EQ(CellText(table, 2, 1), QStringLiteral("f"));
+    EXPECT_EQ(Borders(table, 0, 0), "1111");
+    EXPECT_EQ(table->cellAt(0, 0).format().background().color(), ColorToQColor(clYellow));
+    EXPECT_EQ(Borders(table, 0, 1), "0000");
+    EXPECT_EQ(table->cellAt(0, 1).format().background().color(), ColorToQColor(clAqua));
+    EXPECT_EQ(Borders(table, 1, 1), "0000");
+    EXPECT_EQ(table->cellAt(1, 1).format().background().color(), QColor(Qt::white));
+    EXPECT_EQ(CellText(table, 1, 1), QStringLiteral("d"));
+    // The cell's text is in the text style made from its print style: bold, 12 points.
+    const TFontInfo& style = window->rvs.TextStyles.at(
+        static_cast<size_t>(window->rve->TextStyleAt(table->cellAt(0, 0).firstPosition() + 1)));
+    EXPECT_TRUE(style.Style & fsBold);
+    EXPECT_EQ(style.Size, 12);
+    // A text with no rows inserts nothing.
+    tables.Clear();
+    tables.Put("Vuota", ModuleText(printer, "Vuota"), true, false);
+    auto empty = Open(tables);
+    EXPECT_FALSE(empty->InsertPredefinedTable(0));
+    EXPECT_EQ(FirstTable(Editor(*empty)->document()), nullptr);
+}
+
+TEST(PrinterStyles, EachCallAddsFourParagraphStylesAndOneTextStyleAPrintStyle)
+{
+    TQuilPrinter printer(nullptr);
+    printer.ClearStyles();
+    printer.CreateStyle("Titolo", "Arial", 14, 0x10954, 0, clRed, 1, clBlack, clWhite, bsSolid, 0);
+    printer.CreateStyle("Destra", 0x1000 | 0x20000, 0);
+    TRVStyle sheet;
+    sheet.TextStyles.emplace_back();
+    sheet.ParaStyles.emplace_back();
+    for (int call = 0; call < 2; ++call) {
+        const int paras = static_cast<int>(sheet.ParaStyles.size());
+        const int last = AddPrinterStylesToRichView(printer, sheet);
+        EXPECT_EQ(static_cast<int>(sheet.ParaStyles.size()), paras + 4);
+        EXPECT_EQ(last, static_cast<int>(sheet.TextStyles.size()) - 1);
+        EXPECT_EQ(static_cast<int>(sheet.TextStyles.size()), 1 + 2 * (call + 1));
+        TQuilStyle* title = printer.GetStyleP(clsString("Titolo"));
+        const TFontInfo& text = sheet.TextStyles.at(static_cast<size_t>(title->Integers().ValueAt(0)));
+        EXPECT_TRUE(text.Style & fsBold);
+        EXPECT_FALSE(text.Standard);
+        EXPECT_EQ(text.Color, clRed);
+        EXPECT_EQ(title->Integers().ValueAt(1), paras + 2);
+        EXPECT_EQ(sheet.ParaStyles.at(static_cast<size_t>(paras + 2)).Alignment, rvaCenter);
+        TQuilStyle* right = printer.GetStyleP(clsString("Destra"));
+        EXPECT_EQ(right->Integers().ValueAt(1), paras + 1);
+        EXPECT_TRUE(sheet.TextStyles.at(static_cast<size_t>(right->Integers().ValueAt(0))).Style & fsItalic);
+    }
+    TQuilPrinter none(nullptr);
+    none.ClearStyles();
+    EXPECT_EQ(AddPrinterStylesToRichView(none, sheet), 0);
+}
+
+TEST_F(DocumentTables, CreateTableAsksSizesAndBordersAndRefusesEmptySizes)
+{
+    auto window = Open();
+    const auto answer = [](const char* rows, const char* columns) {
+        WhenShown<QInputDialog>([rows, columns](QInputDialog& first) {
+            EXPECT_EQ(first.windowTitle(), QStringLiteral("Creazione tabella"));
+            EXPECT_EQ(first.labelText(), QStringLiteral("Numero di righe?"));
+            EXPECT_EQ(first.textValue(), QStringLiteral("3"));
+            if (columns)
+                WhenShown<QInputDialog>([columns](QInputDialog& second) {
+                    EXPECT_EQ(second.labelText(), QStringLiteral("Numero di colonne?"));
+                    second.setTextValue(QString::fromLatin1(columns));
+                    second.accept();
+                });
+            first.setTextValue(QString::fromLatin1(rows));
+            first.accept();
+        });
+    };
+    {
+        ScriptedBoxes boxes;
+        answer("0", nullptr);
+        window->actCreateTable->trigger();
+        EXPECT_TRUE(boxes.shown.empty());
+        answer("-2", "3");
+        window->actCreateTable->trigger();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(FirstTable(Editor(*window)->document()), nullptr);
+        EXPECT_EQ(window->InsertTable(0, 3, true, "t"), nullptr);
+        EXPECT_EQ(window->InsertTable(2, -1, true, "t"), nullptr);
+    }
+    {
+        ScriptedBoxes boxes({IDCANCEL});
+        answer("2", "2");
+        window->actCreateTable->trigger();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "Disegno i bordi?");
+        EXPECT_EQ(FirstTable(Editor(*window)->document()), nullptr);
+    }
+    {
+        ScriptedBoxes boxes({IDNO});
+        answer("2", "4");
+        window->actCreateTable->trigger();
+        QTextTable* table = FirstTable(Editor(*window)->document());
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->rows(), 2);
+        EXPECT_EQ(table->columns(), 4);
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 4; ++c) EXPECT_EQ(Borders(table, r, c), "0000");
+    }
+}
+
+TEST_F(DocumentTables, RowColumnMergeAndBorderCommands)
+{
+    auto window = Open();
+    // Without a table at the caret nothing happens.
+    window->ModifyTable(0);
+    window->actMergeCellsExecute();
+    QTextTable* table = window->InsertTable(2, 2, true, "table");
+    ASSERT_NE(table, nullptr);
+    CaretIn(*window, table, 0, 0);
+    window->ModifyTable(0);
+    window->ModifyTable(2);
+    EXPECT_EQ(table->rows(), 3);
+    EXPECT_EQ(table->columns(), 3);
+    {
+        ScriptedBoxes boxes({IDNO, IDYES});
+        window->ModifyTable(5);
+        EXPECT_EQ(table->rows(), 3);
+        window->ModifyTable(4);
+        EXPECT_EQ(table->columns(), 2);
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        EXPECT_EQ(boxes.shown[0].text, "Cancello le righe selezionate?");
+        EXPECT_EQ(boxes.shown[1].text, "Cancello le colonne selezionate?");
+    }
+    // Two cells of the first row merged: one undo step gives them back.
+    QTextCursor both = table->cellAt(0, 0).firstCursorPosition();
+    both.setPosition(table->cellAt(0, 1).lastCursorPosition().position(), QTextCursor::KeepAnchor);
+    Editor(*window)->setTextCursor(both);
+    window->actMergeCellsExecute();
+    EXPECT_EQ(table->cellAt(0, 1).column(), 0);
+    window->rve->Undo();
+    EXPECT_EQ(table->cellAt(0, 1).column(), 1);
+    window->actMergeCellsExecute();
+    Editor(*window)->setTextCursor(table->cellAt(0, 0).firstCursorPosition());
+    window->actUnMergeCellsExecute();
+    EXPECT_EQ(table->cellAt(0, 1).column(), 1);
+    // Borders and colour go to the edited cell only.
+    CaretIn(*window, table, 1, 1);
+    window->SetCellBorders(true, false, false, true);
+    window->SetCellColor(Qt::green);
+    EXPECT_EQ(Borders(table, 1, 1), "1001");
+    EXPECT_EQ(Borders(table, 1, 0), "1111");
+    EXPECT_EQ(table->cellAt(1, 1).format().background().color(), QColor(Qt::green));
+}
+
+TEST_F(DocumentTables, PictureThatCannotBeReadSaysSo)
+{
+    auto window = Open();
+    const clsString bad = dir.File("rotta.jpg");
+    QFile(QString::fromUtf8(bad.c_str())).open(QIODevice::WriteOnly);
+    ScriptedBoxes boxes;
+    EXPECT_FALSE(window->InsertImage(QString::fromUtf8(bad.c_str())));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Immagine non valida '" + std::string(bad.c_str()) + "'");
+    EXPECT_EQ(boxes.shown[0].caption, "Errore");
+    EXPECT_TRUE(boxes.shown[0].flags & MB_ICONERROR);
+
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QString good = QString::fromUtf8(dir.File("buona.png").c_str());
+    ASSERT_TRUE(image.save(good));
+    EXPECT_TRUE(window->InsertImage(good));
+    EXPECT_TRUE(Editor(*window)->toHtml().contains(QStringLiteral("picture1")));
+}
+
+TEST_F(DocumentTables, ExportsByExtensionAndRefusesTheUnknownOne)
+{
+    auto window = Open();
+    Editor(*window)->setFocus();
+    QTest::keyClicks(Editor(*window), QStringLiteral("Verbale"));
+    window->InsertTable(2, 3, true, "table");
+    const auto file = [&](const char* name) { return QString::fromUtf8(dir.File(name).c_str()); };
+    const auto read = [](const QString& name) {
+        QFile f(name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    ScriptedBoxes boxes;
+    EXPECT_TRUE(window->ExportDocument(file("doc.HTML")));
+    EXPECT_TRUE(read(file("doc.HTML")).contains("<html"));
+    EXPECT_TRUE(window->ExportDocument(file("doc.txt")));
+    EXPECT_TRUE(read(file("doc.txt")).startsWith("Verbale"));
+    EXPECT_TRUE(window->ExportDocument(file("doc.rtf")));
+    QTextDocument back;
+    QTextCursor cursor(&back);
+    ASSERT_TRUE(rtf::Read(read(file("doc.rtf")), cursor));
+    EXPECT_EQ(back.toPlainText(), Editor(*window)->document()->toPlainText());
+    ASSERT_NE(FirstTable(&back), nullptr);
+    EXPECT_EQ(FirstTable(&back)->rows(), 2);
+    EXPECT_EQ(FirstTable(&back)->columns(), 3);
+    EXPECT_TRUE(window->ExportDocument(file("doc.rvf")));
+    const std::vector<std::string> expected{file("doc.HTML").toStdString(), file("doc.txt").toStdString(),
+                                            file("doc.rtf").toStdString()};
+    EXPECT_EQ(opened, expected);
+    EXPECT_EQ(boxes.shown.size(), 4u);
+    EXPECT_EQ(boxes.shown.back().text, "Fatto");
+
+    opened.clear();
+    boxes.shown.clear();
+    EXPECT_FALSE(window->ExportDocument(file("doc.doc")));
+    EXPECT_FALSE(QFile::exists(file("doc.doc")));
+    EXPECT_FALSE(window->ExportDocument(file("manca/doc.rtf")));
+    EXPECT_TRUE(opened.empty());
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_NE(boxes.shown[1].text.find("manca/doc.rtf"), std::string::npos);
+
+    // The RTF loads back into a window.
+    auto other = Open();
+    EXPECT_TRUE(other->LoadDocumentFile(file("doc.rtf")));
+    EXPECT_EQ(Editor(*other)->toPlainText(), Editor(*window)->toPlainText());
+    EXPECT_FALSE(other->LoadDocumentFile(file("doc.txt")));
+}
+
+TEST_F(DocumentTables, PdfPagesAreA4At600DpiAndAFailureSaysSo)
+{
+    EXPECT_EQ(PagePixelsAt600(210), 4961);
+    EXPECT_EQ(PagePixelsAt600(297), 7016);
+    auto window = Open();
+    Editor(*window)->setFocus();
+    QTest::keyClicks(Editor(*window), QStringLiteral("Pagina di prova"));
+    const clsString file = dir.File("doc.pdf");
+    ASSERT_TRUE(window->ExportPdf(QString::fromUtf8(file.c_str())));
+    const PdfInfo info = ReadPdfInfo(file);
+    EXPECT_EQ(info.pages, 1);
+    EXPECT_TRUE(info.IsA4()) << info.sizes.join(',').toStdString();
+    EXPECT_TRUE(PdfText(file).contains(QStringLiteral("Pagina di prova")));
+    EXPECT_EQ(opened, std::vector<std::string>{file.c_str()});
+    // Printing draws the same pages on the printer.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const clsString printed = dir.File("stampa.pdf");
+    printer.setOutputFileName(QString::fromUtf8(printed.c_str()));
+    ASSERT_TRUE(PrintRichView(*window->rve, printer, printer.resolution()));
+    EXPECT_TRUE(PdfText(printed).contains(QStringLiteral("Pagina di prova")));
+
+    ScriptedBoxes boxes;
+    opened.clear();
+    EXPECT_FALSE(window->ExportPdf(QString::fromUtf8(dir.File("manca/doc.pdf").c_str())));
+    EXPECT_TRUE(opened.empty());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, "Errore");
+}
+
+} // namespace
