@@ -3,6 +3,7 @@
 #include "Preview.h"
 
 #include "Utilitiescomuni.h"
+#include "Utilitiesgrafiche.h"
 #include "clsMibo.h"
 #include "clsFile.h"
 #include "clsMouseWait.h"
@@ -133,6 +134,7 @@ void TfrmPreview::CreateControls()
     QFont captions = font();
     captions.setPixelSize(12);
     tlbPrint->setFont(captions);
+    tlbPrint->installEventFilter(this);
     const auto button = [this](QAction* action, QStyle::StandardPixmap icon) {
         auto* tool = new QToolButton(tlbPrint);
         tool->setDefaultAction(action);
@@ -364,6 +366,14 @@ void TfrmPreview::MouseWheel(bool down)
     if (down) grd.SetTop(panGrid->height() - grd.Left() - grd.Height());
     else grd.SetTop(grd.Left());
 }
+
+bool TfrmPreview::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == tlbPrint && event->type() == QEvent::MouseButtonDblClick) tlbPrintDblClick();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmPreview::tlbPrintDblClick() { SnapShot(this); }
 
 void TfrmPreview::wheelEvent(QWheelEvent* event)
 {

@@ -107,8 +107,11 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A picture of the whole window, opened by the desktop.
+    void tlbPrintDblClick();
     void CreateActions();
     void CreateControls();
     QAction* Action(const char* name, const char* caption, const char* hint, void (TfrmPreview::*body)());

@@ -3,6 +3,7 @@
 #include "OrtanisDataSet.h"
 #include "Quilprinter.h"
 #include "WPPDFPrinter.h"
+#include "clsMouseWait.h"
 #include "Utilitiescomuni.h"
 #include "Utilitiesgrafiche.h"
 
@@ -219,6 +220,7 @@ void TfrmDocument::CreateToolBars(QVBoxLayout* layout)
     tlbPrint = toolBar("tlbPrint");
     tlbPrint->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     tlbPrint->setIconSize(QSize(64, 64));
+    tlbPrint->installEventFilter(this);
     tlbPrint->addAction(actOk);
     tlbPrint->widgetForAction(actOk)->setObjectName(QStringLiteral("btnOk"));
     actOk->setIconText(QStringLiteral("salva"));
@@ -678,9 +680,17 @@ void TfrmDocument::actSelectAllExecute()
     rve->Editor()->viewport()->update();
 }
 
+void TfrmDocument::tlbPrintDblClick()
+{
+    clsMouseWait wait;
+    SnapShot(this);
+}
+
 bool TfrmDocument::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == cmbFontSize->lineEdit() && event->type() == QEvent::KeyPress) {
+    if (watched == tlbPrint && event->type() == QEvent::MouseButtonDblClick) tlbPrintDblClick();
+    // The top toolbar is watched before the size box exists.
+    if (cmbFontSize && watched == cmbFontSize->lineEdit() && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             cmbFontSizeClick();

@@ -159,6 +159,8 @@ public:
     void actSelectAllExecute();
     void cmbFontClick();
     void cmbFontSizeClick();
+    // A picture of the whole window, opened by the desktop.
+    void tlbPrintDblClick();
     void btnLeftClick();
     void dlgFindFind();
 

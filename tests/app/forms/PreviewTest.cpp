@@ -20,6 +20,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QPrintDialog>
@@ -27,6 +28,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -448,6 +450,22 @@ TEST_F(PreviewWindow, CopyAsksFirstAndCollatingIsNotAvailable)
     preview->actFascicola->trigger();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "Funzione non disponibile.");
+}
+
+TEST_F(PreviewWindow, ADoubleClickOnTheToolbarOpensAPictureOfTheWholeWindow)
+{
+    const fs::path tmp = dir.path / "tmp";
+    fs::create_directories(tmp);
+    ScopedEnv tmpdir{"TMPDIR", tmp.c_str()};
+    BigCondominium(3);
+    TfrmPreview* preview = Print(window->tbsTabelle);
+    ASSERT_NE(preview, nullptr);
+    OpenedFiles opened;
+    QTest::mouseDClick(preview->tlbPrint, Qt::LeftButton, {}, QPoint(preview->tlbPrint->width() - 2, 2));
+    const fs::path picture = opened.Last();
+    EXPECT_EQ(picture.parent_path(), tmp);
+    EXPECT_EQ(picture.extension(), ".bmp");
+    EXPECT_EQ(QImage(QString::fromStdString(picture.string()), "BMP").size(), preview->size());
 }
 
 TEST_F(PreviewWindow, EscapeClosesAndDeletesThePreview)

@@ -12,25 +12,30 @@
 
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
 using namespace apptest;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -489,6 +494,21 @@ TEST_F(DocumentWindow, AnUnreadableTextOpensReadOnlyAndIsOverwrittenOnlyAfterCan
     docs.SetCurrentRow(0);
     auto reopened = Open();
     EXPECT_EQ(Editor(*reopened)->toPlainText(), QStringLiteral("nuovo testo"));
+}
+
+TEST_F(DocumentWindow, ADoubleClickOnTheTopToolbarOpensAPictureOfTheWindow)
+{
+    const fs::path tmp = dir.path / "tmp";
+    fs::create_directories(tmp);
+    ScopedEnv tmpdir{"TMPDIR", tmp.c_str()};
+    QTextBrowser opened;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "setSource");
+    auto window = Open();
+    QTest::mouseDClick(window->tlbPrint, Qt::LeftButton, {}, QPoint(window->tlbPrint->width() - 2, 2));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    const fs::path picture = opened.source().toLocalFile().toStdString();
+    EXPECT_EQ(picture.parent_path(), tmp);
+    EXPECT_EQ(QImage(QString::fromStdString(picture.string()), "BMP").size(), window->size());
 }
 
 } // namespace
