@@ -307,8 +307,9 @@ void TfrmMainMibo::CreateToolBar()
         // The button shows the action's icon text, also after every later change of the action.
         action->setIconText(QString::fromUtf8(caption));
         auto* tool = new QToolButton(tlb);
+        // On the action: the button takes its icon again from it at every change of the action.
+        action->setIcon(style()->standardIcon(icon));
         tool->setDefaultAction(action);
-        tool->setIcon(style()->standardIcon(icon));
         tool->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         tool->setAutoRaise(true);
         tool->setFixedSize(71, 84);

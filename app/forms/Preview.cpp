@@ -137,8 +137,9 @@ void TfrmPreview::CreateControls()
     tlbPrint->installEventFilter(this);
     const auto button = [this](QAction* action, QStyle::StandardPixmap icon) {
         auto* tool = new QToolButton(tlbPrint);
+        // On the action: the button takes its icon again from it at every change of the action.
+        action->setIcon(style()->standardIcon(icon));
         tool->setDefaultAction(action);
-        tool->setIcon(style()->standardIcon(icon));
         tool->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         tool->setAutoRaise(true);
         tool->setFixedSize(71, 84);

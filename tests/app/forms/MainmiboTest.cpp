@@ -31,6 +31,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -410,6 +411,11 @@ TEST_F(MainWindow, ActionsWithoutTheirWorkAreOfferedDisabledWithTheirKeys)
     const std::set<std::string> waiting;
     for (const QAction* action : actions)
         EXPECT_EQ(action->isEnabled(), waiting.count(T(action->objectName())) == 0) << T(action->objectName());
+    // Enabling an action leaves its toolbar button its picture.
+    for (const QToolButton* tool : window->tlb->findChildren<QToolButton*>()) {
+        if (!tool->defaultAction()) continue;
+        EXPECT_FALSE(tool->icon().isNull()) << T(tool->defaultAction()->objectName());
+    }
     EXPECT_EQ(T(window->actRicalcola->text()), "Calcolo completo del riparto");
 }
 
