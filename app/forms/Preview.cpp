@@ -261,7 +261,7 @@ void TfrmPreview::ApplyDefaultPage()
 void TfrmPreview::FirstTimeSetup()
 {
     if (grd.GetVarInt("versione", 0) != 0) return;
-    if (Report && ImportModuleFile(Report->GetName() + ".mom") != 0) {
+    if (Report && ImportModuleFile(clsStampa::ModuleFileName(Report->GetName())) != 0) {
         // The imported module is shown now, and is the one saved when the window goes.
         Report->Attach(&grd, false, clsStampa::ProductFooter(), 0);
     } else {
