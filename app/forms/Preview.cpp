@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -119,6 +120,7 @@ void TfrmPreview::CreateActions()
     actFine = Action("actFine", "fine", "pagina finale", &TfrmPreview::actFineExecute);
     actRileggi = Action("actRileggi", "rileggi", "ricrea la stampa", &TfrmPreview::actRileggiExecute);
     actEsci = Action("actEsci", "esci", "chiude questa maschera", &TfrmPreview::actEsciExecute);
+    CreateCustomiseActions();
 }
 
 void TfrmPreview::CreateControls()
@@ -168,6 +170,7 @@ void TfrmPreview::CreateControls()
     barStato->setTextVisible(false);
     barStato->setFixedSize(16, 76);
     tlbPrint->addWidget(barStato);
+    button(actPersonalizza, QStyle::SP_FileDialogInfoView);
     button(actEsci, QStyle::SP_DialogCloseButton);
     layout->addWidget(tlbPrint);
 
@@ -198,7 +201,12 @@ void TfrmPreview::CreateControls()
     connect(pagViste, &QTabWidget::currentChanged, this, [this](int) {
         if (pagViste->currentWidget() == tbsGriglia) grd.ShowGrid(&grdGriglia);
     });
-    layout->addWidget(pagViste, 1);
+    auto* splitPagina = new QSplitter(this);
+    splitPagina->setObjectName(QStringLiteral("splitPagina"));
+    splitPagina->addWidget(pagViste);
+    splitPagina->addWidget(CreateCustomisePanel());
+    splitPagina->setStretchFactor(0, 1);
+    layout->addWidget(splitPagina, 1);
 
     bar = new QStatusBar(this);
     bar->setObjectName(QStringLiteral("bar"));
@@ -278,6 +286,7 @@ void TfrmPreview::showEvent(QShowEvent* event)
     if (shown_) return;
     shown_ = true;
     FirstTimeSetup();
+    ShowPageValues();
     actRileggiExecute();
 }
 

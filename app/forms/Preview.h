@@ -17,6 +17,11 @@
 #include <memory>
 
 class QAction;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QRadioButton;
+class QTableWidget;
 class QLabel;
 class QProgressBar;
 class QStatusBar;
@@ -47,6 +52,48 @@ public:
     // The program folder's "Moduli/" and the user's data folder's.
     static clsString InstalledModuleFolder();
     static clsString UserModuleFolder();
+
+    // ---- customising the module (side panel) ----
+    void ShowPageValues();
+    void cmbPageSizeClick();
+    void FillParameterGrid();
+    // The grid's rows become the module's parameters, replacing every one it had.
+    void ApplyParameters();
+    // Fields that hold no whole number (or a size of 0 or less) take 2100, 2970 and 20 for the
+    // margins; a zoom is clamped to 0.01–2.
+    void ApplyPage();
+    void SaveAndRefresh();
+    // Proposes the module's file in the user's module folder; true when the report wrote it.
+    bool ExportModuleFile(const clsString& moduleName);
+    // Lists the modules of the chosen file and asks before replacing one this archive has.
+    int ImportModuleFileAsking(const clsString& fileName);
+    void actPersonalizzaExecute();
+    void actApplicaExecute();
+    void actEsportaExecute();
+    void actImportaExecute();
+    void actResetModuloExecute();
+    void actCercaExecute();
+    void actCercaIndietroExecute();
+    void actCercaAvantiExecute();
+    void actCercaPrimoExecute();
+    void actCercaUltimoExecute();
+    void actAnnullaCercaExecute();
+
+    QWidget *panPersonalizza = nullptr, *tbsPagina = nullptr, *tbsParametri = nullptr, *tbsCerca = nullptr;
+    QTabWidget* pagPersonalizza = nullptr;
+    QToolBar* tlbConfig = nullptr;
+    QRadioButton *optVerticale = nullptr, *optOrizzontale = nullptr;
+    QComboBox* cmbPageSize = nullptr;
+    QLineEdit *txtPageWidth = nullptr, *txtPageHeight = nullptr, *txtPageLeftMargin = nullptr,
+              *txtPageTopMargin = nullptr, *txtPageRightMargin = nullptr, *txtPageBottomMargin = nullptr,
+              *txtPageZoomHeight = nullptr, *txtPageZoomWidth = nullptr, *txtCerca = nullptr;
+    QCheckBox* ckAutoZoom = nullptr;
+    QTableWidget* grdPersonalizza = nullptr;
+    QAction *actPersonalizza = nullptr, *actEsporta = nullptr, *actImporta = nullptr, *actResetModulo = nullptr,
+            *actApplica = nullptr, *actCerca = nullptr, *actCercaIndietro = nullptr, *actCercaAvanti = nullptr,
+            *actCercaPrimo = nullptr, *actCercaUltimo = nullptr, *actAnnullaCerca = nullptr;
+    TOpenDialog dlgLoadModulo;
+    TSaveDialog dlgSaveModulo;
 
     // ---- pages ----
     void FillReport();
@@ -114,6 +161,8 @@ private:
     void tlbPrintDblClick();
     void CreateActions();
     void CreateControls();
+    void CreateCustomiseActions();
+    QWidget* CreateCustomisePanel();
     QAction* Action(const char* name, const char* caption, const char* hint, void (TfrmPreview::*body)());
     // The report goes now, saving its module; the window itself goes later.
     void ReleaseReport();
