@@ -286,9 +286,15 @@ int TfrmPreview::ImportModuleFileAsking(const clsString& fileName)
     return imported;
 }
 
-void TfrmPreview::actEsportaExecute() { ExportModuleFile(ToClsString(grd.IniSection)); }
+void TfrmPreview::actEsportaExecute()
+{
+    if (Report) ExportModuleFile(Report->GetName());
+}
 
-void TfrmPreview::actImportaExecute() { ImportModuleFileAsking(clsStampa::ModuleFileName(ToClsString(grd.IniSection))); }
+void TfrmPreview::actImportaExecute()
+{
+    if (Report) ImportModuleFileAsking(clsStampa::ModuleFileName(Report->GetName()));
+}
 
 void TfrmPreview::actResetModuloExecute()
 {

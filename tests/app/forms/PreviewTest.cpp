@@ -17,7 +17,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableWidget>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QImage>
@@ -52,6 +57,17 @@ void AnswerFileDialog(const std::string& path)
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog) return AnswerFileDialog(path);
         dialog->selectFile(QString::fromStdString(path));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+}
+
+// Accepts the next file dialog as it comes up, with the file it proposes.
+void AcceptFileDialog(std::string& proposed)
+{
+    QTimer::singleShot(0, [&proposed] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return AcceptFileDialog(proposed);
+        proposed = T(dialog->selectedFiles().value(0));
         QMetaObject::invokeMethod(dialog, "accept");
     });
 }
@@ -503,6 +519,141 @@ TEST_F(PreviewWindow, OpeningAnotherArchiveSavesAndClosesThePreviews)
 
 // Not a test: under Xvfb, shows the worked condominium's tables report and writes a screenshot
 // of the screen to $MIBO_SCREENSHOT.
+TEST_F(PreviewWindow, ThePageTabSetsTheSheetWithItsFallbacks)
+{
+    BigCondominium(3);
+    TfrmPreview* preview = Print(window->tbsTabelle);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->panPersonalizza->isHidden());
+    preview->actPersonalizza->trigger();
+    EXPECT_FALSE(preview->panPersonalizza->isHidden());
+    EXPECT_EQ(T(preview->txtPageWidth->text()), "2100");
+    EXPECT_EQ(T(preview->txtPageZoomWidth->text()), "100");
+
+    preview->optOrizzontale->setChecked(true);
+    EXPECT_EQ(preview->cmbPageSize->findText(QStringLiteral("42.00 cm x 29.70 cm (A3)")), 2);
+    // No entry of a sheet of no size is offered.
+    EXPECT_EQ(preview->cmbPageSize->count(), 7);
+    preview->cmbPageSize->setCurrentIndex(2);
+    emit preview->cmbPageSize->activated(2);
+    EXPECT_EQ(T(preview->txtPageWidth->text()) + "x" + T(preview->txtPageHeight->text()), "4200x2970");
+    EXPECT_TRUE(preview->optVerticale->isChecked());
+
+    preview->ckAutoZoom->setChecked(false);
+    preview->pagPersonalizza->setCurrentWidget(preview->tbsPagina);
+    preview->actApplica->trigger();
+    // Saved at once; the tables report itself then prints on A4 again.
+    EXPECT_NE(StoredModule("Tabelle").find("<Width>4200</Width><Height>2970</Height>"), std::string::npos);
+    EXPECT_EQ(preview->grd.PageOrientation, 0);
+
+    // Empty or impossible fields fall back; a zoom of 0 is clamped.
+    preview->txtPageWidth->clear();
+    preview->txtPageHeight->setText(QStringLiteral("0"));
+    preview->txtPageLeftMargin->setText(QStringLiteral("x"));
+    preview->txtPageZoomWidth->setText(QStringLiteral("0"));
+    preview->txtPageZoomHeight->clear();
+    preview->optOrizzontale->setChecked(true);
+    preview->actApplica->trigger();
+    EXPECT_NE(StoredModule("Tabelle").find("<Width>2100</Width><Height>2970</Height>"), std::string::npos);
+    EXPECT_EQ(preview->grd.PageLeftMargin, 20);
+    EXPECT_EQ(preview->grd.PageOrientation, 1);
+    EXPECT_DOUBLE_EQ(preview->grd.GetPageZoomWidth(), 0.01);
+    EXPECT_DOUBLE_EQ(preview->grd.GetPageZoomHeight(), 0.01);
+}
+
+TEST_F(PreviewWindow, ApplyingTheParameterGridReplacesEveryParameter)
+{
+    BigCondominium(3);
+    TfrmPreview* preview = Print(window->tbsTabelle);
+    ASSERT_NE(preview, nullptr);
+    preview->grd.SetVarStr("", "senza nome");
+    preview->actPersonalizza->trigger();
+    const int rows = preview->grdPersonalizza->rowCount();
+    ASSERT_GT(rows, 0);
+    for (int row = 0; row < rows; ++row) EXPECT_FALSE(preview->grdPersonalizza->item(row, 0)->text().isEmpty());
+
+    preview->pagPersonalizza->setCurrentWidget(preview->tbsParametri);
+    preview->grdPersonalizza->setRowCount(1);
+    preview->grdPersonalizza->setItem(0, 0, new QTableWidgetItem(QStringLiteral("nuovo")));
+    preview->grdPersonalizza->setItem(0, 1, new QTableWidgetItem(QStringLiteral("valore")));
+    preview->actApplica->trigger();
+    EXPECT_EQ(preview->grd.Parameters().Count(), 1);
+    EXPECT_EQ(S(preview->grd.GetVarStr("nuovo")), "valore");
+
+    preview->grdPersonalizza->setRowCount(0);
+    preview->actApplica->trigger();
+    EXPECT_EQ(preview->grd.Parameters().Count(), 0);
+}
+
+TEST_F(PreviewWindow, TheSearchTabFindsTheTextPageByPage)
+{
+    BigCondominium(120);
+    TfrmPreview* preview = Print(window->tbsTabelle);
+    ASSERT_NE(preview, nullptr);
+    const std::string first = Status(*preview);
+    preview->txtCerca->setText(QStringLiteral("Interno 119"));
+    preview->actCerca->trigger();
+    EXPECT_NE(Status(*preview), first);
+    const int found = preview->grd.GetPage();
+    EXPECT_GT(found, 0);
+    preview->actAnnullaCerca->trigger();
+    preview->txtCerca->setText(QStringLiteral("Interno 1"));
+    preview->actCerca->trigger();
+    EXPECT_EQ(preview->grd.GetPage(), 0);
+    preview->actCercaUltimo->trigger();
+    EXPECT_GT(preview->grd.GetPage(), 0);
+    preview->actCercaPrimo->trigger();
+    EXPECT_EQ(preview->grd.GetPage(), 0);
+}
+
+TEST_F(PreviewWindow, TheModuleGoesToAFileInTheUsersFolderAndComesBackAsked)
+{
+    BigCondominium(3);
+    TfrmPreview* preview = Print(window->tbsTabelle);
+    ASSERT_NE(preview, nullptr);
+    std::string proposed;
+    AcceptFileDialog(proposed);
+    preview->actEsporta->trigger();
+    const fs::path file = dir.path / "data" / "QUIL" / "Mibo" / "Moduli" / "Tabelle.mom";
+    EXPECT_EQ(proposed, file.string());
+    ASSERT_TRUE(fs::exists(file));
+
+    Archive().SqlExecute("update ZSYSMODULI set Note='cambiata' where Nome='Tabelle'");
+    {
+        ScriptedBoxes boxes({IDNO});
+        AnswerFileDialog(file.string());
+        preview->actImporta->trigger();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(boxes.shown[0].text.find("'Tabelle'"), std::string::npos);
+        EXPECT_EQ(Query("select Note from ZSYSMODULI where Nome='Tabelle'"), "cambiata");
+    }
+    ScriptedBoxes boxes({IDYES});
+    AnswerFileDialog(file.string());
+    preview->actImporta->trigger();
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[1].text, "Modulo importato");
+    EXPECT_EQ(Query("select Note from ZSYSMODULI where Nome='Tabelle'"), "");
+}
+
+TEST_F(PreviewWindow, ResettingTheModuleDeletesItsRowAndClosesTheWindow)
+{
+    BigCondominium(3);
+    QPointer<TfrmPreview> preview = Print(window->tbsTabelle);
+    ASSERT_NE(preview, nullptr);
+    {
+        ScriptedBoxes boxes({IDNO});
+        preview->actResetModulo->trigger();
+        EXPECT_TRUE(preview->isVisible());
+    }
+    ScriptedBoxes boxes({IDYES});
+    preview->actResetModulo->trigger();
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].text, "Annullo tutte le eventuali personalizzazioni effettuate su questo modulo?");
+    Deleted();
+    EXPECT_TRUE(preview.isNull());
+    EXPECT_EQ(Query("select idModulo from ZSYSMODULI where Nome='Tabelle'"), "");
+}
+
 TEST_F(PreviewWindow, DISABLED_ScreenshotOfTheTablesReport)
 {
     BuildWorkedCondominium(Archive(), calc);
