@@ -14,9 +14,13 @@
 
 #include <QDialog>
 
+#include <array>
 #include <memory>
 
 class QAction;
+class QButtonGroup;
+class QListWidget;
+class QPushButton;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -78,6 +82,32 @@ public:
     void actCercaPrimoExecute();
     void actCercaUltimoExecute();
     void actAnnullaCercaExecute();
+
+    // ---- style editor (styles tab) ----
+    static constexpr int kFrameLines = 12;
+    void FillStyleList();
+    void ShowStyle(const clsString& name);
+    void ShowStyleFrame(int frame, int extraFrame, bool linesOnly);
+    void ToggleFrameLine(int index);
+    // -1 steps to the preset after the one shown, wrapping.
+    void ApplyFramePreset(int index);
+    void ApplyStyle(const clsString& name);
+    void cmdAggiungiStileClick();
+    void actEliminaStileExecute();
+
+    QWidget* tbsStili = nullptr;
+    QListWidget* lstStili = nullptr;
+    QButtonGroup* ckAllineamento = nullptr;
+    QPushButton* cmdSuggerisci = nullptr;
+    QLineEdit *txtDoubleBorderSize = nullptr, *txtPenWidth = nullptr, *txtShadowWidth = nullptr,
+              *txtFixedWidth = nullptr;
+    QCheckBox *ckFrameDefault = nullptr, *ckFontDefault = nullptr, *ckVerticalLine = nullptr;
+    // "Effetto 3D", "Codice a Barre", no wrap, "Svuota cella se nulla", "Spaziatura fissa".
+    std::array<QCheckBox*, 5> OptionBoxes{};
+    std::array<QWidget*, kFrameLines> FrameLines{};
+    // Each line's look as a brush style: solid shown, cross hatch hidden, forward diagonal default.
+    std::array<int, kFrameLines> FrameLineLook{};
+    int FramePresetIndex = -1;
 
     QWidget *panPersonalizza = nullptr, *tbsPagina = nullptr, *tbsParametri = nullptr, *tbsCerca = nullptr;
     QTabWidget* pagPersonalizza = nullptr;
@@ -163,6 +193,7 @@ private:
     void CreateControls();
     void CreateCustomiseActions();
     QWidget* CreateCustomisePanel();
+    QWidget* CreateStylesTab();
     QAction* Action(const char* name, const char* caption, const char* hint, void (TfrmPreview::*body)());
     // The report goes now, saving its module; the window itself goes later.
     void ReleaseReport();

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -125,6 +126,8 @@ QWidget* TfrmPreview::CreateCustomisePanel()
     ckAutoZoom->setObjectName(QStringLiteral("ckAutoZoom"));
     page->addRow(ckAutoZoom);
     pagPersonalizza->addTab(tbsPagina, QStringLiteral("&Pagina"));
+
+    pagPersonalizza->addTab(CreateStylesTab(), QStringLiteral("&Stili"));
 
     tbsParametri = new QWidget;
     tbsParametri->setObjectName(QStringLiteral("tbsParametri"));
@@ -241,6 +244,7 @@ void TfrmPreview::SaveAndRefresh()
 void TfrmPreview::actPersonalizzaExecute()
 {
     FillParameterGrid();
+    FillStyleList();
     panPersonalizza->setVisible(!panPersonalizza->isVisible());
     grd.Widget()->update();
 }
@@ -248,8 +252,13 @@ void TfrmPreview::actPersonalizzaExecute()
 void TfrmPreview::actApplicaExecute()
 {
     clsMouseWait wait;
-    if (pagPersonalizza->currentWidget() == tbsParametri) ApplyParameters();
-    else if (pagPersonalizza->currentWidget() == tbsPagina) ApplyPage();
+    if (pagPersonalizza->currentWidget() == tbsStili) {
+        if (const QListWidgetItem* style = lstStili->currentItem()) ApplyStyle(ToClsString(style->text()));
+    } else if (pagPersonalizza->currentWidget() == tbsParametri) {
+        ApplyParameters();
+    } else if (pagPersonalizza->currentWidget() == tbsPagina) {
+        ApplyPage();
+    }
     SaveAndRefresh();
 }
 
