@@ -6,6 +6,7 @@
 #include "OrtanisArchive.h"
 #include "OrtanisDataSet.h"
 #include "PdfTools.h"
+#include "Quilstyle.h"
 #include "Preview.h"
 #include "ModalWindows.h"
 #include "ScriptedDialogs.h"
@@ -20,7 +21,10 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QButtonGroup>
+#include <QInputDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QDesktopServices>
@@ -30,6 +34,7 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -652,6 +657,131 @@ TEST_F(PreviewWindow, ResettingTheModuleDeletesItsRowAndClosesTheWindow)
     Deleted();
     EXPECT_TRUE(preview.isNull());
     EXPECT_EQ(Query("select idModulo from ZSYSMODULI where Nome='Tabelle'"), "");
+}
+
+class StyleEditor : public PreviewWindow {
+protected:
+    void SetUp() override
+    {
+        PreviewWindow::SetUp();
+        BigCondominium(3);
+        preview = Print(window->tbsTabelle);
+        ASSERT_NE(preview, nullptr);
+        preview->actPersonalizza->trigger();
+        preview->pagPersonalizza->setCurrentWidget(preview->tbsStili);
+    }
+    void Select(const char* name)
+    {
+        const auto found = preview->lstStili->findItems(QString::fromLatin1(name), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        preview->lstStili->setCurrentItem(found[0]);
+    }
+    std::string Looks() const
+    {
+        std::string looks;
+        for (const int look : preview->FrameLineLook) looks += std::to_string(look);
+        return looks;
+    }
+    TQuilStyle& Style(const char* name) { return *preview->grd.GetStyleP(name); }
+
+    TfrmPreview* preview = nullptr;
+};
+
+TEST_F(StyleEditor, RiquadriStepsThroughThePresets)
+{
+    preview->grd.CreateStyle("Prova", 340, 0);
+    preview->FillStyleList();
+    Select("Prova");
+    std::vector<int> shown;
+    for (int i = 0; i < 11; ++i) {
+        preview->cmdSuggerisci->click();
+        shown.push_back(preview->FramePresetIndex);
+    }
+    EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0}));
+    // Preset 0: the outer ring solid, the inner ring and the shadow bars hidden.
+    EXPECT_EQ(Looks(), "0000" "6666" "6666");
+    preview->cmdSuggerisci->click();
+    preview->cmdSuggerisci->click();
+    EXPECT_EQ(Looks(), "666666666666");
+}
+
+TEST_F(StyleEditor, TheDefaultFrameShowsEveryLineHatchedAndAnOptionBitUndoesIt)
+{
+    const int byDefault = static_cast<int>(0x80000000u);
+    preview->grd.CreateStyle("Predefinito", byDefault, 0);
+    preview->grd.CreateStyle("Barre", byDefault | 0x80000, 0);
+    preview->FillStyleList();
+    Select("Predefinito");
+    EXPECT_EQ(Looks(), "444444444444");
+    EXPECT_TRUE(preview->ckFrameDefault->isChecked());
+    for (QCheckBox* option : preview->OptionBoxes) EXPECT_FALSE(option->isChecked());
+    Select("Barre");
+    EXPECT_EQ(Looks(), "666666666666");
+    EXPECT_FALSE(preview->ckFrameDefault->isChecked());
+    EXPECT_TRUE(preview->OptionBoxes[1]->isChecked());
+}
+
+TEST_F(StyleEditor, ApplyingWritesTheWordsFromTheEditor)
+{
+    preview->grd.CreateStyle("Prova", 340 | 0x800, 1);
+    preview->FillStyleList();
+    Select("Prova");
+    EXPECT_TRUE(preview->ckAllineamento->button(2)->isChecked());
+    EXPECT_TRUE(preview->ckVerticalLine->isChecked());
+    preview->cmdSuggerisci->click(); // preset 0
+    preview->cmdSuggerisci->click(); // preset 1
+    preview->cmdSuggerisci->click(); // preset 2: no line
+    preview->ckAllineamento->setExclusive(false);
+    preview->ckAllineamento->button(2)->setChecked(false);
+    preview->ckAllineamento->setExclusive(true);
+    preview->OptionBoxes[1]->setChecked(true);
+    preview->OptionBoxes[4]->setChecked(true);
+    preview->ckVerticalLine->setChecked(false);
+    preview->txtFixedWidth->setText(QStringLiteral("largo"));
+    preview->txtPenWidth->setText(QStringLiteral("3"));
+    preview->ckFontDefault->setChecked(true);
+    preview->actApplica->trigger();
+    EXPECT_EQ(Style("Prova").Frame, 0x400 | 0x80000 | 0x10000000);
+    EXPECT_EQ(Style("Prova").ExtraFrame, 0);
+    EXPECT_EQ(Style("Prova").FixedWidthDmm, -1);
+    EXPECT_EQ(Style("Prova").PenWidthDmm, 3);
+    EXPECT_EQ(Style("Prova").Font(), nullptr);
+    EXPECT_EQ(Style("Prova").Brush(), nullptr);
+
+    // A clicked line shows again, and is written.
+    preview->ToggleFrameLine(0);
+    preview->ToggleFrameLine(-1);
+    preview->actApplica->trigger();
+    EXPECT_EQ(Style("Prova").Frame, 0x400 | 0x4 | 0x80000 | 0x10000000);
+    EXPECT_NE(StoredModule("Tabelle").find("Prova"), std::string::npos);
+}
+
+TEST_F(StyleEditor, CreaStileAndRimuoviStile)
+{
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(T(dialog->labelText()), "Inserire il nome del nuovo stile");
+        dialog->setTextValue(QStringLiteral("AAA nuovo"));
+        dialog->accept();
+    });
+    preview->findChild<QPushButton*>(QStringLiteral("cmdAggiungiStile"))->click();
+    ASSERT_NE(preview->grd.GetStyleP("AAA nuovo"), nullptr);
+    EXPECT_EQ(Style("AAA nuovo").Frame, 340);
+    EXPECT_EQ(T(preview->lstStili->item(0)->text()), "AAA nuovo");
+
+    Select("AAA nuovo");
+    {
+        ScriptedBoxes boxes({IDNO});
+        preview->findChild<QPushButton*>(QStringLiteral("cmdEliminaStile"))->click();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "Elimino lo stile AAA nuovo");
+        EXPECT_NE(preview->grd.GetStyleP("AAA nuovo"), nullptr);
+    }
+    ScriptedBoxes boxes({IDYES});
+    preview->findChild<QPushButton*>(QStringLiteral("cmdEliminaStile"))->click();
+    EXPECT_EQ(preview->grd.GetStyleP("AAA nuovo"), nullptr);
+    EXPECT_TRUE(preview->lstStili->findItems(QStringLiteral("AAA nuovo"), Qt::MatchExactly).isEmpty());
 }
 
 TEST_F(PreviewWindow, DISABLED_ScreenshotOfTheTablesReport)
