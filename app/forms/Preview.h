@@ -20,6 +20,7 @@
 class QAction;
 class QButtonGroup;
 class QListWidget;
+class QPlainTextEdit;
 class QPushButton;
 class QCheckBox;
 class QComboBox;
@@ -61,6 +62,10 @@ public:
     void ShowPageValues();
     void cmbPageSizeClick();
     void FillParameterGrid();
+    // The row's value goes into the memo, whose edits go back into that row.
+    void grdPersonalizzaSelectCell(int row);
+    void memValoreChange();
+    void actEliminaParametroExecute();
     // The grid's rows become the module's parameters, replacing every one it had.
     void ApplyParameters();
     // Fields that hold no whole number (or a size of 0 or less) take 2100, 2970 and 20 for the
@@ -119,6 +124,10 @@ public:
               *txtPageZoomHeight = nullptr, *txtPageZoomWidth = nullptr, *txtCerca = nullptr;
     QCheckBox* ckAutoZoom = nullptr;
     QTableWidget* grdPersonalizza = nullptr;
+    QPlainTextEdit* memValore = nullptr;
+    QAction* actEliminaParametro = nullptr;
+    int SelectedParameterRow = -1;
+    bool WritingValue = false;
     QAction *actPersonalizza = nullptr, *actEsporta = nullptr, *actImporta = nullptr, *actResetModulo = nullptr,
             *actApplica = nullptr, *actCerca = nullptr, *actCercaIndietro = nullptr, *actCercaAvanti = nullptr,
             *actCercaPrimo = nullptr, *actCercaUltimo = nullptr, *actAnnullaCerca = nullptr;

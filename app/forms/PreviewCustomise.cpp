@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -71,6 +72,8 @@ void TfrmPreview::CreateCustomiseActions()
     actResetModulo = Action("actResetModulo", "Ripristina il modulo",
                             "elimina tutte le personalizzazioni, ricaricando le impostazioni originali",
                             &TfrmPreview::actResetModuloExecute);
+    actEliminaParametro = Action("actEliminaParametro", "Elimina Parametro", "elimina il parametro",
+                                 &TfrmPreview::actEliminaParametroExecute);
     actApplica = Action("actApplica", "applica", "applica le modifiche", &TfrmPreview::actApplicaExecute);
     actCerca = Action("actCerca", "&Cerca", "Cerca nella stampa", &TfrmPreview::actCercaExecute);
     actCercaIndietro = Action("actCercaIndietro", "&Indietro", "Cerca prima", &TfrmPreview::actCercaIndietroExecute);
@@ -132,6 +135,16 @@ QWidget* TfrmPreview::CreateCustomisePanel()
     tbsParametri = new QWidget;
     tbsParametri->setObjectName(QStringLiteral("tbsParametri"));
     auto* parameters = new QVBoxLayout(tbsParametri);
+    parameters->addWidget(new QLabel(QStringLiteral("Valore del parametro:")));
+    auto* remove = new QPushButton(actEliminaParametro->text());
+    remove->setObjectName(QStringLiteral("cmdEliminaParametro"));
+    remove->setToolTip(actEliminaParametro->toolTip());
+    connect(remove, &QPushButton::clicked, actEliminaParametro, &QAction::trigger);
+    parameters->addWidget(remove);
+    memValore = new QPlainTextEdit;
+    memValore->setObjectName(QStringLiteral("memValore"));
+    connect(memValore, &QPlainTextEdit::textChanged, this, [this] { memValoreChange(); });
+    parameters->addWidget(memValore);
     grdPersonalizza = new QTableWidget(0, 2, tbsParametri);
     grdPersonalizza->setObjectName(QStringLiteral("grdPersonalizza"));
     grdPersonalizza->horizontalHeader()->hide();
@@ -139,6 +152,9 @@ QWidget* TfrmPreview::CreateCustomisePanel()
     grdPersonalizza->horizontalHeader()->setDefaultSectionSize(170);
     grdPersonalizza->verticalHeader()->setDefaultSectionSize(24);
     grdPersonalizza->setSelectionBehavior(QAbstractItemView::SelectRows);
+    connect(grdPersonalizza, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
+        if (row >= 0) grdPersonalizzaSelectCell(row);
+    });
     parameters->addWidget(grdPersonalizza);
     pagPersonalizza->addTab(tbsParametri, QStringLiteral("Para&metri"));
 
@@ -196,6 +212,7 @@ void TfrmPreview::cmbPageSizeClick()
 
 void TfrmPreview::FillParameterGrid()
 {
+    SelectedParameterRow = -1;
     grdPersonalizza->setRowCount(0);
     quilbase::clsStrings& list = grd.Parameters();
     for (int i = 0; i < list.Count(); ++i) {
@@ -206,6 +223,34 @@ void TfrmPreview::FillParameterGrid()
         grdPersonalizza->setItem(row, 0, new QTableWidgetItem(ToAnsiString(*name)));
         grdPersonalizza->setItem(row, 1, new QTableWidgetItem(ToAnsiString(grd.GetVarStr(*name))));
     }
+}
+
+void TfrmPreview::grdPersonalizzaSelectCell(int row)
+{
+    SelectedParameterRow = row;
+    const QTableWidgetItem* value = grdPersonalizza->item(row, 1);
+    memValore->setPlainText(value ? value->text() : QString());
+    memValore->setFocus();
+    memValore->selectAll();
+}
+
+void TfrmPreview::memValoreChange()
+{
+    if (WritingValue || SelectedParameterRow < 0 || SelectedParameterRow >= grdPersonalizza->rowCount()) return;
+    WritingValue = true;
+    grdPersonalizza->setItem(SelectedParameterRow, 1, new QTableWidgetItem(memValore->toPlainText()));
+    WritingValue = false;
+}
+
+void TfrmPreview::actEliminaParametroExecute()
+{
+    const QTableWidgetItem* item = grdPersonalizza->item(grdPersonalizza->currentRow(), 0);
+    if (!item) return;
+    const QString name = item->text();
+    if (ShowMessageBox("Cancello il parametro '" + name + "'?", true, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    grd.RemoveVar(ToClsString(name));
+    FillParameterGrid();
+    SaveAndRefresh();
 }
 
 void TfrmPreview::ApplyParameters()

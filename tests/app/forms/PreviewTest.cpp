@@ -31,6 +31,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QProcess>
@@ -584,6 +585,32 @@ TEST_F(PreviewWindow, ApplyingTheParameterGridReplacesEveryParameter)
     preview->actApplica->trigger();
     EXPECT_EQ(preview->grd.Parameters().Count(), 1);
     EXPECT_EQ(S(preview->grd.GetVarStr("nuovo")), "valore");
+
+    // The memo edits the selected row's value.
+    preview->grdPersonalizza->setCurrentCell(0, 0);
+    EXPECT_EQ(T(preview->memValore->toPlainText()), "valore");
+    preview->memValore->setPlainText(QStringLiteral("altro"));
+    EXPECT_EQ(T(preview->grdPersonalizza->item(0, 1)->text()), "altro");
+    preview->actApplica->trigger();
+    EXPECT_EQ(S(preview->grd.GetVarStr("nuovo")), "altro");
+
+    preview->grd.SetVarStr("secondo", "2");
+    preview->FillParameterGrid();
+    preview->grdPersonalizza->setCurrentCell(0, 0);
+    {
+        ScriptedBoxes boxes({IDNO});
+        preview->actEliminaParametro->trigger();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "Cancello il parametro 'nuovo'?");
+        EXPECT_EQ(preview->grd.Parameters().Count(), 2);
+    }
+    {
+        ScriptedBoxes boxes({IDYES});
+        preview->actEliminaParametro->trigger();
+        EXPECT_FALSE(preview->grd.VarExists("nuovo"));
+        EXPECT_EQ(preview->grdPersonalizza->rowCount(), 1);
+        EXPECT_EQ(StoredModule("Tabelle").find("nuovo"), std::string::npos);
+    }
 
     preview->grdPersonalizza->setRowCount(0);
     preview->actApplica->trigger();
