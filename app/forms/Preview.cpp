@@ -75,6 +75,7 @@ TfrmPreview::TfrmPreview(QWidget* owner) : QDialog(owner, Qt::Window)
     grd.Widget()->setCursor(Qt::PointingHandCursor);
     grd.OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int x, int y) { grdMouseDown(x, y); };
     grd.OnMouseMove = [this](TObject*, TShiftState, int x, int y) { grdMouseMove(x, y); };
+    grd.OnClickCell = [this](TObject*, GTableCell* cell) { grdClickCell(cell); };
     grd.OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int, int) { grdMouseUp(); };
     grd.OnPrintPage = [this](TObject*, int page, bool&, bool& stop, bool& abort) {
         barPanel->setText(QStringLiteral("pag. %1").arg(page + 1));

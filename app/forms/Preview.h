@@ -17,6 +17,7 @@
 #include <array>
 #include <memory>
 
+class GTableCell;
 class QAction;
 class QButtonGroup;
 class QListWidget;
@@ -92,6 +93,8 @@ public:
     static constexpr int kFrameLines = 12;
     void FillStyleList();
     void ShowStyle(const clsString& name);
+    // A cell clicked on the page selects its style in the list.
+    void grdClickCell(GTableCell* cell);
     void ShowStyleFrame(int frame, int extraFrame, bool linesOnly);
     void ToggleFrameLine(int index);
     // -1 steps to the preset after the one shown, wrapping.

@@ -2,6 +2,7 @@
 // boxes and twelve clickable frame lines onto a style's Frame and ExtraFrame words.
 #include "Preview.h"
 
+#include "GTable.h"
 #include "Quilstyle.h"
 #include "Utilitiescomuni.h"
 #include "clsMouseWait.h"
@@ -175,6 +176,19 @@ void TfrmPreview::FillStyleList()
     for (int i = 0; i < grd.GetStylesCount(); ++i)
         if (const TQuilStyle* style = grd.GetStyleP(i)) lstStili->addItem(ToAnsiString(style->Name));
     lstStili->sortItems();
+}
+
+void TfrmPreview::grdClickCell(GTableCell* cell)
+{
+    if (!cell) return;
+    const TQuilStyle* style = cell->GetStyle();
+    const auto found = style ? lstStili->findItems(ToAnsiString(style->Name), Qt::MatchExactly) : QList<QListWidgetItem*>();
+    if (found.isEmpty()) {
+        lstStili->setCurrentRow(-1);
+        return;
+    }
+    lstStili->setCurrentItem(found[0]);
+    ShowStyle(style->Name);
 }
 
 void TfrmPreview::ShowStyle(const clsString& name)

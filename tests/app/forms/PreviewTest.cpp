@@ -6,6 +6,7 @@
 #include "OrtanisArchive.h"
 #include "OrtanisDataSet.h"
 #include "PdfTools.h"
+#include "GTable.h"
 #include "Quilstyle.h"
 #include "Preview.h"
 #include "ModalWindows.h"
@@ -781,6 +782,19 @@ TEST_F(StyleEditor, ApplyingWritesTheWordsFromTheEditor)
     preview->actApplica->trigger();
     EXPECT_EQ(Style("Prova").Frame, 0x400 | 0x4 | 0x80000 | 0x10000000);
     EXPECT_NE(StoredModule("Tabelle").find("Prova"), std::string::npos);
+}
+
+TEST_F(StyleEditor, AClickedCellSelectsItsStyle)
+{
+    const int style = preview->grd.CreateStyle("Cliccato", 1020, 0);
+    preview->FillStyleList();
+    GTableCell* cell = preview->grd.AddCell("testo", style);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(preview->grd.OnClickCell);
+    preview->grd.OnClickCell(nullptr, cell);
+    ASSERT_NE(preview->lstStili->currentItem(), nullptr);
+    EXPECT_EQ(T(preview->lstStili->currentItem()->text()), "Cliccato");
+    EXPECT_EQ(Looks(), "00000000" "6666");
 }
 
 TEST_F(StyleEditor, CreaStileAndRimuoviStile)
