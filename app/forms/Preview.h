@@ -18,6 +18,7 @@
 #include <memory>
 
 class GTableCell;
+class TQuilStyle;
 class QAction;
 class QButtonGroup;
 class QListWidget;
@@ -93,6 +94,11 @@ public:
     static constexpr int kFrameLines = 12;
     void FillStyleList();
     void ShowStyle(const clsString& name);
+    // The style's own font and brush colour go to the sample; without them "Carattere pred.".
+    void ShowStyleFont(const TQuilStyle& style);
+    void ShowSample();
+    void cmdFontClick();
+    void cmdColorClick();
     // A cell clicked on the page selects its style in the list.
     void grdClickCell(GTableCell* cell);
     void ShowStyleFrame(int frame, int extraFrame, bool linesOnly);
@@ -116,6 +122,10 @@ public:
     // Each line's look as a brush style: solid shown, cross hatch hidden, forward diagonal default.
     std::array<int, kFrameLines> FrameLineLook{};
     int FramePresetIndex = -1;
+    QLabel* lblTesto = nullptr;
+    // What the font and colour dialogs last gave, written into a style with its own font.
+    TFont SampleFont;
+    TColor SampleColour = clWhite;
 
     QWidget *panPersonalizza = nullptr, *tbsPagina = nullptr, *tbsParametri = nullptr, *tbsCerca = nullptr;
     QTabWidget* pagPersonalizza = nullptr;

@@ -9,6 +9,9 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QFontDialog>
+#include <QLabel>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLineEdit>
@@ -108,6 +111,23 @@ QWidget* TfrmPreview::CreateStylesTab()
         alignment->addWidget(item, i / 2, i % 2);
     }
     generalLayout->addLayout(alignment);
+    auto* cmdFont = new QPushButton(QStringLiteral(" Carattere"));
+    cmdFont->setObjectName(QStringLiteral("cmdFont"));
+    cmdFont->setToolTip(QStringLiteral("Apre la finestra della scelta del carattere"));
+    connect(cmdFont, &QPushButton::clicked, this, [this] { cmdFontClick(); });
+    generalLayout->addWidget(cmdFont);
+    auto* cmdColor = new QPushButton(QStringLiteral("Colore di sfondo..."));
+    cmdColor->setObjectName(QStringLiteral("cmdColor"));
+    connect(cmdColor, &QPushButton::clicked, this, [this] { cmdColorClick(); });
+    generalLayout->addWidget(cmdColor);
+    lblTesto = new QLabel(QStringLiteral("Testo di esempio"));
+    lblTesto->setObjectName(QStringLiteral("lblTesto"));
+    lblTesto->setAlignment(Qt::AlignCenter);
+    lblTesto->setAutoFillBackground(true);
+    SampleFont.Name = QStringLiteral("Verdana");
+    SampleFont.Size = 8;
+    ShowSample();
+    generalLayout->addWidget(lblTesto);
     // The lines around a drawn cell: outer ring, inner ring, shadow bars.
     auto* frame = new QGridLayout;
     const int places[kFrameLines][2] = {{1, 2}, {2, 4}, {3, 2}, {2, 0}, {1, 3}, {2, 3}, {3, 3}, {2, 1},
@@ -200,9 +220,47 @@ void TfrmPreview::ShowStyle(const clsString& name)
     txtPenWidth->setText(QString::number(style->PenWidthDmm));
     txtFixedWidth->setText(QString::number(style->FixedWidthDmm));
     txtShadowWidth->setText(QString::number(style->ShadowSizeDmm));
-    // Font and colour are not edited here; only whether the style has its own.
-    ckFontDefault->setChecked(style->Font() == nullptr);
+    ShowStyleFont(*style);
     ShowStyleFrame(style->Frame, style->ExtraFrame, false);
+}
+
+void TfrmPreview::ShowStyleFont(const TQuilStyle& style)
+{
+    // A style without a font of its own leaves the sample as it is.
+    ckFontDefault->setChecked(style.Font() == nullptr);
+    if (!style.Font()) return;
+    SampleFont = *style.Font();
+    SampleColour = style.Brush() ? style.Brush()->Color : clWhite;
+    ShowSample();
+}
+
+void TfrmPreview::ShowSample()
+{
+    lblTesto->setFont(SampleFont.ToQFont());
+    QPalette palette = lblTesto->palette();
+    palette.setColor(QPalette::Window, ColorToQColor(SampleColour));
+    palette.setColor(QPalette::WindowText, ColorToQColor(SampleFont.Color));
+    lblTesto->setPalette(palette);
+}
+
+void TfrmPreview::cmdFontClick()
+{
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, SampleFont.ToQFont(), this);
+    if (!ok) return;
+    SampleFont.Name = chosen.family();
+    if (chosen.pointSize() > 0) SampleFont.Size = chosen.pointSize();
+    SampleFont.Style = (chosen.bold() ? fsBold : 0) | (chosen.italic() ? fsItalic : 0) |
+                       (chosen.underline() ? fsUnderline : 0) | (chosen.strikeOut() ? fsStrikeOut : 0);
+    ShowSample();
+}
+
+void TfrmPreview::cmdColorClick()
+{
+    const QColor chosen = QColorDialog::getColor(ColorToQColor(SampleColour), this);
+    if (!chosen.isValid()) return;
+    SampleColour = QColorToColor(chosen);
+    ShowSample();
 }
 
 void TfrmPreview::ShowStyleFrame(int frame, int extraFrame, bool linesOnly)
@@ -250,7 +308,12 @@ void TfrmPreview::ApplyStyle(const clsString& name)
     // A width that is no number means no fixed width.
     style->FixedWidthDmm = WholeNumber(txtFixedWidth, -1);
     style->ShadowSizeDmm = WholeNumber(txtShadowWidth, 4);
-    if (ckFontDefault->isChecked()) style->DropFontAndBrush();
+    if (ckFontDefault->isChecked()) {
+        style->DropFontAndBrush();
+    } else {
+        style->AssignFont(SampleFont);
+        style->SetBrush(SampleColour, style->Brush() ? style->Brush()->Style : bsSolid);
+    }
     int frame = kDefaultFrame;
     if (!ckFrameDefault->isChecked()) {
         const int item = ckAllineamento->checkedId();

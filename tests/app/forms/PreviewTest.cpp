@@ -784,6 +784,31 @@ TEST_F(StyleEditor, ApplyingWritesTheWordsFromTheEditor)
     EXPECT_NE(StoredModule("Tabelle").find("Prova"), std::string::npos);
 }
 
+TEST_F(StyleEditor, TheSampleFollowsAStylesOwnFontAndIsWrittenBack)
+{
+    preview->grd.CreateStyle("Proprio", 340, 0);
+    preview->grd.GetStyleP("Proprio")->SetFont("Liberation Serif", 14, fsBold, clBlack);
+    preview->grd.GetStyleP("Proprio")->SetBrush(0x00FF00, bsSolid);
+    preview->grd.CreateStyle("Spoglio", 340, 0);
+    preview->grd.GetStyleP("Spoglio")->DropFontAndBrush();
+    preview->FillStyleList();
+    Select("Proprio");
+    EXPECT_FALSE(preview->ckFontDefault->isChecked());
+    EXPECT_EQ(T(preview->SampleFont.Name), "Liberation Serif");
+    EXPECT_EQ(preview->SampleColour, 0x00FF00);
+
+    // A style without its own font keeps the sample and takes it when "Carattere pred." is unticked.
+    Select("Spoglio");
+    EXPECT_TRUE(preview->ckFontDefault->isChecked());
+    EXPECT_EQ(T(preview->SampleFont.Name), "Liberation Serif");
+    preview->ckFontDefault->setChecked(false);
+    preview->actApplica->trigger();
+    ASSERT_NE(Style("Spoglio").Font(), nullptr);
+    EXPECT_EQ(Style("Spoglio").Font()->Size, 14);
+    ASSERT_NE(Style("Spoglio").Brush(), nullptr);
+    EXPECT_EQ(Style("Spoglio").Brush()->Color, 0x00FF00);
+}
+
 TEST_F(StyleEditor, AClickedCellSelectsItsStyle)
 {
     const int style = preview->grd.CreateStyle("Cliccato", 1020, 0);
