@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -74,6 +75,7 @@ TfrmPreview::TfrmPreview(QWidget* owner) : QDialog(owner, Qt::Window)
     grd.Widget()->setCursor(Qt::PointingHandCursor);
     grd.OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int x, int y) { grdMouseDown(x, y); };
     grd.OnMouseMove = [this](TObject*, TShiftState, int x, int y) { grdMouseMove(x, y); };
+    grd.OnClickCell = [this](TObject*, GTableCell* cell) { grdClickCell(cell); };
     grd.OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int, int) { grdMouseUp(); };
     grd.OnPrintPage = [this](TObject*, int page, bool&, bool& stop, bool& abort) {
         barPanel->setText(QStringLiteral("pag. %1").arg(page + 1));
@@ -119,6 +121,7 @@ void TfrmPreview::CreateActions()
     actFine = Action("actFine", "fine", "pagina finale", &TfrmPreview::actFineExecute);
     actRileggi = Action("actRileggi", "rileggi", "ricrea la stampa", &TfrmPreview::actRileggiExecute);
     actEsci = Action("actEsci", "esci", "chiude questa maschera", &TfrmPreview::actEsciExecute);
+    CreateCustomiseActions();
 }
 
 void TfrmPreview::CreateControls()
@@ -169,6 +172,7 @@ void TfrmPreview::CreateControls()
     barStato->setTextVisible(false);
     barStato->setFixedSize(16, 76);
     tlbPrint->addWidget(barStato);
+    button(actPersonalizza, QStyle::SP_FileDialogInfoView);
     button(actEsci, QStyle::SP_DialogCloseButton);
     layout->addWidget(tlbPrint);
 
@@ -199,7 +203,12 @@ void TfrmPreview::CreateControls()
     connect(pagViste, &QTabWidget::currentChanged, this, [this](int) {
         if (pagViste->currentWidget() == tbsGriglia) grd.ShowGrid(&grdGriglia);
     });
-    layout->addWidget(pagViste, 1);
+    auto* splitPagina = new QSplitter(this);
+    splitPagina->setObjectName(QStringLiteral("splitPagina"));
+    splitPagina->addWidget(pagViste);
+    splitPagina->addWidget(CreateCustomisePanel());
+    splitPagina->setStretchFactor(0, 1);
+    layout->addWidget(splitPagina, 1);
 
     bar = new QStatusBar(this);
     bar->setObjectName(QStringLiteral("bar"));
@@ -262,7 +271,7 @@ void TfrmPreview::ApplyDefaultPage()
 void TfrmPreview::FirstTimeSetup()
 {
     if (grd.GetVarInt("versione", 0) != 0) return;
-    if (Report && ImportModuleFile(Report->GetName() + ".mom") != 0) {
+    if (Report && ImportModuleFile(clsStampa::ModuleFileName(Report->GetName())) != 0) {
         // The imported module is shown now, and is the one saved when the window goes.
         Report->Attach(&grd, false, clsStampa::ProductFooter(), 0);
     } else {
@@ -279,6 +288,7 @@ void TfrmPreview::showEvent(QShowEvent* event)
     if (shown_) return;
     shown_ = true;
     FirstTimeSetup();
+    ShowPageValues();
     actRileggiExecute();
 }
 

@@ -14,9 +14,21 @@
 
 #include <QDialog>
 
+#include <array>
 #include <memory>
 
+class GTableCell;
+class TQuilStyle;
 class QAction;
+class QButtonGroup;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QRadioButton;
+class QTableWidget;
 class QLabel;
 class QProgressBar;
 class QStatusBar;
@@ -47,6 +59,93 @@ public:
     // The program folder's "Moduli/" and the user's data folder's.
     static clsString InstalledModuleFolder();
     static clsString UserModuleFolder();
+
+    // ---- customising the module (side panel) ----
+    void ShowPageValues();
+    void cmbPageSizeClick();
+    void FillParameterGrid();
+    // The row's value goes into the memo, whose edits go back into that row.
+    void grdPersonalizzaSelectCell(int row);
+    void memValoreChange();
+    void actEliminaParametroExecute();
+    // The grid's rows become the module's parameters, replacing every one it had.
+    void ApplyParameters();
+    // Fields that hold no whole number (or a size of 0 or less) take 2100, 2970 and 20 for the
+    // margins; a zoom is clamped to 0.01–2.
+    void ApplyPage();
+    void SaveAndRefresh();
+    // Proposes the module's file in the user's module folder; true when the report wrote it.
+    bool ExportModuleFile(const clsString& moduleName);
+    // Lists the modules of the chosen file and asks before replacing one this archive has.
+    int ImportModuleFileAsking(const clsString& fileName);
+    void actPersonalizzaExecute();
+    void actApplicaExecute();
+    void actEsportaExecute();
+    void actImportaExecute();
+    void actResetModuloExecute();
+    void actCercaExecute();
+    void actCercaIndietroExecute();
+    void actCercaAvantiExecute();
+    void actCercaPrimoExecute();
+    void actCercaUltimoExecute();
+    void actAnnullaCercaExecute();
+
+    // ---- style editor (styles tab) ----
+    static constexpr int kFrameLines = 12;
+    void FillStyleList();
+    void ShowStyle(const clsString& name);
+    // The style's own font and brush colour go to the sample; without them "Carattere pred.".
+    void ShowStyleFont(const TQuilStyle& style);
+    void ShowSample();
+    void cmdFontClick();
+    void cmdColorClick();
+    // A cell clicked on the page selects its style in the list.
+    void grdClickCell(GTableCell* cell);
+    void ShowStyleFrame(int frame, int extraFrame, bool linesOnly);
+    void ToggleFrameLine(int index);
+    // -1 steps to the preset after the one shown, wrapping.
+    void ApplyFramePreset(int index);
+    void ApplyStyle(const clsString& name);
+    void cmdAggiungiStileClick();
+    void actEliminaStileExecute();
+
+    QWidget* tbsStili = nullptr;
+    QListWidget* lstStili = nullptr;
+    QButtonGroup* ckAllineamento = nullptr;
+    QPushButton* cmdSuggerisci = nullptr;
+    QLineEdit *txtDoubleBorderSize = nullptr, *txtPenWidth = nullptr, *txtShadowWidth = nullptr,
+              *txtFixedWidth = nullptr;
+    QCheckBox *ckFrameDefault = nullptr, *ckFontDefault = nullptr, *ckVerticalLine = nullptr;
+    // "Effetto 3D", "Codice a Barre", no wrap, "Svuota cella se nulla", "Spaziatura fissa".
+    std::array<QCheckBox*, 5> OptionBoxes{};
+    std::array<QWidget*, kFrameLines> FrameLines{};
+    // Each line's look as a brush style: solid shown, cross hatch hidden, forward diagonal default.
+    std::array<int, kFrameLines> FrameLineLook{};
+    int FramePresetIndex = -1;
+    QLabel* lblTesto = nullptr;
+    // What the font and colour dialogs last gave, written into a style with its own font.
+    TFont SampleFont;
+    TColor SampleColour = clWhite;
+
+    QWidget *panPersonalizza = nullptr, *tbsPagina = nullptr, *tbsParametri = nullptr, *tbsCerca = nullptr;
+    QTabWidget* pagPersonalizza = nullptr;
+    QToolBar* tlbConfig = nullptr;
+    QRadioButton *optVerticale = nullptr, *optOrizzontale = nullptr;
+    QComboBox* cmbPageSize = nullptr;
+    QLineEdit *txtPageWidth = nullptr, *txtPageHeight = nullptr, *txtPageLeftMargin = nullptr,
+              *txtPageTopMargin = nullptr, *txtPageRightMargin = nullptr, *txtPageBottomMargin = nullptr,
+              *txtPageZoomHeight = nullptr, *txtPageZoomWidth = nullptr, *txtCerca = nullptr;
+    QCheckBox* ckAutoZoom = nullptr;
+    QTableWidget* grdPersonalizza = nullptr;
+    QPlainTextEdit* memValore = nullptr;
+    QAction* actEliminaParametro = nullptr;
+    int SelectedParameterRow = -1;
+    bool WritingValue = false;
+    QAction *actPersonalizza = nullptr, *actEsporta = nullptr, *actImporta = nullptr, *actResetModulo = nullptr,
+            *actApplica = nullptr, *actCerca = nullptr, *actCercaIndietro = nullptr, *actCercaAvanti = nullptr,
+            *actCercaPrimo = nullptr, *actCercaUltimo = nullptr, *actAnnullaCerca = nullptr;
+    TOpenDialog dlgLoadModulo;
+    TSaveDialog dlgSaveModulo;
 
     // ---- pages ----
     void FillReport();
@@ -114,6 +213,9 @@ private:
     void tlbPrintDblClick();
     void CreateActions();
     void CreateControls();
+    void CreateCustomiseActions();
+    QWidget* CreateCustomisePanel();
+    QWidget* CreateStylesTab();
     QAction* Action(const char* name, const char* caption, const char* hint, void (TfrmPreview::*body)());
     // The report goes now, saving its module; the window itself goes later.
     void ReleaseReport();

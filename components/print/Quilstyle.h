@@ -44,6 +44,12 @@ public:
     void AssignFont(const TFont& font);
     void SetBrush(TColor color, TBrushStyle style);
     void SetPen(int width, TColor color, TPenMode mode, TPenStyle style);
+    // The style then draws with the printer's default font and brush.
+    void DropFontAndBrush()
+    {
+        font_.reset();
+        brush_.reset();
+    }
 
     bool ExportConfiguration(quilbase::clsXML* parent) const;
     bool LoadConfiguration(quilbase::clsXML* node);

@@ -48,9 +48,9 @@ clsStampa::~clsStampa()
     SaveConfiguration();
 }
 
-int clsStampa::FindModuleRow() const
+int clsStampa::FindModuleRow(const clsString& name) const
 {
-    return FArchive->QueryInt("select idModulo from ZSYSMODULI where Nome=" + FModuleName.Quote('\''), 0, false);
+    return FArchive->QueryInt("select idModulo from ZSYSMODULI where Nome=" + name.Quote('\''), 0, false);
 }
 
 clsString clsStampa::DefaultModuleText(const clsString& moduleName)

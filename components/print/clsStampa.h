@@ -11,6 +11,8 @@
 #include "clsString.h"
 #include "clsStrings.h"
 
+#include <vector>
+
 class TQuilGrid;
 class TQuilPrinter;
 class TQuilWord;
@@ -49,6 +51,17 @@ public:
     // link a database or run. The module's id here; 0, with nothing changed, when the file is
     // missing or holds no module of that name. The bound grid is not reloaded.
     virtual int ImportModules(const clsString& fileName);
+    // Writes the report's module row and its cells into a new exchange file; an existing file
+    // is kept as its backup. 1 when written, 0 when the report has no module row or the file
+    // could not be written.
+    virtual int ExportModules(const clsString& fileName);
+    // A user's import: the module of that name from the file, over the row of that name here (a
+    // new row when there is none). Its id here; 0 when the file has no such module.
+    int ImportModule(const clsString& fileName, const clsString& name);
+    // The names of the modules an exchange file holds, in the file's order.
+    static std::vector<clsString> ModuleNames(const clsString& fileName);
+    // The exchange file's name for a module: "/" cannot be part of a file name.
+    static clsString ModuleFileName(const clsString& moduleName);
 
     // A null grid unbinds. A module id other than 0 replaces the report's own.
     void Attach(TQuilGrid* grid, bool loadAllStyles, const clsString& footer, int moduleId);
@@ -92,7 +105,8 @@ protected:
     int STILE_SPAZI = -1;
 
 private:
-    int FindModuleRow() const;
+    int FindModuleRow() const { return FindModuleRow(FModuleName); }
+    int FindModuleRow(const clsString& name) const;
     void LoadAllStyles();
     void LoadModule(clsString& title);
 };

@@ -6,6 +6,8 @@
 #include "OrtanisArchive.h"
 #include "OrtanisDataSet.h"
 #include "PdfTools.h"
+#include "GTable.h"
+#include "Quilstyle.h"
 #include "Preview.h"
 #include "ModalWindows.h"
 #include "ScriptedDialogs.h"
@@ -17,14 +19,24 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QButtonGroup>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTableWidget>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -52,6 +64,17 @@ void AnswerFileDialog(const std::string& path)
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog) return AnswerFileDialog(path);
         dialog->selectFile(QString::fromStdString(path));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+}
+
+// Accepts the next file dialog as it comes up, with the file it proposes.
+void AcceptFileDialog(std::string& proposed)
+{
+    QTimer::singleShot(0, [&proposed] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return AcceptFileDialog(proposed);
+        proposed = T(dialog->selectedFiles().value(0));
         QMetaObject::invokeMethod(dialog, "accept");
     });
 }
@@ -503,6 +526,330 @@ TEST_F(PreviewWindow, OpeningAnotherArchiveSavesAndClosesThePreviews)
 
 // Not a test: under Xvfb, shows the worked condominium's tables report and writes a screenshot
 // of the screen to $MIBO_SCREENSHOT.
+TEST_F(PreviewWindow, ThePageTabSetsTheSheetWithItsFallbacks)
+{
+    BigCondominium(3);
+    TfrmPreview* preview = Print(window->tbsTabelle);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->panPersonalizza->isHidden());
+    preview->actPersonalizza->trigger();
+    EXPECT_FALSE(preview->panPersonalizza->isHidden());
+    EXPECT_EQ(T(preview->txtPageWidth->text()), "2100");
+    EXPECT_EQ(T(preview->txtPageZoomWidth->text()), "100");
+
+    preview->optOrizzontale->setChecked(true);
+    EXPECT_EQ(preview->cmbPageSize->findText(QStringLiteral("42.00 cm x 29.70 cm (A3)")), 2);
+    // No entry of a sheet of no size is offered.
+    EXPECT_EQ(preview->cmbPageSize->count(), 7);
+    preview->cmbPageSize->setCurrentIndex(2);
+    emit preview->cmbPageSize->activated(2);
+    EXPECT_EQ(T(preview->txtPageWidth->text()) + "x" + T(preview->txtPageHeight->text()), "4200x2970");
+    EXPECT_TRUE(preview->optVerticale->isChecked());
+
+    preview->ckAutoZoom->setChecked(false);
+    preview->pagPersonalizza->setCurrentWidget(preview->tbsPagina);
+    preview->actApplica->trigger();
+    // Saved at once; the tables report itself then prints on A4 again.
+    EXPECT_NE(StoredModule("Tabelle").find("<Width>4200</Width><Height>2970</Height>"), std::string::npos);
+    EXPECT_EQ(preview->grd.PageOrientation, 0);
+
+    // Empty or impossible fields fall back; a zoom of 0 is clamped.
+    preview->txtPageWidth->clear();
+    preview->txtPageHeight->setText(QStringLiteral("0"));
+    preview->txtPageLeftMargin->setText(QStringLiteral("x"));
+    preview->txtPageZoomWidth->setText(QStringLiteral("0"));
+    preview->txtPageZoomHeight->clear();
+    preview->optOrizzontale->setChecked(true);
+    preview->actApplica->trigger();
+    EXPECT_NE(StoredModule("Tabelle").find("<Width>2100</Width><Height>2970</Height>"), std::string::npos);
+    EXPECT_EQ(preview->grd.PageLeftMargin, 20);
+    EXPECT_EQ(preview->grd.PageOrientation, 1);
+    EXPECT_DOUBLE_EQ(preview->grd.GetPageZoomWidth(), 0.01);
+    EXPECT_DOUBLE_EQ(preview->grd.GetPageZoomHeight(), 0.01);
+}
+
+TEST_F(PreviewWindow, ApplyingTheParameterGridReplacesEveryParameter)
+{
+    BigCondominium(3);
+    TfrmPreview* preview = Print(window->tbsTabelle);
+    ASSERT_NE(preview, nullptr);
+    preview->grd.SetVarStr("", "senza nome");
+    preview->actPersonalizza->trigger();
+    const int rows = preview->grdPersonalizza->rowCount();
+    ASSERT_GT(rows, 0);
+    for (int row = 0; row < rows; ++row) EXPECT_FALSE(preview->grdPersonalizza->item(row, 0)->text().isEmpty());
+
+    preview->pagPersonalizza->setCurrentWidget(preview->tbsParametri);
+    preview->grdPersonalizza->setRowCount(1);
+    preview->grdPersonalizza->setItem(0, 0, new QTableWidgetItem(QStringLiteral("nuovo")));
+    preview->grdPersonalizza->setItem(0, 1, new QTableWidgetItem(QStringLiteral("valore")));
+    preview->actApplica->trigger();
+    EXPECT_EQ(preview->grd.Parameters().Count(), 1);
+    EXPECT_EQ(S(preview->grd.GetVarStr("nuovo")), "valore");
+
+    // The memo edits the selected row's value.
+    preview->grdPersonalizza->setCurrentCell(0, 0);
+    EXPECT_EQ(T(preview->memValore->toPlainText()), "valore");
+    preview->memValore->setPlainText(QStringLiteral("altro"));
+    EXPECT_EQ(T(preview->grdPersonalizza->item(0, 1)->text()), "altro");
+    preview->actApplica->trigger();
+    EXPECT_EQ(S(preview->grd.GetVarStr("nuovo")), "altro");
+
+    preview->grd.SetVarStr("secondo", "2");
+    preview->FillParameterGrid();
+    preview->grdPersonalizza->setCurrentCell(0, 0);
+    {
+        ScriptedBoxes boxes({IDNO});
+        preview->actEliminaParametro->trigger();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "Cancello il parametro 'nuovo'?");
+        EXPECT_EQ(preview->grd.Parameters().Count(), 2);
+    }
+    {
+        ScriptedBoxes boxes({IDYES});
+        preview->actEliminaParametro->trigger();
+        EXPECT_FALSE(preview->grd.VarExists("nuovo"));
+        EXPECT_EQ(preview->grdPersonalizza->rowCount(), 1);
+        EXPECT_EQ(StoredModule("Tabelle").find("nuovo"), std::string::npos);
+    }
+
+    preview->grdPersonalizza->setRowCount(0);
+    preview->actApplica->trigger();
+    EXPECT_EQ(preview->grd.Parameters().Count(), 0);
+}
+
+TEST_F(PreviewWindow, TheSearchTabFindsTheTextPageByPage)
+{
+    BigCondominium(120);
+    TfrmPreview* preview = Print(window->tbsTabelle);
+    ASSERT_NE(preview, nullptr);
+    const std::string first = Status(*preview);
+    preview->txtCerca->setText(QStringLiteral("Interno 119"));
+    preview->actCerca->trigger();
+    EXPECT_NE(Status(*preview), first);
+    const int found = preview->grd.GetPage();
+    EXPECT_GT(found, 0);
+    preview->actAnnullaCerca->trigger();
+    preview->txtCerca->setText(QStringLiteral("Interno 1"));
+    preview->actCerca->trigger();
+    EXPECT_EQ(preview->grd.GetPage(), 0);
+    preview->actCercaUltimo->trigger();
+    EXPECT_GT(preview->grd.GetPage(), 0);
+    preview->actCercaPrimo->trigger();
+    EXPECT_EQ(preview->grd.GetPage(), 0);
+}
+
+TEST_F(PreviewWindow, TheModuleGoesToAFileInTheUsersFolderAndComesBackAsked)
+{
+    BigCondominium(3);
+    TfrmPreview* preview = Print(window->tbsTabelle);
+    ASSERT_NE(preview, nullptr);
+    std::string proposed;
+    AcceptFileDialog(proposed);
+    preview->actEsporta->trigger();
+    const fs::path file = dir.path / "data" / "QUIL" / "Mibo" / "Moduli" / "Tabelle.mom";
+    EXPECT_EQ(proposed, file.string());
+    ASSERT_TRUE(fs::exists(file));
+
+    Archive().SqlExecute("update ZSYSMODULI set Note='cambiata' where Nome='Tabelle'");
+    {
+        ScriptedBoxes boxes({IDNO});
+        AnswerFileDialog(file.string());
+        preview->actImporta->trigger();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(boxes.shown[0].text.find("'Tabelle'"), std::string::npos);
+        EXPECT_EQ(Query("select Note from ZSYSMODULI where Nome='Tabelle'"), "cambiata");
+    }
+    ScriptedBoxes boxes({IDYES});
+    AnswerFileDialog(file.string());
+    preview->actImporta->trigger();
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[1].text, "Modulo importato");
+    EXPECT_EQ(Query("select Note from ZSYSMODULI where Nome='Tabelle'"), "");
+}
+
+TEST_F(PreviewWindow, ResettingTheModuleDeletesItsRowAndClosesTheWindow)
+{
+    BigCondominium(3);
+    QPointer<TfrmPreview> preview = Print(window->tbsTabelle);
+    ASSERT_NE(preview, nullptr);
+    {
+        ScriptedBoxes boxes({IDNO});
+        preview->actResetModulo->trigger();
+        EXPECT_TRUE(preview->isVisible());
+    }
+    ScriptedBoxes boxes({IDYES});
+    preview->actResetModulo->trigger();
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].text, "Annullo tutte le eventuali personalizzazioni effettuate su questo modulo?");
+    Deleted();
+    EXPECT_TRUE(preview.isNull());
+    EXPECT_EQ(Query("select idModulo from ZSYSMODULI where Nome='Tabelle'"), "");
+}
+
+class StyleEditor : public PreviewWindow {
+protected:
+    void SetUp() override
+    {
+        PreviewWindow::SetUp();
+        BigCondominium(3);
+        preview = Print(window->tbsTabelle);
+        ASSERT_NE(preview, nullptr);
+        preview->actPersonalizza->trigger();
+        preview->pagPersonalizza->setCurrentWidget(preview->tbsStili);
+    }
+    void Select(const char* name)
+    {
+        const auto found = preview->lstStili->findItems(QString::fromLatin1(name), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        preview->lstStili->setCurrentItem(found[0]);
+    }
+    std::string Looks() const
+    {
+        std::string looks;
+        for (const int look : preview->FrameLineLook) looks += std::to_string(look);
+        return looks;
+    }
+    TQuilStyle& Style(const char* name) { return *preview->grd.GetStyleP(name); }
+
+    TfrmPreview* preview = nullptr;
+};
+
+TEST_F(StyleEditor, RiquadriStepsThroughThePresets)
+{
+    preview->grd.CreateStyle("Prova", 340, 0);
+    preview->FillStyleList();
+    Select("Prova");
+    std::vector<int> shown;
+    for (int i = 0; i < 11; ++i) {
+        preview->cmdSuggerisci->click();
+        shown.push_back(preview->FramePresetIndex);
+    }
+    EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0}));
+    // Preset 0: the outer ring solid, the inner ring and the shadow bars hidden.
+    EXPECT_EQ(Looks(), "0000" "6666" "6666");
+    preview->cmdSuggerisci->click();
+    preview->cmdSuggerisci->click();
+    EXPECT_EQ(Looks(), "666666666666");
+}
+
+TEST_F(StyleEditor, TheDefaultFrameShowsEveryLineHatchedAndAnOptionBitUndoesIt)
+{
+    const int byDefault = static_cast<int>(0x80000000u);
+    preview->grd.CreateStyle("Predefinito", byDefault, 0);
+    preview->grd.CreateStyle("Barre", byDefault | 0x80000, 0);
+    preview->FillStyleList();
+    Select("Predefinito");
+    EXPECT_EQ(Looks(), "444444444444");
+    EXPECT_TRUE(preview->ckFrameDefault->isChecked());
+    for (QCheckBox* option : preview->OptionBoxes) EXPECT_FALSE(option->isChecked());
+    Select("Barre");
+    EXPECT_EQ(Looks(), "666666666666");
+    EXPECT_FALSE(preview->ckFrameDefault->isChecked());
+    EXPECT_TRUE(preview->OptionBoxes[1]->isChecked());
+}
+
+TEST_F(StyleEditor, ApplyingWritesTheWordsFromTheEditor)
+{
+    preview->grd.CreateStyle("Prova", 340 | 0x800, 1);
+    preview->FillStyleList();
+    Select("Prova");
+    EXPECT_TRUE(preview->ckAllineamento->button(2)->isChecked());
+    EXPECT_TRUE(preview->ckVerticalLine->isChecked());
+    preview->cmdSuggerisci->click(); // preset 0
+    preview->cmdSuggerisci->click(); // preset 1
+    preview->cmdSuggerisci->click(); // preset 2: no line
+    preview->ckAllineamento->setExclusive(false);
+    preview->ckAllineamento->button(2)->setChecked(false);
+    preview->ckAllineamento->setExclusive(true);
+    preview->OptionBoxes[1]->setChecked(true);
+    preview->OptionBoxes[4]->setChecked(true);
+    preview->ckVerticalLine->setChecked(false);
+    preview->txtFixedWidth->setText(QStringLiteral("largo"));
+    preview->txtPenWidth->setText(QStringLiteral("3"));
+    preview->ckFontDefault->setChecked(true);
+    preview->actApplica->trigger();
+    EXPECT_EQ(Style("Prova").Frame, 0x400 | 0x80000 | 0x10000000);
+    EXPECT_EQ(Style("Prova").ExtraFrame, 0);
+    EXPECT_EQ(Style("Prova").FixedWidthDmm, -1);
+    EXPECT_EQ(Style("Prova").PenWidthDmm, 3);
+    EXPECT_EQ(Style("Prova").Font(), nullptr);
+    EXPECT_EQ(Style("Prova").Brush(), nullptr);
+
+    // A clicked line shows again, and is written.
+    preview->ToggleFrameLine(0);
+    preview->ToggleFrameLine(-1);
+    preview->actApplica->trigger();
+    EXPECT_EQ(Style("Prova").Frame, 0x400 | 0x4 | 0x80000 | 0x10000000);
+    EXPECT_NE(StoredModule("Tabelle").find("Prova"), std::string::npos);
+}
+
+TEST_F(StyleEditor, TheSampleFollowsAStylesOwnFontAndIsWrittenBack)
+{
+    preview->grd.CreateStyle("Proprio", 340, 0);
+    preview->grd.GetStyleP("Proprio")->SetFont("Liberation Serif", 14, fsBold, clBlack);
+    preview->grd.GetStyleP("Proprio")->SetBrush(0x00FF00, bsSolid);
+    preview->grd.CreateStyle("Spoglio", 340, 0);
+    preview->grd.GetStyleP("Spoglio")->DropFontAndBrush();
+    preview->FillStyleList();
+    Select("Proprio");
+    EXPECT_FALSE(preview->ckFontDefault->isChecked());
+    EXPECT_EQ(T(preview->SampleFont.Name), "Liberation Serif");
+    EXPECT_EQ(preview->SampleColour, 0x00FF00);
+
+    // A style without its own font keeps the sample and takes it when "Carattere pred." is unticked.
+    Select("Spoglio");
+    EXPECT_TRUE(preview->ckFontDefault->isChecked());
+    EXPECT_EQ(T(preview->SampleFont.Name), "Liberation Serif");
+    preview->ckFontDefault->setChecked(false);
+    preview->actApplica->trigger();
+    ASSERT_NE(Style("Spoglio").Font(), nullptr);
+    EXPECT_EQ(Style("Spoglio").Font()->Size, 14);
+    ASSERT_NE(Style("Spoglio").Brush(), nullptr);
+    EXPECT_EQ(Style("Spoglio").Brush()->Color, 0x00FF00);
+}
+
+TEST_F(StyleEditor, AClickedCellSelectsItsStyle)
+{
+    const int style = preview->grd.CreateStyle("Cliccato", 1020, 0);
+    preview->FillStyleList();
+    GTableCell* cell = preview->grd.AddCell("testo", style);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(preview->grd.OnClickCell);
+    preview->grd.OnClickCell(nullptr, cell);
+    ASSERT_NE(preview->lstStili->currentItem(), nullptr);
+    EXPECT_EQ(T(preview->lstStili->currentItem()->text()), "Cliccato");
+    EXPECT_EQ(Looks(), "00000000" "6666");
+}
+
+TEST_F(StyleEditor, CreaStileAndRimuoviStile)
+{
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(T(dialog->labelText()), "Inserire il nome del nuovo stile");
+        dialog->setTextValue(QStringLiteral("AAA nuovo"));
+        dialog->accept();
+    });
+    preview->findChild<QPushButton*>(QStringLiteral("cmdAggiungiStile"))->click();
+    ASSERT_NE(preview->grd.GetStyleP("AAA nuovo"), nullptr);
+    EXPECT_EQ(Style("AAA nuovo").Frame, 340);
+    EXPECT_EQ(T(preview->lstStili->item(0)->text()), "AAA nuovo");
+
+    Select("AAA nuovo");
+    {
+        ScriptedBoxes boxes({IDNO});
+        preview->findChild<QPushButton*>(QStringLiteral("cmdEliminaStile"))->click();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "Elimino lo stile AAA nuovo");
+        EXPECT_NE(preview->grd.GetStyleP("AAA nuovo"), nullptr);
+    }
+    ScriptedBoxes boxes({IDYES});
+    preview->findChild<QPushButton*>(QStringLiteral("cmdEliminaStile"))->click();
+    EXPECT_EQ(preview->grd.GetStyleP("AAA nuovo"), nullptr);
+    EXPECT_TRUE(preview->lstStili->findItems(QStringLiteral("AAA nuovo"), Qt::MatchExactly).isEmpty());
+}
+
 TEST_F(PreviewWindow, DISABLED_ScreenshotOfTheTablesReport)
 {
     BuildWorkedCondominium(Archive(), calc);

@@ -48,7 +48,8 @@ protected:
     void SetUp() override { ASSERT_TRUE(archive.New(dir.File("archivio.dat"), "")); }
 
     std::string Query(const std::string& sql) { return S(archive.QueryStr(sql.c_str(), "", false)); }
-    int Count(const std::string& sql)
+    int Count(const std::string& sql) { return Count(archive, sql); }
+    static int Count(TOrtanisArchive& archive, const std::string& sql)
     {
         const int cursor = archive.SqlQuery(sql.c_str(), "");
         const int rows = archive.SqlGetRowCount(cursor);
@@ -148,6 +149,59 @@ TEST_F(ModuleImport, AFileLinkingAnOutsideDatabaseLinksNothing)
     file.Save(path);
     EXPECT_GT(report.ImportModules(path), 0);
     EXPECT_FALSE(std::filesystem::exists(std::string(dir.File("esterno.db").c_str())));
+}
+
+TEST_F(ModuleImport, AnExportedModuleReplacesTheModuleOfItsNameInAnotherArchive)
+{
+    const clsString path = dir.File(clsStampa::ModuleFileName("Coefficienti").c_str());
+    {
+        clsStampa source(&archive, "Coefficienti");
+        archive.SqlExecute("update ZSYSMODULI set Note='esportato', Configurazione='<Module Name=\"Coefficienti\">x</Module>'");
+        for (const char* text : {"uno", "due"})
+            archive.SqlExecute("insert into ZSYSCELLEMODULO(idModulo,X,Stile,Testo,Pagina) values(" + clsString() +
+                               source.GetModuleId() + ",9,'Cornice','" + text + "',3)");
+        EXPECT_EQ(source.ExportModules(path), 1);
+        // Over an existing file the former one stays as the backup.
+        EXPECT_EQ(source.ExportModules(path), 1);
+    }
+    int backups = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(dir.File("").c_str())))
+        backups += entry.path().filename() != "Coefficienti.mom" && entry.path().string().find("Coefficienti") !=
+                                                                         std::string::npos;
+    EXPECT_GE(backups, 1);
+    EXPECT_EQ(clsStampa::ModuleNames(path).size(), 1u);
+
+    TOrtanisArchive other{nullptr};
+    ASSERT_TRUE(other.New(dir.File("altro.dat"), ""));
+    clsStampa target(&other, "Coefficienti");
+    const int id = target.GetModuleId();
+    other.SqlExecute("insert into ZSYSCELLEMODULO(idModulo,Testo) values(" + clsString() + id + ",'vecchia')");
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(target.ImportModule(path, "Coefficienti"), id);
+        EXPECT_EQ(S(other.QueryStr("select Note from ZSYSMODULI where Nome='Coefficienti'", "", false)), "esportato");
+        EXPECT_EQ(Count(other, "select * from ZSYSCELLEMODULO where Pagina=3 and X=9 and Stile='Cornice'"), 2);
+        EXPECT_EQ(Count(other, "select * from ZSYSCELLEMODULO"), 2);
+        EXPECT_EQ(Count(other, "select * from ZSYSMODULI"), 1);
+    }
+}
+
+TEST_F(ModuleImport, ModuleNamesAndFileNames)
+{
+    EXPECT_EQ(S(clsStampa::ModuleFileName("Spese/Rate")), "Spese_Rate.mom");
+    ExchangeFile file;
+    file.Module(0, "Nascosto", "");
+    file.Module(3, "Uno", "");
+    file.Module(4, "Due", "");
+    const clsString path = dir.File("due.mom");
+    file.Save(path);
+    const auto names = clsStampa::ModuleNames(path);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(S(names[0]) + S(names[1]), "UnoDue");
+    EXPECT_TRUE(clsStampa::ModuleNames(dir.File("manca.mom")).empty());
+
+    clsStampa report(&archive, "Tabelle");
+    EXPECT_EQ(report.ImportModule(path, "Nascosto"), 0);
+    EXPECT_GT(report.ImportModule(path, "Due"), report.GetModuleId());
 }
 
 } // namespace
