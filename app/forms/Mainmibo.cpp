@@ -1,4 +1,5 @@
 #include "Mainmibo.h"
+#include "WindowLook.h"
 
 #include "OrtanisArchive.h"
 #include "OrtanisDataSet.h"
@@ -64,14 +65,9 @@ TfrmMainMibo::TfrmMainMibo(clsVCLApplication& program, clsFunzioni& calculation)
 {
     if (!frmMainMibo) frmMainMibo = this;
     setObjectName(QStringLiteral("frmMainMibo"));
-    TFont font;
-    font.Name = QStringLiteral("Verdana");
-    QFont face = font.ToQFont();
-    face.setPixelSize(13);
-    setFont(face);
+    setFont(VerdanaFace(13));
     resize(1043, 700);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(*this);
 
     dlgSave.DefaultExt = dlgOpen.DefaultExt = QStringLiteral("dat");
     dlgSave.FileName = dlgOpen.FileName = QStringLiteral("Mibo.dat");

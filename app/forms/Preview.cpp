@@ -1,6 +1,7 @@
 // TfrmPreview: building the window, binding the report, the first-time set-up of its module,
 // navigation and dragging the page.
 #include "Preview.h"
+#include "WindowLook.h"
 
 #include "Utilitiescomuni.h"
 #include "Utilitiesgrafiche.h"
@@ -48,14 +49,9 @@ TfrmPreview::TfrmPreview(QWidget* owner) : QDialog(owner, Qt::Window)
     setObjectName(QStringLiteral("frmPreview"));
     setWindowTitle(QStringLiteral("Stampa"));
     setAttribute(Qt::WA_DeleteOnClose);
-    TFont font;
-    font.Name = QStringLiteral("Verdana");
-    QFont face = font.ToQFont();
-    face.setPixelSize(16);
-    setFont(face);
+    setFont(VerdanaFace(16));
     resize(1020, 747);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(*this);
 
     CreateActions();
     CreateControls();

@@ -1,4 +1,5 @@
 #include "Splash.h"
+#include "WindowLook.h"
 
 #include "ExtCtrls.h"
 #include "Quillabel.h"
@@ -52,10 +53,7 @@ std::unique_ptr<TGraphic> MakerLogo()
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(Qt::white, 3));
     painter.drawEllipse(4, 4, 56, 56);
-    TFont font;
-    font.Name = QStringLiteral("Verdana");
-    QFont face = font.ToQFont();
-    face.setPixelSize(34);
+    QFont face = VerdanaFace(34);
     face.setBold(true);
     painter.setFont(face);
     painter.drawText(QRect(0, 0, 64, 64), Qt::AlignCenter, QStringLiteral("Q"));
@@ -79,11 +77,7 @@ TfrmSplash::TfrmSplash(clsVCLApplication& program) : QWidget(nullptr, Qt::Splash
     QPalette colours = palette();
     colours.setColor(QPalette::Window, ColorToQColor(kSplashColor));
     setPalette(colours);
-    TFont font;
-    font.Name = QStringLiteral("Verdana");
-    QFont face = font.ToQFont();
-    face.setPixelSize(13);
-    setFont(face);
+    setFont(VerdanaFace(13));
 
     imgSplash = new TImage(this);
     imgSplash->SetName(QStringLiteral("imgSplash"));
@@ -158,8 +152,7 @@ void TfrmSplash::ShowModal()
 
 void TfrmSplash::CentreOnScreen()
 {
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    ::CentreOnScreen(*this);
 }
 
 void TfrmSplash::FormKeyPress() { close(); }
