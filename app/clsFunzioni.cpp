@@ -3,6 +3,7 @@
 #include "clsFunzioni.h"
 
 #include "Baseutils.h"
+#include "Utilitiescomuni.h"
 #include "clsCurrency.h"
 
 #include <algorithm>
@@ -61,6 +62,17 @@ bool clsFunzioni::Recalculate(int idCondominio, bool full)
 bool clsFunzioni::ComputeUnits(int idCondominio)
 {
     double totSup = 0, totVol = 0, totRad = 0, totTrm = 0;
+    CoefficientRowsPtr coefficients;
+    try {
+        coefficients = ReadCoefficientRows(clsString());
+    } catch (...) {
+        ShowInfoBox("Si è verificato un errore! Riprova o contatta l'assistenza.", "");
+        return false;
+    }
+    // Without the tables the per-row joins would fail, leaving every quantity unweighted.
+    const auto apply = [&](bool unit, int id, double& surface, double& volume, double& radiant, double& thermal) {
+        return !coefficients || ApplyCoefficients(*coefficients, unit, id, surface, volume, radiant, thermal);
+    };
     {
         Cursor unit(Archive, clsString("select * from Unita where idCondominio=") + idCondominio +
                                  " order by Ordine,idUnita");
@@ -97,7 +109,7 @@ bool clsFunzioni::ComputeUnits(int idCondominio)
                     portion.Set("K", k);
                     supCalc += surface;
                     volCalc += volume;
-                    if (!ApplyCoefficients(false, idPorzione, surface, volume, radiant, thermal)) return false;
+                    if (!apply(false, idPorzione, surface, volume, radiant, thermal)) return false;
                     surface = RoundQuantity(surface, 2);
                     volume = RoundQuantity(volume, 3);
                     radiant = RoundQuantity(radiant, 2);
@@ -118,7 +130,7 @@ bool clsFunzioni::ComputeUnits(int idCondominio)
             unit.Set("VolRagg", volRagg);
             unit.Set("RadRagg", radRagg);
             unit.Set("TrmRagg", trmRagg);
-            if (!ApplyCoefficients(true, idUnita, supRagg, volRagg, radRagg, trmRagg)) return false;
+            if (!apply(true, idUnita, supRagg, volRagg, radRagg, trmRagg)) return false;
             unit.Set("SupVirt", supRagg);
             unit.Set("VolVirt", volRagg);
             unit.Set("RadVirt", radRagg);

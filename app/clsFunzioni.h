@@ -8,6 +8,7 @@
 #include "OrtanisCursor.h"
 #include "clsCStrings.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,18 @@ public:
 
 private:
     using Cursor = clsOrtanisCursor;
+    // The Ragguaglio rows of a recalculation with what their joins read, walked per unit and
+    // portion instead of one select with two joins per unit and portion.
+    class CoefficientRows;
+    struct CoefficientRowsDeleter {
+        void operator()(CoefficientRows* rows) const;
+    };
+    using CoefficientRowsPtr = std::unique_ptr<CoefficientRows, CoefficientRowsDeleter>;
+    // The rows the condition selects (empty: the whole table); null when a table cannot be read.
+    CoefficientRowsPtr ReadCoefficientRows(const clsString& where);
+    // ApplyCoefficients on rows read beforehand.
+    bool ApplyCoefficients(CoefficientRows& rows, bool unit, int id, double& surface, double& volume, double& radiant,
+                           double& thermal);
 
     // A floating value as SQL texts and formula variables take it: up to 10 decimals, no zeros after.
     static clsString Plain(double value) { return clsString().SetDouble(value); }

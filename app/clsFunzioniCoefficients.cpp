@@ -2,7 +2,11 @@
 #include "Utilitiescomuni.h"
 #include "clsFunzioni.h"
 
+#include <algorithm>
 #include <exception>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 using quilbase::clsString;
 
@@ -34,32 +38,190 @@ void clsFunzioni::CreateMissingCoefficients(int idCondominio, bool units, bool a
     }
 }
 
+namespace {
+
+// One row of the joined coefficient cursor: a Ragguaglio row with one match of each join.
+struct JoinedRow {
+    int slot;
+    int idRagguaglio, ordine, idCoefficiente, idValore;
+    int ambito;
+    double listed;
+    clsString formula;
+};
+
+// The rows of one table's integer column by key, in table order, as a merge join pairs them.
+template <typename T>
+using ByKey = std::unordered_map<int, std::vector<T>>;
+
+// Whether text is [-]digits[.digits]: a literal every statement reads as the same number.
+bool IsDecimal(const clsString& text)
+{
+    int i = text[0] == '-' ? 1 : 0;
+    const int first = i;
+    while (text[i] >= '0' && text[i] <= '9') ++i;
+    if (i == first) return false;
+    if (text[i] == '.') {
+        const int point = ++i;
+        while (text[i] >= '0' && text[i] <= '9') ++i;
+        if (i == point) return false;
+    }
+    return i == text.Length();
+}
+
+} // namespace
+
+class clsFunzioni::CoefficientRows {
+public:
+    CoefficientRows(TOrtanisArchive* archive, const clsString& where)
+        : archive_(archive), rows_(archive, clsString("select * from Ragguaglio") + where), wholeTable_(where.IsEmpty())
+    {
+    }
+
+    bool Read()
+    {
+        if (rows_.handle < 0) return false;
+        {
+            Cursor coefficient(archive_, "select * from Coefficienti");
+            if (coefficient.handle < 0) return false;
+            const int id = Column(coefficient, "idCoefficiente"), ambito = Column(coefficient, "Ambito");
+            for (; !coefficient.Eof(); coefficient.Next())
+                ambits_[Int(coefficient, id)].push_back(Int(coefficient, ambito));
+        }
+        {
+            Cursor value(archive_, "select * from ValoriCoefficienti");
+            if (value.handle < 0) return false;
+            const int id = Column(value, "idValoreCoefficiente"), listed = Column(value, "Valore");
+            for (; !value.Eof(); value.Next())
+                listed_[Int(value, id)].push_back(archive_->SqlGetDoubleFieldByColumn(value.handle, listed, -1));
+        }
+        idRagguaglio_ = Column(rows_, "idRagguaglio");
+        idCoefficiente_ = Column(rows_, "idCoefficiente");
+        idValore_ = Column(rows_, "idValoreCoefficiente");
+        formula_ = Column(rows_, "Formula");
+        valore_ = Column(rows_, "Valore");
+        ordine_ = Column(rows_, "Ordine");
+        const int idPorzione = Column(rows_, "idPorzione"), idUnita = Column(rows_, "idUnita");
+        const int count = archive_->SqlGetRowCount(rows_.handle);
+        for (int slot = 0; slot < count; ++slot) {
+            archive_->SqlSetCurrentRow(rows_.handle, slot);
+            slots_[0][Int(rows_, idPorzione)].push_back(slot);
+            slots_[1][Int(rows_, idUnita)].push_back(slot);
+            ++keys_[Int(rows_, idRagguaglio_)];
+        }
+        return true;
+    }
+
+    // The rows of a unit or portion as its select, joins and sort would give them: ordered by
+    // Ordine and idRagguaglio, then by idValoreCoefficiente and idCoefficiente (the joins' sorts),
+    // then as selected and paired, all sorts being stable.
+    std::vector<JoinedRow> Joined(bool unit, int id)
+    {
+        std::vector<JoinedRow> joined;
+        const auto found = slots_[unit ? 1 : 0].find(id);
+        if (found == slots_[unit ? 1 : 0].end()) return joined;
+        static const std::vector<int> noAmbit{0};
+        static const std::vector<double> noValue{0.0};
+        for (const int slot : found->second) {
+            archive_->SqlSetCurrentRow(rows_.handle, slot);
+            JoinedRow row{slot,           Int(rows_, idRagguaglio_), Int(rows_, ordine_), Int(rows_, idCoefficiente_),
+                          Int(rows_, idValore_), 0, 0.0, archive_->SqlGetTextFieldByColumn(rows_.handle, formula_, -1)};
+            // A left join keeps a row without a match, its fields empty.
+            const auto ambits = ambits_.find(row.idCoefficiente);
+            const auto values = listed_.find(row.idValore);
+            for (const int ambito : ambits == ambits_.end() ? noAmbit : ambits->second) {
+                for (const double listed : values == listed_.end() ? noValue : values->second) {
+                    row.ambito = ambito;
+                    row.listed = listed;
+                    joined.push_back(row);
+                }
+            }
+        }
+        std::stable_sort(joined.begin(), joined.end(), [](const JoinedRow& a, const JoinedRow& b) {
+            if (a.ordine != b.ordine) return a.ordine < b.ordine;
+            if (a.idRagguaglio != b.idRagguaglio) return a.idRagguaglio < b.idRagguaglio;
+            if (a.idValore != b.idValore) return a.idValore < b.idValore;
+            return a.idCoefficiente < b.idCoefficiente;
+        });
+        return joined;
+    }
+
+    // What "update Ragguaglio set Valore=<factor> where idRagguaglio=<id>" does. The statement
+    // stores the same number for the same literal, so once one has run for a value, a row whose
+    // key no other row shares takes that number directly.
+    void StoreValue(const JoinedRow& row, const clsString& text)
+    {
+        const bool direct = wholeTable_ && keys_[row.idRagguaglio] == 1 && IsDecimal(text);
+        if (direct) {
+            const auto known = stored_.find(std::string(text.c_str(), static_cast<size_t>(text.Length())));
+            if (known != stored_.end()) {
+                archive_->SqlSetCurrentRow(rows_.handle, row.slot);
+                archive_->SqlSetDoubleFieldByColumn(rows_.handle, valore_, known->second, -1);
+                return;
+            }
+        }
+        const int done = archive_->SqlExecute(clsString("update Ragguaglio set Valore=") + text +
+                                              " where idRagguaglio=" + row.idRagguaglio);
+        if (!direct || done != 1) return;
+        archive_->SqlSetCurrentRow(rows_.handle, row.slot);
+        stored_.emplace(std::string(text.c_str(), static_cast<size_t>(text.Length())),
+                        archive_->SqlGetDoubleFieldByColumn(rows_.handle, valore_, -1));
+    }
+
+private:
+    int Column(const Cursor& cursor, const char* name) const { return archive_->SqlGetFieldColumn(cursor.handle, name); }
+    int Int(const Cursor& cursor, int column) const { return archive_->SqlGetIntFieldByColumn(cursor.handle, column, -1); }
+
+    TOrtanisArchive* archive_;
+    Cursor rows_;
+    const bool wholeTable_;
+    int idRagguaglio_ = -1, idCoefficiente_ = -1, idValore_ = -1, formula_ = -1, valore_ = -1, ordine_ = -1;
+    // Slots of the rows by idPorzione ([0]) and by idUnita ([1]).
+    ByKey<int> slots_[2];
+    std::unordered_map<int, int> keys_;
+    ByKey<int> ambits_;
+    ByKey<double> listed_;
+    std::unordered_map<std::string, double> stored_;
+};
+
+void clsFunzioni::CoefficientRowsDeleter::operator()(CoefficientRows* rows) const { delete rows; }
+
+clsFunzioni::CoefficientRowsPtr clsFunzioni::ReadCoefficientRows(const clsString& where)
+{
+    CoefficientRowsPtr rows(new CoefficientRows(Archive, where));
+    if (!rows->Read()) rows.reset();
+    return rows;
+}
+
 bool clsFunzioni::ApplyCoefficients(bool unit, int id, double& surface, double& volume, double& radiant,
                                     double& thermal)
 {
+    CoefficientRowsPtr rows;
     try {
-        Cursor row(Archive, clsString("select * from Ragguaglio") + (unit ? " where idUnita=" : " where idPorzione=") + id);
-        Archive->SqlSetPrefix(row.handle, "Ragguaglio.", false);
-        row.handle = Archive->SqlJoin("", 1, "*", "Ragguaglio.idCoefficiente", "Coefficienti.idCoefficiente",
-                                      "Coefficienti", row.handle);
-        if (row.handle < 0) return true;
-        row.handle = Archive->SqlJoin("", 1, "*", "Ragguaglio.idValoreCoefficiente",
-                                      "ValoriCoefficienti.idValoreCoefficiente", "ValoriCoefficienti", row.handle);
-        if (row.handle < 0) return true;
-        Archive->SqlSort(row.handle, "Ragguaglio.Ordine,Ragguaglio.idRagguaglio");
-        for (; (surface != 0 || volume != 0) && !row.Eof(); row.Next()) {
-            const int idRagguaglio = row.Int("Ragguaglio.idRagguaglio");
-            if (idRagguaglio == 0) continue;
-            const clsString formula = row.Text("Ragguaglio.Formula");
-            double factor = Evaluate(formula, std::string(unit ? "Coefficiente dell'unità " : "Coefficiente della porzione ") +
-                                                  std::to_string(id));
-            if (row.Int("Ragguaglio.idValoreCoefficiente") != 0) {
-                const double listed = row.Double("ValoriCoefficienti.Valore");
+        rows = ReadCoefficientRows(clsString(unit ? " where idUnita=" : " where idPorzione=") + id);
+    } catch (...) {
+        ShowInfoBox("Si è verificato un errore! Riprova o contatta l'assistenza.", "");
+        return false;
+    }
+    if (!rows) return true;
+    return ApplyCoefficients(*rows, unit, id, surface, volume, radiant, thermal);
+}
+
+bool clsFunzioni::ApplyCoefficients(CoefficientRows& rows, bool unit, int id, double& surface, double& volume,
+                                    double& radiant, double& thermal)
+{
+    try {
+        const std::vector<JoinedRow> joined = rows.Joined(unit, id);
+        for (size_t i = 0; (surface != 0 || volume != 0) && i < joined.size(); ++i) {
+            const JoinedRow& row = joined[i];
+            if (row.idRagguaglio == 0) continue;
+            double factor = Evaluate(row.formula, std::string(unit ? "Coefficiente dell'unità " : "Coefficiente della porzione ") +
+                                                      std::to_string(id));
+            if (row.idValore != 0) {
+                const double listed = row.listed;
                 if (listed != factor) factor = listed;
             }
-            Archive->SqlExecute(clsString("update Ragguaglio set Valore=") + Plain(factor) +
-                                " where idRagguaglio=" + idRagguaglio);
-            switch (row.Int("Coefficienti.Ambito") - (unit ? 1 : 0)) {
+            rows.StoreValue(row, Plain(factor));
+            switch (row.ambito - (unit ? 1 : 0)) {
             case 0: surface *= factor; break;
             case 2: volume *= factor; break;
             case 4: radiant *= factor; break;
