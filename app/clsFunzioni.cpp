@@ -16,6 +16,27 @@ namespace {
 
 std::string Std(const clsString& text) { return std::string(text.c_str(), static_cast<size_t>(text.Length())); }
 
+// A cursor's column looked up by name once, for a loop that reads or writes it on every row.
+class clsColumn {
+public:
+    clsColumn(TOrtanisArchive* archive, const clsOrtanisCursor& cursor, const char* name)
+        : archive_(archive), handle_(cursor.handle), column_(archive->SqlGetFieldColumn(cursor.handle, name))
+    {
+    }
+    int Int() const { return archive_->SqlGetIntFieldByColumn(handle_, column_, -1); }
+    clsString Text() const { return archive_->SqlGetTextFieldByColumn(handle_, column_, -1); }
+    // As setting by name, an unknown name changes nothing.
+    void Set(double value) const
+    {
+        if (column_ >= 0) archive_->SqlSetDoubleFieldByColumn(handle_, column_, value, -1);
+    }
+
+private:
+    TOrtanisArchive* archive_;
+    int handle_;
+    int column_;
+};
+
 } // namespace
 
 double clsFunzioni::RoundQuantity(double value, int decimals)
@@ -83,16 +104,25 @@ bool clsFunzioni::ComputeUnits(int idCondominio)
             {
                 Cursor portion(Archive, clsString("select * from Porzioni where idUnita=") + idUnita +
                                             " order by Ordine,idPorzione");
+                const auto column = [&](const char* name) { return clsColumn(Archive, portion, name); };
+                const clsColumn idPorzioneCol = column("idPorzione"), nome = column("Nome"), supFormCol = column("SupForm"),
+                                radFormCol = column("RadForm"), trmFormCol = column("TrmForm"),
+                                altFormCol = column("AltForm"), finFormCol = column("FinForm");
+                const clsColumn supCalcCol = column("SupCalc"), volCalcCol = column("VolCalc"),
+                                radCalcCol = column("RadCalc"), trmCalcCol = column("TrmCalc"),
+                                finCalcCol = column("FinCalc"), altCalcCol = column("AltCalc"), kCol = column("K");
+                const clsColumn supRaggCol = column("SupRagg"), volRaggCol = column("VolRagg"),
+                                radRaggCol = column("RadRagg"), trmRaggCol = column("TrmRagg");
                 for (; !portion.Eof(); portion.Next()) {
-                    const int idPorzione = portion.Int("idPorzione");
+                    const int idPorzione = idPorzioneCol.Int();
                     Archive->SqlAddVariables(portion.handle, "PORZIONE");
-                    const std::string where = "Porzione '" + Std(portion.Text("Nome")) + "' dell'unità '" +
+                    const std::string where = "Porzione '" + Std(nome.Text()) + "' dell'unità '" +
                                               Std(unit.Text("Interno")) + "', ";
-                    const clsString supForm = portion.Text("SupForm");
-                    const clsString radForm = portion.Text("RadForm");
-                    const clsString trmForm = portion.Text("TrmForm");
-                    const clsString altForm = portion.Text("AltForm");
-                    const clsString finForm = portion.Text("FinForm");
+                    const clsString supForm = supFormCol.Text();
+                    const clsString radForm = radFormCol.Text();
+                    const clsString trmForm = trmFormCol.Text();
+                    const clsString altForm = altFormCol.Text();
+                    const clsString finForm = finFormCol.Text();
                     const double height = Evaluate(altForm, where + "AltForm");
                     double surface = Evaluate(supForm, where + "SupForm");
                     double radiant = Evaluate(radForm, where + "RadForm");
@@ -100,13 +130,13 @@ bool clsFunzioni::ComputeUnits(int idCondominio)
                     const double window = Evaluate(finForm, where + "FinForm");
                     double volume = surface * height;
                     const double k = window != 0 ? surface / window : 0;
-                    portion.Set("SupCalc", surface);
-                    portion.Set("VolCalc", volume);
-                    portion.Set("RadCalc", radiant);
-                    portion.Set("TrmCalc", thermal);
-                    portion.Set("FinCalc", window);
-                    portion.Set("AltCalc", height);
-                    portion.Set("K", k);
+                    supCalcCol.Set(surface);
+                    volCalcCol.Set(volume);
+                    radCalcCol.Set(radiant);
+                    trmCalcCol.Set(thermal);
+                    finCalcCol.Set(window);
+                    altCalcCol.Set(height);
+                    kCol.Set(k);
                     supCalc += surface;
                     volCalc += volume;
                     if (!apply(false, idPorzione, surface, volume, radiant, thermal)) return false;
@@ -114,10 +144,10 @@ bool clsFunzioni::ComputeUnits(int idCondominio)
                     volume = RoundQuantity(volume, 3);
                     radiant = RoundQuantity(radiant, 2);
                     thermal = RoundQuantity(thermal, 2);
-                    portion.Set("SupRagg", surface);
-                    portion.Set("VolRagg", volume);
-                    portion.Set("RadRagg", radiant);
-                    portion.Set("TrmRagg", thermal);
+                    supRaggCol.Set(surface);
+                    volRaggCol.Set(volume);
+                    radRaggCol.Set(radiant);
+                    trmRaggCol.Set(thermal);
                     supRagg += surface;
                     volRagg += volume;
                     radRagg += radiant;

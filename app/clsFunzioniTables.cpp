@@ -3,6 +3,8 @@
 #include "clsCurrency.h"
 #include "clsFunzioni.h"
 
+#include <algorithm>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -14,6 +16,56 @@ namespace {
 struct clsMillesimiTabella {
     clsString code;
     std::unordered_map<int, double> values;
+};
+
+// What SetUnitParameters publishes for each unit, read once for all the units of a run: each
+// value under its parameter's code, in the order of its join (by idParametro, then as stored).
+class clsUnitParameters {
+public:
+    explicit clsUnitParameters(TOrtanisArchive* archive) : archive_(archive)
+    {
+        clsOrtanisCursor value(archive, "select * from ParametriUnita");
+        clsOrtanisCursor parameter(archive, "select * from Parametri");
+        // Either missing fails the join: nothing to publish.
+        if (value.handle < 0 || parameter.handle < 0) return;
+        const int idParametro = archive->SqlGetFieldColumn(parameter.handle, "idParametro");
+        const int codice = archive->SqlGetFieldColumn(parameter.handle, "Codice");
+        for (; !parameter.Eof(); parameter.Next())
+            codes_[archive->SqlGetIntFieldByColumn(parameter.handle, idParametro, -1)].push_back(
+                archive->SqlGetTextFieldByColumn(parameter.handle, codice, -1));
+        const int idUnita = archive->SqlGetFieldColumn(value.handle, "idUnita");
+        const int valueParameter = archive->SqlGetFieldColumn(value.handle, "idParametro");
+        const int valore = archive->SqlGetFieldColumn(value.handle, "Valore");
+        for (; !value.Eof(); value.Next())
+            byUnit_[archive->SqlGetIntFieldByColumn(value.handle, idUnita, -1)].push_back(
+                {archive->SqlGetIntFieldByColumn(value.handle, valueParameter, -1),
+                 clsString().SetDouble(archive->SqlGetDoubleFieldByColumn(value.handle, valore, -1))});
+        for (auto& [unit, values] : byUnit_)
+            std::stable_sort(values.begin(), values.end(),
+                             [](const Value& a, const Value& b) { return a.idParametro < b.idParametro; });
+    }
+
+    void Publish(int idUnita) const
+    {
+        const auto values = byUnit_.find(idUnita);
+        if (values == byUnit_.end()) return;
+        for (const Value& v : values->second) {
+            const auto codes = codes_.find(v.idParametro);
+            if (codes == codes_.end()) continue;
+            for (const clsString& code : codes->second)
+                if (!code.IsEmpty()) archive_->AddVariable2(code, v.text);
+        }
+    }
+
+private:
+    struct Value {
+        int idParametro;
+        clsString text;
+    };
+    TOrtanisArchive* archive_;
+    std::unordered_map<int, std::vector<Value>> byUnit_;
+    // Each parameter's codes in table order (one, unless keys repeat).
+    std::unordered_map<int, std::vector<clsString>> codes_;
 };
 
 } // namespace
@@ -62,6 +114,7 @@ void clsFunzioni::ComputeTables(int idCondominio)
         if (any) close();
     }
 
+    std::unique_ptr<clsUnitParameters> parameters;
     Archive->PushVariables();
     for (; !table.Eof(); table.Next()) {
         const int idTabella = table.Int("Tabelle.idTabella");
@@ -103,7 +156,8 @@ void clsFunzioni::ComputeTables(int idCondominio)
                 Archive->AddVariable2("VOLUME", Plain(unit.Double("Unita.VolVirt")));
                 Archive->AddVariable2("SUPERFICIE_RADIANTE", Plain(unit.Double("Unita.RadVirt")));
                 Archive->AddVariable2("POTENZA_TERMICA", Plain(unit.Double("Unita.TrmVirt")));
-                SetUnitParameters(idUnita);
+                if (!parameters) parameters = std::make_unique<clsUnitParameters>(Archive);
+                parameters->Publish(idUnita);
                 for (const clsMillesimiTabella& earlier : computed) {
                     const auto found = earlier.values.find(idUnita);
                     if (found != earlier.values.end()) Archive->AddVariable2(earlier.code, Plain(found->second));
