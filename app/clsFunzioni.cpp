@@ -16,27 +16,6 @@ namespace {
 
 std::string Std(const clsString& text) { return std::string(text.c_str(), static_cast<size_t>(text.Length())); }
 
-// A cursor's column looked up by name once, for a loop that reads or writes it on every row.
-class clsColumn {
-public:
-    clsColumn(TOrtanisArchive* archive, const clsOrtanisCursor& cursor, const char* name)
-        : archive_(archive), handle_(cursor.handle), column_(archive->SqlGetFieldColumn(cursor.handle, name))
-    {
-    }
-    int Int() const { return archive_->SqlGetIntFieldByColumn(handle_, column_, -1); }
-    clsString Text() const { return archive_->SqlGetTextFieldByColumn(handle_, column_, -1); }
-    // As setting by name, an unknown name changes nothing.
-    void Set(double value) const
-    {
-        if (column_ >= 0) archive_->SqlSetDoubleFieldByColumn(handle_, column_, value, -1);
-    }
-
-private:
-    TOrtanisArchive* archive_;
-    int handle_;
-    int column_;
-};
-
 } // namespace
 
 double clsFunzioni::RoundQuantity(double value, int decimals)
@@ -104,14 +83,14 @@ bool clsFunzioni::ComputeUnits(int idCondominio)
             {
                 Cursor portion(Archive, clsString("select * from Porzioni where idUnita=") + idUnita +
                                             " order by Ordine,idPorzione");
-                const auto column = [&](const char* name) { return clsColumn(Archive, portion, name); };
-                const clsColumn idPorzioneCol = column("idPorzione"), nome = column("Nome"), supFormCol = column("SupForm"),
+                const auto column = [&](const char* name) { return Column(Archive, portion, name); };
+                const Column idPorzioneCol = column("idPorzione"), nome = column("Nome"), supFormCol = column("SupForm"),
                                 radFormCol = column("RadForm"), trmFormCol = column("TrmForm"),
                                 altFormCol = column("AltForm"), finFormCol = column("FinForm");
-                const clsColumn supCalcCol = column("SupCalc"), volCalcCol = column("VolCalc"),
+                const Column supCalcCol = column("SupCalc"), volCalcCol = column("VolCalc"),
                                 radCalcCol = column("RadCalc"), trmCalcCol = column("TrmCalc"),
                                 finCalcCol = column("FinCalc"), altCalcCol = column("AltCalc"), kCol = column("K");
-                const clsColumn supRaggCol = column("SupRagg"), volRaggCol = column("VolRagg"),
+                const Column supRaggCol = column("SupRagg"), volRaggCol = column("VolRagg"),
                                 radRaggCol = column("RadRagg"), trmRaggCol = column("TrmRagg");
                 for (; !portion.Eof(); portion.Next()) {
                     const int idPorzione = idPorzioneCol.Int();
@@ -185,12 +164,15 @@ bool clsFunzioni::ComputeUnits(int idCondominio)
                                    "where UnitaGruppo.idGruppo=" + GetGroupTree(idGruppo, true));
             // A unit in two groups of the sub-tree still counts once.
             std::unordered_set<int> counted;
+            const Column idUnita(Archive, member, "Unita.idUnita"), supVirt(Archive, member, "Unita.SupVirt"),
+                volVirt(Archive, member, "Unita.VolVirt"), radVirt(Archive, member, "Unita.RadVirt"),
+                trmVirt(Archive, member, "Unita.TrmVirt");
             for (; !member.Eof(); member.Next()) {
-                if (!counted.insert(member.Int("Unita.idUnita")).second) continue;
-                sup += member.Double("Unita.SupVirt");
-                vol += member.Double("Unita.VolVirt");
-                rad += member.Double("Unita.RadVirt");
-                trm += member.Double("Unita.TrmVirt");
+                if (!counted.insert(idUnita.Int()).second) continue;
+                sup += supVirt.Double();
+                vol += volVirt.Double();
+                rad += radVirt.Double();
+                trm += trmVirt.Double();
             }
         }
         group.Set("SupVirt", sup);

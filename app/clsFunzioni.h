@@ -91,6 +91,28 @@ public:
 
 private:
     using Cursor = clsOrtanisCursor;
+    // A cursor's column looked up by name once, for a loop that reads or writes it on every row.
+    class Column {
+    public:
+        Column(TOrtanisArchive* archive, const clsOrtanisCursor& cursor, const char* name)
+            : archive_(archive), handle_(cursor.handle), column_(archive->SqlGetFieldColumn(cursor.handle, name))
+        {
+        }
+        int Int() const { return archive_->SqlGetIntFieldByColumn(handle_, column_, -1); }
+        double Double() const { return archive_->SqlGetDoubleFieldByColumn(handle_, column_, -1); }
+        clsString Text() const { return archive_->SqlGetTextFieldByColumn(handle_, column_, -1); }
+        // As setting by name, an unknown name changes nothing.
+        void Set(double value) const
+        {
+            if (column_ >= 0) archive_->SqlSetDoubleFieldByColumn(handle_, column_, value, -1);
+        }
+
+    private:
+        TOrtanisArchive* archive_;
+        int handle_;
+        int column_;
+    };
+
     // The Ragguaglio rows of a recalculation with what their joins read, walked per unit and
     // portion instead of one select with two joins per unit and portion.
     class CoefficientRows;

@@ -147,15 +147,18 @@ void clsFunzioni::ComputeTables(int idCondominio)
                                      GetGroupTree(idGruppo, true) + " order by Unita.Ordine,Unita.idUnita");
             // A unit in two groups of the tree gets one row, at its first place.
             std::unordered_set<int> seen;
+            const Column idUnitaCol(Archive, unit, "Unita.idUnita"), interno(Archive, unit, "Unita.Interno"),
+                supVirt(Archive, unit, "Unita.SupVirt"), volVirt(Archive, unit, "Unita.VolVirt"),
+                radVirt(Archive, unit, "Unita.RadVirt"), trmVirt(Archive, unit, "Unita.TrmVirt");
             for (int order = 1; !unit.Eof(); unit.Next(), ++order) {
-                const int idUnita = unit.Int("Unita.idUnita");
+                const int idUnita = idUnitaCol.Int();
                 if (idUnita == 0 || !seen.insert(idUnita).second) continue;
                 Archive->PushVariables();
                 Archive->SqlAddVariables(unit.handle, "");
-                Archive->AddVariable2("SUPERFICIE", Plain(unit.Double("Unita.SupVirt")));
-                Archive->AddVariable2("VOLUME", Plain(unit.Double("Unita.VolVirt")));
-                Archive->AddVariable2("SUPERFICIE_RADIANTE", Plain(unit.Double("Unita.RadVirt")));
-                Archive->AddVariable2("POTENZA_TERMICA", Plain(unit.Double("Unita.TrmVirt")));
+                Archive->AddVariable2("SUPERFICIE", Plain(supVirt.Double()));
+                Archive->AddVariable2("VOLUME", Plain(volVirt.Double()));
+                Archive->AddVariable2("SUPERFICIE_RADIANTE", Plain(radVirt.Double()));
+                Archive->AddVariable2("POTENZA_TERMICA", Plain(trmVirt.Double()));
                 if (!parameters) parameters = std::make_unique<clsUnitParameters>(Archive);
                 parameters->Publish(idUnita);
                 for (const clsMillesimiTabella& earlier : computed) {
@@ -163,7 +166,7 @@ void clsFunzioni::ComputeTables(int idCondominio)
                     if (found != earlier.values.end()) Archive->AddVariable2(earlier.code, Plain(found->second));
                 }
                 const double raw = Evaluate(formula, "Tabella '" + std::string(name.c_str()) + "', unità '" +
-                                                         std::string(unit.Text("Unita.Interno").c_str()) + "'");
+                                                         std::string(interno.Text().c_str()) + "'");
                 clsString text;
                 if (related) {
                     total += raw;
@@ -185,9 +188,10 @@ void clsFunzioni::ComputeTables(int idCondominio)
         int largestUnit = -1, smallestUnit = -1;
         {
             Cursor row(Archive, clsString("select * from Millesimi where idTabella=") + idTabella);
+            const Column idUnitaCol(Archive, row, "idUnita"), millesimi(Archive, row, "Millesimi");
             for (; !row.Eof(); row.Next()) {
-                const int idUnita = row.Int("idUnita");
-                double value = row.Double("Millesimi");
+                const int idUnita = idUnitaCol.Int();
+                double value = millesimi.Double();
                 if (related && total != 0) value = 1000 / total * value;
                 const double rounded = RoundMillesimi(value, decimals);
                 sum += rounded;
@@ -200,7 +204,7 @@ void clsFunzioni::ComputeTables(int idCondominio)
                     smallest = difference;
                     smallestUnit = idUnita;
                 }
-                if (related) row.Set("Millesimi", rounded);
+                if (related) millesimi.Set(rounded);
                 result.values[idUnita] = rounded;
             }
         }
