@@ -49,7 +49,8 @@ int clsKeyIndex::LiveRows(const clsRowSet& table)
 void clsKeyIndex::Build(const clsRowSet& table, int column, KeyColumn& out)
 {
     // Only plain integer fields of the table's own data rows: their value is all an equality
-    // with an integer operand compares, and their every change reaches the table.
+    // with an integer operand compares, and their every change, of value or of state, reaches
+    // the table.
     for (int i = 0; i < table.GetRowCount(); ++i) {
         const clsRow* row = table.GetRow(i);
         if (!row) continue;
@@ -57,6 +58,7 @@ void clsKeyIndex::Build(const clsRowSet& table, int column, KeyColumn& out)
             out.byValue.clear();
             return;
         }
+        if (row->IsDeleted() || row->IsMarked()) continue;
         const clsField* field = row->GetField(column);
         if (!field) continue;
         if (typeid(*field) != typeid(clsTField<int>)) {

@@ -71,6 +71,8 @@ TEST_F(KeyIndexFixture, SelectsByKeyAndCountsFollowEveryChange)
         {"delete", [&] { ASSERT_EQ(Run("delete from Chiavi where Chiave=3"), 0); }},
         {"undelete", [&] { chiavi->GetRow(3)->Undelete(); }},
         {"marked row", [&] { chiavi->GetRow(17)->SetMarked(); }},
+        {"mark cleared", [&] { chiavi->GetRow(17)->ClearMarked(); }},
+        {"deleted again", [&] { chiavi->GetRow(3)->SetDeleted(); }},
         {"row removed", [&] { chiavi->RemoveRow(8); }},
         {"copy of a row", [&] { chiavi->CopyRow(13, 14); }},
         {"table ordered", [&] { ASSERT_TRUE(chiavi->Sort("Chiave desc,Id")); }},
