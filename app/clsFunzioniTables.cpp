@@ -68,6 +68,40 @@ private:
     std::unordered_map<int, std::vector<clsString>> codes_;
 };
 
+// The rows of the units, added as "insert into Millesimi(<fields>) values(<texts>)" adds them,
+// each field taking its text in the statement's order, through one cursor instead of one
+// statement each.
+class clsMillesimiAppender {
+public:
+    static constexpr int kFields = 6;
+
+    clsMillesimiAppender(TOrtanisArchive* archive, int idCondominio)
+        : archive_(archive), cursor_(archive, clsString("select * from Millesimi where idCondominio=") + idCondominio)
+    {
+        static const char* const names[kFields] = {"idCondominio", "idTabella", "idUnita", "Millesimi", "MillesimiCalc", "Ordine"};
+        for (int i = 0; i < kFields; ++i) columns_[i] = archive->SqlGetFieldColumn(cursor_.handle, names[i]);
+    }
+
+    void Add(const clsString (&texts)[kFields])
+    {
+        if (cursor_.handle < 0) {
+            archive_->SqlExecute(clsString("insert into Millesimi(idCondominio,idTabella,idUnita,Millesimi,MillesimiCalc,"
+                                           "Ordine) values(") +
+                                 texts[0] + "," + texts[1] + "," + texts[2] + "," + texts[3] + "," + texts[4] + "," +
+                                 texts[5] + ")");
+            return;
+        }
+        if (archive_->SqlNewDataRow(cursor_.handle, false) < 0) return;
+        for (int i = 0; i < kFields; ++i)
+            if (columns_[i] >= 0) archive_->SqlSetTextFieldByColumn(cursor_.handle, columns_[i], texts[i], -1);
+    }
+
+private:
+    TOrtanisArchive* archive_;
+    clsOrtanisCursor cursor_;
+    int columns_[kFields];
+};
+
 } // namespace
 
 void clsFunzioni::ComputeTables(int idCondominio)
@@ -115,6 +149,7 @@ void clsFunzioni::ComputeTables(int idCondominio)
     }
 
     std::unique_ptr<clsUnitParameters> parameters;
+    clsMillesimiAppender appender(Archive, idCondominio);
     Archive->PushVariables();
     for (; !table.Eof(); table.Next()) {
         const int idTabella = table.Int("Tabelle.idTabella");
@@ -176,10 +211,8 @@ void clsFunzioni::ComputeTables(int idCondominio)
                     total += rounded.ToDouble();
                     text = rounded.ToString();
                 }
-                Archive->SqlExecute(clsString("insert into Millesimi(idCondominio,idTabella,idUnita,Millesimi,"
-                                              "MillesimiCalc,Ordine) values(") +
-                                    idCondominio + "," + idTabella + "," + idUnita + "," + text + "," + Plain(raw) +
-                                    "," + order + ")");
+                appender.Add({clsString() + idCondominio, clsString() + idTabella, clsString() + idUnita, text,
+                              Plain(raw), clsString() + order});
                 Archive->PopVariables();
             }
         }
