@@ -3,7 +3,6 @@
 #include "clsFunzioni.h"
 
 #include "Baseutils.h"
-#include "Utilitiescomuni.h"
 #include "clsCurrency.h"
 
 #include <algorithm>
@@ -62,15 +61,20 @@ bool clsFunzioni::Recalculate(int idCondominio, bool full)
 bool clsFunzioni::ComputeUnits(int idCondominio)
 {
     double totSup = 0, totVol = 0, totRad = 0, totTrm = 0;
+    // Read when the first portion asks for them, as its own select and joins would run.
     CoefficientRowsPtr coefficients;
-    try {
-        coefficients = ReadCoefficientRows(clsString());
-    } catch (...) {
-        ShowInfoBox("Si è verificato un errore! Riprova o contatta l'assistenza.", "");
-        return false;
-    }
+    bool read = false;
     // Without the tables the per-row joins would fail, leaving every quantity unweighted.
     const auto apply = [&](bool unit, int id, double& surface, double& volume, double& radiant, double& thermal) {
+        if (!read) {
+            read = true;
+            try {
+                coefficients = ReadCoefficientRows(clsString());
+            } catch (...) {
+                ShowEngineError();
+                return false;
+            }
+        }
         return !coefficients || ApplyCoefficients(*coefficients, unit, id, surface, volume, radiant, thermal);
     };
     {

@@ -121,7 +121,10 @@ private:
     };
     using CoefficientRowsPtr = std::unique_ptr<CoefficientRows, CoefficientRowsDeleter>;
     // The rows the condition selects (empty: the whole table); null when a table cannot be read.
+    // Lets the engine's exceptions through.
     CoefficientRowsPtr ReadCoefficientRows(const clsString& where);
+    // What an engine exception inside the coefficients' walk shows.
+    static void ShowEngineError();
     // ApplyCoefficients on rows read beforehand.
     bool ApplyCoefficients(CoefficientRows& rows, bool unit, int id, double& surface, double& volume, double& radiant,
                            double& thermal);

@@ -80,9 +80,11 @@ public:
     bool Read()
     {
         if (rows_.handle < 0) return false;
+        // Both read as the joins read them, ordered by their key.
         {
             Cursor coefficient(archive_, "select * from Coefficienti");
             if (coefficient.handle < 0) return false;
+            archive_->SqlSort(coefficient.handle, "idCoefficiente");
             const int id = Column(coefficient, "idCoefficiente"), ambito = Column(coefficient, "Ambito");
             for (; !coefficient.Eof(); coefficient.Next())
                 ambits_[Int(coefficient, id)].push_back(Int(coefficient, ambito));
@@ -90,6 +92,7 @@ public:
         {
             Cursor value(archive_, "select * from ValoriCoefficienti");
             if (value.handle < 0) return false;
+            archive_->SqlSort(value.handle, "idValoreCoefficiente");
             const int id = Column(value, "idValoreCoefficiente"), listed = Column(value, "Valore");
             for (; !value.Eof(); value.Next())
                 listed_[Int(value, id)].push_back(archive_->SqlGetDoubleFieldByColumn(value.handle, listed, -1));
@@ -183,6 +186,8 @@ private:
     std::unordered_map<std::string, double> stored_;
 };
 
+void clsFunzioni::ShowEngineError() { ShowInfoBox("Si è verificato un errore! Riprova o contatta l'assistenza.", ""); }
+
 void clsFunzioni::CoefficientRowsDeleter::operator()(CoefficientRows* rows) const { delete rows; }
 
 clsFunzioni::CoefficientRowsPtr clsFunzioni::ReadCoefficientRows(const clsString& where)
@@ -199,7 +204,7 @@ bool clsFunzioni::ApplyCoefficients(bool unit, int id, double& surface, double& 
     try {
         rows = ReadCoefficientRows(clsString(unit ? " where idUnita=" : " where idPorzione=") + id);
     } catch (...) {
-        ShowInfoBox("Si è verificato un errore! Riprova o contatta l'assistenza.", "");
+        ShowEngineError();
         return false;
     }
     if (!rows) return true;
@@ -231,7 +236,7 @@ bool clsFunzioni::ApplyCoefficients(CoefficientRows& rows, bool unit, int id, do
         }
         return true;
     } catch (...) {
-        ShowInfoBox("Si è verificato un errore! Riprova o contatta l'assistenza.", "");
+        ShowEngineError();
         return false;
     }
 }
