@@ -522,3 +522,42 @@ TEST_F(SmallCondominium, ACoefficientErrorStopsTheRecalculationBeforeTheTables)
     EXPECT_TRUE(calc.Recalculate(cond, true));
     EXPECT_EQ(RowCount(archive, "select * from Millesimi"), 2);
 }
+
+// Each portion's coefficient rows are walked by Ordine and then idRagguaglio, wherever their
+// idCondominio points, until surface and volume are both 0; each factor is stored as the
+// update of its row stores it, the second row with the same factor included.
+TEST_F(SmallCondominium, CoefficientRowsWalkInOrderAndStoreTheirFactorsAsTheUpdateDoes)
+{
+    const std::vector<int> units = Units({1});
+    const auto portion = [&] {
+        return Add("Porzioni", "idPorzione",
+                   {{"idCondominio", cond}, {"idUnita", units[0]}, {"SupForm", "6"}, {"AltForm", "1"}});
+    };
+    const int stopped = portion(), third = portion(), again = portion();
+    const int surface = Add("Coefficienti", "idCoefficiente", {{"idCondominio", cond}, {"Ambito", 0}});
+    const int volume = Add("Coefficienti", "idCoefficiente", {{"idCondominio", cond}, {"Ambito", 2}});
+    const auto row = [&](int coefficient, int idPorzione, int ordine, const char* formula, int idCondominio) {
+        return Add("Ragguaglio", "idRagguaglio",
+                   {{"idCondominio", idCondominio}, {"idCoefficiente", coefficient}, {"idPorzione", idPorzione},
+                    {"Ordine", ordine}, {"Formula", formula}, {"Valore", -1.0}});
+    };
+    const int late = row(surface, stopped, 2, "1/3", cond);
+    const int firstVolume = row(volume, stopped, 1, "0", cond);
+    const int thenSurface = row(surface, stopped, 1, "0", 0);
+    const int oneThird = row(surface, third, 1, "1/3", cond);
+    const int sameThird = row(surface, again, 1, "1/3", cond);
+    Table("V", 0, false, false);
+
+    ASSERT_TRUE(calc.Recalculate(cond, true));
+    const auto valore = [&](int id) { return Get("select Valore from Ragguaglio where idRagguaglio=" + std::to_string(id)); };
+    EXPECT_EQ(valore(firstVolume), 0);
+    EXPECT_EQ(valore(thenSurface), 0);
+    // Surface and volume are 0 before it: never evaluated.
+    EXPECT_EQ(valore(late), -1);
+    EXPECT_EQ(Get("select SupRagg from Porzioni where idPorzione=" + std::to_string(stopped)), 0);
+    // The statement stores its ten decimals; the portion is weighted by the factor itself.
+    EXPECT_EQ(valore(oneThird), 0.3333333333);
+    EXPECT_EQ(valore(sameThird), 0.3333333333);
+    EXPECT_EQ(Get("select SupRagg from Porzioni where idPorzione=" + std::to_string(again)), 2);
+    EXPECT_EQ(Get("select SupRagg from Porzioni where idPorzione=" + std::to_string(third)), 2);
+}
