@@ -30,13 +30,13 @@ double clsFunzioni::RoundMillesimi(double value, int decimals)
     return quilbase::clsCurrency(value, decimals).ToDouble();
 }
 
-double clsFunzioni::Evaluate(const clsString& formula, const std::string& where)
+double clsFunzioni::Evaluate(const clsString& formula, const std::function<std::string()>& where)
 {
     clsString result;
     if (Archive->Solve(formula, result, false) != 0) {
         clsString message;
         Archive->GetError(message);
-        failures_.push_back({where, Std(formula), Std(message)});
+        failures_.push_back({where(), Std(formula), Std(message)});
         return 0;
     }
     return result.ToDouble(0);
@@ -99,18 +99,22 @@ bool clsFunzioni::ComputeUnits(int idCondominio)
                 for (; !portion.Eof(); portion.Next()) {
                     const int idPorzione = idPorzioneCol.Int();
                     Archive->SqlAddVariables(portion.handle, "PORZIONE");
-                    const std::string where = "Porzione '" + Std(nome.Text()) + "' dell'unità '" +
-                                              Std(unit.Text("Interno")) + "', ";
+                    const auto where = [&](const char* field) {
+                        return [&, field] {
+                            return "Porzione '" + Std(nome.Text()) + "' dell'unità '" + Std(unit.Text("Interno")) +
+                                   "', " + field;
+                        };
+                    };
                     const clsString supForm = supFormCol.Text();
                     const clsString radForm = radFormCol.Text();
                     const clsString trmForm = trmFormCol.Text();
                     const clsString altForm = altFormCol.Text();
                     const clsString finForm = finFormCol.Text();
-                    const double height = Evaluate(altForm, where + "AltForm");
-                    double surface = Evaluate(supForm, where + "SupForm");
-                    double radiant = Evaluate(radForm, where + "RadForm");
-                    double thermal = Evaluate(trmForm, where + "TrmForm");
-                    const double window = Evaluate(finForm, where + "FinForm");
+                    const double height = Evaluate(altForm, where("AltForm"));
+                    double surface = Evaluate(supForm, where("SupForm"));
+                    double radiant = Evaluate(radForm, where("RadForm"));
+                    double thermal = Evaluate(trmForm, where("TrmForm"));
+                    const double window = Evaluate(finForm, where("FinForm"));
                     double volume = surface * height;
                     const double k = window != 0 ? surface / window : 0;
                     supCalcCol.Set(surface);

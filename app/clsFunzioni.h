@@ -8,6 +8,7 @@
 #include "OrtanisCursor.h"
 #include "clsCStrings.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,8 +132,9 @@ private:
 
     // A floating value as SQL texts and formula variables take it: up to 10 decimals, no zeros after.
     static clsString Plain(double value) { return clsString().SetDouble(value); }
-    // The formula's value, 0 when empty or refused; a refusal is collected under where.
-    double Evaluate(const clsString& formula, const std::string& where);
+    // The formula's value, 0 when empty or refused; a refusal is collected under the text where
+    // gives, asked for only then.
+    double Evaluate(const clsString& formula, const std::function<std::string()>& where);
     void AppendGroupTree(int idGruppo, clsString& list, std::vector<int>& visited);
     // seen holds the groups already copied by the same call and their copies.
     int CopyGroupTree(int id, const clsString& name, int newParent, int target, clsCInts& oldKeys, clsCInts& newKeys,

@@ -219,8 +219,9 @@ bool clsFunzioni::ApplyCoefficients(CoefficientRows& rows, bool unit, int id, do
         for (size_t i = 0; (surface != 0 || volume != 0) && i < joined.size(); ++i) {
             const JoinedRow& row = joined[i];
             if (row.idRagguaglio == 0) continue;
-            double factor = Evaluate(row.formula, std::string(unit ? "Coefficiente dell'unità " : "Coefficiente della porzione ") +
-                                                      std::to_string(id));
+            double factor = Evaluate(row.formula, [unit, id] {
+                return std::string(unit ? "Coefficiente dell'unità " : "Coefficiente della porzione ") + std::to_string(id);
+            });
             if (row.idValore != 0) {
                 const double listed = row.listed;
                 if (listed != factor) factor = listed;

@@ -12,10 +12,11 @@ using quilbase::clsString;
 
 namespace {
 
-// One computed table of the run: its code and each unit's value before the forcing correction.
+// One computed table of the run: its code and each unit's value before the forcing correction,
+// as the later tables' formulas see it.
 struct clsMillesimiTabella {
     clsString code;
-    std::unordered_map<int, double> values;
+    std::unordered_map<int, clsString> values;
 };
 
 // What SetUnitParameters publishes for each unit, read once for all the units of a run: each
@@ -198,10 +199,12 @@ void clsFunzioni::ComputeTables(int idCondominio)
                 parameters->Publish(idUnita);
                 for (const clsMillesimiTabella& earlier : computed) {
                     const auto found = earlier.values.find(idUnita);
-                    if (found != earlier.values.end()) Archive->AddVariable2(earlier.code, Plain(found->second));
+                    if (found != earlier.values.end()) Archive->AddVariable2(earlier.code, found->second);
                 }
-                const double raw = Evaluate(formula, "Tabella '" + std::string(name.c_str()) + "', unità '" +
-                                                         std::string(interno.Text().c_str()) + "'");
+                const double raw = Evaluate(formula, [&] {
+                    return "Tabella '" + std::string(name.c_str()) + "', unità '" + std::string(interno.Text().c_str()) +
+                           "'";
+                });
                 clsString text;
                 if (related) {
                     total += raw;
@@ -238,7 +241,7 @@ void clsFunzioni::ComputeTables(int idCondominio)
                     smallestUnit = idUnita;
                 }
                 if (related) millesimi.Set(rounded);
-                result.values[idUnita] = rounded;
+                result.values[idUnita] = Plain(rounded);
             }
         }
         total = sum;
