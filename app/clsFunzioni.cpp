@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 
 using quilbase::clsString;
@@ -162,26 +163,46 @@ bool clsFunzioni::ComputeUnits(int idCondominio)
                         ",RadVirt=" + Plain(totRad) + ",TrmVirt=" + Plain(totTrm) +
                         " where idCondominio=" + idCondominio);
 
+    // What "select * from UnitaGruppo left join Unita on UnitaGruppo.idUnita=Unita.idUnita where
+    // UnitaGruppo.idGruppo=<tree>" gives each group, read once for all of them: the memberships in
+    // table order, and each unit's totals as the first Unita row of its key holds them.
+    struct Totals {
+        double sup = 0, vol = 0, rad = 0, trm = 0;
+    };
+    std::vector<std::pair<int, int>> memberships;
+    std::unordered_map<int, Totals> totals;
+    {
+        Cursor member(Archive, "select * from UnitaGruppo");
+        const Column idGruppo(Archive, member, "idGruppo"), idUnita(Archive, member, "idUnita");
+        for (; !member.Eof(); member.Next()) memberships.emplace_back(idGruppo.Int(), idUnita.Int());
+        Cursor unit(Archive, "select * from Unita");
+        const Column key(Archive, unit, "idUnita"), supVirt(Archive, unit, "SupVirt"), volVirt(Archive, unit, "VolVirt"),
+            radVirt(Archive, unit, "RadVirt"), trmVirt(Archive, unit, "TrmVirt");
+        for (; !unit.Eof(); unit.Next())
+            totals.try_emplace(key.Int(), Totals{supVirt.Double(), volVirt.Double(), radVirt.Double(), trmVirt.Double()});
+    }
     Cursor group(Archive, clsString("select * from Gruppi where idCondominio=") + idCondominio);
     for (; !group.Eof(); group.Next()) {
         const int idGruppo = group.Int("idGruppo");
         if (idGruppo == 0) continue;
+        const std::vector<int> tree = GroupTree(idGruppo);
+        // The join pairs the memberships ordered by unit, as they stand among equals.
+        std::vector<int> members;
+        for (const auto& [inGroup, unit] : memberships)
+            if (std::find(tree.begin(), tree.end(), inGroup) != tree.end()) members.push_back(unit);
+        std::stable_sort(members.begin(), members.end());
         double sup = 0, vol = 0, rad = 0, trm = 0;
-        {
-            Cursor member(Archive, "select * from UnitaGruppo left join Unita on UnitaGruppo.idUnita=Unita.idUnita "
-                                   "where UnitaGruppo.idGruppo=" + GetGroupTree(idGruppo, true));
-            // A unit in two groups of the sub-tree still counts once.
-            std::unordered_set<int> counted;
-            const Column idUnita(Archive, member, "Unita.idUnita"), supVirt(Archive, member, "Unita.SupVirt"),
-                volVirt(Archive, member, "Unita.VolVirt"), radVirt(Archive, member, "Unita.RadVirt"),
-                trmVirt(Archive, member, "Unita.TrmVirt");
-            for (; !member.Eof(); member.Next()) {
-                if (!counted.insert(idUnita.Int()).second) continue;
-                sup += supVirt.Double();
-                vol += volVirt.Double();
-                rad += radVirt.Double();
-                trm += trmVirt.Double();
-            }
+        // A unit in two groups of the sub-tree still counts once; a membership without its unit
+        // joins empty fields, counted once as unit 0.
+        std::unordered_set<int> counted;
+        for (const int unit : members) {
+            const auto found = totals.find(unit);
+            const Totals t = found == totals.end() ? Totals{} : found->second;
+            if (!counted.insert(found == totals.end() ? 0 : unit).second) continue;
+            sup += t.sup;
+            vol += t.vol;
+            rad += t.rad;
+            trm += t.trm;
         }
         group.Set("SupVirt", sup);
         group.Set("VolVirt", vol);
@@ -189,6 +210,14 @@ bool clsFunzioni::ComputeUnits(int idCondominio)
         group.Set("TrmVirt", trm);
     }
     return true;
+}
+
+std::vector<int> clsFunzioni::GroupTree(int idGruppo)
+{
+    clsString list;
+    std::vector<int> visited{idGruppo};
+    AppendGroupTree(idGruppo, list, visited);
+    return visited;
 }
 
 clsString clsFunzioni::GetGroupTree(int idGruppo, bool includeSelf)

@@ -136,6 +136,8 @@ private:
     // gives, asked for only then.
     double Evaluate(const clsString& formula, const std::function<std::string()>& where);
     void AppendGroupTree(int idGruppo, clsString& list, std::vector<int>& visited);
+    // The group and the groups below it, as GetGroupTree lists them.
+    std::vector<int> GroupTree(int idGruppo);
     // seen holds the groups already copied by the same call and their copies.
     int CopyGroupTree(int id, const clsString& name, int newParent, int target, clsCInts& oldKeys, clsCInts& newKeys,
                       bool withUnits, std::vector<int>& seen);
