@@ -917,6 +917,15 @@ clsString DeferredValueText(uint64_t bits)
     return ValueText(value);
 }
 
+// ValueText(double) is SetDouble(value, -1, false, false), which DecimalText writes faster.
+template <>
+clsString DeferredValueText<double>(uint64_t bits)
+{
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return DecimalText(value);
+}
+
 } // namespace
 
 // A row's fields as AddRowVariables publishes them: the variable names, good while the prefix and
@@ -938,7 +947,7 @@ struct clsRowSet::Publication {
             return false;
         for (size_t c = 0; c < fields.size(); ++c) {
             const clsString* name = info.Fields.GetValue(static_cast<int>(c));
-            if (!Same(fields[c], name ? *name : clsString())) return false;
+            if (name ? !Same(fields[c], *name) : !fields[c].IsEmpty()) return false;
         }
         return true;
     }
@@ -965,23 +974,25 @@ struct clsRowSet::Publication {
             value.text = &value.own;
             return true;
         }
-        const std::type_info& type = typeid(*field);
-        if (type == typeid(clsTField<clsString>)) {
+        // The same type_info object is the same class; a class known under another object
+        // only goes the slow way.
+        const std::type_info* type = &typeid(*field);
+        if (type == &typeid(clsTField<clsString>)) {
             value.text = static_cast<const clsTField<clsString>*>(field)->GetValuePtr();
-        } else if (type == typeid(clsTField<double>)) {
+        } else if (type == &typeid(clsTField<double>)) {
             Defer<double>(field, value);
-        } else if (type == typeid(clsTField<int>)) {
+        } else if (type == &typeid(clsTField<int>)) {
             Defer<int>(field, value);
-        } else if (type == typeid(clsTField<clsDateTime>)) {
+        } else if (type == &typeid(clsTField<clsDateTime>)) {
             Defer<clsDateTime>(field, value);
-        } else if (type == typeid(clsTField<uint64_t>)) {
+        } else if (type == &typeid(clsTField<uint64_t>)) {
             Defer<uint64_t>(field, value);
-        } else if (type == typeid(clsTField<float>)) {
+        } else if (type == &typeid(clsTField<float>)) {
             Defer<float>(field, value);
-        } else if (type == typeid(clsTField<short>)) {
+        } else if (type == &typeid(clsTField<short>)) {
             Defer<short>(field, value);
-        } else if (type == typeid(clsTField<clsCurrency>) || type == typeid(clsTField<bool>) ||
-                   type == typeid(clsTField<char>)) {
+        } else if (type == &typeid(clsTField<clsCurrency>) || type == &typeid(clsTField<bool>) ||
+                   type == &typeid(clsTField<char>)) {
             value.own = field->GetText(element);
             value.text = &value.own;
         } else {
@@ -1033,8 +1044,8 @@ int clsRowSet::AddRowVariables(const clsString& prefix, int row)
     // read sends the whole row the way of one field at a time.
     const int r = Resolve(row);
     const clsRow* data = GetRow(r);
-    p.values[0] = {};
     p.values[0].deferred = &DeferredValueText<int>;
+    p.values[0].bits = 0;
     std::memcpy(&p.values[0].bits, &r, sizeof r);
     bool taken = true;
     for (size_t k = 0; k < p.columns.size() && taken; ++k) {

@@ -1,6 +1,8 @@
 #include "clsOperando.h"
 
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 namespace ortanis {
 
@@ -13,10 +15,85 @@ uint64_t TruncateToUInt64(double value)
     return 0;
 }
 
+clsString DecimalText(double value)
+{
+    constexpr uint64_t kScale = 10000000000ull; // 10 decimals
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const bool negative = (bits >> 63) != 0;
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+    // value = mantissa * 2^exponent
+    int exponent = -1074;
+    if (biased != 0) {
+        mantissa |= uint64_t{1} << 52;
+        exponent = biased - 1075;
+    }
+    uint64_t whole = 0;
+    uint64_t decimals = 0;
+    if (biased == 0x7FF || exponent > 11) {
+        // Infinities, NaN and numbers from 2^64 up.
+        clsString r;
+        r.SetDouble(value, -1, false, false);
+        return r;
+    } else if (exponent >= 0) {
+        whole = mantissa << exponent;
+    } else {
+        // value * 10^10 below 2^87, rounded to an integer, a tie to the even one.
+        using Wide = unsigned __int128;
+        const Wide scaled = static_cast<Wide>(mantissa) * kScale;
+        const int shift = -exponent;
+        Wide rounded = 0;
+        if (shift < 128) {
+            rounded = scaled >> shift;
+            const Wide rest = scaled - (rounded << shift);
+            const Wide half = static_cast<Wide>(1) << (shift - 1);
+            if (rest > half || (rest == half && (rounded & 1) != 0)) ++rounded;
+        }
+        whole = static_cast<uint64_t>(rounded / kScale);
+        decimals = static_cast<uint64_t>(rounded % kScale);
+    }
+    char text[40];
+    int n = 0;
+    if (negative) text[n++] = '-';
+    char digits[20];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    while (count > 0) text[n++] = digits[--count];
+    if (decimals != 0) {
+        text[n++] = '.';
+        int places = 10;
+        while (decimals % 10 == 0) {
+            decimals /= 10;
+            --places;
+        }
+        for (int i = places - 1; i >= 0; --i) {
+            text[n + i] = static_cast<char>('0' + decimals % 10);
+            decimals /= 10;
+        }
+        n += places;
+    }
+    clsString r;
+    r.Assign(n, text, 0);
+    return r;
+}
+
 void clsOperando::SetText(const clsString& value)
 {
     kind = kText;
     text = value;
+    number = 0;
+    integer = 0;
+    errorPos = 0;
+}
+
+void clsOperando::SetText(clsString&& value)
+{
+    kind = kText;
+    text = std::move(value);
     number = 0;
     integer = 0;
     errorPos = 0;
@@ -84,7 +161,7 @@ clsString clsOperando::ToString() const
     clsString r;
     switch (kind) {
     case kNumber:
-        r.SetDouble(number, -1, false, false);
+        r = DecimalText(number);
         // A negative value that rounds to nothing is shown as plain zero.
         if (r.Length() == 2 && r[0] == '-' && r[1] == '0') r = "0";
         return r;

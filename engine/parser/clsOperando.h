@@ -28,6 +28,7 @@ public:
     clsOperando& operator=(clsOperando&& other) noexcept = default;
 
     void SetText(const clsString& value);
+    void SetText(clsString&& value);
     void SetText(const char* value);
     void SetDouble(double value);
     void SetUInt64(uint64_t value);
@@ -81,5 +82,10 @@ private:
 // A double truncated toward zero as an unsigned 64-bit value: negative values wrap as their
 // two's complement; NaN and values outside both 64-bit ranges give 0.
 uint64_t TruncateToUInt64(double value);
+
+// The text clsString::SetDouble(value, -1, false, false) gives: the value rounded to 10 decimals
+// (a tie to the even digit), trailing zeros and a bare point cut, "-" for any negative sign.
+// Numbers below 2^64 are written here with integer arithmetic, the others by SetDouble.
+clsString DecimalText(double value);
 
 } // namespace ortanis
