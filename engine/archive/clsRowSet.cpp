@@ -910,20 +910,29 @@ int clsRowSet::MergeColumn(const clsString& field, const clsString& separator, b
 namespace {
 
 template <typename T>
-clsString DeferredValueText(uint64_t bits)
+void DeferredValueText(uint64_t bits, clsString& text)
 {
     T value{};
     std::memcpy(static_cast<void*>(&value), &bits, sizeof(T));
-    return ValueText(value);
+    text = ValueText(value);
 }
 
-// ValueText(double) is SetDouble(value, -1, false, false), which DecimalText writes faster.
+// ValueText(double) is SetDouble(value, -1, false, false), which DecimalText writes faster;
+// ValueText(int) is SetInt(value), here into the text's own buffer.
 template <>
-clsString DeferredValueText<double>(uint64_t bits)
+void DeferredValueText<double>(uint64_t bits, clsString& text)
 {
     double value = 0;
     std::memcpy(&value, &bits, sizeof value);
-    return DecimalText(value);
+    DecimalText(value, text);
+}
+
+template <>
+void DeferredValueText<int>(uint64_t bits, clsString& text)
+{
+    int value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    text.SetInt(value, 10, 0, false);
 }
 
 } // namespace
@@ -940,9 +949,9 @@ struct clsRowSet::Publication {
         clsString own;
     };
 
-    bool Fits(const clsString& namePrefix, const clsTableInfo& info) const
+    bool Fits(const clsString& rowPrefix, const clsTableInfo& info) const
     {
-        if (fields.size() != static_cast<size_t>(info.GetFieldCount()) || !Same(prefix, namePrefix) ||
+        if (fields.size() != static_cast<size_t>(info.GetFieldCount()) || !Same(prefix, rowPrefix) ||
             !Same(types, info.Types))
             return false;
         for (size_t c = 0; c < fields.size(); ++c) {
@@ -1001,6 +1010,7 @@ struct clsRowSet::Publication {
         return true;
     }
 
+    // The prefix as AddRowVariables is given it, the description's types and field names.
     clsString prefix;
     clsString types;
     std::vector<clsString> fields;
@@ -1021,12 +1031,11 @@ int clsRowSet::AddRowVariables(const clsString& prefix, int row)
     // letter changed): one publication at a time.
     if (!user || publishing_) return GetFieldCount();
     publishing_ = true;
-    clsString namePrefix = prefix;
-    if (!prefix.IsEmpty() && prefix[0] != '.') namePrefix.AppendChar('.');
-
-    if (!publication_ || !publication_->Fits(namePrefix, info_)) {
+    if (!publication_ || !publication_->Fits(prefix, info_)) {
+        clsString namePrefix = prefix;
+        if (!prefix.IsEmpty() && prefix[0] != '.') namePrefix.AppendChar('.');
         auto made = std::make_unique<Publication>();
-        made->prefix = namePrefix;
+        made->prefix = prefix;
         made->types = info_.Types;
         made->names.push_back(namePrefix + "$ROW_INDEX");
         for (int c = 0; c < GetFieldCount(); ++c) {
@@ -1054,7 +1063,7 @@ int clsRowSet::AddRowVariables(const clsString& prefix, int row)
     }
     clsVariabili* scope = user->InnermostScope();
     if (!taken || !scope) {
-        PublishEachField(*user, namePrefix, row);
+        PublishEachField(*user, prefix, row);
         publishing_ = false;
         return GetFieldCount();
     }
@@ -1083,8 +1092,10 @@ int clsRowSet::AddRowVariables(const clsString& prefix, int row)
     return GetFieldCount();
 }
 
-void clsRowSet::PublishEachField(clsUser& user, const clsString& namePrefix, int row)
+void clsRowSet::PublishEachField(clsUser& user, const clsString& prefix, int row)
 {
+    clsString namePrefix = prefix;
+    if (!prefix.IsEmpty() && prefix[0] != '.') namePrefix.AppendChar('.');
     const int r = Resolve(row);
     const clsRow* data = GetRow(r);
     clsString number;

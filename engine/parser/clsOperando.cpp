@@ -17,6 +17,13 @@ uint64_t TruncateToUInt64(double value)
 
 clsString DecimalText(double value)
 {
+    clsString r;
+    DecimalText(value, r);
+    return r;
+}
+
+void DecimalText(double value, clsString& into)
+{
     constexpr uint64_t kScale = 10000000000ull; // 10 decimals
     uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
@@ -33,9 +40,8 @@ clsString DecimalText(double value)
     uint64_t decimals = 0;
     if (biased == 0x7FF || exponent > 11) {
         // Infinities, NaN and numbers from 2^64 up.
-        clsString r;
-        r.SetDouble(value, -1, false, false);
-        return r;
+        into.SetDouble(value, -1, false, false);
+        return;
     } else if (exponent >= 0) {
         whole = mantissa << exponent;
     } else {
@@ -50,8 +56,13 @@ clsString DecimalText(double value)
             const Wide half = static_cast<Wide>(1) << (shift - 1);
             if (rest > half || (rest == half && (rounded & 1) != 0)) ++rounded;
         }
-        whole = static_cast<uint64_t>(rounded / kScale);
-        decimals = static_cast<uint64_t>(rounded % kScale);
+        if ((rounded >> 64) == 0) {
+            whole = static_cast<uint64_t>(rounded) / kScale;
+            decimals = static_cast<uint64_t>(rounded) % kScale;
+        } else {
+            whole = static_cast<uint64_t>(rounded / kScale);
+            decimals = static_cast<uint64_t>(rounded % kScale);
+        }
     }
     char text[40];
     int n = 0;
@@ -76,9 +87,7 @@ clsString DecimalText(double value)
         }
         n += places;
     }
-    clsString r;
-    r.Assign(n, text, 0);
-    return r;
+    into.Assign(n, text, 0);
 }
 
 void clsOperando::SetText(const clsString& value)
@@ -159,18 +168,27 @@ void clsOperando::Assign(const clsOperando& other)
 clsString clsOperando::ToString() const
 {
     clsString r;
+    ToText(r);
+    return r;
+}
+
+void clsOperando::ToText(clsString& into) const
+{
     switch (kind) {
     case kNumber:
-        r = DecimalText(number);
+        DecimalText(number, into);
         // A negative value that rounds to nothing is shown as plain zero.
-        if (r.Length() == 2 && r[0] == '-' && r[1] == '0') r = "0";
-        return r;
+        if (into.Length() == 2 && into[0] == '-' && into[1] == '0') into = "0";
+        return;
     case kUInt64:
-        return r.SetNumber(integer, false, 10, 0, false);
+        into.SetNumber(integer, false, 10, 0, false);
+        return;
     case kError:
-        return r;
+        into.Clear();
+        return;
     default:
-        return text;
+        into = text;
+        return;
     }
 }
 

@@ -41,6 +41,8 @@ public:
     bool IsError() const { return kind == kError; }
     // Numbers with at most 10 decimals and no trailing zeros, integers in decimal, an error empty.
     clsString ToString() const;
+    // ToString into text, replacing it.
+    void ToText(clsString& text) const;
     double AsDouble() const;
     uint64_t AsUInt64() const;
     // AsDouble truncated toward zero; 0 when that is no int.
@@ -87,5 +89,7 @@ uint64_t TruncateToUInt64(double value);
 // (a tie to the even digit), trailing zeros and a bare point cut, "-" for any negative sign.
 // Numbers below 2^64 are written here with integer arithmetic, the others by SetDouble.
 clsString DecimalText(double value);
+// DecimalText into text, replacing it.
+void DecimalText(double value, clsString& text);
 
 } // namespace ortanis

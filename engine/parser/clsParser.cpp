@@ -220,15 +220,26 @@ const clsFormulaTokens& clsParser::TokensOf(clsExpressionState& state)
 {
     const clsString& text = state.formula;
     if (text.Length() <= kKeptLength) {
-        const auto found = kept_.find(text);
-        if (found != kept_.end()) return *found->second;
-        // Evaluations running further out may be walking kept tokens.
-        if (kept_.size() >= kKeptTexts && evaluating_ == 0) kept_.clear();
-        if (kept_.size() < kKeptTexts) {
+        // Most often the formula of the last evaluation comes again.
+        if (lastText_ && TextEqual()(*lastText_, text)) return *lastTokens_;
+        auto found = kept_.find(text);
+        if (found == kept_.end()) {
+            // Evaluations running further out may be walking kept tokens.
+            if (kept_.size() >= kKeptTexts && evaluating_ == 0) {
+                kept_.clear();
+                lastText_ = nullptr;
+            }
+            if (kept_.size() >= kKeptTexts) {
+                state.tokens.Cut(text);
+                return state.tokens;
+            }
             auto tokens = std::make_unique<clsFormulaTokens>();
             tokens->Cut(text);
-            return *kept_.emplace(text, std::move(tokens)).first->second;
+            found = kept_.emplace(text, std::move(tokens)).first;
         }
+        lastText_ = &found->first;
+        lastTokens_ = found->second.get();
+        return *lastTokens_;
     }
     state.tokens.Cut(text);
     return state.tokens;
@@ -363,7 +374,7 @@ int clsParser::Evaluate(clsExpressionState& state, const clsFormulaTokens& progr
     if (stack.Count() != 1) return SetErrorCode(peMissingOperator);
     const clsOperando& value = stack.At(0);
     if (value.IsError()) return SetError(peFunction, value.errorPos);
-    result = value.ToString();
+    value.ToText(result);
     if (substitute && substitutions_.Count() > 0) {
         if (const clsString* replacement = substitutions_.GetValueOf(&result)) result = *replacement;
     }

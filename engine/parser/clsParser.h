@@ -238,6 +238,8 @@ private:
     };
     // Kept tokens by formula text; emptied when full, never while an evaluation runs.
     std::unordered_map<clsString, std::unique_ptr<clsFormulaTokens>, TextHash, TextEqual> kept_;
+    const clsString* lastText_ = nullptr;
+    const clsFormulaTokens* lastTokens_ = nullptr;
     int evaluating_ = 0;
     // Changes whenever a function is added.
     uint64_t functionStamp_ = 1;

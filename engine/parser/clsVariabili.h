@@ -21,8 +21,9 @@ namespace ortanis {
 
 class clsVariabili {
 public:
-    // Makes a text from bits alone: the same bits always give the same text.
-    using DeferredText = clsString (*)(uint64_t bits);
+    // Writes into text (replacing it) a text made from bits alone: the same bits always give
+    // the same text.
+    using DeferredText = void (*)(uint64_t bits, clsString& text);
 
     clsVariabili();
     ~clsVariabili() = default;
@@ -35,7 +36,7 @@ public:
     // The index of the name, or -1. A bound row set's fields are tried first for names that
     // begin with its prefix.
     int Find(const clsString& name) const;
-    // Set with the text value deferred(bits).
+    // Set with the text value deferred makes from bits.
     int SetDeferred(const clsString& name, DeferredText deferred, uint64_t bits);
     // Set for the named value at index, which must be valid: a text, or the deferred text.
     void SetTextAt(int index, const clsString& text);
