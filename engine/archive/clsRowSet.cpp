@@ -918,7 +918,7 @@ void DeferredValueText(uint64_t bits, clsString& text)
 }
 
 // ValueText(double) is SetDouble(value, -1, false, false), which DecimalText writes faster;
-// ValueText(int) is SetInt(value), here into the text's own buffer.
+// ValueText(int) is SetInt(value), which IntegerText writes faster.
 template <>
 void DeferredValueText<double>(uint64_t bits, clsString& text)
 {
@@ -932,7 +932,8 @@ void DeferredValueText<int>(uint64_t bits, clsString& text)
 {
     int value = 0;
     std::memcpy(&value, &bits, sizeof value);
-    text.SetInt(value, 10, 0, false);
+    IntegerText(value < 0 ? 0 - static_cast<uint64_t>(static_cast<int64_t>(value)) : static_cast<uint64_t>(value), value < 0,
+                text);
 }
 
 } // namespace
@@ -960,9 +961,16 @@ struct clsRowSet::Publication {
         }
         return true;
     }
+    // Names are short: a plain loop beats a call to memcmp.
     static bool Same(const clsString& a, const clsString& b)
     {
-        return a.Length() == b.Length() && (a.Length() == 0 || std::memcmp(a.Buffer(), b.Buffer(), a.Length()) == 0);
+        const int n = a.Length();
+        if (n != b.Length()) return false;
+        const char* x = a.Buffer();
+        const char* y = b.Buffer();
+        for (int i = 0; i < n; ++i)
+            if (x[i] != y[i]) return false;
+        return true;
     }
     template <typename T>
     static void Defer(const clsField* field, Value& value)

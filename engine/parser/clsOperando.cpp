@@ -15,6 +15,42 @@ uint64_t TruncateToUInt64(double value)
     return 0;
 }
 
+namespace {
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the decimal digits of v to end backwards; returns where they begin.
+char* WriteDigits(char* end, uint64_t v)
+{
+    while (v >= 100) {
+        const unsigned pair = static_cast<unsigned>(v % 100) * 2;
+        v /= 100;
+        *--end = kDigitPairs[pair + 1];
+        *--end = kDigitPairs[pair];
+    }
+    if (v >= 10) {
+        const unsigned pair = static_cast<unsigned>(v) * 2;
+        *--end = kDigitPairs[pair + 1];
+        *--end = kDigitPairs[pair];
+    } else {
+        *--end = static_cast<char>('0' + v);
+    }
+    return end;
+}
+
+} // namespace
+
+void IntegerText(uint64_t magnitude, bool negative, clsString& into)
+{
+    char text[24];
+    char* begin = WriteDigits(text + sizeof text, magnitude);
+    if (negative) *--begin = '-';
+    into.Assign(static_cast<int>(text + sizeof text - begin), begin, 0);
+}
+
 clsString DecimalText(double value)
 {
     clsString r;
@@ -64,30 +100,24 @@ void DecimalText(double value, clsString& into)
             decimals = static_cast<uint64_t>(rounded % kScale);
         }
     }
-    char text[40];
-    int n = 0;
-    if (negative) text[n++] = '-';
-    char digits[20];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + whole % 10);
-        whole /= 10;
-    } while (whole != 0);
-    while (count > 0) text[n++] = digits[--count];
+    // Sign, whole digits, then at most 10 decimals without their trailing zeros.
+    char text[48];
+    char* const decimalsEnd = text + sizeof text;
+    char* begin = decimalsEnd;
     if (decimals != 0) {
-        text[n++] = '.';
         int places = 10;
-        while (decimals % 10 == 0) {
-            decimals /= 10;
-            --places;
-        }
-        for (int i = places - 1; i >= 0; --i) {
-            text[n + i] = static_cast<char>('0' + decimals % 10);
-            decimals /= 10;
-        }
-        n += places;
+        if (decimals % 100000 == 0) decimals /= 100000, places -= 5;
+        if (decimals % 100 == 0) decimals /= 100, places -= 2;
+        if (decimals % 100 == 0) decimals /= 100, places -= 2;
+        if (decimals % 10 == 0) decimals /= 10, places -= 1;
+        char* digits = WriteDigits(decimalsEnd, decimals);
+        begin = decimalsEnd - places;
+        while (digits > begin) *--digits = '0';
+        *--begin = '.';
     }
-    into.Assign(n, text, 0);
+    begin = WriteDigits(begin, whole);
+    if (negative) *--begin = '-';
+    into.Assign(static_cast<int>(decimalsEnd - begin), begin, 0);
 }
 
 void clsOperando::SetText(const clsString& value)
@@ -181,7 +211,7 @@ void clsOperando::ToText(clsString& into) const
         if (into.Length() == 2 && into[0] == '-' && into[1] == '0') into = "0";
         return;
     case kUInt64:
-        into.SetNumber(integer, false, 10, 0, false);
+        IntegerText(integer, false, into);
         return;
     case kError:
         into.Clear();

@@ -91,5 +91,7 @@ uint64_t TruncateToUInt64(double value);
 clsString DecimalText(double value);
 // DecimalText into text, replacing it.
 void DecimalText(double value, clsString& text);
+// The text clsString::SetNumber(magnitude, negative, 10) gives, into text.
+void IntegerText(uint64_t magnitude, bool negative, clsString& text);
 
 } // namespace ortanis

@@ -239,10 +239,10 @@ TEST(clsOperando, SettersReplaceTheWholeValue)
     EXPECT_EQ(Show(o), "N:-4");
 }
 
-// DecimalText stands in for SetDouble(value, -1, false, false) on the evaluator's hot paths: the
-// texts must be the same for every double, ties at the tenth decimal and the edges of the
-// integer path included.
-TEST(clsOperando, DecimalTextIsTheTextOfSetDouble)
+// DecimalText and IntegerText stand in for SetDouble(value, -1, false, false) and SetNumber on the
+// evaluator's hot paths: the texts must be the same for every value, ties at the tenth decimal
+// and the edges of the integer path included.
+TEST(clsOperando, NumberTextsAreThoseOfClsString)
 {
     const auto reference = [](double v) {
         quilbase::clsString s;
@@ -270,6 +270,14 @@ TEST(clsOperando, DecimalTextIsTheTextOfSetDouble)
         values.push_back(std::ldexp(static_cast<double>(state >> 11), -static_cast<int>(state % 90)));
         values.push_back(static_cast<double>(static_cast<int64_t>(state % 2000000) - 1000000) / 100);
     }
+    for (uint64_t v : {uint64_t{0}, uint64_t{9}, uint64_t{10}, uint64_t{99}, uint64_t{100}, uint64_t{2147483648u},
+                       ~uint64_t{0}, state, state >> 20, state >> 40})
+        for (bool negative : {false, true}) {
+            quilbase::clsString expected, got;
+            expected.SetNumber(v, negative, 10);
+            IntegerText(v, negative, got);
+            EXPECT_STREQ(got.c_str(), expected.c_str());
+        }
     int mismatches = 0;
     for (double v : values) {
         const std::string expected = reference(v);
