@@ -65,20 +65,33 @@ public:
     clsStack& operator=(const clsStack&) = delete;
 
     // Copies the operand into the next slot; false when the stack already holds kMaxOperands.
-    bool Push(const clsOperando& operand);
+    bool Push(const clsOperando& operand)
+    {
+        if (count_ >= kMaxOperands) return false;
+        slots_[count_++] = operand;
+        return true;
+    }
     // The next slot, now counted as holding an operand for the caller to write; null when the
     // stack already holds kMaxOperands.
     clsOperando* PushSlot() { return count_ < kMaxOperands ? &slots_[count_++] : nullptr; }
     // The topmost operand, removed; valid until the next push. An empty stack gives the text "?".
-    clsOperando& Pop();
+    clsOperando& Pop()
+    {
+        if (count_ > 0) return slots_[--count_];
+        count_ = 0;
+        return Empty();
+    }
     int Count() const { return count_; }
     // The slots keep their values until overwritten.
     void Clear() { count_ = 0; }
     // Slot i (0..kSlots-1), whether or not it holds an operand; any other index gives a scratch
     // operand, so a miscounted frame can never write outside the array.
-    clsOperando& At(int index);
+    clsOperando& At(int index) { return index >= 0 && index < kSlots ? slots_[index] : Empty(); }
 
 private:
+    // The scratch operand, reset to "?".
+    clsOperando& Empty();
+
     int count_ = 0;
     clsOperando* slots_;
     clsOperando empty_;

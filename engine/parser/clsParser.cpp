@@ -191,7 +191,11 @@ int clsParser::Compute(const clsString& formula, clsString& result, bool substit
         if (state.busy) return -1;
         if (level_ >= kMaxLevels) return SetError(peParser, 0);
         const BusyLevel busy(state);
-        state.formula.Assign(formula.Length() - start, formula.Buffer() + start, 0);
+        // Evaluated again and again, a formula is most often the one already there.
+        const int length = formula.Length() > start ? formula.Length() - start : 0;
+        if (state.formula.Length() != length ||
+            (length > 0 && std::memcmp(state.formula.Buffer(), formula.Buffer() + start, length) != 0))
+            state.formula.Assign(length, formula.Buffer() + start, 0);
         const clsFormulaTokens& tokens = TokensOf(state);
         const Evaluating evaluating(evaluating_);
         return Evaluate(state, tokens, result, substitute);
