@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -905,6 +907,131 @@ int clsRowSet::MergeColumn(const clsString& field, const clsString& separator, b
     return DistinctRows(others, field, separator, allRows, rows);
 }
 
+namespace {
+
+template <typename T>
+void DeferredValueText(uint64_t bits, clsString& text)
+{
+    T value{};
+    std::memcpy(static_cast<void*>(&value), &bits, sizeof(T));
+    text = ValueText(value);
+}
+
+// ValueText(double) is SetDouble(value, -1, false, false), which DecimalText writes faster;
+// ValueText(int) is SetInt(value), which IntegerText writes faster.
+template <>
+void DeferredValueText<double>(uint64_t bits, clsString& text)
+{
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    DecimalText(value, text);
+}
+
+template <>
+void DeferredValueText<int>(uint64_t bits, clsString& text)
+{
+    int value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    IntegerText(value < 0 ? 0 - static_cast<uint64_t>(static_cast<int64_t>(value)) : static_cast<uint64_t>(value), value < 0,
+                text);
+}
+
+} // namespace
+
+// A row's fields as AddRowVariables publishes them: the variable names, good while the prefix and
+// the description's names and types stay as they were, and where the names were in the scope
+// they last went to, good while that scope keeps its stamp.
+struct clsRowSet::Publication {
+    // One value: a text (own, or the field's own text), or a text deferred to its first reading.
+    struct Value {
+        clsVariabili::DeferredText deferred = nullptr;
+        uint64_t bits = 0;
+        const clsString* text = nullptr;
+        clsString own;
+    };
+
+    bool Fits(const clsString& rowPrefix, const clsTableInfo& info) const
+    {
+        if (fields.size() != static_cast<size_t>(info.GetFieldCount()) || !Same(prefix, rowPrefix) ||
+            !Same(types, info.Types))
+            return false;
+        for (size_t c = 0; c < fields.size(); ++c) {
+            const clsString* name = info.Fields.GetValue(static_cast<int>(c));
+            if (name ? !Same(fields[c], *name) : !fields[c].IsEmpty()) return false;
+        }
+        return true;
+    }
+    // Names are short: a plain loop beats a call to memcmp.
+    static bool Same(const clsString& a, const clsString& b)
+    {
+        const int n = a.Length();
+        if (n != b.Length()) return false;
+        const char* x = a.Buffer();
+        const char* y = b.Buffer();
+        for (int i = 0; i < n; ++i)
+            if (x[i] != y[i]) return false;
+        return true;
+    }
+    template <typename T>
+    static void Defer(const clsField* field, Value& value)
+    {
+        static_assert(sizeof(T) <= sizeof(uint64_t) && std::is_standard_layout_v<T>);
+        value.deferred = &DeferredValueText<T>;
+        value.bits = 0;
+        std::memcpy(&value.bits, static_cast<const void*>(static_cast<const clsTField<T>*>(field)->GetValuePtr()), sizeof(T));
+    }
+    // The field's text as GetText(element) gives it, taken without running anything but a read;
+    // false for a field class whose text may come from more than its value (then nothing is taken).
+    static bool Take(const clsField* field, int element, Value& value)
+    {
+        value.deferred = nullptr;
+        value.text = nullptr;
+        if (!field) {
+            value.own.Clear();
+            value.text = &value.own;
+            return true;
+        }
+        // The same type_info object is the same class; a class known under another object
+        // only goes the slow way.
+        const std::type_info* type = &typeid(*field);
+        if (type == &typeid(clsTField<clsString>)) {
+            value.text = static_cast<const clsTField<clsString>*>(field)->GetValuePtr();
+        } else if (type == &typeid(clsTField<double>)) {
+            Defer<double>(field, value);
+        } else if (type == &typeid(clsTField<int>)) {
+            Defer<int>(field, value);
+        } else if (type == &typeid(clsTField<clsDateTime>)) {
+            Defer<clsDateTime>(field, value);
+        } else if (type == &typeid(clsTField<uint64_t>)) {
+            Defer<uint64_t>(field, value);
+        } else if (type == &typeid(clsTField<float>)) {
+            Defer<float>(field, value);
+        } else if (type == &typeid(clsTField<short>)) {
+            Defer<short>(field, value);
+        } else if (type == &typeid(clsTField<clsCurrency>) || type == &typeid(clsTField<bool>) ||
+                   type == &typeid(clsTField<char>)) {
+            value.own = field->GetText(element);
+            value.text = &value.own;
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // The prefix as AddRowVariables is given it, the description's types and field names.
+    clsString prefix;
+    clsString types;
+    std::vector<clsString> fields;
+    // The columns published (formula columns are not) and the names: $ROW_INDEX, then one per column.
+    std::vector<int> columns;
+    std::vector<clsString> names;
+    std::vector<Value> values;
+    const clsVariabili* scope = nullptr;
+    uint64_t stamp = 0;
+    // Where each name is in scope; -1 for an empty name, which is never published.
+    std::vector<int> slots;
+};
+
 int clsRowSet::AddRowVariables(const clsString& prefix, int row)
 {
     clsUser* user = Evaluator();
@@ -912,20 +1039,81 @@ int clsRowSet::AddRowVariables(const clsString& prefix, int row)
     // letter changed): one publication at a time.
     if (!user || publishing_) return GetFieldCount();
     publishing_ = true;
+    if (!publication_ || !publication_->Fits(prefix, info_)) {
+        clsString namePrefix = prefix;
+        if (!prefix.IsEmpty() && prefix[0] != '.') namePrefix.AppendChar('.');
+        auto made = std::make_unique<Publication>();
+        made->prefix = prefix;
+        made->types = info_.Types;
+        made->names.push_back(namePrefix + "$ROW_INDEX");
+        for (int c = 0; c < GetFieldCount(); ++c) {
+            made->fields.push_back(GetFieldName(c));
+            if (GetFieldType(c) == ftFormula) continue;
+            made->columns.push_back(c);
+            made->names.push_back(namePrefix + made->fields.back());
+        }
+        made->values.resize(made->names.size());
+        publication_ = std::move(made);
+    }
+    Publication& p = *publication_;
+
+    // Every value is taken before any is published; a field that could run anything while it is
+    // read sends the whole row the way of one field at a time.
+    const int r = Resolve(row);
+    const clsRow* data = GetRow(r);
+    p.values[0].deferred = &DeferredValueText<int>;
+    p.values[0].bits = 0;
+    std::memcpy(&p.values[0].bits, &r, sizeof r);
+    bool taken = true;
+    for (size_t k = 0; k < p.columns.size() && taken; ++k) {
+        const int c = p.columns[k];
+        taken = Publication::Take(data ? data->GetField(c) : nullptr, ElementIndex(c, -1), p.values[k + 1]);
+    }
+    clsVariabili* scope = user->InnermostScope();
+    if (!taken || !scope) {
+        PublishEachField(*user, prefix, row);
+        publishing_ = false;
+        return GetFieldCount();
+    }
+
+    if (p.scope == scope && p.stamp == scope->Stamp()) {
+        for (size_t i = 0; i < p.names.size(); ++i) {
+            const Publication::Value& v = p.values[i];
+            if (p.slots[i] < 0) continue;
+            if (v.deferred) scope->SetDeferredAt(p.slots[i], v.deferred, v.bits);
+            else scope->SetTextAt(p.slots[i], *v.text);
+        }
+    } else {
+        for (size_t i = 0; i < p.names.size(); ++i) {
+            const Publication::Value& v = p.values[i];
+            if (p.names[i].IsEmpty()) continue;
+            if (v.deferred) scope->SetDeferred(p.names[i], v.deferred, v.bits);
+            else scope->Set(p.names[i], clsOperando(*v.text));
+        }
+        // Names added moved the ones after them: the places are taken once all are in.
+        p.slots.clear();
+        for (const clsString& name : p.names) p.slots.push_back(name.IsEmpty() ? -1 : scope->IndexOf(name));
+        p.scope = scope;
+        p.stamp = scope->Stamp();
+    }
+    publishing_ = false;
+    return GetFieldCount();
+}
+
+void clsRowSet::PublishEachField(clsUser& user, const clsString& prefix, int row)
+{
     clsString namePrefix = prefix;
     if (!prefix.IsEmpty() && prefix[0] != '.') namePrefix.AppendChar('.');
     const int r = Resolve(row);
     const clsRow* data = GetRow(r);
     clsString number;
     number.SetInt(r);
-    user->AddVariable2(namePrefix + "$ROW_INDEX", clsOperando(number));
+    user.AddVariable2(namePrefix + "$ROW_INDEX", clsOperando(number));
     for (int c = 0; c < GetFieldCount(); ++c) {
         if (GetFieldType(c) == ftFormula) continue;
         const clsString text = data ? data->GetText(c, ElementIndex(c, -1)) : clsString();
-        user->AddVariable2(namePrefix + GetFieldName(c), clsOperando(text));
+        user.AddVariable2(namePrefix + GetFieldName(c), clsOperando(text));
     }
-    publishing_ = false;
-    return GetFieldCount();
 }
 
 } // namespace ortanis

@@ -1,5 +1,6 @@
 #include "clsSqlRowSet.h"
 
+#include "FieldConversions.h"
 #include "clsArchivio.h"
 #include "clsRowData.h"
 #include "clsTField.h"
@@ -203,6 +204,46 @@ public:
 
 private:
     clsUser* user_;
+};
+
+// Empties a pointer when it goes, also when an exception ends its scope.
+template <typename T>
+class ResetOnExit {
+public:
+    explicit ResetOnExit(T*& slot) : slot_(slot) {}
+    ~ResetOnExit() { slot_ = nullptr; }
+    ResetOnExit(const ResetOnExit&) = delete;
+    ResetOnExit& operator=(const ResetOnExit&) = delete;
+
+private:
+    T*& slot_;
+};
+
+// A variable of the user's innermost scope set again and again, as AddVariable2 sets it; where
+// the name is in the scope is kept while the scope keeps its stamp.
+class RepeatedVariable {
+public:
+    explicit RepeatedVariable(const clsString& name) : name_(name) {}
+
+    void Set(clsUser& user, const clsString& text)
+    {
+        clsVariabili* scope = user.InnermostScope();
+        if (!scope || name_.IsEmpty()) return;
+        if (scope == scope_ && scope->Stamp() == stamp_) {
+            scope->SetTextAt(index_, text);
+            return;
+        }
+        scope->Set(name_, clsOperando(text));
+        scope_ = scope;
+        stamp_ = scope->Stamp();
+        index_ = scope->IndexOf(name_);
+    }
+
+private:
+    clsString name_;
+    const clsVariabili* scope_ = nullptr;
+    uint64_t stamp_ = 0;
+    int index_ = -1;
 };
 
 // A where clause compiled against the columns of one row set: comparisons of a column or an
@@ -454,6 +495,79 @@ bool Shows(const clsRowSet* table, const clsRowSet* rowSet)
 
 } // namespace
 
+class clsSqlRowSet::Constants {
+public:
+    // The assignments' columns and their elements are taken from cursor, whose columns must be made.
+    Constants(const std::vector<Assignment>& assignments, clsUser& user) : assignments_(assignments), user_(user) {}
+
+    bool Failed() const { return failed_; }
+    // Whether SelectTable set the rows.
+    bool applied = false;
+
+    // The assignments' columns in cursor, and their elements; reads nothing but names.
+    void TakeColumns(const clsSqlRowSet& cursor)
+    {
+        columns_.clear();
+        elements_.clear();
+        for (const Assignment& a : assignments_) {
+            columns_.push_back(cursor.GetFieldIndex(a.name));
+            elements_.push_back(cursor.ElementIndex(columns_.back(), -1));
+        }
+    }
+    // Sets the values into a row of rows: the cursor itself (map null), or the table it selects
+    // from, whose column of each cursor column map tells. The values are computed at the first
+    // row; once they could not be, nothing is set.
+    void SetRow(clsRowSet& rows, int row, const std::vector<int>* map)
+    {
+        if (!computed_) Compute();
+        if (failed_) return;
+        const clsRow* r = rows.GetRow(row);
+        if (!r) return;
+        for (size_t i = 0; i < values_.size(); ++i) {
+            const int column = map && columns_[i] >= 0 ? (*map)[static_cast<size_t>(columns_[i])] : columns_[i];
+            // The cursor's element, which the table takes as it is.
+            const int element = map ? elements_[i] : -1;
+            const clsField* field = r->GetField(column);
+            const std::type_info* type = field ? &typeid(*field) : nullptr;
+            if (type == &typeid(clsTField<double>)) rows.SetDoubleFieldByColumn(column, numbers_[i], row, element);
+            else if (type == &typeid(clsTField<int>)) rows.SetIntFieldByColumn(column, integers_[i], row, element);
+            else rows.SetTextFieldByColumn(column, values_[i], row, element);
+        }
+    }
+
+private:
+    void Compute()
+    {
+        computed_ = true;
+        // Arithmetic on number literals reads no variable: every row would compute the same values.
+        VariableScope scope(&user_);
+        for (const Assignment& a : assignments_) {
+            clsString value;
+            if (user_.Solve(a.formula, value, true, true) != 0) {
+                failed_ = true;
+                return;
+            }
+            // A double or int field takes a text as the number the text parses to: parsed here
+            // once, the number is set in place of the text.
+            numbers_.push_back(0);
+            integers_.push_back(0);
+            ValueFromText(value, numbers_.back());
+            ValueFromText(value, integers_.back());
+            values_.push_back(value);
+        }
+    }
+
+    const std::vector<Assignment>& assignments_;
+    clsUser& user_;
+    bool computed_ = false;
+    bool failed_ = false;
+    std::vector<int> columns_;
+    std::vector<int> elements_;
+    std::vector<clsString> values_;
+    std::vector<double> numbers_;
+    std::vector<int> integers_;
+};
+
 clsSqlRowSet::clsSqlRowSet(clsArchivio* owner) : clsRowSet(owner, kQuery) {}
 
 clsSqlRowSet::~clsSqlRowSet() = default;
@@ -521,6 +635,10 @@ int clsSqlRowSet::ExecuteSelect(const clsString& sql, bool deleteMode, bool firs
 
 int clsSqlRowSet::Select(const clsString& sql, int mode)
 {
+    // Only a select of one table sets an update's constants as it goes: a join could still
+    // fail after its first table was read.
+    Constants* const constants = constants_;
+    constants_ = nullptr;
     const Clauses clauses = Cut(sql, {"select ", "from "}, true);
     if (!clauses.ok) return Fail(-1);
     Fail(0);
@@ -541,6 +659,8 @@ int clsSqlRowSet::Select(const clsString& sql, int mode)
     }
     clsRowSet* table = GetArchive() ? GetArchive()->FindRowSet(from) : nullptr;
     if (!table) return Fail(-1);
+    constants_ = constants;
+    const ResetOnExit reset(constants_);
     const int result = SelectTable(table, clauses.head[0], clauses.where, clauses.orderBy, mode);
     BuildLinkedFields();
     return result;
@@ -653,6 +773,17 @@ int clsSqlRowSet::SelectTable(clsRowSet* table, const clsString& columns, const 
         counted_ = kept;
         return kept;
     }
+    // An update with constants sets each row as it is found, while it is at hand, when the
+    // select runs no formula and orders nothing: then neither the rows found nor their order
+    // can depend on the values set, and nothing evaluates between finding and setting.
+    Constants* constants = constants_ && !compiled.HasFormulas() && orderBy.IsEmpty() && !pushdown &&
+                                   !(mode & (kDelete | kCount | kFirstOnly))
+                               ? constants_
+                               : nullptr;
+    if (constants) {
+        constants->TakeColumns(*this);
+        constants->applied = true;
+    }
     {
         const std::shared_ptr<clsRowSet*> alive = table->GetLiveToken();
         RowBinding binding(user, table, compiled.HasFormulas());
@@ -675,6 +806,7 @@ int clsSqlRowSet::SelectTable(clsRowSet* table, const clsString& columns, const 
                 continue;
             }
             if (AddReference(row) < 0) quilbase::ThrowRuntimeError("clsPCollection: not enough memory");
+            if (constants) constants->SetRow(*table, i, &sourceColumns);
             if (stopAtFirst) break;
         }
     }
@@ -960,27 +1092,14 @@ bool clsSqlRowSet::AllLiteral(const std::vector<Assignment>& assignments) const
     return true;
 }
 
-int clsSqlRowSet::UpdateWithConstants(const std::vector<Assignment>& assignments, clsUser* user, int selected)
+int clsSqlRowSet::UpdateWithConstants(Constants& constants, int selected)
 {
-    // Arithmetic on number literals reads no variable: every row would compute the same values,
-    // so they are computed once, when there is a row to take them.
-    int first = 0;
-    while (first < GetRowCount() && !GetRow(first)) ++first;
-    if (first >= GetRowCount()) return selected;
-    std::vector<clsString> values;
-    std::vector<int> columns;
-    {
-        VariableScope scope(user);
-        for (const Assignment& a : assignments) {
-            clsString value;
-            if (user->Solve(a.formula, value, true, true) != 0) return Fail(-1);
-            values.push_back(value);
-            columns.push_back(GetFieldIndex(a.name));
-        }
-    }
-    for (int row = first; row < GetRowCount(); ++row) {
+    // The values are computed once, when there is a row to take them.
+    constants.TakeColumns(*this);
+    for (int row = 0; row < GetRowCount(); ++row) {
         if (!GetRow(row)) continue;
-        for (size_t i = 0; i < assignments.size(); ++i) SetTextFieldByColumn(columns[i], values[i], row, -1);
+        constants.SetRow(*this, row, nullptr);
+        if (constants.Failed()) return Fail(-1);
     }
     return selected;
 }
@@ -992,42 +1111,65 @@ int clsSqlRowSet::ExecuteUpdate(const clsString& sql)
     clsString select = "select * from " + clauses.head[0];
     if (clauses.hasWhere) select += " where " + clauses.where;
     if (clauses.hasOrderBy) select += " order by " + clauses.orderBy;
-    const int selected = Select(select, kStrict);
-    if (selected < 0) return selected;
 
+    // The assignments are read before the select (reading them runs nothing), but refused only
+    // after it, as ever.
     std::vector<Assignment> assignments;
+    bool readable = true;
     for (const clsString& item : SplitList(clauses.head[1])) {
         const int equal = FindKeyword(item, "=", 0);
-        if (equal <= 0) return Fail(-1);
-        const clsString name = Trimmed(item.Left(equal));
-        if (name.IsEmpty()) return Fail(-1);
+        const clsString name = equal <= 0 ? clsString() : Trimmed(item.Left(equal));
+        if (name.IsEmpty()) {
+            readable = false;
+            break;
+        }
         assignments.push_back({name, item.Mid(equal + 1)});
     }
+    clsUser* current = GetArchive() ? GetArchive()->GetCurrentUser() : nullptr;
+    std::unique_ptr<Constants> constants;
+    if (readable && current && AllLiteral(assignments)) constants = std::make_unique<Constants>(assignments, *current);
+    int selected = 0;
+    {
+        constants_ = constants.get();
+        const ResetOnExit reset(constants_);
+        selected = Select(select, kStrict);
+    }
+    if (selected < 0) return selected;
+    if (!readable) return Fail(-1);
+
     clsUser* user = GetArchive() ? GetArchive()->GetCurrentUser() : nullptr;
     if (!user) return Fail(-1);
 
-    if (AllLiteral(assignments)) return UpdateWithConstants(assignments, user, selected);
+    if (constants && constants->applied) return constants->Failed() ? Fail(-1) : selected;
+    if (constants) return UpdateWithConstants(*constants, selected);
 
     // Every assignment of every row is computed before any row changes, so that one that fails
-    // leaves the table as it was.
-    std::vector<std::pair<int, std::vector<clsString>>> results;
+    // leaves the table as it was. values holds the rows' results one row after the other.
+    std::vector<int> rows;
+    std::vector<clsString> values;
     {
         VariableScope scope(user);
+        const clsString noPrefix;
+        std::vector<RepeatedVariable> results;
+        for (const Assignment& a : assignments) results.emplace_back(a.name);
         for (int row = 0; row < GetRowCount(); ++row) {
             if (!GetRow(row)) continue;
-            AddRowVariables(clsString(), row);
-            std::vector<clsString> values;
-            for (const Assignment& a : assignments) {
+            AddRowVariables(noPrefix, row);
+            for (size_t i = 0; i < assignments.size(); ++i) {
                 clsString value;
-                if (user->Solve(a.formula, value, true, true) != 0) return Fail(-1);
-                user->AddVariable2(a.name, clsOperando(value));
-                values.push_back(value);
+                if (user->Solve(assignments[i].formula, value, true, true) != 0) return Fail(-1);
+                results[i].Set(*user, value);
+                values.push_back(std::move(value));
             }
-            results.emplace_back(row, std::move(values));
+            rows.push_back(row);
         }
     }
-    for (const auto& [row, values] : results)
-        for (size_t i = 0; i < assignments.size(); ++i) SetTextFieldByName(assignments[i].name, values[i], row, -1);
+    // Setting values changes no name: each assignment's column is the same for every row.
+    std::vector<int> columns;
+    for (const Assignment& a : assignments) columns.push_back(GetFieldIndex(a.name));
+    const size_t n = assignments.size();
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t i = 0; i < n; ++i) SetTextFieldByColumn(columns[i], values[r * n + i], rows[r], -1);
     return selected;
 }
 

@@ -78,8 +78,14 @@ private:
     };
     // Whether every assignment is arithmetic on number literals alone.
     bool AllLiteral(const std::vector<Assignment>& assignments) const;
+    // The values of assignments that AllLiteral accepts, computed once for the first row that
+    // takes them.
+    class Constants;
     // The update of the selected rows when AllLiteral holds; selected, or -1.
-    int UpdateWithConstants(const std::vector<Assignment>& assignments, clsUser* user, int selected);
+    int UpdateWithConstants(Constants& constants, int selected);
+    // Set while an update with constants selects its rows: SelectTable sets each row as it
+    // finds it, when nothing the select does could tell the difference.
+    Constants* constants_ = nullptr;
     // Whether every order key names a column of this row set.
     bool OrderKeysResolve(const clsString& orderBy) const;
 

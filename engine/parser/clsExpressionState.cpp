@@ -46,26 +46,8 @@ clsStack::clsStack() : slots_(new clsOperando[kSlots]), empty_("?") {}
 
 clsStack::~clsStack() { delete[] slots_; }
 
-bool clsStack::Push(const clsOperando& operand)
+clsOperando& clsStack::Empty()
 {
-    if (count_ >= kMaxOperands) return false;
-    slots_[count_++] = operand;
-    return true;
-}
-
-clsOperando& clsStack::Pop()
-{
-    if (count_ <= 0) {
-        count_ = 0;
-        empty_.SetText("?");
-        return empty_;
-    }
-    return slots_[--count_];
-}
-
-clsOperando& clsStack::At(int index)
-{
-    if (index >= 0 && index < kSlots) return slots_[index];
     empty_.SetText("?");
     return empty_;
 }

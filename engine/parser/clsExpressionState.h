@@ -1,5 +1,5 @@
-// What one evaluation of a formula works on, one per expression level of a parser: the working
-// text the tokenizer cuts in place, an untouched copy for error messages, the pending operators
+// What one evaluation of a formula works on, one per expression level of a parser: the formula's
+// text for error messages, its tokens when the parser keeps none for it, the pending operators
 // and the operand stack; plus the evaluator's numbered errors and their messages.
 //
 // Both arrays are fixed and allocated once per level, so an evaluation allocates nothing for
@@ -7,6 +7,7 @@
 // without arguments writes its result into the slot just above the topmost operand.
 #pragma once
 
+#include "clsFormulaTokens.h"
 #include "clsOperando.h"
 
 namespace ortanis {
@@ -64,17 +65,33 @@ public:
     clsStack& operator=(const clsStack&) = delete;
 
     // Copies the operand into the next slot; false when the stack already holds kMaxOperands.
-    bool Push(const clsOperando& operand);
+    bool Push(const clsOperando& operand)
+    {
+        if (count_ >= kMaxOperands) return false;
+        slots_[count_++] = operand;
+        return true;
+    }
+    // The next slot, now counted as holding an operand for the caller to write; null when the
+    // stack already holds kMaxOperands.
+    clsOperando* PushSlot() { return count_ < kMaxOperands ? &slots_[count_++] : nullptr; }
     // The topmost operand, removed; valid until the next push. An empty stack gives the text "?".
-    clsOperando& Pop();
+    clsOperando& Pop()
+    {
+        if (count_ > 0) return slots_[--count_];
+        count_ = 0;
+        return Empty();
+    }
     int Count() const { return count_; }
     // The slots keep their values until overwritten.
     void Clear() { count_ = 0; }
     // Slot i (0..kSlots-1), whether or not it holds an operand; any other index gives a scratch
     // operand, so a miscounted frame can never write outside the array.
-    clsOperando& At(int index);
+    clsOperando& At(int index) { return index >= 0 && index < kSlots ? slots_[index] : Empty(); }
 
 private:
+    // The scratch operand, reset to "?".
+    clsOperando& Empty();
+
     int count_ = 0;
     clsOperando* slots_;
     clsOperando empty_;
@@ -95,8 +112,8 @@ public:
     // While an operator is applied: the topmost operand and the first one that belongs to it.
     int top = 0;
     int first = 0;
-    clsString workingText;
     clsString formula;
+    clsFormulaTokens tokens;
     clsOperatorEntry operators[kMaxOperators];
     clsStack stack;
     // An evaluation is running on this level; another on the same level would overwrite it.

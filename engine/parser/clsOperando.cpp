@@ -1,6 +1,8 @@
 #include "clsOperando.h"
 
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 namespace ortanis {
 
@@ -13,10 +15,124 @@ uint64_t TruncateToUInt64(double value)
     return 0;
 }
 
+namespace {
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the decimal digits of v to end backwards; returns where they begin.
+char* WriteDigits(char* end, uint64_t v)
+{
+    while (v >= 100) {
+        const unsigned pair = static_cast<unsigned>(v % 100) * 2;
+        v /= 100;
+        *--end = kDigitPairs[pair + 1];
+        *--end = kDigitPairs[pair];
+    }
+    if (v >= 10) {
+        const unsigned pair = static_cast<unsigned>(v) * 2;
+        *--end = kDigitPairs[pair + 1];
+        *--end = kDigitPairs[pair];
+    } else {
+        *--end = static_cast<char>('0' + v);
+    }
+    return end;
+}
+
+} // namespace
+
+void IntegerText(uint64_t magnitude, bool negative, clsString& into)
+{
+    char text[24];
+    char* begin = WriteDigits(text + sizeof text, magnitude);
+    if (negative) *--begin = '-';
+    into.Assign(static_cast<int>(text + sizeof text - begin), begin, 0);
+}
+
+clsString DecimalText(double value)
+{
+    clsString r;
+    DecimalText(value, r);
+    return r;
+}
+
+void DecimalText(double value, clsString& into)
+{
+    constexpr uint64_t kScale = 10000000000ull; // 10 decimals
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const bool negative = (bits >> 63) != 0;
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+    // value = mantissa * 2^exponent
+    int exponent = -1074;
+    if (biased != 0) {
+        mantissa |= uint64_t{1} << 52;
+        exponent = biased - 1075;
+    }
+    uint64_t whole = 0;
+    uint64_t decimals = 0;
+    if (biased == 0x7FF || exponent > 11) {
+        // Infinities, NaN and numbers from 2^64 up.
+        into.SetDouble(value, -1, false, false);
+        return;
+    } else if (exponent >= 0) {
+        whole = mantissa << exponent;
+    } else {
+        // value * 10^10 below 2^87, rounded to an integer, a tie to the even one.
+        using Wide = unsigned __int128;
+        const Wide scaled = static_cast<Wide>(mantissa) * kScale;
+        const int shift = -exponent;
+        Wide rounded = 0;
+        if (shift < 128) {
+            rounded = scaled >> shift;
+            const Wide rest = scaled - (rounded << shift);
+            const Wide half = static_cast<Wide>(1) << (shift - 1);
+            if (rest > half || (rest == half && (rounded & 1) != 0)) ++rounded;
+        }
+        if ((rounded >> 64) == 0) {
+            whole = static_cast<uint64_t>(rounded) / kScale;
+            decimals = static_cast<uint64_t>(rounded) % kScale;
+        } else {
+            whole = static_cast<uint64_t>(rounded / kScale);
+            decimals = static_cast<uint64_t>(rounded % kScale);
+        }
+    }
+    // Sign, whole digits, then at most 10 decimals without their trailing zeros.
+    char text[48];
+    char* const decimalsEnd = text + sizeof text;
+    char* begin = decimalsEnd;
+    if (decimals != 0) {
+        int places = 10;
+        if (decimals % 100000 == 0) decimals /= 100000, places -= 5;
+        if (decimals % 100 == 0) decimals /= 100, places -= 2;
+        if (decimals % 100 == 0) decimals /= 100, places -= 2;
+        if (decimals % 10 == 0) decimals /= 10, places -= 1;
+        char* digits = WriteDigits(decimalsEnd, decimals);
+        begin = decimalsEnd - places;
+        while (digits > begin) *--digits = '0';
+        *--begin = '.';
+    }
+    begin = WriteDigits(begin, whole);
+    if (negative) *--begin = '-';
+    into.Assign(static_cast<int>(decimalsEnd - begin), begin, 0);
+}
+
 void clsOperando::SetText(const clsString& value)
 {
     kind = kText;
     text = value;
+    number = 0;
+    integer = 0;
+    errorPos = 0;
+}
+
+void clsOperando::SetText(clsString&& value)
+{
+    kind = kText;
+    text = std::move(value);
     number = 0;
     integer = 0;
     errorPos = 0;
@@ -82,18 +198,27 @@ void clsOperando::Assign(const clsOperando& other)
 clsString clsOperando::ToString() const
 {
     clsString r;
+    ToText(r);
+    return r;
+}
+
+void clsOperando::ToText(clsString& into) const
+{
     switch (kind) {
     case kNumber:
-        r.SetDouble(number, -1, false, false);
+        DecimalText(number, into);
         // A negative value that rounds to nothing is shown as plain zero.
-        if (r.Length() == 2 && r[0] == '-' && r[1] == '0') r = "0";
-        return r;
+        if (into.Length() == 2 && into[0] == '-' && into[1] == '0') into = "0";
+        return;
     case kUInt64:
-        return r.SetNumber(integer, false, 10, 0, false);
+        IntegerText(integer, false, into);
+        return;
     case kError:
-        return r;
+        into.Clear();
+        return;
     default:
-        return text;
+        into = text;
+        return;
     }
 }
 

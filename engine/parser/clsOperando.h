@@ -28,6 +28,7 @@ public:
     clsOperando& operator=(clsOperando&& other) noexcept = default;
 
     void SetText(const clsString& value);
+    void SetText(clsString&& value);
     void SetText(const char* value);
     void SetDouble(double value);
     void SetUInt64(uint64_t value);
@@ -40,6 +41,8 @@ public:
     bool IsError() const { return kind == kError; }
     // Numbers with at most 10 decimals and no trailing zeros, integers in decimal, an error empty.
     clsString ToString() const;
+    // ToString into text, replacing it.
+    void ToText(clsString& text) const;
     double AsDouble() const;
     uint64_t AsUInt64() const;
     // AsDouble truncated toward zero; 0 when that is no int.
@@ -81,5 +84,14 @@ private:
 // A double truncated toward zero as an unsigned 64-bit value: negative values wrap as their
 // two's complement; NaN and values outside both 64-bit ranges give 0.
 uint64_t TruncateToUInt64(double value);
+
+// The text clsString::SetDouble(value, -1, false, false) gives: the value rounded to 10 decimals
+// (a tie to the even digit), trailing zeros and a bare point cut, "-" for any negative sign.
+// Numbers below 2^64 are written here with integer arithmetic, the others by SetDouble.
+clsString DecimalText(double value);
+// DecimalText into text, replacing it.
+void DecimalText(double value, clsString& text);
+// The text clsString::SetNumber(magnitude, negative, 10) gives, into text.
+void IntegerText(uint64_t magnitude, bool negative, clsString& text);
 
 } // namespace ortanis

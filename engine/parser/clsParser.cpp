@@ -1,6 +1,9 @@
 // Construction, expression levels and errors, options and macros of the parser, and the
-// evaluation of a formula: tokenizing and ordering here, applying in clsParserOperators.cpp.
+// evaluation of a formula: ordering here, tokenizing in clsFormulaTokens.cpp, applying in
+// clsParserOperators.cpp.
 #include "clsParser.h"
+
+#include <cstring>
 
 namespace ortanis {
 
@@ -10,38 +13,6 @@ namespace {
 constexpr int kLevelStep = 2048;
 // Unmatched ")" lower the level; far below any real formula it would leave the int range.
 constexpr int kLowestLevel = -(1 << 30);
-
-bool IsOperatorChar(char c)
-{
-    switch (c) {
-    case '(':
-    case ')':
-    case ',':
-    case '=':
-    case '#':
-    case '<':
-    case '>':
-    case '"':
-    case '\'':
-    case '&':
-    case '+':
-    case '-':
-    case '*':
-    case '/':
-    case '\\':
-    case '^':
-    case '~':
-    case ' ':
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Blanks, tabs, line feeds and carriage returns before a token.
-bool IsSpaceBeforeToken(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-bool IsNameStart(char c) { return c == '$' || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // What an operator character adds to the parenthesis level; a pair takes its first character's.
 int PriorityOffset(char c)
@@ -64,49 +35,6 @@ int PriorityOffset(char c)
     }
 }
 
-// The one-character code of a two-character operator, or 0.
-int PairCode(char first, char second)
-{
-    if (first == '#') {
-        switch (second) {
-        case '!': return 'N';
-        case '%': return 'L';
-        case '&': return 'A';
-        case '<': return 'S';
-        case '>': return 'E';
-        case '^': return 'X';
-        case '|': return 'O';
-        default: return 0;
-        }
-    }
-    if (first == '<' && second == '=') return '9';
-    if (first == '<' && second == '>') return '8';
-    if (first == '>' && second == '=') return ';';
-    return 0;
-}
-
-// A word operator's code and priority offset, or 0.
-int WordOperator(const clsString& name, int& offset)
-{
-    if (name.CompareNoCase("NOT") == 0) return offset = 6, clsParser::kNot;
-    if (name.CompareNoCase("NEG") == 0) return offset = 1, clsParser::kNeg;
-    if (name.CompareNoCase("AND") == 0) return offset = 5, clsParser::kAnd;
-    if (name.CompareNoCase("OR") == 0) return offset = 4, clsParser::kOr;
-    return 0;
-}
-
-// A minus is unary after "(", "*", "+", ",", "-" or "/", blanks skipped; the first character
-// of the text is never looked at.
-bool IsUnaryMinus(const clsString& text, int at)
-{
-    for (int k = at - 1; k >= 1; --k) {
-        const char c = text[k];
-        if (c == ' ') continue;
-        return c == '(' || c == '*' || c == '+' || c == ',' || c == '-' || c == '/';
-    }
-    return false;
-}
-
 // Marks a level as evaluating for as long as the evaluation runs.
 class BusyLevel {
 public:
@@ -118,6 +46,22 @@ public:
 private:
     clsExpressionState& state_;
 };
+
+// Counts the evaluations running, for as long as one runs.
+class Evaluating {
+public:
+    explicit Evaluating(int& count) : count_(count) { ++count_; }
+    ~Evaluating() { --count_; }
+    Evaluating(const Evaluating&) = delete;
+    Evaluating& operator=(const Evaluating&) = delete;
+
+private:
+    int& count_;
+};
+
+// Longer formulas are cut afresh each time; past kKeptTexts texts the kept ones are dropped.
+constexpr int kKeptLength = 4096;
+constexpr std::size_t kKeptTexts = 512;
 
 } // namespace
 
@@ -247,9 +191,14 @@ int clsParser::Compute(const clsString& formula, clsString& result, bool substit
         if (state.busy) return -1;
         if (level_ >= kMaxLevels) return SetError(peParser, 0);
         const BusyLevel busy(state);
-        state.workingText = formula.Mid(start);
-        state.formula = state.workingText;
-        return Evaluate(state, result, substitute);
+        // Evaluated again and again, a formula is most often the one already there.
+        const int length = formula.Length() > start ? formula.Length() - start : 0;
+        if (state.formula.Length() != length ||
+            (length > 0 && std::memcmp(state.formula.Buffer(), formula.Buffer() + start, length) != 0))
+            state.formula.Assign(length, formula.Buffer() + start, 0);
+        const clsFormulaTokens& tokens = TokensOf(state);
+        const Evaluating evaluating(evaluating_);
+        return Evaluate(state, tokens, result, substitute);
     } catch (quilbase::clsThrowString* e) {
         delete e;
     } catch (...) {
@@ -257,22 +206,79 @@ int clsParser::Compute(const clsString& formula, clsString& result, bool substit
     return -1;
 }
 
-int clsParser::Evaluate(clsExpressionState& state, clsString& result, bool substitute)
+std::size_t clsParser::TextHash::operator()(const clsString& text) const
+{
+    // FNV-1a
+    std::size_t h = 14695981039346656037ull;
+    const char* p = text.Buffer();
+    for (int i = 0; i < text.Length(); ++i) h = (h ^ static_cast<unsigned char>(p[i])) * 1099511628211ull;
+    return h;
+}
+
+bool clsParser::TextEqual::operator()(const clsString& a, const clsString& b) const
+{
+    return a.Length() == b.Length() && (a.Length() == 0 || std::memcmp(a.Buffer(), b.Buffer(), a.Length()) == 0);
+}
+
+const clsFormulaTokens& clsParser::TokensOf(clsExpressionState& state)
+{
+    const clsString& text = state.formula;
+    if (text.Length() <= kKeptLength) {
+        // Most often the formula of the last evaluation comes again.
+        if (lastText_ && TextEqual()(*lastText_, text)) return *lastTokens_;
+        auto found = kept_.find(text);
+        if (found == kept_.end()) {
+            // Evaluations running further out may be walking kept tokens.
+            if (kept_.size() >= kKeptTexts && evaluating_ == 0) {
+                kept_.clear();
+                lastText_ = nullptr;
+            }
+            if (kept_.size() >= kKeptTexts) {
+                state.tokens.Cut(text);
+                return state.tokens;
+            }
+            auto tokens = std::make_unique<clsFormulaTokens>();
+            tokens->Cut(text);
+            found = kept_.emplace(text, std::move(tokens)).first;
+        }
+        lastText_ = &found->first;
+        lastTokens_ = found->second.get();
+        return *lastTokens_;
+    }
+    state.tokens.Cut(text);
+    return state.tokens;
+}
+
+int clsParser::FunctionCode(const clsFormulaToken& token) const
+{
+    if (token.functionStamp != functionStamp_) {
+        token.functionCode = FindFunction(token.name);
+        token.functionStamp = functionStamp_;
+    }
+    return token.functionCode;
+}
+
+int clsParser::PushVariable(clsStack& stack, const clsFormulaToken& token)
+{
+    int index = -1;
+    const clsVariabili* scope = FindVariableToken(token, index);
+    if (!scope) return SetError(peUnknownVariable, token.start);
+    if (clsOperando* slot = stack.PushSlot()) {
+        scope->ReadValue(index, *slot);
+        return 0;
+    }
+    // Read as ever, though there is no room for it.
+    clsOperando value;
+    scope->ReadValue(index, value);
+    return SetError(peMissingOperator, token.start);
+}
+
+int clsParser::Evaluate(clsExpressionState& state, const clsFormulaTokens& program, clsString& result, bool substitute)
 {
     clsStack& stack = state.stack;
-    clsString& text = state.workingText;
-    const clsString& original = state.formula;
     stack.Clear();
     int pending = 0;
     int level = 0;
-
-    // The text ends at its first NUL; trailing blanks and line ends are cut, the first
-    // character never.
-    int length = 0;
-    while (length < text.Length() && text[length] != 0) ++length;
-    while (length > 1 && (text[length - 1] == ' ' || text[length - 1] == '\r' || text[length - 1] == '\n')) --length;
-    text.Truncate(length);
-    char* s = text.Buffer();
 
     // Applies the pending entries of at least this priority, the latest first.
     auto applyDownTo = [&](int priority) {
@@ -296,105 +302,37 @@ int clsParser::Evaluate(clsExpressionState& state, clsString& result, bool subst
         return stack.Push(operand) ? 0 : SetError(peMissingOperator, position);
     };
 
-    int pos = 0;
-    for (;;) {
-        // ---- tokenizing: one operand token and the operator character after it ----
-        while (pos < length && IsSpaceBeforeToken(s[pos])) ++pos;
-        const int tokenStart = pos;
-        int at = pos;
-        bool literal = false;
-        clsString literalText;
-        for (;;) {
-            while (at < length && !IsOperatorChar(s[at])) ++at;
-            if (at >= length || (s[at] != '"' && s[at] != '\'')) break;
-            // A literal drops the token before it; what follows it up to the next operator
-            // character is ignored.
-            const char quote = s[at];
-            literalText.Clear();
-            int k = at + 1;
-            bool closed = false;
-            while (k < length) {
-                if (s[k] == quote) {
-                    if (k + 1 < length && s[k + 1] == quote) {
-                        literalText += quote;
-                        k += 2;
-                        continue;
-                    }
-                    closed = true;
-                    ++k;
-                    break;
-                }
-                literalText += s[k++];
-            }
-            if (!closed) return SetErrorCode(peMissingQuote);
-            literal = true;
-            at = k;
-        }
-        const bool atEnd = at >= length;
-        const char opChar = atEnd ? 0 : s[at];
-        int code = static_cast<unsigned char>(opChar);
-        int next = at + 1;
-        if (!atEnd && at + 1 < length) {
-            // A pair keeps every position of the text where it was: the code goes into its
-            // second character and the first becomes the token's terminator.
-            if (const int pair = PairCode(opChar, s[at + 1])) {
-                code = pair;
-                s[at + 1] = static_cast<char>(pair);
-                next = at + 2;
-            }
-        }
-        clsString token;
-        if (!literal && at > tokenStart) token.Assign(at - tokenStart, s + tokenStart, 0);
-        if (!atEnd) s[at] = 0;
+    for (const clsFormulaToken& t : program.tokens) {
+        if (t.missingQuote) return SetErrorCode(peMissingQuote);
+        const int tokenStart = t.start;
 
         // ---- operand ----
-        if (code == '(' && (literal || !token.IsEmpty())) {
-            const int function = FindFunction(literal ? literalText : token);
+        if (t.kind == clsFormulaToken::kCall) {
+            const int function = FunctionCode(t);
             if (function < 0) return SetError(peUnknownFunction, tokenStart);
             level += kLevelStep;
             if (const int r = addEntry(function, level + 1, tokenStart)) return r;
             if (const int r = applyDownTo(level + 130)) return r;
             if (const int r = addEntry('(', level + 2, tokenStart)) return r;
-            pos = next;
             continue;
         }
-        int wordCode = 0;
-        int wordOffset = 0;
-        if (literal) {
-            if (const int r = push(clsOperando(literalText), tokenStart)) return r;
-        } else if (!token.IsEmpty()) {
-            const bool name = IsNameStart(token[0]);
-            if (name) wordCode = WordOperator(token, wordOffset);
-            if (wordCode != 0) {
-                // A word operator gives no operand.
-            } else if (name && token.IndexOf(':') >= 0) {
-                clsOperando range;
-                range.SetName(token);
-                if (const int r = push(range, tokenStart)) return r;
-            } else if (name) {
-                clsOperando value;
-                if (!GetVariable(token, value)) return SetError(peUnknownVariable, tokenStart);
-                if (const int r = push(value, tokenStart)) return r;
-            } else {
-                clsOperando number;
-                if (token[1] == 'x' || token[1] == 'b' || token[2] == 'x' || token[2] == 'b')
-                    number.SetUInt64(clsString::ParseUInt64(token.c_str(), nullptr, 0));
-                else number.SetDouble(clsString::ParseDouble(token.c_str(), false));
-                if (const int r = push(number, tokenStart)) return r;
-            }
+        if (t.kind == clsFormulaToken::kPush) {
+            if (const int r = push(t.operand, tokenStart)) return r;
+        } else if (t.kind == clsFormulaToken::kVariable) {
+            if (const int r = PushVariable(stack, t)) return r;
         }
 
         // ---- ordering ----
-        if (wordCode != 0) {
+        if (t.kind == clsFormulaToken::kWord) {
             // The word takes the place of the character that ended it.
-            const int priority = level + wordOffset;
+            const int priority = level + t.wordOffset;
             if (const int r = applyDownTo(priority)) return r;
-            if (const int r = addEntry(wordCode, priority, tokenStart)) return r;
-            if (atEnd) break;
-            pos = next;
+            if (const int r = addEntry(t.wordCode, priority, tokenStart)) return r;
+            if (t.atEnd) break;
             continue;
         }
-        if (atEnd) break;
+        if (t.atEnd) break;
+        const int code = t.code;
         switch (code) {
         case '(':
             level += kLevelStep;
@@ -413,12 +351,12 @@ int clsParser::Evaluate(clsExpressionState& state, clsString& result, bool subst
             if (const int r = applyDownTo(level + 22)) return r;
             break;
         default:
-            if (code == '-' && IsUnaryMinus(original, at)) {
+            if (t.unaryMinus) {
                 if (const int r = addEntry(kNeg, level + 2, tokenStart)) return r;
                 break;
             }
             {
-                const int priority = level + PriorityOffset(opChar);
+                const int priority = level + PriorityOffset(t.opChar);
                 if (const int r = applyDownTo(priority)) return r;
                 // A comma ends an argument, so a unary minus at its start stops there too;
                 // left pending it would take the next arguments as well (MAX(-2, -7)).
@@ -431,7 +369,6 @@ int clsParser::Evaluate(clsExpressionState& state, clsString& result, bool subst
             }
             break;
         }
-        pos = next;
     }
 
     // ---- end of text ----
@@ -441,7 +378,7 @@ int clsParser::Evaluate(clsExpressionState& state, clsString& result, bool subst
     if (stack.Count() != 1) return SetErrorCode(peMissingOperator);
     const clsOperando& value = stack.At(0);
     if (value.IsError()) return SetError(peFunction, value.errorPos);
-    result = value.ToString();
+    value.ToText(result);
     if (substitute && substitutions_.Count() > 0) {
         if (const clsString* replacement = substitutions_.GetValueOf(&result)) result = *replacement;
     }

@@ -1,9 +1,11 @@
 // clsParser: the formula evaluator of an archive. A formula text is read once from left to right
 // in three steps kept apart: the tokenizer cuts operand tokens and operator characters out of
-// the working text, the ordering step keeps pending operators in a list ordered by priority and
-// applies one as soon as an operator of equal or lower priority arrives, and ApplyOperator
-// works the operators and built-in functions on the operand stack. The result is one text, or
-// a numbered error whose message names the formula from the failing token on.
+// the text (clsFormulaTokens), the ordering step keeps pending operators in a list ordered by
+// priority and applies one as soon as an operator of equal or lower priority arrives, and
+// ApplyOperator works the operators and built-in functions on the operand stack. The result is
+// one text, or a numbered error whose message names the formula from the failing token on.
+// The tokens of a text never change, so the parser keeps them for the texts it evaluates; each
+// evaluation still looks up its variables and functions and orders and applies its operators.
 //
 // Priorities (P is the parenthesis level, 2048 a level): end of text 1; NEG P+1; unary minus and
 // ")" P+2; "," P+3; OR P+4; AND P+5; NOT P+6; "=" P+8; "#" tests P+9; "<" ">" P+10; "&" P+12;
@@ -20,6 +22,10 @@
 #include "clsPCollection.h"
 #include "clsParserArchive.h"
 #include "clsVariabili.h"
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
 
 namespace ortanis {
 
@@ -98,6 +104,10 @@ public:
     void SetRowSet(clsParserRowSet* rowSet, int row);
     // The innermost scope holding the name, with its index there; null when none does.
     clsVariabili* FindVariable(const clsString& name, int& index) const;
+    // The name FindVariable looks for: $T.$F and $T.F name the same variable.
+    static clsString VariableKey(const clsString& name);
+    // The scope AddVariable2 writes to; null when there is none.
+    clsVariabili* InnermostScope() const { return scopes_.Get(scopeIndex_); }
     bool GetVariable(const clsString& name, clsOperando& value) const;
     // The scopes, outermost first, shared with the caller's list.
     int ListVariables(quilbase::clsPCollection<clsVariabili>& list) const;
@@ -220,8 +230,31 @@ protected:
     bool remoteEvaluation_ = false;
 
 private:
+    struct TextHash {
+        std::size_t operator()(const clsString& text) const;
+    };
+    struct TextEqual {
+        bool operator()(const clsString& a, const clsString& b) const;
+    };
+    // Kept tokens by formula text; emptied when full, never while an evaluation runs.
+    std::unordered_map<clsString, std::unique_ptr<clsFormulaTokens>, TextHash, TextEqual> kept_;
+    const clsString* lastText_ = nullptr;
+    const clsFormulaTokens* lastTokens_ = nullptr;
+    int evaluating_ = 0;
+    // Changes whenever a function is added.
+    uint64_t functionStamp_ = 1;
+
+private:
     void AddBuiltinFunctions();
-    int Evaluate(clsExpressionState& state, clsString& result, bool substitute);
+    // The tokens of state.formula: kept ones, or the state's own cut afresh.
+    const clsFormulaTokens& TokensOf(clsExpressionState& state);
+    int Evaluate(clsExpressionState& state, const clsFormulaTokens& program, clsString& result, bool substitute);
+    // FindFunction for a call token, remembered while the function table stays as it is.
+    int FunctionCode(const clsFormulaToken& token) const;
+    clsVariabili* FindVariableKey(const clsString& key, int& index) const;
+    // FindVariable for a variable token, remembered while the scopes searched stay as they are.
+    const clsVariabili* FindVariableToken(const clsFormulaToken& token, int& index) const;
+    int PushVariable(clsStack& stack, const clsFormulaToken& token);
     int ApplyArithmetic(clsStack& stack, const clsOperatorEntry& entry, int argc);
     int ApplyBinaryTest(clsStack& stack, const clsOperatorEntry& entry, int argc);
     int ApplyWord(clsStack& stack, const clsOperatorEntry& entry, int argc);

@@ -52,6 +52,7 @@ void clsParser::AddFunction(const clsString& name, int code)
 {
     Function* function = new Function{code};
     if (functions_.AddPair(&name, function) < 0) delete function;
+    ++functionStamp_;
 }
 
 int clsParser::FindFunction(const clsString& name) const

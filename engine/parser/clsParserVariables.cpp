@@ -99,12 +99,20 @@ void clsParser::SetRowSet(clsParserRowSet* rowSet, int row)
     if (clsVariabili* scope = scopes_.Get(scopeIndex_)) scope->SetRowSet(rowSet, row);
 }
 
+clsString clsParser::VariableKey(const clsString& name)
+{
+    if (name.FirstChar() == '$' && name.IndexOf('.', 2) >= 0) return "$" + name.WithoutChar('$');
+    return name;
+}
+
 clsVariabili* clsParser::FindVariable(const clsString& name, int& index) const
 {
+    return FindVariableKey(VariableKey(name), index);
+}
+
+clsVariabili* clsParser::FindVariableKey(const clsString& key, int& index) const
+{
     index = -1;
-    clsString key = name;
-    // $T.$F and $T.F name the same variable.
-    if (name.FirstChar() == '$' && name.IndexOf('.', 2) >= 0) key = "$" + name.WithoutChar('$');
     for (int s = scopeIndex_; s >= 0; --s) {
         clsVariabili* scope = scopes_.Get(s);
         if (!scope) continue;
@@ -113,6 +121,47 @@ clsVariabili* clsParser::FindVariable(const clsString& name, int& index) const
             index = found;
             return scope;
         }
+    }
+    return nullptr;
+}
+
+const clsVariabili* clsParser::FindVariableToken(const clsFormulaToken& token, int& index) const
+{
+    const int depth = token.memoDepth;
+    if (depth > 0 && token.memoTop == scopeIndex_) {
+        bool same = true;
+        for (int k = 0; k < depth && same; ++k) {
+            const clsVariabili* scope = scopes_.Get(scopeIndex_ - k);
+            same = scope == token.memoScopes[k] && scope->Stamp() == token.memoStamps[k];
+        }
+        if (same) {
+            index = token.memoIndex;
+            return token.memoScopes[depth - 1];
+        }
+    }
+    token.memoDepth = 0;
+    const clsString& key = token.name;
+    index = -1;
+    // The lookup is remembered only through scopes whose answer depends on their stamp alone:
+    // a bound row set's fields can change under the same stamp.
+    bool remember = true;
+    for (int s = scopeIndex_, k = 0; s >= 0; --s, ++k) {
+        const clsVariabili* scope = scopes_.Get(s);
+        if (!scope || k >= clsFormulaToken::kMemoScopes || scope->ReadsRowSetFor(key)) remember = false;
+        if (remember) {
+            token.memoScopes[k] = scope;
+            token.memoStamps[k] = scope->Stamp();
+        }
+        if (!scope) continue;
+        const int found = scope->Find(key);
+        if (found < 0) continue;
+        index = found;
+        if (remember) {
+            token.memoTop = scopeIndex_;
+            token.memoIndex = found;
+            token.memoDepth = k + 1;
+        }
+        return scope;
     }
     return nullptr;
 }

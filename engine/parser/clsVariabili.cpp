@@ -1,5 +1,7 @@
 #include "clsVariabili.h"
 
+#include <atomic>
+
 namespace ortanis {
 
 using quilbase::scContains;
@@ -11,7 +13,31 @@ namespace {
 constexpr int kCurrentRow = -3;
 constexpr int kDefaultElement = -1;
 
+// Stamps are drawn from one counter, so that a scope made where another was freed never
+// shows that one's stamp.
+std::atomic<uint64_t> stamps{0};
+
 } // namespace
+
+clsVariabili::clsVariabili() { Restamp(); }
+
+void clsVariabili::Restamp() { stamp_ = stamps.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+const clsVariabili::Entry& clsVariabili::Made(std::size_t index) const
+{
+    const Entry& entry = map_[index];
+    if (entry.deferred) {
+        // SetText, with the text made in the value's own buffer.
+        clsOperando& value = entry.value;
+        value.kind = clsOperando::kText;
+        value.number = 0;
+        value.integer = 0;
+        value.errorPos = 0;
+        entry.deferred(entry.bits, value.text);
+        entry.deferred = nullptr;
+    }
+    return entry;
+}
 
 std::size_t clsVariabili::LowerBound(const clsString& name) const
 {
@@ -29,29 +55,68 @@ int clsVariabili::Set(const clsString& name, const clsOperando& value)
     const std::size_t at = LowerBound(name);
     if (at < map_.size() && map_[at].name.CompareNoCase(name) == 0) {
         map_[at].value = value;
+        map_[at].deferred = nullptr;
         return static_cast<int>(at);
     }
     map_.insert(map_.begin() + static_cast<std::ptrdiff_t>(at), Entry{name, value});
+    Restamp();
     return static_cast<int>(at);
 }
 
-int clsVariabili::Find(const clsString& name) const
+int clsVariabili::SetDeferred(const clsString& name, DeferredText deferred, uint64_t bits)
 {
-    if (rowSet_ && name.Compare(prefix_, scStartsWith)) {
-        const int column = rowSet_->GetFieldIndex(name.Mid(prefix_.Length()));
-        if (column >= 0) return MapCount() + column;
-    }
+    const int at = Set(name, clsOperando());
+    SetDeferredAt(at, deferred, bits);
+    return at;
+}
+
+void clsVariabili::SetTextAt(int index, const clsString& text)
+{
+    Entry& entry = map_[static_cast<std::size_t>(index)];
+    entry.value.SetText(text);
+    entry.deferred = nullptr;
+}
+
+void clsVariabili::SetDeferredAt(int index, DeferredText deferred, uint64_t bits)
+{
+    Entry& entry = map_[static_cast<std::size_t>(index)];
+    entry.deferred = deferred;
+    entry.bits = bits;
+}
+
+int clsVariabili::IndexOf(const clsString& name) const
+{
     const std::size_t at = LowerBound(name);
     if (at < map_.size() && map_[at].name.CompareNoCase(name) == 0) return static_cast<int>(at);
     return -1;
 }
 
+bool clsVariabili::ReadsRowSetFor(const clsString& name) const
+{
+    return rowSet_ && name.Compare(prefix_, scStartsWith);
+}
+
+int clsVariabili::Find(const clsString& name) const
+{
+    if (ReadsRowSetFor(name)) {
+        const int column = rowSet_->GetFieldIndex(name.Mid(prefix_.Length()));
+        if (column >= 0) return MapCount() + column;
+    }
+    return IndexOf(name);
+}
+
 clsOperando clsVariabili::GetValue(int index) const
 {
-    if (index >= 0 && index < MapCount()) return map_[static_cast<std::size_t>(index)].value;
+    if (index >= 0 && index < MapCount()) return Made(static_cast<std::size_t>(index)).value;
     if (rowSet_ && index >= MapCount() && index < Count())
         return clsOperando(rowSet_->GetTextFieldByColumn(index - MapCount(), kCurrentRow, kDefaultElement));
     return clsOperando();
+}
+
+void clsVariabili::ReadValue(int index, clsOperando& value) const
+{
+    if (index >= 0 && index < MapCount()) value = Made(static_cast<std::size_t>(index)).value;
+    else value = GetValue(index);
 }
 
 clsString clsVariabili::GetName(int index) const
@@ -72,6 +137,7 @@ void clsVariabili::SetRowSet(clsParserRowSet* rowSet, int row)
     rowSet_ = rowSet;
     row_ = row;
     if (rowSet) prefix_ = rowSet->GetName() + ".";
+    Restamp();
 }
 
 void clsVariabili::Clear()
@@ -80,6 +146,7 @@ void clsVariabili::Clear()
     row_ = -1;
     map_.clear();
     prefix_.Clear();
+    Restamp();
 }
 
 clsString clsVariabili::List(const clsString& sep, const clsString& filter, bool withValues, bool all) const

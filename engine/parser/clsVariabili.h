@@ -4,19 +4,28 @@
 //
 // Variables are numbered: 0..M-1 the named values in name order, M..M+F-1 the fields of the
 // bound row set in column order (F = 0 when nothing is bound).
+//
+// A named value may be set as deferred text: a function and the bits it makes the text from,
+// called when the value is first read. Publishing a row's fields this way costs no text for the
+// fields a formula never reads.
 #pragma once
 
 #include "clsOperando.h"
 #include "clsParserRowSet.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace ortanis {
 
 class clsVariabili {
 public:
-    clsVariabili() = default;
+    // Writes into text (replacing it) a text made from bits alone: the same bits always give
+    // the same text.
+    using DeferredText = void (*)(uint64_t bits, clsString& text);
+
+    clsVariabili();
     ~clsVariabili() = default;
 
     clsVariabili(const clsVariabili&) = delete;
@@ -27,8 +36,22 @@ public:
     // The index of the name, or -1. A bound row set's fields are tried first for names that
     // begin with its prefix.
     int Find(const clsString& name) const;
+    // Set with the text value deferred makes from bits.
+    int SetDeferred(const clsString& name, DeferredText deferred, uint64_t bits);
+    // Set for the named value at index, which must be valid: a text, or the deferred text.
+    void SetTextAt(int index, const clsString& text);
+    void SetDeferredAt(int index, DeferredText deferred, uint64_t bits);
+    // The index of the name among the named values alone, or -1.
+    int IndexOf(const clsString& name) const;
+    // Whether Find reads the bound row set's fields for this name.
+    bool ReadsRowSetFor(const clsString& name) const;
+    // Changes, to a value no scope ever had, whenever Find could answer differently for some name:
+    // a name added, the scope cleared, a row set bound or unbound. Setting a value leaves it.
+    uint64_t Stamp() const { return stamp_; }
     // A copy; a field reads as the text of the current row. Any other index gives an empty text.
     clsOperando GetValue(int index) const;
+    // GetValue into value.
+    void ReadValue(int index, clsOperando& value) const;
     // A field's name comes without the prefix; any other index gives an empty text.
     clsString GetName(int index) const;
     int Count() const;
@@ -46,8 +69,14 @@ public:
 private:
     struct Entry {
         clsString name;
-        clsOperando value;
+        // Not yet made while deferred is set.
+        mutable clsOperando value;
+        mutable DeferredText deferred = nullptr;
+        uint64_t bits = 0;
     };
+    // The entry with its value made.
+    const Entry& Made(std::size_t index) const;
+    void Restamp();
     // The first entry whose name is not below name.
     std::size_t LowerBound(const clsString& name) const;
     int MapCount() const { return static_cast<int>(map_.size()); }
@@ -56,6 +85,7 @@ private:
     clsParserRowSet* rowSet_ = nullptr;
     int row_ = -1;
     clsString prefix_;
+    uint64_t stamp_ = 0;
 };
 
 } // namespace ortanis

@@ -424,6 +424,81 @@ TEST_F(RowSetFixture, AddRowVariablesPublishesTheRow)
     EXPECT_EQ(S(value.ToString()), "8");
 }
 
+// Fields are published with their texts made when first read: each variable must still read
+// the text its field had when the row was published, whatever happened to the row, the scope or
+// the description since.
+TEST_F(RowSetFixture, PublishedVariablesKeepTheTextsOfThePublication)
+{
+    clsRowSet* t = Make(Table("T", "Nome,N,V,Q,Sh,Fl,U,B,Ch,Cu,Fo", "TLFDISUBHC="));
+    const char* const texts[][10] = {
+        {"Rossi", "-12", "0.30000000000000004", "02/01/2024 10:30:00", "-7", "1.25", "18446744073709551615", "1", "x",
+         "12.50"},
+        {"", "2147483647", "-0.0000000000004", "", "32767", "-3.5e10", "0", "0", "", "-0.01"},
+        {"Verdi", "0", "123456789.123456789", "29/02/2000", "0", "0", "42", "0", "z", "0"},
+    };
+    for (const auto& row : texts) {
+        const int r = t->NewDataRow(false);
+        for (int c = 0; c < 10; ++c) t->SetTextFieldByColumn(c, row[c], r, -1);
+    }
+    t->SetDoubleFieldByColumn(2, 1e300, 2, -1);
+    clsUser* user = archive.GetCurrentUser();
+
+    // What publishing the row field by field would leave: the names and the field texts.
+    const auto expected = [&](const char* prefix, int row) {
+        std::vector<std::pair<std::string, std::string>> names{{std::string(prefix) + ".$ROW_INDEX", std::to_string(row)}};
+        for (int c = 0; c < 10; ++c)
+            names.emplace_back(std::string(prefix) + "." + S(t->GetFieldName(c)), S(t->GetTextFieldByColumn(c, row, -1)));
+        return names;
+    };
+    const auto check = [&](const std::vector<std::pair<std::string, std::string>>& names, const char* when) {
+        for (const auto& [name, text] : names) {
+            clsOperando value;
+            ASSERT_TRUE(user->GetVariable(name.c_str(), value)) << name << " " << when;
+            EXPECT_EQ(S(value.ToString()), text) << name << " " << when;
+        }
+    };
+
+    t->AddRowVariables("P", 0);
+    const auto row0 = expected("P", 0);
+    // Changed afterwards, the row leaves the variables as they were.
+    t->SetTextFieldByColumn(1, "99", 0, -1);
+    t->SetDoubleFieldByColumn(2, 2.5, 0, -1);
+    t->SetTextFieldByColumn(3, "", 0, -1);
+    check(row0, "after the row changed");
+    clsOperando formula;
+    EXPECT_FALSE(user->GetVariable("P.Fo", formula));
+
+    // Listed with their values, lazily made texts read as the others do.
+    clsString listed;
+    ASSERT_EQ(user->Compute("FVARNAMES('P.',';')", listed), 0);
+    for (const auto& [name, text] : row0) EXPECT_NE(S(listed).find(name + "=" + text), std::string::npos) << name;
+
+    t->AddRowVariables("P", 1);
+    check(expected("P", 1), "for the next row");
+    // A name added to the scope moves the published ones.
+    user->AddVariable("P.Aaa=1");
+    user->AddVariable("A=2");
+    t->AddRowVariables("P", 2);
+    check(expected("P", 2), "after names were added");
+    const auto row2 = expected("P", 2);
+
+    // An inner scope takes the next publication; the outer one keeps its values.
+    user->PushVariables();
+    t->AddRowVariables("P", 0);
+    check(expected("P", 0), "in an inner scope");
+    user->PopVariables();
+    check(row2, "back in the outer scope");
+
+    // Another prefix and a renamed field give other names.
+    ASSERT_TRUE(t->RenameField("V", "W"));
+    t->AddRowVariables("Q", 1);
+    check(expected("Q", 1), "after a rename");
+    clsOperando old;
+    EXPECT_FALSE(user->GetVariable("Q.V", old));
+    ASSERT_TRUE(user->GetVariable("P.V", old));
+    EXPECT_EQ(S(old.ToString()), row2[3].second);
+}
+
 TEST_F(RowSetFixture, ChangesMarkTheArchiveModified)
 {
     clsRowSet* t = People({{"a", 1}, {"b", 2}});

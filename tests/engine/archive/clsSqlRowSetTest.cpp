@@ -3,6 +3,7 @@
 // change nothing.
 #include "SqlFixture.h"
 
+#include "clsRowData.h"
 #include "clsVariabili.h"
 
 using namespace sqltest;
@@ -243,6 +244,54 @@ TEST_F(SqlFixture, UpdateSetsSelectedRows)
     // A condition that starts with a quote is still the where clause, after an order-by clause too.
     EXPECT_EQ(Run("update Persone set Valore=0 order by Nome where 'x'=Nome"), 0);
     EXPECT_EQ(Column("select Valore from Persone order by Valore", "Valore"), "10,20,20,40,100");
+}
+
+// An update whose values are arithmetic on number literals computes them once and sets each
+// selected row as the select finds it, numbers as numbers where a field takes them: every field
+// must hold what setting the value's text into it holds.
+TEST_F(SqlFixture, UpdateWithConstantsSetsWhatTheirTextsWould)
+{
+    const char* const fields = "Id,N,V,T,Q,Sh,Fl,Arr";
+    const char* const types = "LLFTDISl";
+    clsRowSet* updated = Make(Table("U", fields, types));
+    clsRowSet* expected = Make(Table("E", fields, types));
+    for (clsRowSet* t : {updated, expected})
+        for (const char* id : {"0", "1", "2", "3", "4", "5"}) Add(t, {id, "5", "2.5", "t", "01/01/2020", "3", "1.5", "9"});
+    // The viewed rows are U's own.
+    ASSERT_GE(archive.SqlQuery("select * from U", clsArchivio::omQuery, "W"), 0);
+
+    struct Case {
+        const char* sql;
+        std::vector<int> rows;                                 // the rows of E the statement sets
+        std::vector<std::pair<int, const char*>> assignments; // column, formula
+    };
+    const Case cases[] = {
+        {"update U set N=7.9,V=-1.25,T=3,Q=20240101,Sh=2000/3,Fl=0.1+0.2,Arr=4 where Id>=2",
+         {2, 3, 4, 5},
+         {{1, "7.9"}, {2, "-1.25"}, {3, "3"}, {4, "20240101"}, {5, "2000/3"}, {6, "0.1+0.2"}, {7, "4"}}},
+        {"update U set N=(1+2)*-3,V=1/0 where Id>3", {}, {}}, // a value that fails: nothing changes
+        {"update U set V=0.1*3,N=-2147483649", {0, 1, 2, 3, 4, 5}, {{2, "0.1*3"}, {1, "-2147483649"}}},
+        {"update U set V=4 where V>0.2 order by Id", {0, 1, 2, 3, 4, 5}, {{2, "4"}}},
+        {"update W set N=11,V=12.5 where Id=1", {1}, {{1, "11"}, {2, "12.5"}}},
+        {"update U set x=1,N=N where Id=0", {0}, {}},
+    };
+    ortanis::clsUser* user = archive.GetCurrentUser();
+    for (const Case& c : cases) {
+        const int count = Run(c.sql);
+        if (c.rows.empty() && c.assignments.empty()) EXPECT_LT(count, 0) << c.sql;
+        else EXPECT_EQ(count, static_cast<int>(c.rows.size())) << c.sql;
+        for (const auto& [column, formula] : c.assignments) {
+            const clsString text = user->SolveText(formula, true, true);
+            for (int row : c.rows) expected->SetTextFieldByColumn(column, text, row, -1);
+        }
+        for (int row = 0; row < 6; ++row)
+            for (int column = 0; column < 8; ++column) {
+                clsString mine, theirs;
+                updated->GetRow(row)->GetField(column)->AppendToBuffer(0, mine);
+                expected->GetRow(row)->GetField(column)->AppendToBuffer(0, theirs);
+                EXPECT_EQ(S(mine), S(theirs)) << c.sql << " row " << row << " column " << column;
+            }
+    }
 }
 
 TEST_F(SqlFixture, RefusedUpdatesAndDeletesChangeNothing)

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 using namespace ortanis;
 
@@ -235,4 +237,52 @@ TEST(clsOperando, SettersReplaceTheWholeValue)
     EXPECT_EQ(o.number, 0);
     o.SetInt(-4);
     EXPECT_EQ(Show(o), "N:-4");
+}
+
+// DecimalText and IntegerText stand in for SetDouble(value, -1, false, false) and SetNumber on the
+// evaluator's hot paths: the texts must be the same for every value, ties at the tenth decimal
+// and the edges of the integer path included.
+TEST(clsOperando, NumberTextsAreThoseOfClsString)
+{
+    const auto reference = [](double v) {
+        quilbase::clsString s;
+        s.SetDouble(v, -1, false, false);
+        return std::string(s.c_str());
+    };
+    std::vector<double> values = {0.0, -0.0, 1, -1, 0.5, 0.1, 0.3, 0.1 + 0.2, 123.45, -123.45, 1e-10, 4e-11, 5e-11,
+                                  6e-11, 1e-11, 2.5e-10, 0.00048828125, 0.00146484375, 9.99999999995, 9.99999999994999,
+                                  0.99999999995, 1e15, 1e16 + 2, 1e19, 18446744073709549568.0, 18446744073709551616.0,
+                                  1e300, -1e300, 4.9e-324, std::numeric_limits<double>::min(),
+                                  std::numeric_limits<double>::max(), std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(), std::nan(""), 2.675, 1.005, 3.14159265358979};
+    // Exact ties: odd multiples of 2^-k that have eleven or more decimals.
+    for (int k = 30; k <= 40; ++k)
+        for (int m = 1; m < 64; m += 2) values.push_back(std::ldexp(m, -k)), values.push_back(-std::ldexp(m + 1e6, -k));
+    // Every binary exponent, with scattered mantissas.
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 60000; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        double v = 0;
+        std::memcpy(&v, &state, sizeof v);
+        values.push_back(v);
+        values.push_back(std::ldexp(static_cast<double>(state >> 11), -static_cast<int>(state % 90)));
+        values.push_back(static_cast<double>(static_cast<int64_t>(state % 2000000) - 1000000) / 100);
+    }
+    for (uint64_t v : {uint64_t{0}, uint64_t{9}, uint64_t{10}, uint64_t{99}, uint64_t{100}, uint64_t{2147483648u},
+                       ~uint64_t{0}, state, state >> 20, state >> 40})
+        for (bool negative : {false, true}) {
+            quilbase::clsString expected, got;
+            expected.SetNumber(v, negative, 10);
+            IntegerText(v, negative, got);
+            EXPECT_STREQ(got.c_str(), expected.c_str());
+        }
+    int mismatches = 0;
+    for (double v : values) {
+        const std::string expected = reference(v);
+        const std::string got = DecimalText(v).c_str();
+        if (got != expected && ++mismatches <= 10) ADD_FAILURE() << v << ": " << got << " instead of " << expected;
+    }
+    EXPECT_EQ(mismatches, 0);
 }

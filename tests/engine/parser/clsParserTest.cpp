@@ -413,6 +413,93 @@ TEST(clsParser, BoundRowSetAndReentry)
     EXPECT_EQ(Evaluate(p, "T.Code"), "#4 Unknown variable: T.Code");
 }
 
+// A row set "T" with one field whose name can change; reading it evaluates a formula never seen
+// before on a level of its own.
+class RenamableT : public clsParserRowSet {
+public:
+    explicit RenamableT(clsParser& parser) : parser_(parser) {}
+    clsString GetName() const override { return "T"; }
+    int GetFieldCount() const override { return 1; }
+    int GetFieldIndex(const clsString& name) const override { return name.CompareNoCase(field.c_str()) == 0 ? 0 : -1; }
+    clsString GetFieldName(int column) const override { return column == 0 ? clsString(field.c_str()) : ""; }
+    clsString GetTextFieldByColumn(int, int, int) override
+    {
+        ++reads;
+        return parser_.SolveText(clsString((std::to_string(reads) + "+0").c_str()), false, true);
+    }
+    std::string field = "Code";
+    int reads = 0;
+
+private:
+    clsParser& parser_;
+};
+
+// The parser keeps the tokens of the formulas it evaluates and remembers where their variables
+// were found: the same text must still see every change of the scopes, of a bound row set and of
+// the function table.
+TEST(clsParser, KeptFormulasSeeEveryChange)
+{
+    Evaluator e;
+    clsParser& p = e.parser;
+    const std::string f = "x*2";
+    EXPECT_EQ(Evaluate(p, f), "#4 Unknown variable: x*2");
+    p.AddVariable("x=3");
+    EXPECT_EQ(Evaluate(p, f), "6");
+    p.AddVariable("x=4");
+    EXPECT_EQ(Evaluate(p, f), "8");
+    p.AddVariable("a=1"); // sorts before x, which moves
+    p.AddVariable("w=1");
+    EXPECT_EQ(Evaluate(p, f), "8");
+    p.AddGlobalVariable("x", "100");
+    EXPECT_EQ(Evaluate(p, f), "8");
+    p.PushVariables();
+    EXPECT_EQ(Evaluate(p, f), "8");
+    p.AddVariable("X=5"); // now hides the outer one
+    EXPECT_EQ(Evaluate(p, f), "10");
+    p.PopVariables();
+    p.PushVariables();
+    EXPECT_EQ(Evaluate(p, f), "8");
+    p.PopVariables();
+    clsStrings other;
+    other.AddKeyValue(nullptr, new clsString("z=1"));
+    p.SetVariables(other);
+    EXPECT_EQ(Evaluate(p, f), "200");
+    p.ClearVariables();
+    EXPECT_EQ(Evaluate(p, f), "#4 Unknown variable: x*2");
+
+    EXPECT_EQ(Evaluate(p, "BIGGEST(4,9)"), "#3 Unknown function: BIGGEST(4,9)");
+    p.AddFunction("BIGGEST", 294);
+    EXPECT_EQ(Evaluate(p, "BIGGEST(4,9)"), "9");
+
+    // A bound row set's fields are looked up each time: their names change under the same scope.
+    RenamableT table(p);
+    p.AddGlobalVariable("T.Code", "outer");
+    p.PushVariables();
+    p.SetRowSet(&table, -3);
+    EXPECT_EQ(Evaluate(p, "T.Code"), "1");
+    table.field = "Other";
+    EXPECT_EQ(Evaluate(p, "T.Code"), "outer");
+    table.field = "Code";
+    EXPECT_EQ(Evaluate(p, "T.Code"), "2");
+    p.SetRowSet(nullptr, -1);
+    EXPECT_EQ(Evaluate(p, "T.Code"), "outer");
+
+    // Many texts, each reading the row set, whose reading evaluates yet another text: kept
+    // tokens are dropped only while no evaluation walks them.
+    p.SetRowSet(&table, -3);
+    for (int i = 0; i < 1500; ++i) {
+        const std::string formula = "T.Code+" + std::to_string(i * 1000);
+        EXPECT_EQ(Evaluate(p, formula), std::to_string(table.reads + 1 + i * 1000)) << formula;
+    }
+    p.PopVariables();
+
+    // A text too long to keep is cut each time.
+    std::string sum = "0";
+    for (int i = 0; i < 2000; ++i) sum += "+1";
+    EXPECT_EQ(Evaluate(p, sum), "2000");
+    EXPECT_EQ(Evaluate(p, sum), "2000");
+}
+
 TEST(clsParser, LevelsAndNesting)
 {
     Evaluator e;
