@@ -10,6 +10,7 @@
 #include "clsString.h"
 #include "clsVariant.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace ortanis {
@@ -92,5 +93,10 @@ public:
 // empty); the caller owns it. Formula columns ('=') give null: their row builds them with their
 // formula text.
 clsField* NewFieldForLetter(char letter);
+// The same field made at at (null: on the heap), which must hold FieldSizeForLetter(letter)
+// bytes aligned to 8; the one who made it there destroys it there.
+clsField* NewFieldForLetter(char letter, void* at);
+// Bytes of the field a letter makes, 0 for formula columns.
+std::size_t FieldSizeForLetter(char letter);
 
 } // namespace ortanis

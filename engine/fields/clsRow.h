@@ -142,8 +142,8 @@ public:
 protected:
     clsRowSet* owner_;
     uint32_t flags_ = 0;
-    clsBlobID blobId_;
     int32_t rowHeight_ = 0;
+    clsBlobID blobId_;
 
 private:
     const clsField* Operand(int side, const quilbase::clsPCollection<clsField>* operands) const;

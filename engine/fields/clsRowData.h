@@ -7,6 +7,10 @@
 //   height is positive; the end byte 0xAA.
 // The buffer form is the T record with each field's buffer form; a deleted row is written as T.
 //
+// A row made by Create lives in one block with room after it for the pointers and the fields of
+// its table's columns, so a row costs one allocation; fields added or replaced later, and those
+// of a row made otherwise, are allocated on their own.
+//
 // Every row owns a liveness token: a cell that points at the row while it lives and is set to
 // null when it is destroyed. Forwarding rows hold the token, never a bare pointer, so a row
 // that a table drops reads as "no row" through every reference to it.
@@ -14,6 +18,7 @@
 
 #include "clsRow.h"
 
+#include <cstddef>
 #include <memory>
 
 namespace ortanis {
@@ -22,17 +27,20 @@ class clsRowData : public clsRow {
 public:
     clsRowData(clsRowSet* owner, bool buildFields);
     ~clsRowData() override;
+    // The row in one block sized for its owner's columns; delete frees it.
+    static clsRowData* Create(clsRowSet* owner, bool buildFields);
+    // Unsized delete: the block of a row made by Create is larger than the class.
+    static void* operator new(std::size_t size) { return ::operator new(size); }
+    static void* operator new(std::size_t, void* at) noexcept { return at; }
+    static void operator delete(void* block) { ::operator delete(block); }
+    static void operator delete(void*, void*) noexcept {}
 
     // Creates the field of the type letter, appends it and returns it; null when it cannot.
     clsField* NewField(char letter, const quilbase::clsString& formula);
     // Raises the archive's object-id counter to id, then takes it; true when the counter moved.
     bool SetId(int id);
     // Made when first asked for: most rows are never reached through a forwarding row.
-    const std::shared_ptr<clsRowData*>& GetLiveToken() const
-    {
-        if (!alive_) alive_ = std::make_shared<clsRowData*>(const_cast<clsRowData*>(this));
-        return alive_;
-    }
+    const std::shared_ptr<clsRowData*>& GetLiveToken() const;
 
     clsField* GetField(int index) const override;
     // The data row has no lookup by name: raises "clsRowData: Error in GetField".
@@ -57,6 +65,11 @@ public:
     // A row made without fields builds them when it meets a live record, so a deleted-row
     // record costs no fields.
     bool ReadFromFile(uint64_t key, quilbase::clsFile& file, bool stateByte) override;
+    // The row for a record whose kind byte the caller has read: made by Create without fields,
+    // or without room for them when the record is of a deleted row.
+    static clsRowData* ForRecord(clsRowSet* owner, int kind);
+    // ReadFromFile after the kind byte.
+    bool ReadRecordOfKind(int kind, uint64_t key, quilbase::clsFile& file, bool stateByte);
     // A record read over a row already loaded: its array fields hold exactly the stored
     // elements afterwards (a plain read appends to them).
     bool ReplaceFromFile(uint64_t key, quilbase::clsFile& file);
@@ -82,8 +95,8 @@ public:
     bool DeleteField(int index) override;
     void SetTexts(const quilbase::clsCStrings* values, const quilbase::clsCInts* skipColumns) override;
     int GetTexts(quilbase::clsCStrings* out) const override;
-    int GetFieldCount() const override { return fields_.Count(); }
-    int GetColumnCount() const override { return fields_.Count(); }
+    int GetFieldCount() const override { return count_; }
+    int GetColumnCount() const override { return count_; }
     int GetColumnWidth(int index) const override;
     int SetColumnWidth(int index, int width) override;
     const char* GetOffsetRecordField(const char* record, int index, int count) const override;
@@ -97,15 +110,43 @@ public:
 private:
     // The field at index after setting the modified bit; null (bit untouched) when there is none.
     clsField* FieldToChange(int index);
-    bool ReadRecord(uint64_t key, quilbase::clsFile& file, bool stateByte, bool replace);
+    bool ReadRecord(int kind, uint64_t key, quilbase::clsFile& file, bool stateByte, bool replace);
     // The fields a live record is read into; false when the file cannot hold them.
     bool PrepareFields(quilbase::clsFile& file, bool replace);
     bool RaiseCounter(uint32_t id);
     // The row's buffer form read back whole; size is the bytes of data.
     bool ReadAppendedForm(const char* data, int size);
 
-    quilbase::clsPCollection<clsField> fields_;
-    mutable std::shared_ptr<clsRowData*> alive_;
+    // The cell the liveness token points into; it keeps itself alive through its own token
+    // until the row, dying, hands that token over.
+    struct LiveCell {
+        clsRowData* row;
+        std::shared_ptr<clsRowData*> token;
+    };
+
+    clsRowData(clsRowSet* owner, bool buildFields, int roomSlots, uint32_t roomBytes);
+
+    // ---- the field list: owning, in column order; a slot may be null ----
+    clsField* FieldAt(int index) const { return index >= 0 && index < count_ ? slots_[index] : nullptr; }
+    // The pointer slots and the field bytes that follow the object in its block.
+    clsField** RoomSlots() const;
+    char* FieldRoom() const;
+    // Room for a field of size bytes; null when the block has none left.
+    void* TakeRoom(std::size_t size);
+    void DestroyField(clsField* field) const;
+    bool ReserveSlots(int n);
+    int AddSlot(clsField* field);
+    void SetSlot(int index, clsField* field);
+    bool RemoveSlot(int index);
+    void ClearSlots();
+
+    clsField** slots_ = nullptr;
+    int count_ = 0;
+    int capacity_ = 0;
+    const int roomSlots_;
+    const uint32_t roomBytes_;
+    uint32_t roomUsed_ = 0;
+    mutable LiveCell* live_ = nullptr;
 };
 
 } // namespace ortanis
