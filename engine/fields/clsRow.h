@@ -140,10 +140,11 @@ public:
     clsBlobID& GetBlobID() { return blobId_; }
 
 protected:
-    clsRowSet* owner_;
+    // In this order the row header has no gaps.
     uint32_t flags_ = 0;
-    int32_t rowHeight_ = 0;
+    clsRowSet* owner_;
     clsBlobID blobId_;
+    int32_t rowHeight_ = 0;
 
 private:
     const clsField* Operand(int side, const quilbase::clsPCollection<clsField>* operands) const;

@@ -72,8 +72,10 @@ clsRowData* clsRowData::Create(clsRowSet* owner, bool buildFields)
         slots = definition.Types.Length();
         for (int i = 0; i < slots; ++i) bytes += (FieldSizeForLetter(definition.Types[i]) + 7) & ~std::size_t(7);
     }
-    if (bytes > UINT32_MAX) bytes = 0;
-    void* block = ::operator new(sizeof(clsRowData) + static_cast<std::size_t>(slots) * sizeof(clsField*) + bytes);
+    // The offsets reach 64K units of 8 bytes; a table wider than that keeps its fields apart.
+    if (bytes > 8 * std::size_t(UINT16_MAX)) slots = 0, bytes = 0;
+    const std::size_t offsets = (static_cast<std::size_t>(slots) * 2 + 7) & ~std::size_t(7);
+    void* block = ::operator new(sizeof(clsRowData) + offsets + bytes);
     try {
         return new (block) clsRowData(owner, buildFields, slots, static_cast<uint32_t>(bytes));
     } catch (...) {
@@ -106,12 +108,12 @@ const std::shared_ptr<clsRowData*>& clsRowData::GetLiveToken() const
 
 // ---- the field list ----
 
-clsField** clsRowData::RoomSlots() const
+bool clsRowData::InRoom(const clsField* field) const
 {
-    return reinterpret_cast<clsField**>(reinterpret_cast<char*>(const_cast<clsRowData*>(this)) + sizeof(clsRowData));
+    const auto at = reinterpret_cast<std::uintptr_t>(field);
+    const auto room = reinterpret_cast<std::uintptr_t>(FieldRoom());
+    return roomBytes_ > 0 && at >= room && at < room + roomBytes_;
 }
-
-char* clsRowData::FieldRoom() const { return reinterpret_cast<char*>(RoomSlots() + roomSlots_); }
 
 void* clsRowData::TakeRoom(std::size_t size)
 {
@@ -125,37 +127,39 @@ void* clsRowData::TakeRoom(std::size_t size)
 void clsRowData::DestroyField(clsField* field) const
 {
     if (!field) return;
-    const auto at = reinterpret_cast<std::uintptr_t>(field);
-    const auto room = reinterpret_cast<std::uintptr_t>(FieldRoom());
-    if (at >= room && at < room + roomBytes_) field->~clsField();
+    if (InRoom(field)) field->~clsField();
     else delete field;
 }
 
 bool clsRowData::ReserveSlots(int n)
 {
-    if (n <= capacity_) return true;
-    const bool inRoom = roomSlots_ > 0 && slots_ == RoomSlots();
-    clsField** block = nullptr;
-    int capacity = n;
-    if (!slots_ && n <= roomSlots_) {
-        block = RoomSlots();
-        capacity = roomSlots_;
-    } else {
-        block = new (std::nothrow) clsField*[n];
-        if (!block) return false;
-    }
-    for (int i = 0; i < count_; ++i) block[i] = slots_[i];
-    if (!inRoom) delete[] slots_;
+    if (slots_ ? n <= capacity_ : n <= roomSlots_) return true;
+    return PointerSlots(n);
+}
+
+bool clsRowData::PointerSlots(int n)
+{
+    if (slots_ && n <= capacity_) return true;
+    n = std::max({n, count_, 1});
+    clsField** block = new (std::nothrow) clsField*[static_cast<std::size_t>(n)];
+    if (!block) return false;
+    for (int i = 0; i < count_; ++i) block[i] = FieldAt(i);
+    delete[] slots_;
     slots_ = block;
-    capacity_ = capacity;
+    capacity_ = n;
     return true;
 }
 
 int clsRowData::AddSlot(clsField* field)
 {
-    if (count_ >= capacity_) {
-        const int grown = count_ > 0 ? capacity_ * 5 / 4 + 1 : 1;
-        if (count_ > INT_MAX - 2 || !ReserveSlots(std::max(count_ + 2, grown))) return -1;
+    if (!slots_ && count_ < roomSlots_ && field && InRoom(field)) {
+        const auto offset = static_cast<std::size_t>(reinterpret_cast<char*>(field) - FieldRoom()) / 8;
+        RoomOffsets()[count_] = static_cast<uint16_t>(offset);
+        return count_++;
+    }
+    if (!slots_ || count_ >= capacity_) {
+        const int grown = slots_ && count_ > 0 ? capacity_ * 5 / 4 + 1 : 1;
+        if (count_ > INT_MAX - 2 || !PointerSlots(std::max(count_ + 2, grown))) return -1;
     }
     slots_[count_] = field;
     return count_++;
@@ -163,7 +167,7 @@ int clsRowData::AddSlot(clsField* field)
 
 void clsRowData::SetSlot(int index, clsField* field)
 {
-    if (index < 0 || index >= count_ || slots_[index] == field) return;
+    if (index < 0 || index >= count_ || FieldAt(index) == field || !PointerSlots(count_)) return;
     clsField* old = slots_[index];
     slots_[index] = field;
     DestroyField(old);
@@ -171,7 +175,7 @@ void clsRowData::SetSlot(int index, clsField* field)
 
 bool clsRowData::RemoveSlot(int index)
 {
-    if (index < 0 || index >= count_) return false;
+    if (index < 0 || index >= count_ || !PointerSlots(count_)) return false;
     clsField* old = slots_[index];
     slots_[index] = nullptr;
     DestroyField(old);
@@ -184,11 +188,11 @@ bool clsRowData::RemoveSlot(int index)
 void clsRowData::ClearSlots()
 {
     for (int i = 0; i < count_; ++i) {
-        clsField* field = slots_[i];
-        slots_[i] = nullptr;
+        clsField* field = FieldAt(i);
+        if (slots_) slots_[i] = nullptr;
         DestroyField(field);
     }
-    if (!(roomSlots_ > 0 && slots_ == RoomSlots())) delete[] slots_;
+    delete[] slots_;
     slots_ = nullptr;
     count_ = capacity_ = 0;
     // Every field placed in the room is gone: the room is whole again.
@@ -686,7 +690,7 @@ bool clsRowData::TrimTexts()
 bool clsRowData::SwapFields(int a, int b)
 {
     SetModified();
-    if (a < 0 || a >= count_ || b < 0 || b >= count_) return false;
+    if (a < 0 || a >= count_ || b < 0 || b >= count_ || !PointerSlots(count_)) return false;
     std::swap(slots_[a], slots_[b]);
     return true;
 }
@@ -694,7 +698,7 @@ bool clsRowData::SwapFields(int a, int b)
 bool clsRowData::MoveField(int from, int to)
 {
     SetModified();
-    if (from < 0 || from >= count_ || to < 0 || to >= count_ || from == to) return false;
+    if (from < 0 || from >= count_ || to < 0 || to >= count_ || from == to || !PointerSlots(count_)) return false;
     clsField* field = slots_[from];
     if (from < to) std::memmove(slots_ + from, slots_ + from + 1, static_cast<std::size_t>(to - from) * sizeof(clsField*));
     else std::memmove(slots_ + to + 1, slots_ + to, static_cast<std::size_t>(from - to) * sizeof(clsField*));

@@ -7,7 +7,7 @@
 //   height is positive; the end byte 0xAA.
 // The buffer form is the T record with each field's buffer form; a deleted row is written as T.
 //
-// A row made by Create lives in one block with room after it for the pointers and the fields of
+// A row made by Create lives in one block with room after it for the offsets and the fields of
 // its table's columns, so a row costs one allocation; fields added or replaced later, and those
 // of a row made otherwise, are allocated on their own.
 //
@@ -126,26 +126,43 @@ private:
 
     clsRowData(clsRowSet* owner, bool buildFields, int roomSlots, uint32_t roomBytes);
 
-    // ---- the field list: owning, in column order; a slot may be null ----
-    clsField* FieldAt(int index) const { return index >= 0 && index < count_ ? slots_[index] : nullptr; }
-    // The pointer slots and the field bytes that follow the object in its block.
-    clsField** RoomSlots() const;
-    char* FieldRoom() const;
+    // ---- the field list: owning, in column order ----
+    // Fields placed in order in the room are found through 16-bit offsets (in units of 8 bytes)
+    // stored in the room; any other list (a field from the heap, a null one, a change of order)
+    // turns into an array of pointers on the heap.
+    uint16_t* RoomOffsets() const
+    {
+        return reinterpret_cast<uint16_t*>(reinterpret_cast<char*>(const_cast<clsRowData*>(this)) + sizeof(clsRowData));
+    }
+    char* FieldRoom() const
+    {
+        return reinterpret_cast<char*>(RoomOffsets()) + ((static_cast<std::size_t>(roomSlots_) * 2 + 7) & ~std::size_t(7));
+    }
+    clsField* FieldAt(int index) const
+    {
+        if (index < 0 || index >= count_) return nullptr;
+        if (slots_) return slots_[index];
+        return reinterpret_cast<clsField*>(FieldRoom() + 8 * static_cast<std::size_t>(RoomOffsets()[index]));
+    }
+    bool InRoom(const clsField* field) const;
     // Room for a field of size bytes; null when the block has none left.
     void* TakeRoom(std::size_t size);
     void DestroyField(clsField* field) const;
     bool ReserveSlots(int n);
+    // The list as an array of pointers with room for at least n of them.
+    bool PointerSlots(int n);
     int AddSlot(clsField* field);
     void SetSlot(int index, clsField* field);
     bool RemoveSlot(int index);
     void ClearSlots();
 
-    clsField** slots_ = nullptr;
+    // count_ first: it takes the padding at the end of the row header.
     int count_ = 0;
-    int capacity_ = 0;
+    int capacity_ = 0; // of slots_
     const int roomSlots_;
     const uint32_t roomBytes_;
     uint32_t roomUsed_ = 0;
+    clsField** slots_ = nullptr; // null while the offsets hold the list
     mutable LiveCell* live_ = nullptr;
 };
 
