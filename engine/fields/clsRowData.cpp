@@ -51,13 +51,14 @@ int ReadInt16LE(const char* p)
 
 clsRowData::clsRowData(clsRowSet* owner, bool buildFields) : clsRowData(owner, buildFields, 0, 0) {}
 
-clsRowData::clsRowData(clsRowSet* owner, bool buildFields, int roomSlots, uint32_t roomBytes)
-    : clsRow(owner), roomSlots_(roomSlots), roomBytes_(roomBytes)
+clsRowData::clsRowData(clsRowSet* owner, bool buildFields, uint16_t roomSlots, uint16_t roomUnits)
+    : clsRow(owner), roomSlots_(roomSlots), roomUnits_(roomUnits)
 {
     try {
         if (buildFields && owner) BuildFields(&owner->GetTableInfo());
     } catch (...) {
         ClearSlots();
+        delete side_;
         throw;
     }
     SetModified();
@@ -65,19 +66,20 @@ clsRowData::clsRowData(clsRowSet* owner, bool buildFields, int roomSlots, uint32
 
 clsRowData* clsRowData::Create(clsRowSet* owner, bool buildFields)
 {
-    int slots = 0;
+    std::size_t slots = 0;
     std::size_t bytes = 0;
     if (owner) {
         const clsTableInfo& definition = owner->GetTableInfo();
-        slots = definition.Types.Length();
-        for (int i = 0; i < slots; ++i) bytes += (FieldSizeForLetter(definition.Types[i]) + 7) & ~std::size_t(7);
+        slots = static_cast<std::size_t>(definition.Types.Length());
+        for (std::size_t i = 0; i < slots; ++i)
+            bytes += (FieldSizeForLetter(definition.Types[static_cast<int>(i)]) + 7) & ~std::size_t(7);
     }
-    // The offsets reach 64K units of 8 bytes; a table wider than that keeps its fields apart.
-    if (bytes > 8 * std::size_t(UINT16_MAX)) slots = 0, bytes = 0;
-    const std::size_t offsets = (static_cast<std::size_t>(slots) * 2 + 7) & ~std::size_t(7);
+    // The offsets reach 64K units of 8 bytes; a wider table keeps its fields apart.
+    if (slots > UINT16_MAX || bytes / 8 > UINT16_MAX) slots = bytes = 0;
+    const std::size_t offsets = (slots * 2 + 7) & ~std::size_t(7);
     void* block = ::operator new(sizeof(clsRowData) + offsets + bytes);
     try {
-        return new (block) clsRowData(owner, buildFields, slots, static_cast<uint32_t>(bytes));
+        return new (block) clsRowData(owner, buildFields, static_cast<uint16_t>(slots), static_cast<uint16_t>(bytes / 8));
     } catch (...) {
         ::operator delete(block);
         throw;
@@ -86,41 +88,49 @@ clsRowData* clsRowData::Create(clsRowSet* owner, bool buildFields)
 
 clsRowData::~clsRowData()
 {
-    if (live_) {
-        live_->row = nullptr;
+    if (side_ && side_->live) {
+        side_->live->row = nullptr;
         // The cell goes with its own token unless a forwarding row still holds one.
-        const std::shared_ptr<clsRowData*> last = std::move(live_->token);
-        live_ = nullptr;
+        const std::shared_ptr<clsRowData*> last = std::move(side_->live->token);
+        side_->live = nullptr;
     }
     ClearSlots();
+    delete side_;
 }
 
 const std::shared_ptr<clsRowData*>& clsRowData::GetLiveToken() const
 {
-    if (!live_) {
+    Side& side = TheSide();
+    if (!side.live) {
         auto cell = std::make_shared<LiveCell>();
         cell->row = const_cast<clsRowData*>(this);
         cell->token = std::shared_ptr<clsRowData*>(cell, &cell->row);
-        live_ = cell.get();
+        side.live = cell.get();
     }
-    return live_->token;
+    return side.live->token;
 }
 
 // ---- the field list ----
+
+clsRowData::Side& clsRowData::TheSide() const
+{
+    if (!side_) side_ = new Side;
+    return *side_;
+}
 
 bool clsRowData::InRoom(const clsField* field) const
 {
     const auto at = reinterpret_cast<std::uintptr_t>(field);
     const auto room = reinterpret_cast<std::uintptr_t>(FieldRoom());
-    return roomBytes_ > 0 && at >= room && at < room + roomBytes_;
+    return at >= room && at < room + 8 * std::uintptr_t(roomUnits_);
 }
 
 void* clsRowData::TakeRoom(std::size_t size)
 {
-    size = (size + 7) & ~std::size_t(7);
-    if (size == 0 || size > roomBytes_ - roomUsed_) return nullptr;
-    void* at = FieldRoom() + roomUsed_;
-    roomUsed_ += static_cast<uint32_t>(size);
+    const std::size_t units = (size + 7) / 8;
+    if (units == 0 || units > static_cast<std::size_t>(roomUnits_ - usedUnits_)) return nullptr;
+    void* at = FieldRoom() + 8 * std::size_t(usedUnits_);
+    usedUnits_ = static_cast<uint16_t>(usedUnits_ + units);
     return at;
 }
 
@@ -133,70 +143,81 @@ void clsRowData::DestroyField(clsField* field) const
 
 bool clsRowData::ReserveSlots(int n)
 {
-    if (slots_ ? n <= capacity_ : n <= roomSlots_) return true;
+    if (Slots() ? n <= side_->capacity : n <= roomSlots_) return true;
     return PointerSlots(n);
 }
 
 bool clsRowData::PointerSlots(int n)
 {
-    if (slots_ && n <= capacity_) return true;
+    Side& side = TheSide();
+    if (side.slots && n <= side.capacity) return true;
     n = std::max({n, count_, 1});
     clsField** block = new (std::nothrow) clsField*[static_cast<std::size_t>(n)];
     if (!block) return false;
     for (int i = 0; i < count_; ++i) block[i] = FieldAt(i);
-    delete[] slots_;
-    slots_ = block;
-    capacity_ = n;
+    delete[] side.slots;
+    side.slots = block;
+    side.capacity = n;
     return true;
 }
 
 int clsRowData::AddSlot(clsField* field)
 {
-    if (!slots_ && count_ < roomSlots_ && field && InRoom(field)) {
+    clsField** slots = Slots();
+    if (!slots && count_ < roomSlots_ && field && InRoom(field)) {
         const auto offset = static_cast<std::size_t>(reinterpret_cast<char*>(field) - FieldRoom()) / 8;
         RoomOffsets()[count_] = static_cast<uint16_t>(offset);
         return count_++;
     }
-    if (!slots_ || count_ >= capacity_) {
-        const int grown = slots_ && count_ > 0 ? capacity_ * 5 / 4 + 1 : 1;
+    if (!slots || count_ >= side_->capacity) {
+        const int grown = slots && count_ > 0 ? side_->capacity * 5 / 4 + 1 : 1;
         if (count_ > INT_MAX - 2 || !PointerSlots(std::max(count_ + 2, grown))) return -1;
     }
-    slots_[count_] = field;
+    side_->slots[count_] = field;
     return count_++;
 }
 
 void clsRowData::SetSlot(int index, clsField* field)
 {
     if (index < 0 || index >= count_ || FieldAt(index) == field || !PointerSlots(count_)) return;
-    clsField* old = slots_[index];
-    slots_[index] = field;
+    clsField* old = side_->slots[index];
+    side_->slots[index] = field;
     DestroyField(old);
 }
 
 bool clsRowData::RemoveSlot(int index)
 {
     if (index < 0 || index >= count_ || !PointerSlots(count_)) return false;
-    clsField* old = slots_[index];
-    slots_[index] = nullptr;
+    clsField** slots = side_->slots;
+    clsField* old = slots[index];
+    slots[index] = nullptr;
     DestroyField(old);
-    for (int i = index + 1; i < count_; ++i) slots_[i - 1] = slots_[i];
-    slots_[--count_] = nullptr;
-    while (count_ > 0 && !slots_[count_ - 1]) --count_;
+    for (int i = index + 1; i < count_; ++i) slots[i - 1] = slots[i];
+    slots[--count_] = nullptr;
+    while (count_ > 0 && !slots[count_ - 1]) --count_;
     return true;
 }
 
 void clsRowData::ClearSlots()
 {
+    clsField** slots = Slots();
     for (int i = 0; i < count_; ++i) {
         clsField* field = FieldAt(i);
-        if (slots_) slots_[i] = nullptr;
+        if (slots) slots[i] = nullptr;
         DestroyField(field);
     }
-    delete[] slots_;
-    slots_ = nullptr;
-    count_ = capacity_ = 0;
+    count_ = 0;
     // Every field placed in the room is gone: the room is whole again.
-    roomUsed_ = 0;
+    usedUnits_ = 0;
+    if (side_) {
+        delete[] side_->slots;
+        side_->slots = nullptr;
+        side_->capacity = 0;
+        if (!side_->live) {
+            delete side_;
+            side_ = nullptr;
+        }
+    }
 }
 
 clsField* clsRowData::NewField(char letter, const clsString& formula)
@@ -691,7 +712,7 @@ bool clsRowData::SwapFields(int a, int b)
 {
     SetModified();
     if (a < 0 || a >= count_ || b < 0 || b >= count_ || !PointerSlots(count_)) return false;
-    std::swap(slots_[a], slots_[b]);
+    std::swap(side_->slots[a], side_->slots[b]);
     return true;
 }
 
@@ -699,10 +720,11 @@ bool clsRowData::MoveField(int from, int to)
 {
     SetModified();
     if (from < 0 || from >= count_ || to < 0 || to >= count_ || from == to || !PointerSlots(count_)) return false;
-    clsField* field = slots_[from];
-    if (from < to) std::memmove(slots_ + from, slots_ + from + 1, static_cast<std::size_t>(to - from) * sizeof(clsField*));
-    else std::memmove(slots_ + to + 1, slots_ + to, static_cast<std::size_t>(from - to) * sizeof(clsField*));
-    slots_[to] = field;
+    clsField** slots = side_->slots;
+    clsField* field = slots[from];
+    if (from < to) std::memmove(slots + from, slots + from + 1, static_cast<std::size_t>(to - from) * sizeof(clsField*));
+    else std::memmove(slots + to + 1, slots + to, static_cast<std::size_t>(from - to) * sizeof(clsField*));
+    slots[to] = field;
     return true;
 }
 

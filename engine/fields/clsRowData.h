@@ -123,8 +123,15 @@ private:
         clsRowData* row;
         std::shared_ptr<clsRowData*> token;
     };
+    // What most rows never need, made when first needed: the field list as pointers and the
+    // liveness cell.
+    struct Side {
+        clsField** slots = nullptr;
+        int capacity = 0;
+        LiveCell* live = nullptr;
+    };
 
-    clsRowData(clsRowSet* owner, bool buildFields, int roomSlots, uint32_t roomBytes);
+    clsRowData(clsRowSet* owner, bool buildFields, uint16_t roomSlots, uint16_t roomUnits);
 
     // ---- the field list: owning, in column order ----
     // Fields placed in order in the room are found through 16-bit offsets (in units of 8 bytes)
@@ -138,12 +145,14 @@ private:
     {
         return reinterpret_cast<char*>(RoomOffsets()) + ((static_cast<std::size_t>(roomSlots_) * 2 + 7) & ~std::size_t(7));
     }
+    clsField** Slots() const { return side_ ? side_->slots : nullptr; }
     clsField* FieldAt(int index) const
     {
         if (index < 0 || index >= count_) return nullptr;
-        if (slots_) return slots_[index];
+        if (clsField** slots = Slots()) return slots[index];
         return reinterpret_cast<clsField*>(FieldRoom() + 8 * static_cast<std::size_t>(RoomOffsets()[index]));
     }
+    Side& TheSide() const;
     bool InRoom(const clsField* field) const;
     // Room for a field of size bytes; null when the block has none left.
     void* TakeRoom(std::size_t size);
@@ -156,14 +165,12 @@ private:
     bool RemoveSlot(int index);
     void ClearSlots();
 
-    // count_ first: it takes the padding at the end of the row header.
+    // In this order the members fill the padding at the end of the row header.
     int count_ = 0;
-    int capacity_ = 0; // of slots_
-    const int roomSlots_;
-    const uint32_t roomBytes_;
-    uint32_t roomUsed_ = 0;
-    clsField** slots_ = nullptr; // null while the offsets hold the list
-    mutable LiveCell* live_ = nullptr;
+    const uint16_t roomSlots_;
+    const uint16_t roomUnits_; // bytes of field room, in units of 8
+    uint16_t usedUnits_ = 0;
+    mutable Side* side_ = nullptr;
 };
 
 } // namespace ortanis
