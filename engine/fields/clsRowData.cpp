@@ -58,7 +58,6 @@ clsRowData::clsRowData(clsRowSet* owner, bool buildFields, uint16_t roomSlots, u
         if (buildFields && owner) BuildFields(&owner->GetTableInfo());
     } catch (...) {
         ClearSlots();
-        delete side_;
         throw;
     }
     SetModified();
@@ -88,34 +87,42 @@ clsRowData* clsRowData::Create(clsRowSet* owner, bool buildFields)
 
 clsRowData::~clsRowData()
 {
-    if (side_ && side_->live) {
-        side_->live->row = nullptr;
+    if (LiveCell* live = Live()) {
+        live->row = nullptr;
         // The cell goes with its own token unless a forwarding row still holds one.
-        const std::shared_ptr<clsRowData*> last = std::move(side_->live->token);
-        side_->live = nullptr;
+        const std::shared_ptr<clsRowData*> last = std::move(live->token);
+        SetLive(nullptr);
     }
     ClearSlots();
-    delete side_;
 }
 
 const std::shared_ptr<clsRowData*>& clsRowData::GetLiveToken() const
 {
-    Side& side = TheSide();
-    if (!side.live) {
+    if (!Live()) {
         auto cell = std::make_shared<LiveCell>();
         cell->row = const_cast<clsRowData*>(this);
         cell->token = std::shared_ptr<clsRowData*>(cell, &cell->row);
-        side.live = cell.get();
+        SetLive(cell.get());
     }
-    return side.live->token;
+    return Live()->token;
 }
 
 // ---- the field list ----
 
-clsRowData::Side& clsRowData::TheSide() const
+void clsRowData::SetLive(LiveCell* cell) const
 {
-    if (!side_) side_ = new Side;
-    return *side_;
+    if (sided_) aside_.side->live = cell;
+    else aside_.live = cell;
+}
+
+clsRowData::Side& clsRowData::TheSide()
+{
+    if (Side* side = PointerSide()) return *side;
+    auto* side = new Side;
+    side->live = aside_.live;
+    aside_.side = side;
+    sided_ = true;
+    return *side;
 }
 
 bool clsRowData::InRoom(const clsField* field) const
@@ -143,7 +150,7 @@ void clsRowData::DestroyField(clsField* field) const
 
 bool clsRowData::ReserveSlots(int n)
 {
-    if (Slots() ? n <= side_->capacity : n <= roomSlots_) return true;
+    if (Slots() ? n <= PointerSide()->capacity : n <= roomSlots_) return true;
     return PointerSlots(n);
 }
 
@@ -169,26 +176,27 @@ int clsRowData::AddSlot(clsField* field)
         RoomOffsets()[count_] = static_cast<uint16_t>(offset);
         return count_++;
     }
-    if (!slots || count_ >= side_->capacity) {
-        const int grown = slots && count_ > 0 ? side_->capacity * 5 / 4 + 1 : 1;
+    if (!slots || count_ >= PointerSide()->capacity) {
+        const int grown = slots && count_ > 0 ? PointerSide()->capacity * 5 / 4 + 1 : 1;
         if (count_ > INT_MAX - 2 || !PointerSlots(std::max(count_ + 2, grown))) return -1;
     }
-    side_->slots[count_] = field;
+    Slots()[count_] = field;
     return count_++;
 }
 
 void clsRowData::SetSlot(int index, clsField* field)
 {
     if (index < 0 || index >= count_ || FieldAt(index) == field || !PointerSlots(count_)) return;
-    clsField* old = side_->slots[index];
-    side_->slots[index] = field;
+    clsField** slots = Slots();
+    clsField* old = slots[index];
+    slots[index] = field;
     DestroyField(old);
 }
 
 bool clsRowData::RemoveSlot(int index)
 {
     if (index < 0 || index >= count_ || !PointerSlots(count_)) return false;
-    clsField** slots = side_->slots;
+    clsField** slots = Slots();
     clsField* old = slots[index];
     slots[index] = nullptr;
     DestroyField(old);
@@ -209,14 +217,12 @@ void clsRowData::ClearSlots()
     count_ = 0;
     // Every field placed in the room is gone: the room is whole again.
     usedUnits_ = 0;
-    if (side_) {
-        delete[] side_->slots;
-        side_->slots = nullptr;
-        side_->capacity = 0;
-        if (!side_->live) {
-            delete side_;
-            side_ = nullptr;
-        }
+    if (Side* side = PointerSide()) {
+        delete[] side->slots;
+        LiveCell* live = side->live;
+        delete side;
+        aside_.live = live;
+        sided_ = false;
     }
 }
 
@@ -712,7 +718,7 @@ bool clsRowData::SwapFields(int a, int b)
 {
     SetModified();
     if (a < 0 || a >= count_ || b < 0 || b >= count_ || !PointerSlots(count_)) return false;
-    std::swap(side_->slots[a], side_->slots[b]);
+    std::swap(Slots()[a], Slots()[b]);
     return true;
 }
 
@@ -720,7 +726,7 @@ bool clsRowData::MoveField(int from, int to)
 {
     SetModified();
     if (from < 0 || from >= count_ || to < 0 || to >= count_ || from == to || !PointerSlots(count_)) return false;
-    clsField** slots = side_->slots;
+    clsField** slots = Slots();
     clsField* field = slots[from];
     if (from < to) std::memmove(slots + from, slots + from + 1, static_cast<std::size_t>(to - from) * sizeof(clsField*));
     else std::memmove(slots + to + 1, slots + to, static_cast<std::size_t>(from - to) * sizeof(clsField*));

@@ -123,8 +123,8 @@ private:
         clsRowData* row;
         std::shared_ptr<clsRowData*> token;
     };
-    // What most rows never need, made when first needed: the field list as pointers and the
-    // liveness cell.
+    // The field list as pointers, with the liveness cell: what a row needs once its list is no
+    // longer the offsets.
     struct Side {
         clsField** slots = nullptr;
         int capacity = 0;
@@ -145,14 +145,21 @@ private:
     {
         return reinterpret_cast<char*>(RoomOffsets()) + ((static_cast<std::size_t>(roomSlots_) * 2 + 7) & ~std::size_t(7));
     }
-    clsField** Slots() const { return side_ ? side_->slots : nullptr; }
+    Side* PointerSide() const { return sided_ ? aside_.side : nullptr; }
+    LiveCell* Live() const { return sided_ ? aside_.side->live : aside_.live; }
+    void SetLive(LiveCell* cell) const;
+    clsField** Slots() const
+    {
+        Side* side = PointerSide();
+        return side ? side->slots : nullptr;
+    }
     clsField* FieldAt(int index) const
     {
         if (index < 0 || index >= count_) return nullptr;
         if (clsField** slots = Slots()) return slots[index];
         return reinterpret_cast<clsField*>(FieldRoom() + 8 * static_cast<std::size_t>(RoomOffsets()[index]));
     }
-    Side& TheSide() const;
+    Side& TheSide();
     bool InRoom(const clsField* field) const;
     // Room for a field of size bytes; null when the block has none left.
     void* TakeRoom(std::size_t size);
@@ -170,7 +177,13 @@ private:
     const uint16_t roomSlots_;
     const uint16_t roomUnits_; // bytes of field room, in units of 8
     uint16_t usedUnits_ = 0;
-    mutable Side* side_ = nullptr;
+    // Most rows need neither: aside_ holds the liveness cell alone, or a Side when sided_.
+    mutable bool sided_ = false;
+    union Aside {
+        LiveCell* live;
+        Side* side;
+    };
+    mutable Aside aside_{nullptr};
 };
 
 } // namespace ortanis
