@@ -45,6 +45,13 @@ public:
 
     // A new field of the same class holding a copy of the value; the caller owns it.
     virtual clsField* Clone() const = 0;
+    // Takes other's value as Clone would copy it, when both are of one class that can; false
+    // (nothing taken) otherwise.
+    virtual bool CopyValueFrom(const clsField& other)
+    {
+        (void)other;
+        return false;
+    }
 
     virtual void SetText(const quilbase::clsString& text, int index) = 0;
     virtual void SetInt(int value, int index) = 0;

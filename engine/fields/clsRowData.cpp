@@ -322,8 +322,12 @@ bool clsRowData::CopyFrom(const clsRow* source, int first, bool copyId)
             const int target = first + i;
             clsField* mine = FieldAt(target);
             if (!mine) continue;
-            if (const clsField* theirs = source->GetField(i)) SetSlot(target, theirs->Clone());
-            else mine->SetText(clsString(), 0);
+            if (const clsField* theirs = source->GetField(i)) {
+                // A field in the room takes the value where it is, so the row stays in its block.
+                if (!InRoom(mine) || !mine->CopyValueFrom(*theirs)) SetSlot(target, theirs->Clone());
+            } else {
+                mine->SetText(clsString(), 0);
+            }
         }
     }
     if (copyId) ObjectId = source->ObjectId;
@@ -496,7 +500,10 @@ bool clsRowData::ReadAppendedForm(const char* data, int size)
     }
     if (pos + 1 != size || static_cast<unsigned char>(data[pos]) != kRecordEnd) return false;
     SetModified();
-    for (int i = 0; i < static_cast<int>(read.size()); ++i) SetSlot(i, read[i].release());
+    for (int i = 0; i < static_cast<int>(read.size()); ++i) {
+        clsField* mine = FieldAt(i);
+        if (!InRoom(mine) || !mine->CopyValueFrom(*read[i])) SetSlot(i, read[i].release());
+    }
     rowHeight_ = height;
     return true;
 }
