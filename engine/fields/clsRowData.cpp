@@ -98,13 +98,16 @@ clsRowData::~clsRowData()
 
 const std::shared_ptr<clsRowData*>& clsRowData::GetLiveToken() const
 {
-    if (!Live()) {
+    LiveCell* live = Live();
+    if (!live) {
         auto cell = std::make_shared<LiveCell>();
-        cell->row = const_cast<clsRowData*>(this);
-        cell->token = std::shared_ptr<clsRowData*>(cell, &cell->row);
-        SetLive(cell.get());
+        live = cell.get();
+        live->row = const_cast<clsRowData*>(this);
+        // Moved, not copied, into the cell's own token: no count goes up and down on the way.
+        live->token = std::shared_ptr<clsRowData*>(std::move(cell), &live->row);
+        SetLive(live);
     }
-    return Live()->token;
+    return live->token;
 }
 
 // ---- the field list ----
