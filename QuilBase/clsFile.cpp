@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -306,7 +307,10 @@ bool clsString::ReadFrom(clsFile& file, int n)
     const int64_t left = file.BytesLeft();
     if (left >= 0 && left < n) n = static_cast<int>(left);
     if (n == 0) return false;
-    if (!Reserve(n + 2, true, false)) return false;
+    // No room to grow: most strings are kept as they were read.
+    buffer_ = new (std::nothrow) char[static_cast<size_t>(n) + 3];
+    if (!buffer_) return false;
+    capacity_ = n;
     const int got = file.Read(buffer_, n);
     if (got <= 0) {
         Clear(true, false);

@@ -204,6 +204,24 @@ clsString& clsString::SetBytes(const void* data, int n)
     return *this;
 }
 
+clsString& clsString::AssignFitted(const clsString& other)
+{
+    if (this == &other) return *this;
+    const int n = other.length_;
+    if (n <= 0 || !other.buffer_) return Assign(0, nullptr, 0);
+    if (!buffer_ || capacity_ < n) {
+        char* block = new (std::nothrow) char[n + 3];
+        if (!block) return Assign(other.length_, other.buffer_, 0);
+        delete[] buffer_;
+        buffer_ = block;
+        capacity_ = n;
+    }
+    std::memcpy(buffer_, other.buffer_, n);
+    length_ = n;
+    buffer_[n] = 0;
+    return *this;
+}
+
 // ---- capacity ----
 
 bool clsString::Reserve(int need, bool keep, bool zeroFill)

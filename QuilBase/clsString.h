@@ -60,6 +60,9 @@ public:
     clsString& Assign(const clsString& other, int flags = 0);
     clsString& AssignChar(const char* ch);
     clsString& SetBytes(const void* data, int n);
+    // As Assign without flags, but a buffer too small is replaced by one without spare room
+    // (capacity n): for values that are set once and kept, such as a row's texts.
+    clsString& AssignFitted(const clsString& other);
 
     bool Reserve(int need, bool keep = true, bool zeroFill = false);
     void SetLength(int n, bool keep = true);

@@ -415,7 +415,7 @@ int clsRowSet::SetDateFieldByColumn(int column, const clsDateTime& value, int ro
 
 clsRowData* clsRowSet::CreateRow()
 {
-    auto* row = new clsRowData(this, true);
+    auto* row = clsRowData::Create(this, true);
     AssignAutoIncrement(row, true);
     ForgetKeys(-1);
     const int index = rows_.Add(row);

@@ -148,8 +148,11 @@ uint32_t clsRowSet::ReadTable(clsFile& file, uint64_t key, int version)
             return 0;
         }
         for (uint32_t i = 0; i < rowCount; ++i) {
-            clsRowData* row = ReadRowSlot();
-            if (!row || !row->ReadFromFile(key, file, statusByte)) {
+            // The kind comes first so that a deleted record gets a row without room for fields.
+            const int kind = file.GetChar();
+            clsRowData* row = clsRowData::ForRecord(this, kind);
+            if (AppendRow(row) < 0) row = nullptr;
+            if (!row || !row->ReadRecordOfKind(kind, key, file, statusByte)) {
                 info_.Bad = true;
                 return 0;
             }

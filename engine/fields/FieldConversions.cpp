@@ -84,7 +84,8 @@ clsString ValueText(char v)
 
 // ---- from text ----
 
-void ValueFromText(const clsString& text, clsString& out) { text.ToValue(out); }
+// A field keeps its text as set: no room to grow, which rows of short texts would pay for.
+void ValueFromText(const clsString& text, clsString& out) { out.AssignFitted(text); }
 void ValueFromText(const clsString& text, clsDateTime& out) { text.ToValue(out); }
 void ValueFromText(const clsString& text, clsCurrency& out) { text.ToValue(out); }
 void ValueFromText(const clsString& text, double& out) { text.ToValue(out); }

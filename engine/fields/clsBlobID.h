@@ -8,25 +8,13 @@
 
 namespace ortanis {
 
-// Objects that know their stored size and write themselves to, and read themselves from, a file.
-class clsBlobWritable {
+// A plain value: a row carries one, so it has no virtual table.
+class clsBlobID {
 public:
-    virtual ~clsBlobWritable() = default;
-    virtual void Clear() = 0;
-    virtual int64_t GetSize() const = 0;
-    virtual bool ReadFromFile(quilbase::clsFile& file) = 0;
-    virtual bool WriteToFile(quilbase::clsFile& file) const = 0;
-};
-
-class clsBlobID : public clsBlobWritable {
-public:
-    clsBlobID() = default;
-    ~clsBlobID() override = default;
-
-    void Clear() override { id = 0; }
-    int64_t GetSize() const override { return 8; }
-    bool ReadFromFile(quilbase::clsFile& file) override;
-    bool WriteToFile(quilbase::clsFile& file) const override;
+    void Clear() { id = 0; }
+    int64_t GetSize() const { return 8; }
+    bool ReadFromFile(quilbase::clsFile& file);
+    bool WriteToFile(quilbase::clsFile& file) const;
 
     uint64_t id = 0;
 };

@@ -10,6 +10,7 @@
 #include "clsString.h"
 #include "clsVariant.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace ortanis {
@@ -44,6 +45,13 @@ public:
 
     // A new field of the same class holding a copy of the value; the caller owns it.
     virtual clsField* Clone() const = 0;
+    // Takes other's value as Clone would copy it, when both are of one class that can; false
+    // (nothing taken) otherwise.
+    virtual bool CopyValueFrom(const clsField& other)
+    {
+        (void)other;
+        return false;
+    }
 
     virtual void SetText(const quilbase::clsString& text, int index) = 0;
     virtual void SetInt(int value, int index) = 0;
@@ -92,5 +100,10 @@ public:
 // empty); the caller owns it. Formula columns ('=') give null: their row builds them with their
 // formula text.
 clsField* NewFieldForLetter(char letter);
+// The same field made at at (null: on the heap), which must hold FieldSizeForLetter(letter)
+// bytes aligned to 8; the one who made it there destroys it there.
+clsField* NewFieldForLetter(char letter, void* at);
+// Bytes of the field a letter makes, 0 for formula columns.
+std::size_t FieldSizeForLetter(char letter);
 
 } // namespace ortanis

@@ -7,10 +7,11 @@
 
 namespace ortanis {
 
+// RecordId first: a derived class places its first small member in the padding after ObjectId.
 class clsOrtanisId {
 public:
-    int32_t ObjectId = -1;
     uint64_t RecordId = 0;
+    int32_t ObjectId = -1;
 };
 
 } // namespace ortanis

@@ -140,8 +140,9 @@ public:
     clsBlobID& GetBlobID() { return blobId_; }
 
 protected:
-    clsRowSet* owner_;
+    // In this order the row header has no gaps.
     uint32_t flags_ = 0;
+    clsRowSet* owner_;
     clsBlobID blobId_;
     int32_t rowHeight_ = 0;
 

@@ -11,6 +11,7 @@
 #include "clsFieldStorage.h"
 
 #include <type_traits>
+#include <typeinfo>
 
 namespace ortanis {
 
@@ -22,6 +23,15 @@ public:
     ~clsTField() override = default;
 
     clsField* Clone() const override { return new clsTField<T>(value); }
+    // Derived classes (the formula field) keep their own copying.
+    bool CopyValueFrom(const clsField& other) override
+    {
+        if (typeid(*this) != typeid(clsTField<T>) || typeid(other) != typeid(clsTField<T>)) return false;
+        const T& v = static_cast<const clsTField<T>&>(other).value;
+        if constexpr (std::is_same_v<T, quilbase::clsString>) value.AssignFitted(v);
+        else value = v;
+        return true;
+    }
 
     void SetText(const quilbase::clsString& text, int) override { ValueFromText(text, value); }
     void SetInt(int v, int) override

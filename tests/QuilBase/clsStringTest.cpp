@@ -52,6 +52,34 @@ TEST(clsString, GrowthFollowsHalfAgainPlusEight)
     EXPECT_EQ(u.Length(), 0);
 }
 
+TEST(clsString, AssignFittedGrowsToTheLengthOnlyAndKeepsABufferLargeEnough)
+{
+    clsString s;
+    s.AssignFitted(clsString("0123456789"));
+    EXPECT_EQ(Bytes(s), "0123456789");
+    EXPECT_EQ(s.Capacity(), 10);
+    EXPECT_EQ(s.c_str()[10], 0);
+    const char* before = s.Buffer();
+    s.AssignFitted(clsString("abc"));
+    EXPECT_EQ(Bytes(s), "abc");
+    EXPECT_EQ(s.Buffer(), before);
+    EXPECT_EQ(s.Capacity(), 10);
+    clsString binary;
+    binary.Assign(3, "a\0b", 0);
+    s.AssignFitted(binary);
+    EXPECT_EQ(Bytes(s), std::string("a\0b", 3));
+    s.AssignFitted(s);
+    EXPECT_EQ(Bytes(s), std::string("a\0b", 3));
+    s.AssignFitted(clsString());
+    EXPECT_EQ(s.Length(), 0);
+    EXPECT_EQ(s.Buffer(), before);
+    // Growing from a fitted buffer follows the usual rule again.
+    s.AssignFitted(clsString("0123456789"));
+    s += "x";
+    EXPECT_EQ(Bytes(s), "0123456789x");
+    EXPECT_GE(s.Capacity(), 11);
+}
+
 TEST(clsString, BinaryContentKeepsItsLength)
 {
     clsString s;

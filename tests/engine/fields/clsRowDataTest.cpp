@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -451,6 +452,53 @@ TEST(clsRowData, StructuralOperations)
     EXPECT_EQ(row.GetTextSignature(0), clsString("x").WordSignature());
     row.SetText(1, " ab cd ", 0);
     EXPECT_EQ(row.GetTextSignature(1), clsString("ab cd").WordSignature());
+}
+
+// A row made in one block with its fields takes every change of its field list as a row made
+// apart does: fields placed in the block, added later or replaced are each destroyed once.
+TEST_F(RowFixture, ARowInOneBlockTakesEveryChangeOfItsFields)
+{
+    Define("A,B,C,D", "TLtD");
+    auto fill = [](clsRow& row) {
+        row.SetText(0, "a", 0);
+        row.SetInt(1, 2, 0);
+        row.SetText(2, "x", 1);
+        row.SetText(3, "2024-05-06", 0);
+    };
+    auto texts = [](const clsRow& row) {
+        std::string s;
+        for (int i = 0; i < row.GetFieldCount(); ++i) s += S(row.GetText(i, 0)) + "," + S(row.GetText(i, 1)) + "|";
+        return s;
+    };
+    clsRowData other(&table, true);
+    other.SetText(0, "copied", 0);
+    // m move, s swap, d delete, a add, b build again, c copy another row, e edit a field.
+    for (const char* steps : {"m", "s", "d", "a", "b", "c", "e", "ma", "dba", "sbe", "cb", "aam", "bdd", "ebce"}) {
+        const std::unique_ptr<clsRowData> block(clsRowData::Create(&table, true));
+        const auto apart = std::make_unique<clsRowData>(&table, true);
+        for (clsRowData* row : {block.get(), apart.get()}) {
+            fill(*row);
+            for (const char* op = steps; *op; ++op) {
+                switch (*op) {
+                case 'm': row->MoveField(3, 0); break;
+                case 's': row->SwapFields(0, 2); break;
+                case 'd': row->DeleteField(1); break;
+                case 'a': row->AddField(new clsTField<int>(5)); break;
+                case 'b': row->BuildFields(&table.GetTableInfo()); break;
+                case 'c': row->CopyFrom(&other, 0, false); break;
+                default: row->SetText(0, "edited", 0); break;
+                }
+            }
+        }
+        EXPECT_EQ(texts(*block), texts(*apart)) << steps;
+    }
+
+    // The liveness token outlives the block.
+    clsRowData* row = clsRowData::Create(&table, true);
+    const std::shared_ptr<clsRowData*> token = row->GetLiveToken();
+    EXPECT_EQ(*token, row);
+    delete row;
+    EXPECT_EQ(*token, nullptr);
 }
 
 TEST_F(RowFixture, CopyFromClonesFieldsAndDeletedState)
