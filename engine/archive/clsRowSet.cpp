@@ -441,6 +441,8 @@ int clsRowSet::AddReference(clsRow* row)
     if (!target) return -1;
     auto* reference = new clsRowReference(this, target);
     ForgetKeys(-1);
+    // A cursor may grow to millions of rows: doubling moves each pointer about once.
+    if (rows_.Count() == rows_.Capacity() && rows_.Count() >= 1024) rows_.Reserve(rows_.Count() * 2);
     const int index = rows_.Add(reference);
     if (index < 0) delete reference;
     return index;

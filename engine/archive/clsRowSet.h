@@ -145,6 +145,8 @@ public:
     // CreateRow on the table that holds the data.
     clsRow* NewRow();
     int AddReference(clsRow* row);
+    // Room for n rows in all, so that adding that many moves the list no more; false when refused.
+    bool ReserveRows(int n) { return rows_.Reserve(n); }
     // Takes the row and appends it; -1 (the row destroyed) when the list cannot grow.
     int AppendRow(clsRow* row);
     int NewDataRow(bool temporary);

@@ -784,6 +784,9 @@ int clsSqlRowSet::SelectTable(clsRowSet* table, const clsString& columns, const 
         constants->TakeColumns(*this);
         constants->applied = true;
     }
+    // Without a condition every row may be taken: the list is sized for them at once.
+    if (!(mode & kDelete) && !countOnly && !stopAtFirst && !conditional && !pushing)
+        ReserveRows(GetRowCount() + table->GetRowCount());
     {
         const std::shared_ptr<clsRowSet*> alive = table->GetLiveToken();
         RowBinding binding(user, table, compiled.HasFormulas());

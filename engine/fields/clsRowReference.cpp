@@ -2,6 +2,20 @@
 
 #include "clsRowSet.h"
 
+#include <cstdint>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MIBO_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MIBO_ASAN 1
+#endif
+#endif
+#ifdef MIBO_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 using quilbase::clsCInts;
 using quilbase::clsCStrings;
 using quilbase::clsCurrency;
@@ -20,7 +34,79 @@ clsRowSet* OwnerOfTarget(clsRowSet* owner, const clsRowData* target)
     return owner;
 }
 
+// References are carved in order from blocks aligned to their own size, so that a reference
+// finds its block from its address. A block goes back to the heap when its last reference
+// does, unless it is the block being carved, which then starts over.
+constexpr std::size_t kBlockBytes = 64 * 1024;
+constexpr std::size_t kHeaderBytes = 64;
+constexpr std::size_t kSlotBytes = (sizeof(clsRowReference) + 15) & ~std::size_t(15);
+constexpr int kSlots = static_cast<int>((kBlockBytes - kHeaderBytes) / kSlotBytes);
+
+struct Block {
+    int live; // references not yet destroyed
+    int used; // slots carved
+};
+static_assert(sizeof(Block) <= kHeaderBytes, "the block header fits before the slots");
+
+Block* carving = nullptr;
+
+// Under the address sanitizer a slot not in use is poisoned, as freed heap memory would be.
+void Poison(void* at, std::size_t bytes)
+{
+#ifdef MIBO_ASAN
+    ASAN_POISON_MEMORY_REGION(at, bytes);
+#else
+    (void)at;
+    (void)bytes;
+#endif
+}
+
+void Unpoison(void* at, std::size_t bytes)
+{
+#ifdef MIBO_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(at, bytes);
+#else
+    (void)at;
+    (void)bytes;
+#endif
+}
+
+char* SlotsOf(Block* block) { return reinterpret_cast<char*>(block) + kHeaderBytes; }
+
 } // namespace
+
+void* clsRowReference::operator new(std::size_t size)
+{
+    if (size != sizeof(clsRowReference)) return ::operator new(size);
+    if (!carving || carving->used == kSlots) {
+        carving = static_cast<Block*>(::operator new(kBlockBytes, std::align_val_t(kBlockBytes)));
+        carving->live = 0;
+        carving->used = 0;
+        Poison(SlotsOf(carving), kBlockBytes - kHeaderBytes);
+    }
+    void* slot = SlotsOf(carving) + kSlotBytes * static_cast<std::size_t>(carving->used++);
+    ++carving->live;
+    Unpoison(slot, kSlotBytes);
+    return slot;
+}
+
+void clsRowReference::operator delete(void* at, std::size_t size)
+{
+    if (!at) return;
+    if (size != sizeof(clsRowReference)) {
+        ::operator delete(at);
+        return;
+    }
+    auto* block = reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(at) & ~std::uintptr_t(kBlockBytes - 1));
+    Poison(at, kSlotBytes);
+    if (--block->live > 0) return;
+    if (block == carving) {
+        block->used = 0;
+        return;
+    }
+    Unpoison(SlotsOf(block), kBlockBytes - kHeaderBytes);
+    ::operator delete(block, std::align_val_t(kBlockBytes));
+}
 
 clsRowReference::clsRowReference(clsRowSet* owner, clsRowData* target)
     : clsRow(OwnerOfTarget(owner, target)), target_(target->GetLiveToken())

@@ -9,6 +9,7 @@
 
 #include "clsRowData.h"
 
+#include <cstddef>
 #include <memory>
 
 namespace ortanis {
@@ -18,6 +19,9 @@ public:
     // Raises "Error in clsRowReference" for a null target.
     clsRowReference(clsRowSet* owner, clsRowData* target);
     ~clsRowReference() override = default;
+    // Carved from shared blocks: a cursor makes one reference per row it finds.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size);
 
     // The owner's source column of column; column itself without an owner.
     int MapColumn(int column) const;
