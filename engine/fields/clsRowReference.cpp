@@ -2,7 +2,6 @@
 
 #include "clsRowSet.h"
 
-#include <cstdint>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -34,19 +33,20 @@ clsRowSet* OwnerOfTarget(clsRowSet* owner, const clsRowData* target)
     return owner;
 }
 
-// References are carved in order from blocks aligned to their own size, so that a reference
-// finds its block from its address. A block goes back to the heap when its last reference
-// does, unless it is the block being carved, which then starts over.
-constexpr std::size_t kBlockBytes = 64 * 1024;
-constexpr std::size_t kHeaderBytes = 64;
-constexpr std::size_t kSlotBytes = (sizeof(clsRowReference) + 15) & ~std::size_t(15);
-constexpr int kSlots = static_cast<int>((kBlockBytes - kHeaderBytes) / kSlotBytes);
-
+// References are carved in order from blocks of the heap. Each slot starts with the address of
+// its block, so that a reference finds its block; a block goes back to the heap when its last
+// reference does, unless it is the block being carved, which then starts over.
 struct Block {
     int live; // references not yet destroyed
     int used; // slots carved
 };
+constexpr std::size_t kBlockBytes = 64 * 1024 - 16; // with the heap's own header, 64 KiB
+constexpr std::size_t kHeaderBytes = 16;
+constexpr std::size_t kLinkBytes = sizeof(Block*);
+constexpr std::size_t kSlotBytes = kLinkBytes + ((sizeof(clsRowReference) + 7) & ~std::size_t(7));
+constexpr int kSlots = static_cast<int>((kBlockBytes - kHeaderBytes) / kSlotBytes);
 static_assert(sizeof(Block) <= kHeaderBytes, "the block header fits before the slots");
+static_assert(alignof(clsRowReference) <= kLinkBytes, "a reference after its link is aligned");
 
 Block* carving = nullptr;
 
@@ -79,15 +79,16 @@ void* clsRowReference::operator new(std::size_t size)
 {
     if (size != sizeof(clsRowReference)) return ::operator new(size);
     if (!carving || carving->used == kSlots) {
-        carving = static_cast<Block*>(::operator new(kBlockBytes, std::align_val_t(kBlockBytes)));
+        carving = static_cast<Block*>(::operator new(kBlockBytes));
         carving->live = 0;
         carving->used = 0;
         Poison(SlotsOf(carving), kBlockBytes - kHeaderBytes);
     }
-    void* slot = SlotsOf(carving) + kSlotBytes * static_cast<std::size_t>(carving->used++);
+    char* slot = SlotsOf(carving) + kSlotBytes * static_cast<std::size_t>(carving->used++);
     ++carving->live;
     Unpoison(slot, kSlotBytes);
-    return slot;
+    *reinterpret_cast<Block**>(slot) = carving;
+    return slot + kLinkBytes;
 }
 
 void clsRowReference::operator delete(void* at, std::size_t size)
@@ -97,15 +98,16 @@ void clsRowReference::operator delete(void* at, std::size_t size)
         ::operator delete(at);
         return;
     }
-    auto* block = reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(at) & ~std::uintptr_t(kBlockBytes - 1));
-    Poison(at, kSlotBytes);
+    char* slot = static_cast<char*>(at) - kLinkBytes;
+    Block* block = *reinterpret_cast<Block**>(slot);
+    Poison(slot, kSlotBytes);
     if (--block->live > 0) return;
     if (block == carving) {
         block->used = 0;
         return;
     }
     Unpoison(SlotsOf(block), kBlockBytes - kHeaderBytes);
-    ::operator delete(block, std::align_val_t(kBlockBytes));
+    ::operator delete(block);
 }
 
 clsRowReference::clsRowReference(clsRowSet* owner, clsRowData* target)

@@ -200,3 +200,35 @@ TEST_F(ReferenceFixture, ClearForgetsTheTarget)
     EXPECT_EQ(S(target->GetText(0, 0)), "a1");
     EXPECT_EQ(table->GetRowCount(), 2);
 }
+
+// References are made by the thousand and dropped one at a time, by whole cursors or by their
+// targets, in any order: the survivors still read their own rows.
+TEST_F(ReferenceFixture, ManyReferencesOutliveTheirNeighbours)
+{
+    constexpr int kRows = 5000;
+    for (int r = 2; r < kRows; ++r) table->CreateRow()->SetInt(2, 10 + r, 0);
+    auto other = std::make_unique<clsRowSet>(&archive, clsRowSet::kQuery);
+    other->SetSourceTable(table);
+    // Interleaved, so the two cursors' references lie side by side.
+    for (int r = 2; r < kRows; ++r) {
+        ASSERT_EQ(result->AddReference(table->GetRow(r)), r);
+        ASSERT_EQ(other->AddReference(table->GetRow(r)), r - 2);
+    }
+    for (int r = 0; r < kRows; r += 3) result->RemoveRow(r);
+    other.reset();
+    table->RemoveRow(kRows - 3);
+    for (int r = 0; r < kRows; ++r) {
+        clsRow* row = result->GetRow(r);
+        if (r % 3 == 0 || r == kRows - 3) {
+            EXPECT_EQ(row, nullptr) << r;
+            continue;
+        }
+        ASSERT_NE(row, nullptr) << r;
+        EXPECT_EQ(row->GetInt(0, 0), 10 + r) << r;
+    }
+    // Rows added after the removals take fresh references that read their own targets too.
+    for (int r = 1; r < 100; r += 3) EXPECT_GE(result->AddReference(table->GetRow(r)), kRows);
+    EXPECT_EQ(result->GetRow(result->GetRowCount() - 1)->GetInt(0, 0), 10 + 97);
+    result->ClearRows();
+    EXPECT_EQ(result->GetRowCount(), 0);
+}
