@@ -2,6 +2,7 @@
 
 #include "clsRowSet.h"
 
+#include <atomic>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -33,13 +34,16 @@ clsRowSet* OwnerOfTarget(clsRowSet* owner, const clsRowData* target)
     return owner;
 }
 
-// References are carved in order from blocks of the heap. Each slot starts with the address of
-// its block, so that a reference finds its block; a block goes back to the heap when its last
-// reference does, unless it is the block being carved, which then starts over.
+// References are carved in order from blocks of the heap, each thread from its own block. Each
+// slot starts with the address of its block, so that a reference finds its block from any
+// thread. A block's count starts at kCarving and loses one for each reference destroyed; when
+// its thread moves to another block it loses kCarving less the slots carved, so that it then
+// counts the references alive and the last one gone frees the block.
 struct Block {
-    int live; // references not yet destroyed
-    int used; // slots carved
+    std::atomic<int> count;
+    int used; // slots carved; only the carving thread reads or writes it
 };
+constexpr int kCarving = 1 << 30;
 constexpr std::size_t kBlockBytes = 64 * 1024 - 16; // with the heap's own header, 64 KiB
 constexpr std::size_t kHeaderBytes = 16;
 constexpr std::size_t kLinkBytes = sizeof(Block*);
@@ -47,8 +51,6 @@ constexpr std::size_t kSlotBytes = kLinkBytes + ((sizeof(clsRowReference) + 7) &
 constexpr int kSlots = static_cast<int>((kBlockBytes - kHeaderBytes) / kSlotBytes);
 static_assert(sizeof(Block) <= kHeaderBytes, "the block header fits before the slots");
 static_assert(alignof(clsRowReference) <= kLinkBytes, "a reference after its link is aligned");
-
-Block* carving = nullptr;
 
 // Under the address sanitizer a slot not in use is poisoned, as freed heap memory would be.
 void Poison(void* at, std::size_t bytes)
@@ -73,21 +75,52 @@ void Unpoison(void* at, std::size_t bytes)
 
 char* SlotsOf(Block* block) { return reinterpret_cast<char*>(block) + kHeaderBytes; }
 
+void Free(Block* block)
+{
+    Unpoison(SlotsOf(block), kBlockBytes - kHeaderBytes);
+    block->~Block();
+    ::operator delete(block);
+}
+
+void Release(Block* block, int by)
+{
+    if (block->count.fetch_sub(by, std::memory_order_acq_rel) == by) Free(block);
+}
+
+// The block a thread carves from; the thread lets it go when it ends.
+struct Carver {
+    Block* block = nullptr;
+    ~Carver()
+    {
+        if (block) Release(block, kCarving - block->used);
+        block = nullptr;
+    }
+};
+thread_local Carver carver;
+
 } // namespace
 
 void* clsRowReference::operator new(std::size_t size)
 {
     if (size != sizeof(clsRowReference)) return ::operator new(size);
-    if (!carving || carving->used == kSlots) {
-        carving = static_cast<Block*>(::operator new(kBlockBytes));
-        carving->live = 0;
-        carving->used = 0;
-        Poison(SlotsOf(carving), kBlockBytes - kHeaderBytes);
+    Block*& block = carver.block;
+    if (block && block->used == kSlots) {
+        // Every reference of a full block gone: the block starts over.
+        if (block->count.load(std::memory_order_acquire) == kCarving - kSlots) {
+            block->count.store(kCarving, std::memory_order_relaxed);
+            block->used = 0;
+        } else {
+            Release(block, kCarving - kSlots);
+            block = nullptr;
+        }
     }
-    char* slot = SlotsOf(carving) + kSlotBytes * static_cast<std::size_t>(carving->used++);
-    ++carving->live;
+    if (!block) {
+        block = new (::operator new(kBlockBytes)) Block{{kCarving}, 0};
+        Poison(SlotsOf(block), kBlockBytes - kHeaderBytes);
+    }
+    char* slot = SlotsOf(block) + kSlotBytes * static_cast<std::size_t>(block->used++);
     Unpoison(slot, kSlotBytes);
-    *reinterpret_cast<Block**>(slot) = carving;
+    *reinterpret_cast<Block**>(slot) = block;
     return slot + kLinkBytes;
 }
 
@@ -101,13 +134,7 @@ void clsRowReference::operator delete(void* at, std::size_t size)
     char* slot = static_cast<char*>(at) - kLinkBytes;
     Block* block = *reinterpret_cast<Block**>(slot);
     Poison(slot, kSlotBytes);
-    if (--block->live > 0) return;
-    if (block == carving) {
-        block->used = 0;
-        return;
-    }
-    Unpoison(SlotsOf(block), kBlockBytes - kHeaderBytes);
-    ::operator delete(block);
+    Release(block, 1);
 }
 
 clsRowReference::clsRowReference(clsRowSet* owner, clsRowData* target)
