@@ -57,7 +57,7 @@ bool clsFile::Close()
     return ok;
 }
 
-bool clsFile::IsGood() const { return stream_ && !std::ferror(stream_); }
+bool clsFile::IsGood() const { return stream_ && !ferror_unlocked(stream_); }
 
 int clsFile::Tell() const
 {

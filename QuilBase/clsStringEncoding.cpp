@@ -4,6 +4,7 @@
 #include "Windows1252.h"
 #include "BackslashEscapes.h"
 
+#include <bit>
 #include <cstring>
 
 namespace quilbase {
@@ -52,7 +53,17 @@ void XorKeyStream(uint64_t key, char* buffer, int n)
 {
     if (key == 0 || !buffer || n <= 0) return;
     uint64_t state = key;
-    for (int i = 0; i < n; i += 8) {
+    int i = 0;
+    // Byte j of a word goes with byte j of the block: whole blocks as little-endian words.
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= n; i += 8) {
+            uint64_t block;
+            std::memcpy(&block, buffer + i, 8);
+            block ^= NextKeyWord(state);
+            std::memcpy(buffer + i, &block, 8);
+        }
+    }
+    for (; i < n; i += 8) {
         const uint64_t word = NextKeyWord(state);
         for (int j = 0; j < 8 && i + j < n; ++j) buffer[i + j] ^= static_cast<char>(word >> (8 * j));
     }
