@@ -36,7 +36,14 @@ public:
     bool Seek(int position);
 
     bool PutChar(char byte);
-    int GetChar();
+    int GetChar()
+    {
+        if (next_ < end_) {
+            Advance(1);
+            return static_cast<unsigned char>(*next_++);
+        }
+        return GetCharSlow();
+    }
     bool Write(const void* buffer, int count);
     bool WriteText(const clsString& text);
     int Read(void* buffer, int n);
@@ -75,8 +82,17 @@ private:
         if (position_ >= 0) position_ += n;
     }
     void Reposition();
+    int GetCharSlow();
+    // A read-only stream is read through the file's own buffer: next_..end_ are the bytes read
+    // from the stream and not yet taken. Moving the position empties it.
+    bool Refill();
+    void DropBuffered() { next_ = end_ = buffer_; }
+    int64_t Buffered() const { return end_ - next_; }
 
     std::FILE* stream_ = nullptr;
+    char* buffer_ = nullptr;
+    char* next_ = nullptr;
+    char* end_ = nullptr;
     mutable int64_t size_ = -1;
     int64_t position_ = -1;
     int32_t counter_ = 0;

@@ -52,8 +52,25 @@ uint64_t NextKeyWord(uint64_t& state)
 void XorKeyStream(uint64_t key, char* buffer, int n)
 {
     if (key == 0 || !buffer || n <= 0) return;
-    uint64_t state = key;
-    int i = 0;
+    // Every stored value starts the stream afresh from the key, so the stream's head is kept
+    // for the key last used: most values are shorter than it.
+    constexpr int kHeadWords = 8;
+    constexpr int kHead = 8 * kHeadWords;
+    thread_local uint64_t headKey = 0;
+    thread_local unsigned char head[kHead];
+    if (headKey != key) {
+        uint64_t state = key;
+        for (int w = 0; w < kHeadWords; ++w) {
+            const uint64_t word = NextKeyWord(state);
+            for (int j = 0; j < 8; ++j) head[8 * w + j] = static_cast<unsigned char>(word >> (8 * j));
+        }
+        headKey = key;
+    }
+    const int first = n < kHead ? n : kHead;
+    for (int j = 0; j < first; ++j) buffer[j] ^= static_cast<char>(head[j]);
+    if (n <= kHead) return;
+    uint64_t state = key + kHeadWords * 0x9E3779B97F4A7C15ull;
+    int i = kHead;
     // Byte j of a word goes with byte j of the block: whole blocks as little-endian words.
     if constexpr (std::endian::native == std::endian::little) {
         for (; i + 8 <= n; i += 8) {
