@@ -153,7 +153,7 @@ bool clsFile::WriteText(const clsString& text)
     return Write(text.Buffer(), text.Length());
 }
 
-int clsFile::Read(void* buffer, int n)
+int clsFile::ReadSlow(void* buffer, int n)
 {
     if (!stream_ || !buffer || n <= 0) return 0;
     if (!buffer_) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace quilbase {
 
@@ -46,7 +47,16 @@ public:
     }
     bool Write(const void* buffer, int count);
     bool WriteText(const clsString& text);
-    int Read(void* buffer, int n);
+    int Read(void* buffer, int n)
+    {
+        if (n > 0 && buffer && end_ - next_ >= n) {
+            std::memcpy(buffer, next_, static_cast<size_t>(n));
+            next_ += n;
+            Advance(n);
+            return n;
+        }
+        return ReadSlow(buffer, n);
+    }
 
     int WriteVarInt(uint32_t value);
     uint32_t ReadVarInt();
@@ -83,6 +93,7 @@ private:
     }
     void Reposition();
     int GetCharSlow();
+    int ReadSlow(void* buffer, int n);
     // A read-only stream is read through the file's own buffer: next_..end_ are the bytes read
     // from the stream and not yet taken. Moving the position empties it.
     bool Refill();

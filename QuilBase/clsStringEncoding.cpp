@@ -49,6 +49,16 @@ uint64_t NextKeyWord(uint64_t& state)
     return z ^ (z >> 31);
 }
 
+template <typename Word>
+void XorBlock(char* buffer, const unsigned char* stream)
+{
+    Word a, b;
+    std::memcpy(&a, buffer, sizeof a);
+    std::memcpy(&b, stream, sizeof b);
+    a ^= b;
+    std::memcpy(buffer, &a, sizeof a);
+}
+
 void XorKeyStream(uint64_t key, char* buffer, int n)
 {
     if (key == 0 || !buffer || n <= 0) return;
@@ -67,7 +77,13 @@ void XorKeyStream(uint64_t key, char* buffer, int n)
         headKey = key;
     }
     const int first = n < kHead ? n : kHead;
-    for (int j = 0; j < first; ++j) buffer[j] ^= static_cast<char>(head[j]);
+    int j = 0;
+    for (; j + 8 <= first; j += 8) XorBlock<uint64_t>(buffer + j, head + j);
+    if (j + 4 <= first) {
+        XorBlock<uint32_t>(buffer + j, head + j);
+        j += 4;
+    }
+    for (; j < first; ++j) buffer[j] ^= static_cast<char>(head[j]);
     if (n <= kHead) return;
     uint64_t state = key + kHeadWords * 0x9E3779B97F4A7C15ull;
     int i = kHead;
