@@ -111,6 +111,17 @@ bool clsFile::Seek(int position)
 {
     if (!stream_) return false;
     if (position < 0) return true;
+    // A place within the buffer is reached there, so that a scan stepping back a few bytes at
+    // a time reads nothing again. Once the end was met the stream itself moves: a seek clears
+    // its end-of-file mark.
+    if (buffer_ && position_ >= 0 && !feof_unlocked(stream_)) {
+        const int64_t first = position_ - (next_ - buffer_);
+        if (position >= first && position <= first + (end_ - buffer_)) {
+            next_ = buffer_ + (position - first);
+            position_ = position;
+            return true;
+        }
+    }
     DropBuffered();
     const bool ok = std::fseek(stream_, position, SEEK_SET) == 0;
     Reposition();
