@@ -176,8 +176,10 @@ int clsFile::ReadSlow(void* buffer, int n)
     size_t want = static_cast<size_t>(n);
     while (want > 0) {
         if (next_ == end_) {
-            // A block as large as the buffer goes straight from the stream.
+            // A block as large as the buffer goes straight from the stream; what the buffer
+            // held lies behind it now.
             if (want >= kReadBuffer) {
+                DropBuffered();
                 out += fread_unlocked(out, 1, want, stream_);
                 break;
             }
