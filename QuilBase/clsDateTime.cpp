@@ -541,6 +541,16 @@ void clsFile::ReadDateTime(uint64_t key, clsDateTime& date)
     date.SetInt64(static_cast<int64_t>(packed));
 }
 
-bool clsFile::WriteDateTime(uint64_t key, const clsDateTime& date) { return WriteScrambled(key, date.ToRaw()); }
+bool clsFile::WriteDateTime(uint64_t key, const clsDateTime& date)
+{
+    // ToRaw's bytes, made on the stack: the packed eight, or none for a date that is not valid.
+    char bytes[8];
+    int n = 0;
+    if (date.IsValid()) {
+        const auto packed = static_cast<uint64_t>(date.ToInt64());
+        for (; n < 8; ++n) bytes[n] = static_cast<char>(packed >> (8 * n));
+    }
+    return WriteKeyedBytes(key, bytes, n);
+}
 
 } // namespace quilbase

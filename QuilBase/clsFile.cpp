@@ -128,7 +128,7 @@ bool clsFile::Seek(int position)
     return ok;
 }
 
-bool clsFile::PutChar(char byte) { return stream_ && std::fputc(static_cast<unsigned char>(byte), stream_) != EOF; }
+bool clsFile::PutChar(char byte) { return stream_ && putc_unlocked(static_cast<unsigned char>(byte), stream_) != EOF; }
 
 bool clsFile::Refill()
 {
@@ -155,7 +155,7 @@ int clsFile::GetCharSlow()
 bool clsFile::Write(const void* buffer, int count)
 {
     if (!stream_ || count < 0 || (count > 0 && !buffer)) return false;
-    return std::fwrite(buffer, 1, count, stream_) == static_cast<size_t>(count);
+    return fwrite_unlocked(buffer, 1, count, stream_) == static_cast<size_t>(count);
 }
 
 bool clsFile::WriteText(const clsString& text)
@@ -240,8 +240,23 @@ void clsFile::ReadScrambled(uint64_t key, clsString& text)
     text.Unscramble(key);
 }
 
+bool clsFile::WriteKeyedBytes(uint64_t key, char* bytes, int n)
+{
+    ScrambleBytes(key, bytes, n);
+    int written = WriteVarInt(static_cast<uint32_t>(n));
+    if (n > 0 && Write(bytes, n)) written += n;
+    return written > 0 && IsGood();
+}
+
 bool clsFile::WriteScrambled(uint64_t key, const clsString& text)
 {
+    // Most stored texts are short: their keyed form is made on the stack.
+    char bytes[64];
+    const int n = text.Length();
+    if (n >= 0 && n <= static_cast<int>(sizeof bytes)) {
+        if (n > 0) std::memcpy(bytes, text.Buffer(), static_cast<size_t>(n));
+        return WriteKeyedBytes(key, bytes, n);
+    }
     clsString copy(text);
     copy.Scramble(key);
     return copy.Save(*this, true) > 0 && IsGood();

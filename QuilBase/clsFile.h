@@ -94,6 +94,8 @@ private:
     void Reposition();
     int GetCharSlow();
     int ReadSlow(void* buffer, int n);
+    // The stored form of a short text whose bytes are given (and keyed in place).
+    bool WriteKeyedBytes(uint64_t key, char* bytes, int n);
     // A read-only stream is read through the file's own buffer: next_..end_ are the bytes read
     // from the stream and not yet taken. Moving the position empties it.
     bool Refill();
