@@ -3,7 +3,9 @@
 #include "clsCurrency.h"
 #include "clsFile.h"
 #include "clsMutex.h"
+#include "Baseutils.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -509,11 +511,46 @@ void clsFile::ReadDateTime(uint64_t key, clsDateTime& date)
         date.SetDayNumber(dayNumber);
         return;
     }
-    clsString raw;
-    ReadScrambled(key, raw);
-    date.FromRaw(raw);
+    // Read as ReadScrambled reads a text, but a date's few bytes stay on the stack.
+    constexpr uint32_t kOnStack = 32;
+    const uint32_t stored = stream_ ? ReadVarInt() : 0;
+    if (stored > static_cast<uint32_t>(kMaxStringLength)) ThrowRuntimeError("clsString: length overflow!");
+    if (stored > kOnStack) {
+        clsString raw;
+        raw.ReadFrom(*this, static_cast<int>(stored));
+        raw.Unscramble(key);
+        date.FromRaw(raw);
+        return;
+    }
+    char bytes[kOnStack] = {};
+    int n = static_cast<int>(stored);
+    if (n > 0) {
+        const int64_t left = BytesLeft();
+        if (left >= 0 && left < n) n = static_cast<int>(left);
+    }
+    const int got = n > 0 ? Read(bytes, n) : 0;
+    if (got <= 0) {
+        date.Clear();
+        return;
+    }
+    UnscrambleBytes(key, bytes, got);
+    // Only the first eight bytes count; the rest of a short text is zeros.
+    std::memset(bytes + std::min(got, 8), 0, 8);
+    uint64_t packed = 0;
+    for (int i = 7; i >= 0; --i) packed = (packed << 8) | static_cast<unsigned char>(bytes[i]);
+    date.SetInt64(static_cast<int64_t>(packed));
 }
 
-bool clsFile::WriteDateTime(uint64_t key, const clsDateTime& date) { return WriteScrambled(key, date.ToRaw()); }
+bool clsFile::WriteDateTime(uint64_t key, const clsDateTime& date)
+{
+    // ToRaw's bytes, made on the stack: the packed eight, or none for a date that is not valid.
+    char bytes[8];
+    int n = 0;
+    if (date.IsValid()) {
+        const auto packed = static_cast<uint64_t>(date.ToInt64());
+        for (; n < 8; ++n) bytes[n] = static_cast<char>(packed >> (8 * n));
+    }
+    return WriteKeyedBytes(key, bytes, n);
+}
 
 } // namespace quilbase

@@ -5,6 +5,7 @@
 #include "clsCStrings.h"
 #include "clsRandom.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -32,8 +33,12 @@ bool clsFile::Open(const clsString& path, const char* mode)
     struct stat st;
     if (stream_ && std::strchr(mode, 'r') && !std::strchr(mode, '+') && ::fstat(::fileno(stream_), &st) == 0 &&
         S_ISREG(st.st_mode)) {
-        // Archives are read in small pieces: a larger buffer saves most of the read calls.
-        std::setvbuf(stream_, nullptr, _IOFBF, kReadBuffer);
+        // Archives are read in small pieces, taken from the file's own buffer without a call into
+        // the stream each; the stream's buffer would only copy the bytes once more.
+        buffer_ = new (std::nothrow) char[kReadBuffer];
+        if (buffer_) std::setvbuf(stream_, nullptr, _IONBF, 0);
+        else std::setvbuf(stream_, nullptr, _IOFBF, kReadBuffer);
+        DropBuffered();
         size_ = st.st_size;
         position_ = 0;
     }
@@ -52,17 +57,20 @@ bool clsFile::Close()
     if (!stream_) return true;
     const bool ok = std::fclose(stream_) == 0;
     stream_ = nullptr;
+    delete[] buffer_;
+    buffer_ = next_ = end_ = nullptr;
     size_ = -1;
     position_ = -1;
     return ok;
 }
 
-bool clsFile::IsGood() const { return stream_ && !std::ferror(stream_); }
+bool clsFile::IsGood() const { return stream_ && !ferror_unlocked(stream_); }
 
 int clsFile::Tell() const
 {
     if (!stream_) return -1;
-    const long p = std::ftell(stream_);
+    long p = std::ftell(stream_);
+    if (p >= 0) p -= static_cast<long>(Buffered());
     return p > 0x7FFFFFFFL ? -1 : static_cast<int>(p);
 }
 
@@ -77,13 +85,15 @@ int64_t clsFile::BytesLeft() const
         return size_ > position_ ? size_ - position_ : 0;
     }
     if (::fstat(::fileno(stream_), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-    const off_t pos = ::ftello(stream_);
+    off_t pos = ::ftello(stream_);
     if (pos < 0) return -1;
+    pos -= static_cast<off_t>(Buffered());
     return st.st_size > pos ? static_cast<int64_t>(st.st_size - pos) : 0;
 }
 
 bool clsFile::SeekEnd()
 {
+    DropBuffered();
     const bool ok = stream_ && std::fseek(stream_, 0, SEEK_END) == 0;
     if (stream_) Reposition();
     return ok;
@@ -91,6 +101,7 @@ bool clsFile::SeekEnd()
 
 bool clsFile::Rewind()
 {
+    DropBuffered();
     const bool ok = stream_ && std::fseek(stream_, 0, SEEK_SET) == 0;
     if (stream_) Reposition();
     return ok;
@@ -100,16 +111,41 @@ bool clsFile::Seek(int position)
 {
     if (!stream_) return false;
     if (position < 0) return true;
+    // A place within the buffer is reached there, so that a scan stepping back a few bytes at
+    // a time reads nothing again. Once the end was met the stream itself moves: a seek clears
+    // its end-of-file mark.
+    if (buffer_ && position_ >= 0 && !feof_unlocked(stream_)) {
+        const int64_t first = position_ - (next_ - buffer_);
+        if (position >= first && position <= first + (end_ - buffer_)) {
+            next_ = buffer_ + (position - first);
+            position_ = position;
+            return true;
+        }
+    }
+    DropBuffered();
     const bool ok = std::fseek(stream_, position, SEEK_SET) == 0;
     Reposition();
     return ok;
 }
 
-bool clsFile::PutChar(char byte) { return stream_ && std::fputc(static_cast<unsigned char>(byte), stream_) != EOF; }
+bool clsFile::PutChar(char byte) { return stream_ && putc_unlocked(static_cast<unsigned char>(byte), stream_) != EOF; }
 
-int clsFile::GetChar()
+bool clsFile::Refill()
+{
+    next_ = end_ = buffer_;
+    if (!stream_ || !buffer_) return false;
+    end_ += fread_unlocked(buffer_, 1, kReadBuffer, stream_);
+    return end_ > next_;
+}
+
+int clsFile::GetCharSlow()
 {
     if (!stream_) return -1;
+    if (buffer_) {
+        if (!Refill()) return -1;
+        Advance(1);
+        return static_cast<unsigned char>(*next_++);
+    }
     const int c = getc_unlocked(stream_);
     if (c == EOF) return -1;
     Advance(1);
@@ -119,7 +155,7 @@ int clsFile::GetChar()
 bool clsFile::Write(const void* buffer, int count)
 {
     if (!stream_ || count < 0 || (count > 0 && !buffer)) return false;
-    return std::fwrite(buffer, 1, count, stream_) == static_cast<size_t>(count);
+    return fwrite_unlocked(buffer, 1, count, stream_) == static_cast<size_t>(count);
 }
 
 bool clsFile::WriteText(const clsString& text)
@@ -128,12 +164,36 @@ bool clsFile::WriteText(const clsString& text)
     return Write(text.Buffer(), text.Length());
 }
 
-int clsFile::Read(void* buffer, int n)
+int clsFile::ReadSlow(void* buffer, int n)
 {
     if (!stream_ || !buffer || n <= 0) return 0;
-    const size_t got = fread_unlocked(buffer, 1, n, stream_);
-    Advance(static_cast<int64_t>(got));
-    return static_cast<int>(got);
+    if (!buffer_) {
+        const size_t got = fread_unlocked(buffer, 1, n, stream_);
+        Advance(static_cast<int64_t>(got));
+        return static_cast<int>(got);
+    }
+    char* out = static_cast<char*>(buffer);
+    size_t want = static_cast<size_t>(n);
+    while (want > 0) {
+        if (next_ == end_) {
+            // A block as large as the buffer goes straight from the stream; what the buffer
+            // held lies behind it now.
+            if (want >= kReadBuffer) {
+                DropBuffered();
+                out += fread_unlocked(out, 1, want, stream_);
+                break;
+            }
+            if (!Refill()) break;
+        }
+        const size_t take = std::min(want, static_cast<size_t>(end_ - next_));
+        std::memcpy(out, next_, take);
+        next_ += take;
+        out += take;
+        want -= take;
+    }
+    const int got = static_cast<int>(out - static_cast<char*>(buffer));
+    Advance(got);
+    return got;
 }
 
 int clsFile::WriteVarInt(uint32_t value)
@@ -154,9 +214,8 @@ uint32_t clsFile::ReadVarInt()
     if (!stream_) return 0;
     uint32_t value = 0;
     for (int shift = 0;; shift += 7) {
-        const int c = getc_unlocked(stream_);
-        if (c == EOF) return 0;
-        Advance(1);
+        const int c = GetChar();
+        if (c < 0) return 0;
         if (shift < 32) value |= static_cast<uint32_t>(c & 0x7F) << shift;
         if (!(c & 0x80)) return value;
     }
@@ -181,8 +240,23 @@ void clsFile::ReadScrambled(uint64_t key, clsString& text)
     text.Unscramble(key);
 }
 
+bool clsFile::WriteKeyedBytes(uint64_t key, char* bytes, int n)
+{
+    ScrambleBytes(key, bytes, n);
+    int written = WriteVarInt(static_cast<uint32_t>(n));
+    if (n > 0 && Write(bytes, n)) written += n;
+    return written > 0 && IsGood();
+}
+
 bool clsFile::WriteScrambled(uint64_t key, const clsString& text)
 {
+    // Most stored texts are short: their keyed form is made on the stack.
+    char bytes[64];
+    const int n = text.Length();
+    if (n >= 0 && n <= static_cast<int>(sizeof bytes)) {
+        if (n > 0) std::memcpy(bytes, text.Buffer(), static_cast<size_t>(n));
+        return WriteKeyedBytes(key, bytes, n);
+    }
     clsString copy(text);
     copy.Scramble(key);
     return copy.Save(*this, true) > 0 && IsGood();

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace quilbase {
 
@@ -36,10 +37,26 @@ public:
     bool Seek(int position);
 
     bool PutChar(char byte);
-    int GetChar();
+    int GetChar()
+    {
+        if (next_ < end_) {
+            Advance(1);
+            return static_cast<unsigned char>(*next_++);
+        }
+        return GetCharSlow();
+    }
     bool Write(const void* buffer, int count);
     bool WriteText(const clsString& text);
-    int Read(void* buffer, int n);
+    int Read(void* buffer, int n)
+    {
+        if (n > 0 && buffer && end_ - next_ >= n) {
+            std::memcpy(buffer, next_, static_cast<size_t>(n));
+            next_ += n;
+            Advance(n);
+            return n;
+        }
+        return ReadSlow(buffer, n);
+    }
 
     int WriteVarInt(uint32_t value);
     uint32_t ReadVarInt();
@@ -75,8 +92,20 @@ private:
         if (position_ >= 0) position_ += n;
     }
     void Reposition();
+    int GetCharSlow();
+    int ReadSlow(void* buffer, int n);
+    // The stored form of a short text whose bytes are given (and keyed in place).
+    bool WriteKeyedBytes(uint64_t key, char* bytes, int n);
+    // A read-only stream is read through the file's own buffer: next_..end_ are the bytes read
+    // from the stream and not yet taken. Moving the position empties it.
+    bool Refill();
+    void DropBuffered() { next_ = end_ = buffer_; }
+    int64_t Buffered() const { return end_ - next_; }
 
     std::FILE* stream_ = nullptr;
+    char* buffer_ = nullptr;
+    char* next_ = nullptr;
+    char* end_ = nullptr;
     mutable int64_t size_ = -1;
     int64_t position_ = -1;
     int32_t counter_ = 0;

@@ -4,6 +4,7 @@
 #include "Windows1252.h"
 #include "BackslashEscapes.h"
 
+#include <bit>
 #include <cstring>
 
 namespace quilbase {
@@ -48,11 +49,54 @@ uint64_t NextKeyWord(uint64_t& state)
     return z ^ (z >> 31);
 }
 
+template <typename Word>
+void XorBlock(char* buffer, const unsigned char* stream)
+{
+    Word a, b;
+    std::memcpy(&a, buffer, sizeof a);
+    std::memcpy(&b, stream, sizeof b);
+    a ^= b;
+    std::memcpy(buffer, &a, sizeof a);
+}
+
 void XorKeyStream(uint64_t key, char* buffer, int n)
 {
     if (key == 0 || !buffer || n <= 0) return;
-    uint64_t state = key;
-    for (int i = 0; i < n; i += 8) {
+    // Every stored value starts the stream afresh from the key, so the stream's head is kept
+    // for the key last used: most values are shorter than it.
+    constexpr int kHeadWords = 8;
+    constexpr int kHead = 8 * kHeadWords;
+    thread_local uint64_t headKey = 0;
+    thread_local unsigned char head[kHead];
+    if (headKey != key) {
+        uint64_t state = key;
+        for (int w = 0; w < kHeadWords; ++w) {
+            const uint64_t word = NextKeyWord(state);
+            for (int j = 0; j < 8; ++j) head[8 * w + j] = static_cast<unsigned char>(word >> (8 * j));
+        }
+        headKey = key;
+    }
+    const int first = n < kHead ? n : kHead;
+    int j = 0;
+    for (; j + 8 <= first; j += 8) XorBlock<uint64_t>(buffer + j, head + j);
+    if (j + 4 <= first) {
+        XorBlock<uint32_t>(buffer + j, head + j);
+        j += 4;
+    }
+    for (; j < first; ++j) buffer[j] ^= static_cast<char>(head[j]);
+    if (n <= kHead) return;
+    uint64_t state = key + kHeadWords * 0x9E3779B97F4A7C15ull;
+    int i = kHead;
+    // Byte j of a word goes with byte j of the block: whole blocks as little-endian words.
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= n; i += 8) {
+            uint64_t block;
+            std::memcpy(&block, buffer + i, 8);
+            block ^= NextKeyWord(state);
+            std::memcpy(buffer + i, &block, 8);
+        }
+    }
+    for (; i < n; i += 8) {
         const uint64_t word = NextKeyWord(state);
         for (int j = 0; j < 8 && i + j < n; ++j) buffer[i + j] ^= static_cast<char>(word >> (8 * j));
     }

@@ -7,6 +7,7 @@
 #include "Baseutils.h"
 
 #include <algorithm>
+#include <climits>
 #include <exception>
 #include <vector>
 
@@ -147,6 +148,8 @@ uint32_t clsRowSet::ReadTable(clsFile& file, uint64_t key, int version)
             info_.Bad = true;
             return 0;
         }
+        // A count the file's size vouches for: the list takes it in one step, not by copies.
+        if (file.BytesLeft() >= 0 && rowCount <= static_cast<uint32_t>(INT_MAX)) rows_.Reserve(static_cast<int>(rowCount));
         for (uint32_t i = 0; i < rowCount; ++i) {
             // The kind comes first so that a deleted record gets a row without room for fields.
             const int kind = file.GetChar();

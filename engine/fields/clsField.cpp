@@ -3,6 +3,7 @@
 #include "clsFieldCollection.h"
 #include "clsTField.h"
 
+#include <array>
 #include <new>
 
 using quilbase::clsCurrency;
@@ -62,8 +63,17 @@ clsField* NewFieldForLetter(char letter, void* at)
 
 std::size_t FieldSizeForLetter(char letter)
 {
-    if (letter == ftFormula) return 0;
-    return ForLetter(letter, [](auto kind) -> std::size_t { return sizeof(typename decltype(kind)::Type); });
+    // Asked for every column of every row made: looked up rather than switched on.
+    static const std::array<std::size_t, 256> sizes = [] {
+        std::array<std::size_t, 256> bytes{};
+        for (int c = 0; c < 256; ++c) {
+            const char each = static_cast<char>(c);
+            if (each != ftFormula)
+                bytes[c] = ForLetter(each, [](auto kind) -> std::size_t { return sizeof(typename decltype(kind)::Type); });
+        }
+        return bytes;
+    }();
+    return sizes[static_cast<unsigned char>(letter)];
 }
 
 } // namespace ortanis

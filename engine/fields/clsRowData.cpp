@@ -704,9 +704,13 @@ int clsRowData::BuildFields(const clsTableInfo* definition)
     ReserveSlots(n);
     for (int i = 0; i < n; ++i) {
         const char letter = definition->Types[i];
-        clsString formula;
-        if (letter == ftFormula) formula = definition->Properties.Value(definition->GetFieldName(i));
-        NewField(letter, formula);
+        if (letter == ftFormula) {
+            NewField(letter, definition->Properties.Value(definition->GetFieldName(i)));
+            continue;
+        }
+        // The row is already marked modified: a plain field goes straight into the room.
+        clsField* field = NewFieldForLetter(letter, TakeRoom(FieldSizeForLetter(letter)));
+        if (field && AddSlot(field) < 0) DestroyField(field);
     }
     return count_;
 }

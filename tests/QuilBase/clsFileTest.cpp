@@ -308,3 +308,52 @@ TEST(clsFile, BytesLeftFollowsReadsSeeksAndAFileThatGrewAfterOpening)
     ASSERT_TRUE(f.Rewind());
     EXPECT_EQ(f.BytesLeft(), 200009);
 }
+
+TEST(clsFile, ReadsAcrossTheReadBufferKeepPositionAndBytes)
+{
+    TempDir dir;
+    const clsString path = dir.File("b.bin");
+    // Bytes that tell their own offset, over several read buffers.
+    std::string body(300007, '\0');
+    for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>((i * 7 + i / 251) & 0x7F);
+    WriteAll(path, body);
+    const auto at = [&](size_t i) { return static_cast<unsigned char>(body[i]); };
+
+    clsFile f;
+    ASSERT_TRUE(f.Open(path, "rb"));
+    std::vector<char> block(200000);
+    // Small reads up to a buffer's edge, one straddling it, then one larger than the buffer.
+    ASSERT_EQ(f.Read(block.data(), 65530), 65530);
+    EXPECT_EQ(std::string(block.data(), 65530), body.substr(0, 65530));
+    ASSERT_EQ(f.Read(block.data(), 20), 20);
+    EXPECT_EQ(std::string(block.data(), 20), body.substr(65530, 20));
+    EXPECT_EQ(f.Tell(), 65550);
+    EXPECT_EQ(f.GetChar(), at(65550));
+    ASSERT_EQ(f.Read(block.data(), 150000), 150000);
+    EXPECT_EQ(std::string(block.data(), 150000), body.substr(65551, 150000));
+    EXPECT_EQ(f.Tell(), 215551);
+    EXPECT_EQ(f.BytesLeft(), 300007 - 215551);
+
+    // Back a few bytes (inside what was read), then far back, then forward past the buffer.
+    for (const int target : {215540, 215551, 100, 0, 299990, 250000}) {
+        ASSERT_TRUE(f.Seek(target)) << target;
+        EXPECT_EQ(f.Tell(), target);
+        EXPECT_EQ(f.BytesLeft(), 300007 - target);
+        EXPECT_EQ(f.GetChar(), at(static_cast<size_t>(target))) << target;
+    }
+    // Every byte here is below 0x80: each varint is one byte.
+    EXPECT_EQ(f.ReadVarInt(), at(250001));
+
+    // A read past the end gives what is there; then the end answers -1 and 0.
+    ASSERT_TRUE(f.Seek(300000));
+    EXPECT_EQ(f.Read(block.data(), 100), 7);
+    EXPECT_EQ(std::string(block.data(), 7), body.substr(300000, 7));
+    EXPECT_EQ(f.GetChar(), -1);
+    EXPECT_EQ(f.Read(block.data(), 1), 0);
+    EXPECT_EQ(f.ReadVarInt(), 0u);
+    EXPECT_EQ(f.Tell(), 300007);
+    EXPECT_TRUE(f.IsGood());
+    // After the end was met a seek back still reads again.
+    ASSERT_TRUE(f.Seek(299999));
+    EXPECT_EQ(f.GetChar(), at(299999));
+}
