@@ -206,19 +206,6 @@ private:
     clsUser* user_;
 };
 
-// Empties a pointer when it goes, also when an exception ends its scope.
-template <typename T>
-class ResetOnExit {
-public:
-    explicit ResetOnExit(T*& slot) : slot_(slot) {}
-    ~ResetOnExit() { slot_ = nullptr; }
-    ResetOnExit(const ResetOnExit&) = delete;
-    ResetOnExit& operator=(const ResetOnExit&) = delete;
-
-private:
-    T*& slot_;
-};
-
 // A variable of the user's innermost scope set again and again, as AddVariable2 sets it; where
 // the name is in the scope is kept while the scope keeps its stamp.
 class RepeatedVariable {
@@ -497,41 +484,30 @@ bool Shows(const clsRowSet* table, const clsRowSet* rowSet)
 
 class clsSqlRowSet::Constants {
 public:
-    // The assignments' columns and their elements are taken from cursor, whose columns must be made.
     Constants(const std::vector<Assignment>& assignments, clsUser& user) : assignments_(assignments), user_(user) {}
 
     bool Failed() const { return failed_; }
-    // Whether SelectTable set the rows.
-    bool applied = false;
-
-    // The assignments' columns in cursor, and their elements; reads nothing but names.
+    // The assignments' columns in cursor; reads nothing but names.
     void TakeColumns(const clsSqlRowSet& cursor)
     {
         columns_.clear();
-        elements_.clear();
-        for (const Assignment& a : assignments_) {
-            columns_.push_back(cursor.GetFieldIndex(a.name));
-            elements_.push_back(cursor.ElementIndex(columns_.back(), -1));
-        }
+        for (const Assignment& a : assignments_) columns_.push_back(cursor.GetFieldIndex(a.name));
     }
-    // Sets the values into a row of rows: the cursor itself (map null), or the table it selects
-    // from, whose column of each cursor column map tells. The values are computed at the first
-    // row; once they could not be, nothing is set.
-    void SetRow(clsRowSet& rows, int row, const std::vector<int>* map)
+    // Sets the values into a row of the cursor. The values are computed at the first row; once
+    // they could not be, nothing is set.
+    void SetRow(clsRowSet& rows, int row)
     {
         if (!computed_) Compute();
         if (failed_) return;
         const clsRow* r = rows.GetRow(row);
         if (!r) return;
         for (size_t i = 0; i < values_.size(); ++i) {
-            const int column = map && columns_[i] >= 0 ? (*map)[static_cast<size_t>(columns_[i])] : columns_[i];
-            // The cursor's element, which the table takes as it is.
-            const int element = map ? elements_[i] : -1;
+            const int column = columns_[i];
             const clsField* field = r->GetField(column);
             const std::type_info* type = field ? &typeid(*field) : nullptr;
-            if (type == &typeid(clsTField<double>)) rows.SetDoubleFieldByColumn(column, numbers_[i], row, element);
-            else if (type == &typeid(clsTField<int>)) rows.SetIntFieldByColumn(column, integers_[i], row, element);
-            else rows.SetTextFieldByColumn(column, values_[i], row, element);
+            if (type == &typeid(clsTField<double>)) rows.SetDoubleFieldByColumn(column, numbers_[i], row, -1);
+            else if (type == &typeid(clsTField<int>)) rows.SetIntFieldByColumn(column, integers_[i], row, -1);
+            else rows.SetTextFieldByColumn(column, values_[i], row, -1);
         }
     }
 
@@ -562,7 +538,6 @@ private:
     bool computed_ = false;
     bool failed_ = false;
     std::vector<int> columns_;
-    std::vector<int> elements_;
     std::vector<clsString> values_;
     std::vector<double> numbers_;
     std::vector<int> integers_;
@@ -635,10 +610,6 @@ int clsSqlRowSet::ExecuteSelect(const clsString& sql, bool deleteMode, bool firs
 
 int clsSqlRowSet::Select(const clsString& sql, int mode)
 {
-    // Only a select of one table sets an update's constants as it goes: a join could still
-    // fail after its first table was read.
-    Constants* const constants = constants_;
-    constants_ = nullptr;
     const Clauses clauses = Cut(sql, {"select ", "from "}, true);
     if (!clauses.ok) return Fail(-1);
     Fail(0);
@@ -659,8 +630,6 @@ int clsSqlRowSet::Select(const clsString& sql, int mode)
     }
     clsRowSet* table = GetArchive() ? GetArchive()->FindRowSet(from) : nullptr;
     if (!table) return Fail(-1);
-    constants_ = constants;
-    const ResetOnExit reset(constants_);
     const int result = SelectTable(table, clauses.head[0], clauses.where, clauses.orderBy, mode);
     BuildLinkedFields();
     return result;
@@ -773,17 +742,6 @@ int clsSqlRowSet::SelectTable(clsRowSet* table, const clsString& columns, const 
         counted_ = kept;
         return kept;
     }
-    // An update with constants sets each row as it is found, while it is at hand, when the
-    // select runs no formula and orders nothing: then neither the rows found nor their order
-    // can depend on the values set, and nothing evaluates between finding and setting.
-    Constants* constants = constants_ && !compiled.HasFormulas() && orderBy.IsEmpty() && !pushdown &&
-                                   !(mode & (kDelete | kCount | kFirstOnly))
-                               ? constants_
-                               : nullptr;
-    if (constants) {
-        constants->TakeColumns(*this);
-        constants->applied = true;
-    }
     // Without a condition every row may be taken: the list is sized for them at once.
     if (!(mode & kDelete) && !countOnly && !stopAtFirst && !conditional && !pushing)
         ReserveRows(GetRowCount() + table->GetRowCount());
@@ -809,7 +767,6 @@ int clsSqlRowSet::SelectTable(clsRowSet* table, const clsString& columns, const 
                 continue;
             }
             if (AddReference(row) < 0) quilbase::ThrowRuntimeError("clsPCollection: not enough memory");
-            if (constants) constants->SetRow(*table, i, &sourceColumns);
             if (stopAtFirst) break;
         }
     }
@@ -1101,7 +1058,7 @@ int clsSqlRowSet::UpdateWithConstants(Constants& constants, int selected)
     constants.TakeColumns(*this);
     for (int row = 0; row < GetRowCount(); ++row) {
         if (!GetRow(row)) continue;
-        constants.SetRow(*this, row, nullptr);
+        constants.SetRow(*this, row);
         if (constants.Failed()) return Fail(-1);
     }
     return selected;
@@ -1115,36 +1072,24 @@ int clsSqlRowSet::ExecuteUpdate(const clsString& sql)
     if (clauses.hasWhere) select += " where " + clauses.where;
     if (clauses.hasOrderBy) select += " order by " + clauses.orderBy;
 
-    // The assignments are read before the select (reading them runs nothing), but refused only
-    // after it, as ever.
+    const int selected = Select(select, kStrict);
+    if (selected < 0) return selected;
+
     std::vector<Assignment> assignments;
-    bool readable = true;
     for (const clsString& item : SplitList(clauses.head[1])) {
         const int equal = FindKeyword(item, "=", 0);
-        const clsString name = equal <= 0 ? clsString() : Trimmed(item.Left(equal));
-        if (name.IsEmpty()) {
-            readable = false;
-            break;
-        }
+        if (equal <= 0) return Fail(-1);
+        const clsString name = Trimmed(item.Left(equal));
+        if (name.IsEmpty()) return Fail(-1);
         assignments.push_back({name, item.Mid(equal + 1)});
     }
-    clsUser* current = GetArchive() ? GetArchive()->GetCurrentUser() : nullptr;
-    std::unique_ptr<Constants> constants;
-    if (readable && current && AllLiteral(assignments)) constants = std::make_unique<Constants>(assignments, *current);
-    int selected = 0;
-    {
-        constants_ = constants.get();
-        const ResetOnExit reset(constants_);
-        selected = Select(select, kStrict);
-    }
-    if (selected < 0) return selected;
-    if (!readable) return Fail(-1);
-
     clsUser* user = GetArchive() ? GetArchive()->GetCurrentUser() : nullptr;
     if (!user) return Fail(-1);
 
-    if (constants && constants->applied) return constants->Failed() ? Fail(-1) : selected;
-    if (constants) return UpdateWithConstants(*constants, selected);
+    if (AllLiteral(assignments)) {
+        Constants constants(assignments, *user);
+        return UpdateWithConstants(constants, selected);
+    }
 
     // Every assignment of every row is computed before any row changes, so that one that fails
     // leaves the table as it was. values holds the rows' results one row after the other.

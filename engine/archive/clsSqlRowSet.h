@@ -83,9 +83,6 @@ private:
     class Constants;
     // The update of the selected rows when AllLiteral holds; selected, or -1.
     int UpdateWithConstants(Constants& constants, int selected);
-    // Set while an update with constants selects its rows: SelectTable sets each row as it
-    // finds it, when nothing the select does could tell the difference.
-    Constants* constants_ = nullptr;
     // Whether every order key names a column of this row set.
     bool OrderKeysResolve(const clsString& orderBy) const;
 
