@@ -1,6 +1,7 @@
 // Entry point of the application core's tests: the program's own application object, on the
-// platform the environment names (offscreen under ctest).
+// platform the environment names (offscreen under ctest). A Qt warning fails the test it comes from.
 #include "MiboStartup.h"
+#include "QtWarningGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -9,5 +10,6 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     TMiboApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    qtwarnings::Install();
     return RUN_ALL_TESTS();
 }

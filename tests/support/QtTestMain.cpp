@@ -1,5 +1,7 @@
 // Entry point of the test programs that need Qt: one QApplication for the whole run, on the
-// platform the environment names (offscreen under ctest).
+// platform the environment names (offscreen under ctest). A Qt warning fails the test it comes from.
+#include "QtWarningGuard.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -10,5 +12,6 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    qtwarnings::Install();
     return RUN_ALL_TESTS();
 }
