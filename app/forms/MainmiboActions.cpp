@@ -20,7 +20,6 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include <cstdio>
 #include <utility>
 
 using quilbase::clsCInts;
@@ -287,9 +286,10 @@ void TfrmMainMibo::txtPorzKChange()
         lblK->clear();
         return;
     }
-    char percent[64];
-    std::snprintf(percent, sizeof percent, "circa %.2f%% fin/sup", 100 / k);
-    lblK->setText(QString::fromLatin1(percent));
+    // A point before the decimals whatever the session's locale.
+    clsString percent;
+    percent.SetDouble(100 / k, 2);
+    lblK->setText(Text("circa " + percent + "% fin/sup"));
 }
 
 void TfrmMainMibo::cmdFormuleClick()
