@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -522,11 +523,14 @@ protected:
         return AddRow(*window->archivio, table, key, values);
     }
     int Count(const std::string& sql) { return RowCount(*window->archivio, sql.c_str()); }
+    // The stored text of a number, read with a point whatever the session's locale; none gives 0.
     double Get(const std::string& sql)
     {
-        return S(window->archivio->QueryStr(sql.c_str(), "", false)).empty()
-                   ? 0
-                   : std::stod(S(window->archivio->QueryStr(sql.c_str(), "", false)));
+        const std::string text = S(window->archivio->QueryStr(sql.c_str(), "", false));
+        double value = 0;
+        if (!text.empty() && std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc())
+            ADD_FAILURE() << "not a number: " << text;
+        return value;
     }
     void ReloadAll()
     {
