@@ -2,12 +2,10 @@
 // a loopback HTTPS server with a certificate the test makes and trusts.
 #include "AppTestSupport.h"
 #include "LoopbackHttps.h"
+#include "OpenedUrls.h"
 #include "Utilitiescomuni.h"
 #include "clsMibo.h"
 #include "clsPackage.h"
-
-#include <QDesktopServices>
-#include <QTextBrowser>
 
 #include <gtest/gtest.h>
 
@@ -74,16 +72,16 @@ protected:
 
 TEST_F(Downloads, TheFirstKeyLineNamesTheSetupAndALowerCaseDigestMatches)
 {
-    Serve("a/setup.bin", setup);
+    Serve("a/setup.exe", setup);
     Serve("b/altro.bin", "altro");
     Serve("release/release.txt", "[Altro]\r\n" + Site() + "/b/altro.bin\t" + Md5("altro") + "\r\n[mibo]\r\n" + Site() +
-                                     "/a/setup.bin\t" + Lower(Md5(setup)) + "\tignorato\r\n[MIBO]\r\n" + Site() +
+                                     "/a/setup.exe\t" + Lower(Md5(setup)) + "\tignorato\r\n[MIBO]\r\n" + Site() +
                                      "/b/altro.bin\t" + Md5("altro") + "\r\n");
     ScriptedBoxes boxes;
     // A Windows setup is never started on Linux, so even a good download ends in the failure box.
     EXPECT_FALSE(Update());
-    const std::string path = (setups / "setup.bin").string();
-    EXPECT_EQ(statuses, (std::vector<std::string>{"download di release.txt...", "download di setup.bin",
+    const std::string path = (setups / "setup.exe").string();
+    EXPECT_EQ(statuses, (std::vector<std::string>{"download di release.txt...", "download di setup.exe",
                                                   "verifica file...", "avvio setup..."}));
     EXPECT_EQ(ReadAll(path.c_str()), setup);
     EXPECT_FALSE(fs::exists(setups / "altro.bin"));
@@ -134,22 +132,9 @@ TEST_F(Downloads, UpdateProgramReportsThroughTheShell)
 
 // ---- remote assistance ----
 
-// Catches the links the program opens, in place of the desktop's browser.
-class OpenedLinks {
-public:
-    OpenedLinks() { QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher_, "setSource"); }
-    ~OpenedLinks() { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
-    OpenedLinks(const OpenedLinks&) = delete;
-    OpenedLinks& operator=(const OpenedLinks&) = delete;
-    std::string Last() const { return catcher_.source().toString().toStdString(); }
-
-private:
-    QTextBrowser catcher_;
-};
-
 class Assistance : public Downloads {
 protected:
-    OpenedLinks links;
+    OpenedUrls links{"https"};
     fs::path help = dir.path / "data" / "QUIL" / "Help";
     std::vector<std::string> Failed(std::vector<std::string> before) const
     {
@@ -182,7 +167,7 @@ TEST_F(Assistance, APresentToolIsNotDownloadedAndNeverStartedHere)
     EXPECT_FALSE(program->RunRemoteAssistance());
     EXPECT_EQ(program->statuses, Failed({"Attendi...", "Apro l'assistenza remota..."}));
     EXPECT_FALSE(fs::exists(help / "Supp008.dat"));
-    EXPECT_EQ(links.Last(), Site() + "/index-assistenza-quil.php");
+    EXPECT_EQ(links.LastAddress(), Site() + "/index-assistenza-quil.php");
 }
 
 TEST_F(Assistance, AVerifiedPackageIsUnpackedAndABadOneDeleted)
@@ -208,7 +193,7 @@ TEST_F(Assistance, AFailedOrUntrustedDownloadEndsQuietly)
     program = std::make_unique<Program>();
     EXPECT_FALSE(program->RunRemoteAssistance());
     EXPECT_EQ(program->statuses, (std::vector<std::string>{"Attendi...", "Scarico l'assistenza remota..."}));
-    EXPECT_EQ(links.Last(), "");
+    EXPECT_EQ(links.LastAddress(), "");
 
     WriteRegistryString("Software\\Quil\\Mibo", "SiteAddress", Site().c_str());
     Serve("download/Supp008.zip", Package());

@@ -10,6 +10,7 @@
 #include "Quilstyle.h"
 #include "Preview.h"
 #include "ModalWindows.h"
+#include "OpenedUrls.h"
 #include "ScriptedDialogs.h"
 #include "WorkedCondominium.h"
 #include "clsArchivio.h"
@@ -28,7 +29,6 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTableWidget>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
@@ -38,7 +38,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
-#include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 
@@ -78,19 +77,6 @@ void AcceptFileDialog(std::string& proposed)
         QMetaObject::invokeMethod(dialog, "accept");
     });
 }
-
-// Catches the files the program hands to the desktop.
-class OpenedFiles {
-public:
-    OpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher_, "setSource"); }
-    ~OpenedFiles() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    OpenedFiles(const OpenedFiles&) = delete;
-    OpenedFiles& operator=(const OpenedFiles&) = delete;
-    std::string Last() const { return catcher_.source().toLocalFile().toStdString(); }
-
-private:
-    QTextBrowser catcher_;
-};
 
 class Program : public clsMibo {
 public:
@@ -379,7 +365,7 @@ TEST_F(PreviewWindow, PdfExportWritesTheChosenFileAndOpensIt)
     BigCondominium(120);
     TfrmPreview* preview = Print(window->tbsTabelle);
     ASSERT_NE(preview, nullptr);
-    OpenedFiles opened;
+    OpenedUrls opened{"file"};
     const std::string file = (dir.path / "tabelle.pdf").string();
     AnswerFileDialog(file);
     preview->actPDF->trigger();
@@ -387,7 +373,7 @@ TEST_F(PreviewWindow, PdfExportWritesTheChosenFileAndOpensIt)
     const PdfInfo info = ReadPdfInfo(file.c_str());
     EXPECT_EQ(info.pages, preview->grd.TotalPages());
     EXPECT_TRUE(info.IsA4());
-    EXPECT_EQ(opened.Last(), file);
+    EXPECT_EQ(opened.LastFile(), file);
 }
 
 TEST_F(PreviewWindow, ImageExportWritesOneJpegAPage)
@@ -483,9 +469,9 @@ TEST_F(PreviewWindow, ADoubleClickOnTheToolbarOpensAPictureOfTheWholeWindow)
     BigCondominium(3);
     TfrmPreview* preview = Print(window->tbsTabelle);
     ASSERT_NE(preview, nullptr);
-    OpenedFiles opened;
+    OpenedUrls opened{"file"};
     QTest::mouseDClick(preview->tlbPrint, Qt::LeftButton, {}, QPoint(preview->tlbPrint->width() - 2, 2));
-    const fs::path picture = opened.Last();
+    const fs::path picture = opened.LastFile();
     EXPECT_EQ(picture.parent_path(), tmp);
     EXPECT_EQ(picture.extension(), ".bmp");
     EXPECT_EQ(QImage(QString::fromStdString(picture.string()), "BMP").size(), preview->size());
