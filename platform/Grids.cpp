@@ -119,6 +119,11 @@ public:
             grid_->GetPickListItems(index.column(), index.row(), items);
             for (const AnsiString& item : items) list->addItem(item);
             if (grid_->DropDownRows() > 0) list->setMaxVisibleItems(grid_->DropDownRows());
+            // A value picked from the list is written at once, as the list closes.
+            auto* self = const_cast<GridDelegate*>(this);
+            connect(list, &QComboBox::activated, self, [self, list] {
+                if (list == self->editor_) emit self->commitData(list);
+            });
             editor = list;
         } else {
             editor = new QLineEdit(parent);
@@ -189,10 +194,29 @@ public:
     }
     GridDelegate* Delegate() const { return delegate_; }
 
+    // Opens the pick list of the current cell, showing its editor first; false for a cell
+    // without one.
+    bool OpenList()
+    {
+        const QModelIndex at = currentIndex();
+        if (!at.isValid() || !(at.flags() & Qt::ItemIsEditable) ||
+            grid_->GetEditStyle(at.column(), at.row()) != esPickList)
+            return false;
+        if (!Editing()) edit(at);
+        auto* list = qobject_cast<QComboBox*>(Editing() ? delegate_->Editor() : nullptr);
+        if (!list) return false;
+        list->showPopup();
+        return true;
+    }
+
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         if (!grid_->Model()) return QTableView::keyPressEvent(event);
+        // F2 and Alt+Down open a pick list as its button does; they never reach the grid's keys.
+        const bool listKey = (event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier) ||
+                             (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier));
+        if (listKey && OpenList()) return event->accept();
         int key = VirtualKey(event->key());
         const int shift = Shift(event->modifiers());
         if (key) {
@@ -215,6 +239,8 @@ protected:
     {
         MouseDown(event);
         if (StartDrag(event)) return event->accept();
+        const QModelIndex at = indexAt(event->position().toPoint());
+        pressedCurrent_ = event->button() == Qt::LeftButton && at.isValid() && at == currentIndex() && !Editing();
         QTableView::mousePressEvent(event);
     }
 
@@ -232,7 +258,14 @@ protected:
     // The move happens on release, through the grid's own handler, as in the class library.
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        if (drag_ == Drag::None) return QTableView::mouseReleaseEvent(event);
+        if (drag_ == Drag::None) {
+            const bool clickedCurrent = pressedCurrent_ && indexAt(event->position().toPoint()) == currentIndex();
+            pressedCurrent_ = false;
+            QTableView::mouseReleaseEvent(event);
+            // A click on the current cell opens its pick list.
+            if (clickedCurrent) OpenList();
+            return;
+        }
         const Drag drag = drag_;
         const int to = DragTarget(event->position().toPoint());
         drag_ = Drag::None;
@@ -348,6 +381,7 @@ private:
 
     TCustomGrid* grid_;
     GridDelegate* delegate_ = nullptr;
+    bool pressedCurrent_ = false;
     Drag drag_ = Drag::None;
     int dragFrom_ = -1;
     int dragTo_ = -1;
