@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,20 +22,22 @@ inline std::string S(const clsString& text) { return std::string(text.c_str(), s
 // Any operation's result as text, so that one table can hold the results of every kind.
 inline std::string R(int value) { return std::to_string(value); }
 inline std::string R(bool value) { return value ? "true" : "false"; }
+// Numbers print as "%g" and "%.*f" would in the C locale, whatever the session's locale.
 inline std::string R(double value)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+    return end.ec == std::errc() ? std::string(text, end.ptr) : "?";
 }
 inline std::string R(uint64_t value) { return std::to_string(value); }
 inline std::string R(char value) { return std::to_string(static_cast<unsigned char>(value)); }
 inline std::string R(const clsString& value) { return "'" + S(value) + "'"; }
 inline std::string R(const quilbase::clsCurrency& value)
 {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.*f", value.decimals, value.ToDouble());
-    return text;
+    char text[400];
+    const std::to_chars_result end =
+        std::to_chars(text, text + sizeof text, value.ToDouble(), std::chars_format::fixed, value.decimals);
+    return end.ec == std::errc() ? std::string(text, end.ptr) : "?";
 }
 inline std::string R(const quilbase::clsDateTime& value) { return "date " + std::to_string(value.ToInt64()); }
 // The result of an operation that gives none.
