@@ -387,7 +387,12 @@ void TOrtanisGrid::SetEditText(int col, int row, const AnsiString& text)
 {
     TOrtanisDataSet* dataSet = ConnectedDataSet();
     if (!dataSet || columns_.empty()) return;
-    SetLinkedFieldValue(dataSet, col - FixedCols(), ToClsString(text), row - FixedRows());
+    const int k = col - FixedCols();
+    // A linked cell holds the text of a key, whatever the key's type.
+    const char type = IsLinked(k) ? char{ortanis::ftText} : dataSet->GetFieldTypeByColumn(FieldOf(k));
+    const AnsiString caption = k >= 0 && k < static_cast<int>(captions_.size()) ? ToAnsiString(captions_[k]) : AnsiString();
+    if (const std::optional<clsString> value = TypedFieldText(type, text, caption.trimmed()))
+        SetLinkedFieldValue(dataSet, k, *value, row - FixedRows());
 }
 
 int TOrtanisGrid::SetLinkedFieldValue(TOrtanisDataSet* dataSet, int k, const clsString& text, int r)

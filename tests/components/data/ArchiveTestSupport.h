@@ -97,4 +97,16 @@ inline ortanis::clsTableInfo Table(const char* name, const char* fields, const c
                                  0, 0, nullptr, clsString(), 0);
 }
 
+// A table of measures with one row: a text and a number column of each kind the windows read
+// typed numbers into ("Valore" a double holding 7.5, "Quota" an amount, "Pezzi" an int).
+inline bool CreateMeasures(TOrtanisArchive& archive)
+{
+    if (!archive.CreateTable(Table("Misure", "idMisura,Nome,Valore,Quota,Pezzi", "LTFCL", 0))) return false;
+    const int handle = archive.SqlQuery("select * from Misure", "");
+    const bool added = archive.SqlNewDataRow(handle, false) >= 0;
+    if (added) archive.SqlSetDoubleFieldByName(handle, "Valore", 7.5, -1);
+    archive.SqlClose(handle);
+    return added;
+}
+
 } // namespace archivetest
