@@ -404,8 +404,14 @@ void TOrtanisGrid::SetEditText(int col, int row, const AnsiString& text)
 {
     TOrtanisDataSet* dataSet = ConnectedDataSet();
     if (!dataSet || columns_.empty()) return;
+    const int k = col - FixedCols();
+    // A linked cell holds the text of a key, whatever the key's type.
+    const char type = IsLinked(k) ? char{ortanis::ftText} : dataSet->GetFieldTypeByColumn(FieldOf(k));
+    const AnsiString caption = k >= 0 && k < static_cast<int>(captions_.size()) ? ToAnsiString(captions_[k]) : AnsiString();
+    const std::optional<clsString> value = TypedFieldText(type, text, caption.trimmed());
+    if (!value) return;
     const bool wasWriting = std::exchange(writingCell_, true);
-    const bool written = SetLinkedFieldValue(dataSet, col - FixedCols(), ToClsString(text), row - FixedRows());
+    const bool written = SetLinkedFieldValue(dataSet, k, *value, row - FixedRows());
     // The form beside the grid shows what was typed into the row.
     if (written && source_ && row - FixedRows() == dataSet->GetCurrentRow()) source_->AnnounceControlWrite();
     writingCell_ = wasWriting;
