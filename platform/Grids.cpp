@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
@@ -142,6 +143,9 @@ public:
     // Only what the user changed is written back: visiting a cell writes nothing.
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
+        // A box the write shows takes the focus from the editor, which would hand its text over again.
+        if (committing_) return;
+        const QScopedValueRollback<bool> committing(committing_, true);
         if (auto* list = qobject_cast<QComboBox*>(editor)) {
             if (list->currentText() != index.data(Qt::EditRole).toString()) model->setData(index, list->currentText());
         } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
@@ -172,6 +176,7 @@ public:
 private:
     TCustomGrid* grid_;
     mutable QPointer<QWidget> editor_;
+    mutable bool committing_ = false;
 };
 
 // The table view: keys go to the grid first, the current cell only where SelectCell allows.

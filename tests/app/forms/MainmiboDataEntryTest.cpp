@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -175,6 +177,22 @@ protected:
         user->Keys("Sud\t1.1");
         // Leaving the grid posts the cell being typed.
         user->ClickTab(window->pagDatiCoefficienti, "Coefficiente");
+    }
+
+    // A main group, named in the window that "nuova" opens on the groups page.
+    void NewGroup(const char* name)
+    {
+        user->ClickPage("gruppi");
+        WhenShown<TfrmAsk>([name](TfrmAsk& ask) {
+            QTest::keyClick(ask.txtText1, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(ask.txtText1, name);
+            QTest::mouseClick(ask.radB, Qt::LeftButton);
+            QTest::mouseClick(ask.tlb->widgetForAction(ask.actOk), Qt::LeftButton);
+        });
+        user->ClickButton("nuova");
+        // The offscreen platform leaves the closed dialog active, where a window manager would not.
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
 
     Program program;
@@ -402,21 +420,212 @@ TEST_F(DataEntry, AddingTheLastUnitToAGroupLeavesAUnitCurrent)
 {
     NewCondominium("Aurora");
     TypeUnits(*user, *window, {"1", "2"});
-    user->ClickPage("gruppi");
-    WhenShown<TfrmAsk>([](TfrmAsk& ask) {
-        QTest::keyClick(ask.txtText1, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(ask.txtText1, "Tutti");
-        QTest::mouseClick(ask.radB, Qt::LeftButton);
-        QTest::mouseClick(ask.tlb->widgetForAction(ask.actOk), Qt::LeftButton);
-    });
-    user->ClickButton("nuova");
-    // The offscreen platform leaves the closed dialog active, where a window manager would not.
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    NewGroup("Tutti");
     user->ClickCell(window->grdUnitaPerGruppi, 1, 2);
     QTest::mouseClick(window->findChild<QToolButton*>("cmdAggiungiAlGruppo"), Qt::LeftButton);
     EXPECT_EQ(Count("select * from UnitaGruppo"), 1);
     EXPECT_EQ(window->grdUnitaPerGruppi->Row(), 2);
     user->ClickPage("unità");
     EXPECT_EQ(T(window->findChild<QLineEdit*>("txtUnitaInterno")->text()), "2");
+}
+// A whole job at the keyboard and the mouse, on a new archive: a condominium, a coefficient with
+// two list values (one typed with a comma), four units, nine rooms, a room's coefficient picked
+// from its list, a group of two units, two tables, the recalculation; then what the archive holds,
+// and the same on a new window over the saved file.
+TEST_F(DataEntry, AWholeJobTypedAtTheKeyboardGivesTheMillesimiWorkedOutByHand)
+{
+    NewCondominium("Via Verdi 3");
+
+    // The coefficient of the rooms' surfaces, its first value typed with a comma.
+    NewCoefficient("Nord\t0,9");
+
+    TypeUnits(*user, *window, {"1", "2", "3", "4"});
+
+    struct Room {
+        int unit;
+        const char* name;
+        const char* surface;
+    };
+    const Room rooms[] = {
+        {1, "Soggiorno", "4*5"}, {1, "Cucina", "3*3.5"}, {1, "Bagno", "2*2.5"},
+        {2, "Soggiorno", "5*4.2"}, {2, "Camera", "3.5*4"},
+        {3, "Soggiorno", "6*4"}, {3, "Camera", "3*3"},
+        {4, "Negozio", "8*5"}, {4, "Bagno", "1.5*2"},
+    };
+    user->ClickPage("porzioni");
+    for (const Room& room : rooms) {
+        user->ClickCell(window->grdInterniPorzioni, 1, room.unit);
+        user->ClickButton("nuova");
+        user->ClickEdit("txtPorzioniNome");
+        user->Keys(room.name);
+        user->ClickEdit("txtPorzioniSupForm");
+        user->Keys(room.surface);
+        user->Press(Qt::Key_F10);
+    }
+    // The rooms' own coefficients from the list: Sud for the living room of unit 1, Nord for the
+    // bedroom of unit 2 (the first value of the list, the second is one Down further).
+    const auto pick = [&](int unit, int roomRow, int downs) {
+        user->ClickTab(window->pagDatiPorzioni, "Porzione");
+        user->ClickCell(window->grdInterniPorzioni, 1, unit);
+        user->ClickCell(window->grdPorzioni, 1, roomRow);
+        user->ClickTab(window->pagDatiPorzioni, "Coefficienti");
+        user->ClickCell(window->grdRagguaglioPorz, 2, 1);
+        user->Press(Qt::Key_F2);
+        for (int i = 0; i < downs; ++i) user->Press(Qt::Key_Down);
+        user->Press(Qt::Key_Return);
+        user->Press(Qt::Key_Escape);
+    };
+    pick(1, 1, 1);
+    pick(2, 2, 0);
+
+    // The group "Scala A" of units 1 and 2: each click on the arrow adds the chosen unit and
+    // makes the next one current.
+    NewGroup("Scala A");
+    user->ClickCell(window->grdUnitaPerGruppi, 1, 1);
+    auto* add = window->findChild<QToolButton*>("cmdAggiungiAlGruppo");
+    QTest::mouseClick(add, Qt::LeftButton);
+    QTest::mouseClick(add, Qt::LeftButton);
+
+    // Two tables of the group: the surfaces related to 1000 at three decimals, and as they are
+    // at two.
+    user->ClickPage("tabelle");
+    for (const auto& [name, decimals, related] :
+         {std::tuple{"Proprietà", "3", true}, std::tuple{"Superfici", "2", false}}) {
+        user->ClickButton("nuova");
+        user->ClickEdit("txtTabelleNome");
+        user->Keys(name);
+        user->ClickEdit("txtTabelleFormula");
+        user->Keys("SUPERFICIE");
+        user->ClickEdit("txtTabelleDecimali");
+        user->Keys(decimals);
+        auto* group = window->findChild<QComboBox*>("cboTabelleGruppo");
+        // Alt+Down opens the list of the groups; its only one is picked.
+        QTest::mouseClick(group, Qt::LeftButton);
+        user->Press(Qt::Key_Down, Qt::AltModifier);
+        user->Press(Qt::Key_Down);
+        user->Press(Qt::Key_Return);
+        if (related) QTest::mouseClick(window->findChild<QWidget*>("chkTabellebRapporta1000"), Qt::LeftButton);
+        user->Press(Qt::Key_F10);
+    }
+    {
+        ScriptedBoxes boxes({IDYES});
+        user->ClickButton("ricalcola");
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        EXPECT_EQ(boxes.shown[1].text, "Ok");
+    }
+
+    // What the typing made.
+    const auto id = [&](const std::string& sql) { return Query(sql); };
+    const std::string unit[5] = {"", id("select idUnita from Unita where Interno='1'"),
+                                 id("select idUnita from Unita where Interno='2'"),
+                                 id("select idUnita from Unita where Interno='3'"),
+                                 id("select idUnita from Unita where Interno='4'")};
+    EXPECT_EQ(Count("select * from Porzioni"), 9);
+    for (const Room& room : rooms)
+        EXPECT_EQ(Count(std::string("select * from Porzioni where Nome='") + room.name + "' and SupForm='" +
+                        room.surface + "' and idUnita=" + unit[room.unit]),
+                  1)
+            << room.name << " of unit " << room.unit;
+    EXPECT_EQ(Query("select Valore from ValoriCoefficienti where Nome='Nord'"), "0.9");
+    const std::string south = id("select idValoreCoefficiente from ValoriCoefficienti where Nome='Sud'");
+    const std::string north = id("select idValoreCoefficiente from ValoriCoefficienti where Nome='Nord'");
+    const std::string portion = "select idPorzione from Porzioni where ";
+    EXPECT_EQ(Query("select idValoreCoefficiente from Ragguaglio where idPorzione=" +
+                    id(portion + "Nome='Soggiorno' and idUnita=" + unit[1])),
+              south);
+    EXPECT_EQ(Query("select idValoreCoefficiente from Ragguaglio where idPorzione=" +
+                    id(portion + "Nome='Camera' and idUnita=" + unit[2])),
+              north);
+    EXPECT_EQ(Count("select * from Ragguaglio where idPorzione>0 and idValoreCoefficiente>0"), 2);
+    EXPECT_EQ(Count("select * from UnitaGruppo"), 2);
+    EXPECT_EQ(Count("select * from UnitaGruppo where idUnita=" + unit[1]), 1);
+    EXPECT_EQ(Count("select * from UnitaGruppo where idUnita=" + unit[2]), 1);
+
+    // By hand: unit 1 = 4*5 * 1.1 (Sud) + 3*3.5 + 2*2.5 = 22 + 10.5 + 5 = 37.5;
+    // unit 2 = 5*4.2 + 3.5*4 * 0.9 (Nord) = 21 + 12.6 = 33.6; unit 3 = 24 + 9 = 33; unit 4 = 40 + 3 = 43.
+    const auto number = [&](const std::string& sql) { return QString::fromStdString(Query(sql)).toDouble(); };
+    const double virtualSurface[5] = {0, 37.5, 33.6, 33, 43};
+    for (int u = 1; u <= 4; ++u)
+        EXPECT_NEAR(number("select SupVirt from Unita where idUnita=" + unit[u]), virtualSurface[u], 1e-9) << u;
+    // "Proprietà": 1000 * 37.5 / 71.1 = 527.4261..., 1000 * 33.6 / 71.1 = 472.5738...; at three
+    // decimals 527.426 + 472.574 = 1000. "Superfici": the surfaces themselves, 37.5 and 33.6.
+    const std::string table1 = id("select idTabella from Tabelle where Nome='Propriet\xE0'");
+    const std::string table2 = id("select idTabella from Tabelle where Nome='Superfici'");
+    const auto mill = [&](const std::string& table, int u) {
+        return number("select Millesimi from Millesimi where idTabella=" + table + " and idUnita=" + unit[u]);
+    };
+    EXPECT_NEAR(mill(table1, 1), 527.426, 1e-9);
+    EXPECT_NEAR(mill(table1, 2), 472.574, 1e-9);
+    EXPECT_NEAR(mill(table2, 1), 37.5, 1e-9);
+    EXPECT_NEAR(mill(table2, 2), 33.6, 1e-9);
+    EXPECT_EQ(Count("select * from Millesimi"), 4);
+    EXPECT_NEAR(number("select TotMillesimi from Tabelle where idTabella=" + table1), 1000, 1e-9);
+    EXPECT_NEAR(number("select TotMillesimi from Tabelle where idTabella=" + table2), 71.1, 1e-9);
+
+    // A new window on the saved file shows the same.
+    window->close();
+    window.reset();
+    Open();
+    user->ClickPage("porzioni");
+    user->ClickCell(window->grdInterniPorzioni, 1, 1);
+    EXPECT_EQ(T(window->grdPorzioni->GetEditText(1, 1)), "Soggiorno");
+    EXPECT_EQ(T(window->grdPorzioni->GetEditText(1, 3)), "Bagno");
+    EXPECT_EQ(window->grdPorzioni->RowCount(), 4);
+    user->ClickTab(window->pagDatiPorzioni, "Coefficienti");
+    EXPECT_EQ(T(window->grdRagguaglioPorz->GetEditText(2, 1)), "Sud");
+    user->ClickPage("tabelle");
+    user->ClickCell(window->grdTabelle, 1, 1);
+    user->ClickTab(window->pagDatiTabelle, "Millesimi");
+    EXPECT_NEAR(mill(table1, 1), 527.426, 1e-9);
+    if (qEnvironmentVariableIsSet("MIBO_LOOK_DIR")) {
+        user->ClickPage("porzioni");
+        user->ClickCell(window->grdInterniPorzioni, 1, 1);
+        QTest::qWait(300);
+        window->grab().save(QDir(qEnvironmentVariable("MIBO_LOOK_DIR")).filePath("whole-job-porzioni.png"));
+    }
+}
+
+// Numbers typed with a comma or a point, in a grid's number cell and in a form's number edit;
+// what is not a number is refused with a word and the old value stays.
+TEST_F(DataEntry, NumbersTakeACommaOrAPointAndRefuseTheRest)
+{
+    NewCondominium("Aurora");
+    NewCoefficient("Nord\t1");
+    struct Case {
+        const char* typed;
+        const char* stored; // empty: refused, the old value stays
+    };
+    const Case cases[] = {
+        {"1,05", "1.05"}, {"1.05", "1.05"}, {"-1,5", "-1.5"}, {" 2 ", "2"},
+        {"1.000", "1"},   {"1.000,5", ""},  {"abc", ""},
+    };
+    const std::string cell = "select Valore from ValoriCoefficienti where Nome='Nord'";
+    const std::string edit = "select Decimali from Tabelle";
+    user->ClickPage("tabelle");
+    user->ClickButton("nuova");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::string before = Query(cell);
+        user->ClickPage("coeff.");
+        user->ClickTab(window->pagDatiCoefficienti, "Valori");
+        ScriptedBoxes boxes;
+        user->ClickCell(window->grdValori, 2, 1);
+        user->Keys(c.typed);
+        user->Press(Qt::Key_Return);
+        EXPECT_EQ(Query(cell), *c.stored ? c.stored : before);
+        EXPECT_EQ(boxes.shown.size(), *c.stored ? 0u : 1u);
+        if (!boxes.shown.empty()) EXPECT_NE(boxes.shown[0].text.find("Valore"), std::string::npos) << boxes.shown[0].text;
+
+        // Decimali holds whole numbers: the typed value without its decimals.
+        const std::string decimals = Query(edit);
+        user->ClickPage("tabelle");
+        user->ClickEdit("txtTabelleDecimali");
+        user->Keys(c.typed);
+        user->Press(Qt::Key_Tab);
+        double typed = 0;
+        std::from_chars(c.stored, c.stored + std::strlen(c.stored), typed);
+        const std::string whole = *c.stored ? std::to_string(static_cast<int>(typed)) : decimals;
+        EXPECT_EQ(Query(edit), whole);
+        EXPECT_EQ(boxes.shown.size(), *c.stored ? 0u : 2u);
+    }
 }
