@@ -207,7 +207,11 @@ protected:
 // and the row is made once. Enter on the last cell opens the next row, as it does on any row.
 TEST_F(DataEntry, TheFirstRowOfAnEmptyGridKeepsEveryValueTyped)
 {
-    NewCondominium("Aurora");
+    // The condominiums' own grid, on the new archive.
+    user->ClickPage("condomini");
+    user->ClickCell(window->grdCondomini2, 1, 1);
+    user->Keys("Aurora\tVia Roma\n");
+    ASSERT_EQ(Count("select * from Condomini where Nome='Aurora' and Indirizzo='Via Roma'"), 1);
     ASSERT_EQ(Count("select * from Condomini"), 1);
     struct Case {
         const char* page;
@@ -227,6 +231,10 @@ TEST_F(DataEntry, TheFirstRowOfAnEmptyGridKeepsEveryValueTyped)
         {"unità", nullptr, nullptr, &TfrmMainMibo::grdUnita, "1\tT\tA\b\bI\n", "Unita",
          "Interno='I' and Piano='T' and Foglio='A'", 1},
         {"doc.", nullptr, nullptr, &TfrmMainMibo::grdDocumenti, "Lettera\n", "Documenti", "Nome='Lettera'", 1},
+        {"porzioni", nullptr, nullptr, &TfrmMainMibo::grdPorzioni, "Cucina\t4*5\t\n", "Porzioni",
+         "Nome='Cucina' and SupForm='4*5'", 1},
+        {"unità", "pagDatiUnita", "Parametri", &TfrmMainMibo::grdParametriUnita, "\t2,5\n", "ParametriUnita",
+         "Valore=2.5", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
@@ -329,6 +337,12 @@ TEST_F(DataEntry, AFormAndItsGridShowTheSameRow)
     EXPECT_EQ(Count("select * from Condomini"), 2);
     EXPECT_EQ(T(window->grdCondomini2->GetEditText(1, 2)), "Borea");
     EXPECT_NE(T(window->windowTitle()).find(" - Borea - "), std::string::npos) << T(window->windowTitle());
+
+    // From the first show on, the caption names the condominium shown.
+    window->close();
+    window.reset();
+    Open();
+    EXPECT_NE(T(window->windowTitle()).find(" - Aurora - "), std::string::npos) << T(window->windowTitle());
 }
 
 // Deleting a condominium leaves the nearest one current, with its units on the units page.
@@ -627,5 +641,61 @@ TEST_F(DataEntry, NumbersTakeACommaOrAPointAndRefuseTheRest)
         const std::string whole = *c.stored ? std::to_string(static_cast<int>(typed)) : decimals;
         EXPECT_EQ(Query(edit), whole);
         EXPECT_EQ(boxes.shown.size(), *c.stored ? 0u : 2u);
+    }
+}
+
+// On every master/detail pair typed into its grids: the second master row chosen, a detail
+// added, saved with F10, another added: both belong to the master chosen, which stays chosen.
+TEST_F(DataEntry, DetailsAddedAcrossASaveStayWithTheChosenMaster)
+{
+    NewCondominium("Aurora");
+    user->ClickButton("nuova");
+    user->ClickEdit("txtCondominiNome");
+    user->Keys("Borea\t");
+    user->ClickPage("coeff.");
+    for (const char* name : {"Esposizione", "Luminosità"}) {
+        user->ClickButton("nuova");
+        user->ClickEdit("txtCoefficientiNome");
+        user->Keys(name);
+        user->Keys("\t");
+    }
+    struct Case {
+        const char* page;
+        TOrtanisGrid* TfrmMainMibo::*master;
+        const char* tabs;
+        const char* tab;
+        TOrtanisGrid* TfrmMainMibo::*detail;
+        const char* masterKey; // of the second master row
+        const char* details;   // followed by the key
+        const char* typed;     // the detail's first shown field
+    };
+    const Case cases[] = {
+        {"condomini", &TfrmMainMibo::grdCondomini2, "pagDatiCondomini", "Parametri", &TfrmMainMibo::grdParametri,
+         "select idCondominio from Condomini where Nome='Borea'", "select * from Parametri where idCondominio=",
+         "Codice"},
+        {"coeff.", &TfrmMainMibo::grdCoefficienti, "pagDatiCoefficienti", "Valori", &TfrmMainMibo::grdValori,
+         "select idCoefficiente from Coefficienti where Nome='Luminosit\xE0'",
+         "select * from ValoriCoefficienti where idCoefficiente=", "Nome"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        user->ClickPage(c.page);
+        TOrtanisGrid* master = (*window).*c.master;
+        user->ClickCell(master, 2, 2);
+        user->ClickTab(window->findChild<QTabWidget*>(c.tabs), c.tab);
+        TOrtanisGrid* detail = (*window).*c.detail;
+        user->ClickCell(detail, 1, 1);
+        user->Keys("PRIMO\t");
+        user->Press(Qt::Key_F10);
+        EXPECT_EQ(master->Row(), 2);
+        user->ClickCell(detail, 1, 1);
+        user->Press(Qt::Key_Down);
+        user->Keys("SECONDO\t");
+        user->Press(Qt::Key_F10);
+        EXPECT_EQ(master->Row(), 2);
+        const std::string details = c.details + Query(c.masterKey);
+        EXPECT_EQ(Count(details), 2);
+        for (const char* value : {"PRIMO", "SECONDO"})
+            EXPECT_EQ(Count(details + " and " + c.typed + "='" + value + "'"), 1) << value;
     }
 }
