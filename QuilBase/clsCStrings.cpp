@@ -1,5 +1,7 @@
 #include "clsCStrings.h"
 
+#include "TextEncoding.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -93,7 +95,43 @@ bool clsCStrings::LoadLines(const clsString& path)
     if (path.IsEmpty()) return false;
     std::FILE* f = std::fopen(path.c_str(), "r");
     if (!f) return false;
+    const bool ok = ReadLines(f);
+    std::fclose(f);
+    return ok;
+}
+
+bool clsCStrings::LoadTextLines(const clsString& path, int* replaced)
+{
+    Clear(true, true);
+    if (replaced) *replaced = 0;
+    if (path.IsEmpty()) return false;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    // The encoding is told by the whole file, so the file is read whole before it is cut into lines.
+    clsString bytes;
+    char buffer[16384];
     bool ok = true;
+    while (ok) {
+        const size_t n = std::fread(buffer, 1, sizeof buffer, f);
+        if (n == 0) break;
+        const int before = bytes.Length();
+        bytes.Append(buffer, static_cast<int>(n));
+        ok = bytes.Length() == before + static_cast<int>(n);
+    }
+    ok = ok && !std::ferror(f);
+    std::fclose(f);
+    if (!ok) return false;
+    clsString text = TextToAnsi(bytes, replaced);
+    if (text.IsEmpty()) return true;
+    std::FILE* lines = fmemopen(text.Buffer(), static_cast<size_t>(text.Length()), "r");
+    if (!lines) return false;
+    ok = ReadLines(lines);
+    std::fclose(lines);
+    return ok;
+}
+
+bool clsCStrings::ReadLines(std::FILE* f)
+{
     char buffer[65535];
     while (std::fgets(buffer, sizeof buffer, f)) {
         size_t n = std::strlen(buffer);
@@ -106,13 +144,9 @@ bool clsCStrings::LoadLines(const clsString& path)
             if (next == '\n') buffer[--n] = 0;
             else if (next != EOF) std::ungetc(next, f);
         }
-        if (AddValue(clsString(buffer)) < 0) {
-            ok = false;
-            break;
-        }
+        if (AddValue(clsString(buffer)) < 0) return false;
     }
-    std::fclose(f);
-    return ok;
+    return true;
 }
 
 void clsCStrings::RemoveEmpty(bool blankToo)

@@ -7,6 +7,8 @@
 #include "clsC.h"
 #include "clsString.h"
 
+#include <cstdio>
+
 namespace quilbase {
 
 // Any array that reads and writes one delimited text.
@@ -38,10 +40,16 @@ public:
 
     // Clears and reads the file as text lines (CR LF or LF), a last line without LF included.
     bool LoadLines(const clsString& path);
+    // LoadLines of a file from another program: UTF-8 is read as Windows-1252 (TextToAnsi), with
+    // replaced set to the count of characters that became '?'.
+    bool LoadTextLines(const clsString& path, int* replaced = nullptr);
     // Every item followed by lineEnd (an empty slot writes lineEnd alone).
     bool SaveToFile(const clsString& path, const clsString& lineEnd, bool overwrite = true) const;
     // Removes empty items (with blankToo also those of blanks only) and packs the array.
     void RemoveEmpty(bool blankToo = false);
+
+private:
+    bool ReadLines(std::FILE* f);
 };
 
 class clsCInts : public clsC<int>, public clsC_GetSet_Interface {

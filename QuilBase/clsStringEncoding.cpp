@@ -3,7 +3,9 @@
 #include "clsString.h"
 #include "Windows1252.h"
 #include "BackslashEscapes.h"
+#include "TextEncoding.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -224,6 +226,59 @@ clsString& clsString::RemoveBOM()
 {
     if (length_ >= 3 && std::memcmp(buffer_, "\xEF\xBB\xBF", 3) == 0) Delete(0, 3);
     return *this;
+}
+
+bool IsUtf8Text(const char* bytes, int n)
+{
+    if (!bytes || n <= 0) return false;
+    if (n >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0) return true;
+    bool multiByte = false;
+    for (int i = 0; i < n;) {
+        const unsigned char lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        // The second byte's range rules out overlong forms, surrogates and code points above U+10FFFF.
+        int follow = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            follow = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            follow = 2;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            follow = 3;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (n - i <= follow) return false;
+        for (int k = 1; k <= follow; ++k) {
+            const unsigned char b = static_cast<unsigned char>(bytes[i + k]);
+            if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF)) return false;
+        }
+        i += follow + 1;
+        multiByte = true;
+    }
+    return multiByte;
+}
+
+clsString TextToAnsi(const clsString& bytes, int* replaced)
+{
+    if (replaced) *replaced = 0;
+    if (!IsUtf8Text(bytes.Buffer(), bytes.Length())) return bytes;
+    clsString text(bytes);
+    text.RemoveBOM();
+    clsString ansi = text.Utf8ToAnsi();
+    // No multi-byte sequence holds a '?' byte: every '?' beyond the text's own stands for a lost character.
+    const auto marks = [](const clsString& s) {
+        return s.IsEmpty() ? 0 : static_cast<int>(std::count(s.Buffer(), s.Buffer() + s.Length(), '?'));
+    };
+    if (replaced) *replaced = marks(ansi) - marks(text);
+    return ansi;
 }
 
 // ---- entities and escapes ----

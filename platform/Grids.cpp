@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
@@ -119,6 +120,11 @@ public:
             grid_->GetPickListItems(index.column(), index.row(), items);
             for (const AnsiString& item : items) list->addItem(item);
             if (grid_->DropDownRows() > 0) list->setMaxVisibleItems(grid_->DropDownRows());
+            // A value picked from the list is written at once, as the list closes.
+            auto* self = const_cast<GridDelegate*>(this);
+            connect(list, &QComboBox::activated, self, [self, list] {
+                if (list == self->editor_) emit self->commitData(list);
+            });
             editor = list;
         } else {
             editor = new QLineEdit(parent);
@@ -137,6 +143,9 @@ public:
     // Only what the user changed is written back: visiting a cell writes nothing.
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
+        // A box the write shows takes the focus from the editor, which would hand its text over again.
+        if (committing_) return;
+        const QScopedValueRollback<bool> committing(committing_, true);
         if (auto* list = qobject_cast<QComboBox*>(editor)) {
             if (list->currentText() != index.data(Qt::EditRole).toString()) model->setData(index, list->currentText());
         } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
@@ -167,6 +176,7 @@ public:
 private:
     TCustomGrid* grid_;
     mutable QPointer<QWidget> editor_;
+    mutable bool committing_ = false;
 };
 
 // The table view: keys go to the grid first, the current cell only where SelectCell allows.
@@ -189,10 +199,29 @@ public:
     }
     GridDelegate* Delegate() const { return delegate_; }
 
+    // Opens the pick list of the current cell, showing its editor first; false for a cell
+    // without one.
+    bool OpenList()
+    {
+        const QModelIndex at = currentIndex();
+        if (!at.isValid() || !(at.flags() & Qt::ItemIsEditable) ||
+            grid_->GetEditStyle(at.column(), at.row()) != esPickList)
+            return false;
+        if (!Editing()) edit(at);
+        auto* list = qobject_cast<QComboBox*>(Editing() ? delegate_->Editor() : nullptr);
+        if (!list) return false;
+        list->showPopup();
+        return true;
+    }
+
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         if (!grid_->Model()) return QTableView::keyPressEvent(event);
+        // F2 and Alt+Down open a pick list as its button does; they never reach the grid's keys.
+        const bool listKey = (event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier) ||
+                             (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier));
+        if (listKey && OpenList()) return event->accept();
         int key = VirtualKey(event->key());
         const int shift = Shift(event->modifiers());
         if (key) {
@@ -215,6 +244,8 @@ protected:
     {
         MouseDown(event);
         if (StartDrag(event)) return event->accept();
+        const QModelIndex at = indexAt(event->position().toPoint());
+        pressedCurrent_ = event->button() == Qt::LeftButton && at.isValid() && at == currentIndex() && !Editing();
         QTableView::mousePressEvent(event);
     }
 
@@ -232,7 +263,14 @@ protected:
     // The move happens on release, through the grid's own handler, as in the class library.
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        if (drag_ == Drag::None) return QTableView::mouseReleaseEvent(event);
+        if (drag_ == Drag::None) {
+            const bool clickedCurrent = pressedCurrent_ && indexAt(event->position().toPoint()) == currentIndex();
+            pressedCurrent_ = false;
+            QTableView::mouseReleaseEvent(event);
+            // A click on the current cell opens its pick list.
+            if (clickedCurrent) OpenList();
+            return;
+        }
         const Drag drag = drag_;
         const int to = DragTarget(event->position().toPoint());
         drag_ = Drag::None;
@@ -348,6 +386,7 @@ private:
 
     TCustomGrid* grid_;
     GridDelegate* delegate_ = nullptr;
+    bool pressedCurrent_ = false;
     Drag drag_ = Drag::None;
     int dragFrom_ = -1;
     int dragTo_ = -1;

@@ -204,6 +204,11 @@ void TfrmMainMibo::CreateDataSets()
                                "idCondominio", datGruppiView);
     tblDocumenti = AddDataSet("tblDocumenti", "select * from Documenti order by Ordine,Nome", tblCondomini,
                               "idCondominio", datDocumenti);
+    // The caption names the condominium being worked on.
+    tblCondomini->OnCursorChanged = [this](TOrtanisDataSet*) { UpdateCaption(); };
+    tblCondomini->OnAfterSaveField = [this](TOrtanisDataSet*, const clsString& field) {
+        if (field.CompareNoCase("Nome") == 0) UpdateCaption();
+    };
 }
 
 // ---- actions, menus and toolbar ----
@@ -362,7 +367,7 @@ void TfrmMainMibo::pagChange()
     QWidget* page = pag->currentWidget();
     if (TOrtanisDataSet* dataSet = PageDataSet(page)) CurrentDataSet = dataSet;
     // The portions follow the unit chosen on any page.
-    if (page == tbsPorzioni) tblPorzioni->Reload(true);
+    if (page == tbsPorzioni) KeepingRows([this] { tblPorzioni->Reload(true); });
     if (CurrentDataSet) CurrentDataSet->Refresh(nmDataChanged);
     UpdateCaption();
 }

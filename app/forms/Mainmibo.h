@@ -15,6 +15,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -269,6 +270,9 @@ private:
     void ConnectPrintActions();
     // The grid holding the focus, null when the focus is elsewhere.
     TOrtanisGrid* FocusedGrid() const;
+    // Runs work that reloads datasets, then puts each current row back where it still is, masters
+    // before their details, so the user stays on the row being worked on.
+    void KeepingRows(const std::function<void()>& work);
     // After the open archive changed: the datasets show its rows.
     void ShowOpenArchive();
     // The eight delete confirmations.

@@ -178,7 +178,24 @@ void TfrmMainMibo::actLastExecute()
 
 void TfrmMainMibo::actRefreshExecute()
 {
-    if (CurrentDataSet) CurrentDataSet->Reload(true);
+    if (CurrentDataSet) KeepingRows([this] { CurrentDataSet->Reload(true); });
+}
+
+void TfrmMainMibo::KeepingRows(const std::function<void()>& work)
+{
+    // Object ids stay with their rows across reloads; the datasets were made masters first.
+    std::vector<std::pair<TOrtanisDataSet*, int>> kept;
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* dataSet = dynamic_cast<TOrtanisDataSet*>(Components(i));
+            dataSet && dataSet->GetConnected() && dataSet->GetCurrentRow() >= 0)
+            kept.emplace_back(dataSet, dataSet->GetRowIdObj());
+    work();
+    for (const auto& [dataSet, id] : kept) {
+        if (id < 0 || !dataSet->GetConnected()) continue;
+        if (dataSet->GetCurrentRow() >= 0 && dataSet->GetRowIdObj() == id) continue;
+        const int row = archivio->SqlFindRowByIdObj(dataSet->GetSqlId(), id);
+        if (row >= 0) dataSet->SetCurrentRow(row);
+    }
 }
 
 // ---- rows ----
@@ -248,12 +265,15 @@ void TfrmMainMibo::tblUnitaNewRecord()
 {
     calculation_.CreateMissingCoefficients(tblCondomini->GetIntFieldByName("idCondominio", kCurrentRow, -1), true,
                                            false, tblUnita->GetIntFieldByName("idUnita", kCurrentRow, -1));
+    // The coefficient rows just made show under the new unit.
+    tblRagguaglioUnita->Reload(true);
 }
 
 void TfrmMainMibo::tblPorzioniNewRecord()
 {
     calculation_.CreateMissingCoefficients(tblCondomini->GetIntFieldByName("idCondominio", kCurrentRow, -1), false,
                                            false, tblPorzioni->GetIntFieldByName("idPorzione", kCurrentRow, -1));
+    tblRagguaglioPorz->Reload(true);
 }
 
 void TfrmMainMibo::cmdAggiungiAlGruppoClick()
@@ -264,7 +284,8 @@ void TfrmMainMibo::cmdAggiungiAlGruppoClick()
         tblUnitaGruppo->NewDataRow(true, false);
         tblUnitaGruppo->SetIntFieldByName("idUnita", unit, kCurrentRow, -1);
     }
-    tblUnita->Next();
+    // The next unit stands ready to be added; the last one stays current rather than none.
+    if (tblUnita->GetCurrentRow() < tblUnita->GetRowCount() - 1) tblUnita->Next();
     tblUnita->Refresh(nmCursorChanged);
     tblUnitaGruppo->Reload(true);
     tblUnitaGruppo->FindRowByIntName("idUnita", unit, dsFindFirst);
@@ -412,7 +433,7 @@ void TfrmMainMibo::actOkExecute()
             CurrentDataSet->Refresh(nmCursorChanged);
             focused->setFocus();
         }
-        tblUnita->Reload(true);
+        KeepingRows([this] { tblUnita->Reload(true); });
     }
     SaveArchiveFile();
 }

@@ -118,11 +118,37 @@ void TfrmMainMibo::actEsportaSuFileExecute()
     CurrentDataSet->SaveToTxt(EncodePath(dlgSaveTxt.FileName), false, 0, false, clsCInts(), true);
 }
 
+namespace {
+
+QString ImportReport(int rows, int replaced)
+{
+    QString text = rows <= 0   ? QStringLiteral("Nessuna riga importata.")
+                   : rows == 1 ? QStringLiteral("Importata 1 riga.")
+                               : QStringLiteral("Importate %1 righe.").arg(rows);
+    if (replaced == 1)
+        text += QStringLiteral(" 1 carattere che l'archivio non può contenere è stato sostituito da \"?\".");
+    else if (replaced > 1)
+        text += QStringLiteral(" %1 caratteri che l'archivio non può contenere sono stati sostituiti da \"?\".")
+                    .arg(replaced);
+    return text;
+}
+
+} // namespace
+
 void TfrmMainMibo::actImportaDaFileExecute()
 {
     if (recalculating_ || !CurrentDataSet || !dlgLoadTxt.Execute(this)) return;
-    if (CurrentDataSet->MergeFromTxt(EncodePath(dlgLoadTxt.FileName), false, true, false, false))
-        CurrentDataSet->Reload(true);
+    TOrtanisDataSet* dataSet = CurrentDataSet;
+    // A dataset that takes no rows does nothing, so there is nothing to report.
+    if (!dataSet->GetConnected() || dataSet->GetReadOnly()) return;
+    const clsString path = EncodePath(dlgLoadTxt.FileName);
+    const int before = dataSet->GetRowCount();
+    if (dataSet->MergeFromTxt(path, false, true, false, false)) dataSet->Reload(true);
+    // The merge's answer crosses the wire as a bool: the lost characters are counted here, on the same file.
+    clsCStrings lines;
+    int replaced = 0;
+    lines.LoadTextLines(path, &replaced);
+    ShowInfoBox(ImportReport(dataSet->GetRowCount() - before, replaced));
 }
 
 void TfrmMainMibo::actCopiaExecute()

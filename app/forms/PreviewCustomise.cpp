@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 using quilbase::clsString;
 
@@ -39,18 +40,21 @@ const PageSize kPageSizes[] = {{"personalizzato", 0, 0},          {"21.00 cm x 2
                                {"21.00 cm x 11\"", 2100, 2794},    {"35.70 cm x 12\"", 3570, 3048},
                                {"35.70 cm x 11\"", 3570, 2794}};
 
-// A whole number, or the fallback when the field holds none or a length of 0 or less.
-int Length(const QLineEdit* field, int fallback, bool positive)
+// A whole number; the fallback when the field is empty or holds a length of 0 or less, the
+// current length when it holds no number.
+int Length(const QLineEdit* field, int fallback, bool positive, int current)
 {
-    bool ok = false;
-    const int value = field->text().trimmed().toInt(&ok);
-    return ok && (!positive || value > 0) ? value : fallback;
+    const int value = WholeFieldValue(field->text(), field->accessibleName(), fallback, current);
+    return !positive || value > 0 ? value : fallback;
 }
 
-// A percentage as the printer's zoom, clamped as the module loader clamps it.
-double Zoom(const QLineEdit* field)
+// A percentage as the printer's zoom, clamped as the module loader clamps it; the current zoom
+// when the field holds no number.
+double Zoom(const QLineEdit* field, double current)
 {
-    const double value = field->text().trimmed().toDouble() * 0.01;
+    const std::optional<TypedNumber> percent = ReadNumberField(field->text(), field->accessibleName());
+    if (!percent) return current;
+    const double value = percent->value * 0.01;
     return value <= 0 ? 0.01 : std::min(value, 2.0);
 }
 
@@ -58,6 +62,7 @@ QLineEdit* Field(QFormLayout* form, const char* name, const char* label)
 {
     auto* edit = new QLineEdit;
     edit->setObjectName(QString::fromLatin1(name));
+    edit->setAccessibleName(QString::fromUtf8(label));
     form->addRow(QString::fromUtf8(label), edit);
     return edit;
 }
@@ -268,14 +273,14 @@ void TfrmPreview::ApplyParameters()
 void TfrmPreview::ApplyPage()
 {
     grd.PageOrientation = optOrizzontale->isChecked() ? 1 : 0;
-    grd.PageWidthDmm = Length(txtPageWidth, 2100, true);
-    grd.PageHeightDmm = Length(txtPageHeight, 2970, true);
-    grd.PageLeftMargin = Length(txtPageLeftMargin, 20, false);
-    grd.PageRightMargin = Length(txtPageRightMargin, 20, false);
-    grd.PageTopMargin = Length(txtPageTopMargin, 20, false);
-    grd.PageBottomMargin = Length(txtPageBottomMargin, 20, false);
-    grd.SetPageZoomWidth(Zoom(txtPageZoomWidth));
-    grd.SetPageZoomHeight(Zoom(txtPageZoomHeight));
+    grd.PageWidthDmm = Length(txtPageWidth, 2100, true, grd.PageWidthDmm);
+    grd.PageHeightDmm = Length(txtPageHeight, 2970, true, grd.PageHeightDmm);
+    grd.PageLeftMargin = Length(txtPageLeftMargin, 20, false, grd.PageLeftMargin);
+    grd.PageRightMargin = Length(txtPageRightMargin, 20, false, grd.PageRightMargin);
+    grd.PageTopMargin = Length(txtPageTopMargin, 20, false, grd.PageTopMargin);
+    grd.PageBottomMargin = Length(txtPageBottomMargin, 20, false, grd.PageBottomMargin);
+    grd.SetPageZoomWidth(Zoom(txtPageZoomWidth, grd.GetPageZoomWidth()));
+    grd.SetPageZoomHeight(Zoom(txtPageZoomHeight, grd.GetPageZoomHeight()));
     grd.SetAutoZoom(ckAutoZoom->isChecked());
 }
 

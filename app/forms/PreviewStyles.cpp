@@ -73,11 +73,10 @@ private:
     int index_;
 };
 
-int WholeNumber(const QLineEdit* field, int fallback)
+// The fallback for an empty field, the current value for one that holds no number.
+int WholeNumber(const QLineEdit* field, int fallback, int current)
 {
-    bool ok = false;
-    const int value = field->text().trimmed().toInt(&ok);
-    return ok ? value : fallback;
+    return WholeFieldValue(field->text(), field->accessibleName(), fallback, current);
 }
 
 } // namespace
@@ -162,6 +161,7 @@ QWidget* TfrmPreview::CreateStylesTab()
     const auto edit = [form](const char* name, const char* label) {
         auto* field = new QLineEdit;
         field->setObjectName(QString::fromLatin1(name));
+        field->setAccessibleName(QString::fromUtf8(label));
         form->addRow(QString::fromUtf8(label), field);
         return field;
     };
@@ -303,11 +303,11 @@ void TfrmPreview::ApplyStyle(const clsString& name)
 {
     TQuilStyle* style = grd.GetStyleP(name);
     if (!style) return;
-    style->DoubleBorderSizeDmm = WholeNumber(txtDoubleBorderSize, 1);
-    style->PenWidthDmm = WholeNumber(txtPenWidth, 1);
-    // A width that is no number means no fixed width.
-    style->FixedWidthDmm = WholeNumber(txtFixedWidth, -1);
-    style->ShadowSizeDmm = WholeNumber(txtShadowWidth, 4);
+    style->DoubleBorderSizeDmm = WholeNumber(txtDoubleBorderSize, 1, style->DoubleBorderSizeDmm);
+    style->PenWidthDmm = WholeNumber(txtPenWidth, 1, style->PenWidthDmm);
+    // An empty width means no fixed width.
+    style->FixedWidthDmm = WholeNumber(txtFixedWidth, -1, style->FixedWidthDmm);
+    style->ShadowSizeDmm = WholeNumber(txtShadowWidth, 4, style->ShadowSizeDmm);
     if (ckFontDefault->isChecked()) {
         style->DropFontAndBrush();
     } else {

@@ -24,11 +24,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
 #include <string_view>
 
 using quilbase::clsString;
@@ -38,12 +40,14 @@ namespace {
 QString Text(const char* text) { return QString::fromUtf8(text); }
 
 // A page edit as a whole number of tenths of a millimetre, in millimetres with the remainder
-// dropped; what is no whole number, or no usable length, takes the default.
-int EditMillimetres(const QLineEdit* edit, int defaultTenths, bool zeroAllowed)
+// dropped; an empty edit, or no usable length, takes the default, and an edit that holds no
+// number keeps the page's current length.
+double EditMillimetres(const QLineEdit* edit, int defaultTenths, bool zeroAllowed, double current)
 {
-    bool ok = false;
-    int tenths = edit->text().trimmed().toInt(&ok);
-    if (!ok || tenths < 0 || (tenths == 0 && !zeroAllowed)) tenths = defaultTenths;
+    const std::optional<TypedNumber> typed = ReadNumberField(edit->text(), edit->accessibleName(), true);
+    if (!typed) return current;
+    int tenths = typed->Empty() ? defaultTenths : static_cast<int>(typed->value);
+    if (tenths < 0 || (tenths == 0 && !zeroAllowed)) tenths = defaultTenths;
     const int millimetres = tenths / 10;
     return millimetres > 0 || zeroAllowed ? millimetres : defaultTenths / 10;
 }
@@ -239,19 +243,20 @@ void TfrmDocument::CreateToolBars(QVBoxLayout* layout)
     auto* margins = new QGridLayout(panMargins);
     margins->setContentsMargins(2, 2, 2, 2);
     margins->addWidget(new QLabel(QStringLiteral("margini"), panMargins), 0, 0, 1, 3);
-    const auto edit = [&](QLineEdit*& member, const char* name, const char* hint, int row, int column) {
+    const auto edit = [&](QLineEdit*& member, const char* name, const char* label, int row, int column) {
         member = new QLineEdit(panMargins);
         member->setObjectName(QString::fromLatin1(name));
-        member->setToolTip(Text(hint));
+        member->setAccessibleName(Text(label));
+        member->setToolTip(Text(label) + QStringLiteral(" in decimi di mm"));
         member->setFixedWidth(48);
         margins->addWidget(member, row, column);
     };
-    edit(txtPageWidth, "txtPageWidth", "larghezza pagina in decimi di mm", 1, 0);
-    edit(txtLeftMargin, "txtLeftMargin", "margine sinistro in decimi di mm", 1, 1);
-    edit(txtPageHeight, "txtPageHeight", "altezza pagina in decimi di mm", 2, 0);
-    edit(txtTopMargin, "txtTopMargin", "margine superiore in decimi di mm", 1, 2);
-    edit(txtRightMargin, "txtRightMargin", "margine destro in decimi di mm", 2, 1);
-    edit(txtBottomMargin, "txtBottomMargin", "margine inferiore in decimi di mm", 2, 2);
+    edit(txtPageWidth, "txtPageWidth", "larghezza pagina", 1, 0);
+    edit(txtLeftMargin, "txtLeftMargin", "margine sinistro", 1, 1);
+    edit(txtPageHeight, "txtPageHeight", "altezza pagina", 2, 0);
+    edit(txtTopMargin, "txtTopMargin", "margine superiore", 1, 2);
+    edit(txtRightMargin, "txtRightMargin", "margine destro", 2, 1);
+    edit(txtBottomMargin, "txtBottomMargin", "margine inferiore", 2, 2);
     tlbPrint->addWidget(panMargins);
     actApplyPageFormat->setIconText(QStringLiteral("rileggi"));
     tlbPrint->addAction(actApplyPageFormat);
@@ -283,6 +288,7 @@ void TfrmDocument::CreateToolBars(QVBoxLayout* layout)
     cmbFont->setMaxVisibleItems(20);
     cmbFontSize = new QComboBox(clbar);
     cmbFontSize->setObjectName(QStringLiteral("cmbFontSize"));
+    cmbFontSize->setAccessibleName(Text("dimensione del carattere"));
     cmbFontSize->setEditable(true);
     cmbFontSize->setInsertPolicy(QComboBox::NoInsert);
     cmbFontSize->setMaxVisibleItems(20);
@@ -549,12 +555,12 @@ void TfrmDocument::actApplyPageFormatExecute()
 {
     TRVDocParameters& page = rve->DocParameters;
     page.Units = rvuMillimeters;
-    page.PageWidth = EditMillimetres(txtPageWidth, 2100, false);
-    page.PageHeight = EditMillimetres(txtPageHeight, 2970, false);
-    page.LeftMargin = EditMillimetres(txtLeftMargin, 50, true);
-    page.RightMargin = EditMillimetres(txtRightMargin, 50, true);
-    page.TopMargin = EditMillimetres(txtTopMargin, 50, true);
-    page.BottomMargin = EditMillimetres(txtBottomMargin, 50, true);
+    page.PageWidth = EditMillimetres(txtPageWidth, 2100, false, page.PageWidth);
+    page.PageHeight = EditMillimetres(txtPageHeight, 2970, false, page.PageHeight);
+    page.LeftMargin = EditMillimetres(txtLeftMargin, 50, true, page.LeftMargin);
+    page.RightMargin = EditMillimetres(txtRightMargin, 50, true, page.RightMargin);
+    page.TopMargin = EditMillimetres(txtTopMargin, 50, true, page.TopMargin);
+    page.BottomMargin = EditMillimetres(txtBottomMargin, 50, true, page.BottomMargin);
     page.ZoomMode = rvzmPageWidth;
     rve->Widget()->resize(PagePixels(static_cast<int>(page.PageWidth)), PagePixels(static_cast<int>(page.PageHeight)));
     rve->SetMargins(PagePixels(static_cast<int>(page.LeftMargin)), PagePixels(static_cast<int>(page.TopMargin)),
@@ -626,9 +632,19 @@ void TfrmDocument::cmbFontSizeClick()
 {
     const QString text = cmbFontSize->currentText().trimmed();
     if (!text.isEmpty() && !UpdatingToolbar) {
-        bool ok = false;
-        const int size = text.toInt(&ok);
-        PendingFontSize = ok && size > 0 && size <= kMaxFontSize ? size : 10;
+        std::optional<TypedNumber> size;
+        {
+            // Focus leaving the box, for the warning or back to the text, must not read a refused
+            // size a second time; the box shows the size in force again.
+            const QSignalBlocker quiet(cmbFontSize->lineEdit());
+            size = ReadNumberField(text, cmbFontSize->accessibleName(), true);
+            if (!size) {
+                rveCurTextStyleChanged();
+                if (isVisible()) rve->Editor()->setFocus();
+                return;
+            }
+        }
+        PendingFontSize = size->value > 0 && size->value <= kMaxFontSize ? static_cast<int>(size->value) : 10;
         rve->ApplyStyleConversion(6);
     }
     if (isVisible()) rve->Editor()->setFocus();

@@ -24,6 +24,7 @@
 #include <QUrl>
 
 #include <array>
+#include <optional>
 
 using quilbase::clsString;
 
@@ -77,15 +78,18 @@ std::vector<QTextTableCell> CellsOf(QTextTable* table, bool whole, const QTextCu
     return cells;
 }
 
-// A whole number typed in an input box; false when cancelled or not a number.
-bool AskNumber(QWidget* parent, const QString& prompt, int& value)
+// A whole number typed in an input box asking for the named count; false when cancelled, empty
+// or not a number (which the user is told).
+bool AskNumber(QWidget* parent, const QString& name, int& value)
 {
     bool ok = false;
-    const QString answer = QInputDialog::getText(parent, Text("Creazione tabella"), prompt, QLineEdit::Normal,
-                                                 QStringLiteral("3"), &ok);
+    const QString answer = QInputDialog::getText(parent, Text("Creazione tabella"), name + QStringLiteral("?"),
+                                                 QLineEdit::Normal, QStringLiteral("3"), &ok);
     if (!ok) return false;
-    value = answer.trimmed().toInt(&ok);
-    return ok;
+    const std::optional<TypedNumber> number = ReadNumberField(answer, name, true);
+    if (!number || number->Empty()) return false;
+    value = static_cast<int>(number->value);
+    return true;
 }
 
 } // namespace
@@ -344,8 +348,8 @@ QTextTable* TfrmDocument::InsertTable(int rows, int columns, bool borders, const
 void TfrmDocument::actCreateTableExecute()
 {
     int rows = 0, columns = 0;
-    if (!AskNumber(this, Text("Numero di righe?"), rows) || rows == 0) return;
-    if (!AskNumber(this, Text("Numero di colonne?"), columns) || columns == 0) return;
+    if (!AskNumber(this, Text("Numero di righe"), rows) || rows == 0) return;
+    if (!AskNumber(this, Text("Numero di colonne"), columns) || columns == 0) return;
     if (rows < 0 || columns < 0) {
         ShowWarningBox(Text("Il numero di righe e di colonne deve essere maggiore di zero."));
         return;

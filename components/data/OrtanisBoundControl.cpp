@@ -121,12 +121,18 @@ void TOrtanisBoundControl::WriteEdited(int row)
 {
     if (!edited_ || writing_) return;
     writing_ = true;
+    bool written = false;
     try {
-        if (TOrtanisDataSet* dataSet = ConnectedDataSet()) WriteBack(*dataSet, row);
+        if (TOrtanisDataSet* dataSet = ConnectedDataSet()) {
+            WriteBack(*dataSet, row);
+            written = true;
+        }
     } catch (...) {
     }
     writing_ = false;
     edited_ = false;
+    // On a cursor move every control shows the row reached anyway.
+    if (written && row == -3 && dataSource_) dataSource_->AnnounceControlWrite();
 }
 
 void TOrtanisBoundControl::DoExit()

@@ -2,6 +2,7 @@
 
 #include "Clipbrd.h"
 
+#include <algorithm>
 #include <cstring>
 
 using quilbase::clsCInts;
@@ -747,9 +748,14 @@ template <class Delete> bool TOrtanisDataSet::DeleteThrough(clsCInts& rows, Dele
     if (OnBeforeDelete) OnBeforeDelete(this, rows, cancel);
     if (cancel) return false;
     const int remembered = GetCurrentRow();
+    const int id = remembered >= 0 ? archive_->SqlGetRowIdObj(handle_, remembered) : -1;
     const bool deleted = erase();
     Reload(true);
-    SetCurrentRow(remembered);
+    // The current row stays current when it is still there, wherever the reload put it; when
+    // it went, the row now at its place, or the new last one, so a row is always current.
+    int row = id >= 0 ? archive_->SqlFindRowByIdObj(handle_, id) : -1;
+    if (row < 0) row = remembered >= 0 ? std::min(remembered, GetRowCount() - 1) : remembered;
+    SetCurrentRow(row);
     return deleted;
 }
 

@@ -24,3 +24,10 @@ void TOrtanisDataSource::LinkedDestroyed(clsNotifyReceiver* component)
 {
     if (component == static_cast<clsNotifyReceiver*>(dataSet_)) dataSet_ = nullptr;
 }
+
+void TOrtanisDataSource::AnnounceControlWrite()
+{
+    if (!dataSet_ || !Notifier()) return;
+    const clsNotifyMessage message{dataSet_, nmDataChanged, 0, 0};
+    Notifier()->Broadcast(&message);
+}

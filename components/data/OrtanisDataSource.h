@@ -17,6 +17,9 @@ public:
     // Not owned; null when none, and again once the dataset announces it is destroyed.
     TOrtanisDataSet* GetOrtanisDataSet() const { return dataSet_; }
     void SetOrtanisDataSet(TOrtanisDataSet* dataSet);
+    // A control wrote the current row, which the dataset announces to nobody: the other controls
+    // on this data source (a grid beside a form) show the new value.
+    void AnnounceControlWrite();
 
     quilbase::clsString ReceiverName() const override;
 

@@ -1,11 +1,13 @@
 #include "OrtanisEdit.h"
 
 #include "OrtanisDataSet.h"
+#include "OrtanisHelpers.h"
 #include "Utilitiescomuni.h"
 
 #include <QLineEdit>
 
 #include <limits>
+#include <optional>
 
 TOrtanisEdit::TOrtanisEdit(TComponent* owner) : TOrtanisBoundControl(owner, new QLineEdit)
 {
@@ -51,6 +53,13 @@ void TOrtanisEdit::ShowField()
 void TOrtanisEdit::WriteBack(TOrtanisDataSet& dataSet, int row)
 {
     const AnsiString text = Editor()->text();
+    const char type = dataSet.GetFieldTypeByColumn(dataSet.GetFieldColumn(GetFieldName()));
+    const std::optional<clsString> value = TypedFieldText(type, text, ToAnsiString(GetFieldName()));
+    if (!value) {
+        // Refused: the stored value shows again.
+        ShowData();
+        return;
+    }
     if (row == -3 && !EnsureCurrentRow(dataSet, [&] { Editor()->setText(text); })) return;
-    dataSet.SetTextFieldByName(GetFieldName(), ToClsString(text), row, -1);
+    dataSet.SetTextFieldByName(GetFieldName(), *value, row, -1);
 }

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 using quilbase::clsString;
 using quilbase::clsStrings;
@@ -104,7 +105,7 @@ void TOrtanisGrid::ShowData()
     clsMouseWait wait;
     notify_->Enter();
     try {
-        SetEditorMode(false);
+        if (!writingCell_) SetEditorMode(false);
         updating_ = true;
         texts_.clear();
         columns_.clear();
@@ -112,8 +113,8 @@ void TOrtanisGrid::ShowData()
         names_.clear();
         linked_.clear();
         types_ = clsString();
-        SetColCount(FixedCols() + 1);
-        SetRowCount(FixedRows() + 1);
+        int cols = 1;
+        int rows = 1;
         if (TOrtanisDataSet* dataSet = ConnectedDataSet()) {
             clsStrings list;
             dataSet->GetLinkedFields(list);
@@ -134,17 +135,23 @@ void TOrtanisGrid::ShowData()
                 names_.push_back(Std(name));
                 captions_.push_back(Caption(name));
             }
-            const int rows = dataSet->GetRowCount();
-            SetColCount(FixedCols() + std::max<int>(1, static_cast<int>(columns_.size())));
-            SetRowCount(FixedRows() + std::max(1, rows));
+            const int dataRows = dataSet->GetRowCount();
+            cols = std::max<int>(1, static_cast<int>(columns_.size()));
+            rows = std::max(1, dataRows);
+            // The counts change once, to their final values: a row that stays keeps its editor.
+            SetColCount(FixedCols() + cols);
+            SetRowCount(FixedRows() + rows);
             for (size_t k = 0; k < columns_.size(); ++k)
                 if (const int width = dataSet->GetColWidth(columns_[k]))
                     SetColWidths(FixedCols() + static_cast<int>(k), width);
             ScreenCanvas screen(Widget());
-            for (int r = 0; r < rows; ++r)
+            for (int r = 0; r < dataRows; ++r)
                 if (const int height = dataSet->GetRowHeight(r))
                     SetRowHeights(FixedRows() + r, DmmToPixels(screen.Canvas(), height));
-            if (rows == 0) SetEditorMode(false);
+            if (dataRows == 0 && !writingCell_) SetEditorMode(false);
+        } else {
+            SetColCount(FixedCols() + cols);
+            SetRowCount(FixedRows() + rows);
         }
         if (FixedCols() > 0) SetColWidths(0, CanvasTextWidth(QString::number(RowCount() + 1) + "x"));
     } catch (...) {
@@ -235,7 +242,14 @@ bool TOrtanisGrid::NotifyMe(const clsNotifyMessage* message)
 {
     if (!message || !notify_ || !notify_->Enabled()) return false;
     try {
-        if (message->Kind != nmCursorWillChange && message->Kind != nmCursorChanged) texts_.clear();
+        if (message->Kind != nmCursorWillChange && message->Kind != nmCursorChanged) {
+            texts_.clear();
+        } else {
+            // A form writes the current row without a word: the rows the cursor leaves and
+            // reaches are read again, the others stay kept.
+            texts_.erase(Row() - FixedRows());
+            if (TOrtanisDataSet* dataSet = ConnectedDataSet()) texts_.erase(dataSet->GetCurrentRow());
+        }
         const bool editorWasVisible = EditorMode();
         switch (message->Kind) {
         case nmDisconnected:
@@ -262,14 +276,14 @@ bool TOrtanisGrid::NotifyMe(const clsNotifyMessage* message)
         case nmCursorWillChange:
             // An edit in progress belongs to the row it was made on: it is written there first,
             // and the editor opens again on the row the cursor reaches.
-            if (editorWasVisible) {
+            if (editorWasVisible && !writingCell_) {
                 SetEditorMode(false);
-                reopenEditor_ = true;
+                reopenEditor_ = !selecting_;
             }
             lastRow_ = Row();
             break;
         case nmCursorChanged:
-            FollowCursor(editorWasVisible || reopenEditor_);
+            FollowCursor(!writingCell_ && !selecting_ && (editorWasVisible || reopenEditor_));
             reopenEditor_ = false;
             break;
         default:
@@ -291,7 +305,8 @@ void TOrtanisGrid::FollowCursor(bool editorWasVisible)
     if (v > RowCount()) return;
     if (v == RowCount()) SetRowCount(RowCount() + 1);
     lastRow_ = v;
-    FocusCell(std::min(1, ColCount() - 1), v);
+    // The cell being written stays current: its editor moves on by the key that closed it.
+    if (!writingCell_ && !selecting_) FocusCell(std::min(1, ColCount() - 1), v);
     InvalidateRow(v);
     if (editorWasVisible) SetEditorMode(true);
 }
@@ -313,7 +328,9 @@ bool TOrtanisGrid::SelectCell(int col, int row)
         if (!dataSet) return false;
         const int r = row - FixedRows();
         if (r < 0) return false;
+        const bool wasSelecting = std::exchange(selecting_, true);
         dataSet->SetCurrentRow(r);
+        selecting_ = wasSelecting;
         lastCol_ = col;
         lastRow_ = row;
         if (FixedCols() > 0) InvalidateCell(0, row);
@@ -387,7 +404,17 @@ void TOrtanisGrid::SetEditText(int col, int row, const AnsiString& text)
 {
     TOrtanisDataSet* dataSet = ConnectedDataSet();
     if (!dataSet || columns_.empty()) return;
-    SetLinkedFieldValue(dataSet, col - FixedCols(), ToClsString(text), row - FixedRows());
+    const int k = col - FixedCols();
+    // A linked cell holds the text of a key, whatever the key's type.
+    const char type = IsLinked(k) ? char{ortanis::ftText} : dataSet->GetFieldTypeByColumn(FieldOf(k));
+    const AnsiString caption = k >= 0 && k < static_cast<int>(captions_.size()) ? ToAnsiString(captions_[k]) : AnsiString();
+    const std::optional<clsString> value = TypedFieldText(type, text, caption.trimmed());
+    if (!value) return;
+    const bool wasWriting = std::exchange(writingCell_, true);
+    const bool written = SetLinkedFieldValue(dataSet, k, *value, row - FixedRows());
+    // The form beside the grid shows what was typed into the row.
+    if (written && source_ && row - FixedRows() == dataSet->GetCurrentRow()) source_->AnnounceControlWrite();
+    writingCell_ = wasWriting;
 }
 
 int TOrtanisGrid::SetLinkedFieldValue(TOrtanisDataSet* dataSet, int k, const clsString& text, int r)
@@ -443,7 +470,8 @@ void TOrtanisGrid::KeyPress(char& key)
 void TOrtanisGrid::KeyDown(int& key, int shift)
 {
     try {
-        if (key == VK_DOWN && Row() == RowCount() - 1) AppendDataRow();
+        // Alt+Down opens a pick list: it never appends.
+        if (key == VK_DOWN && !(shift & ssAlt) && Row() == RowCount() - 1) AppendDataRow();
         else if (key == VK_DELETE && (shift & ssCtrl) && Row() >= FixedRows()) DeleteCurrentRow();
     } catch (...) {
     }

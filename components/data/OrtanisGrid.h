@@ -106,6 +106,12 @@ private:
     bool updating_ = false;
     bool destroying_ = false;
     bool reopenEditor_ = false;
+    // Set while the in-place editor hands its text over: the editor is closing by itself and
+    // moves on by its own key, so the row the write may append neither closes, reopens nor
+    // moves it.
+    bool writingCell_ = false;
+    // Set while a cell the user chose moves the cursor: the view is already on its way there.
+    bool selecting_ = false;
     std::vector<std::string> names_;
     std::vector<clsString> captions_;
     clsString types_;

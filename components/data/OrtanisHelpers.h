@@ -1,16 +1,23 @@
 // Small pieces the data-aware controls share: a query cursor closed however a walk over it ends,
 // a flag restored however a block ends, a canvas at the screen's resolution for turning pixels
-// into tenths of a millimetre and back, and the link of a grid-like control to its data source.
+// into tenths of a millimetre and back, the link of a grid-like control to its data source, and
+// what a control writes for the text the user typed into a field.
 #pragma once
 
 #include "Graphics.h"
 #include "OrtanisArchive.h"
 #include "OrtanisDataSet.h"
 #include "OrtanisDataSource.h"
+#include "Utilitiescomuni.h"
+#include "clsField.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
+
+#include <algorithm>
+#include <iterator>
+#include <optional>
 
 class clsQueryCursor {
 public:
@@ -86,4 +93,18 @@ inline TOrtanisDataSet* ConnectedDataSetOf(const TOrtanisDataSource* source)
 {
     TOrtanisDataSet* dataSet = source ? source->GetOrtanisDataSet() : nullptr;
     return dataSet && dataSet->GetConnected() ? dataSet : nullptr;
+}
+
+// The text to write for what the user typed into a field of the column type. A number column
+// takes it only as a number, read with either decimal separator and written in the engine's own
+// form; when it is none the box names the field and nothing is to be written. A boolean or a
+// character column, a formula and an array column (its elements shown as one text) take the text.
+inline std::optional<quilbase::clsString> TypedFieldText(char type, const AnsiString& typed, const AnsiString& field)
+{
+    using namespace ortanis;
+    const char numbers[] = {ftCurrency, ftDouble, ftShort, ftInt, ftFloat, ftUInt64};
+    if (std::find(std::begin(numbers), std::end(numbers), type) == std::end(numbers)) return ToClsString(typed);
+    const std::optional<TypedNumber> number = ReadNumberField(typed, field);
+    if (!number) return std::nullopt;
+    return quilbase::clsString(number->text.c_str());
 }

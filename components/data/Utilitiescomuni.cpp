@@ -9,8 +9,10 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -274,6 +276,57 @@ int ShowWarningBox(const AnsiString& text, const AnsiString& caption)
 int ShowInfoBox(const AnsiString& text, const AnsiString& caption)
 {
     return ShowMessageBox(text, false, MB_ICONINFORMATION, caption);
+}
+
+// ---- numbers typed into windows ----
+
+std::optional<TypedNumber> ReadTypedNumber(std::string_view typed)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!typed.empty() && blank(typed.front())) typed.remove_prefix(1);
+    while (!typed.empty() && blank(typed.back())) typed.remove_suffix(1);
+    TypedNumber number;
+    if (typed.empty()) return number;
+
+    const bool negative = typed.front() == '-';
+    if (negative || typed.front() == '+') typed.remove_prefix(1);
+    const size_t separator = typed.find_first_of(",.");
+    const std::string_view whole = typed.substr(0, separator);
+    const std::string_view decimals = separator == std::string_view::npos ? "" : typed.substr(separator + 1);
+    const auto digits = [](std::string_view part) {
+        return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(whole) || !digits(decimals) || whole.size() + decimals.size() == 0) return std::nullopt;
+
+    if (negative) number.text += '-';
+    number.text += whole.empty() ? std::string_view("0") : whole;
+    if (!decimals.empty()) (number.text += '.') += decimals;
+    const char* end = number.text.data() + number.text.size();
+    const auto [stop, error] = std::from_chars(number.text.data(), end, number.value);
+    if (error != std::errc() || stop != end) return std::nullopt;
+    return number;
+}
+
+std::optional<TypedNumber> ReadNumberField(const AnsiString& typed, const AnsiString& field, bool whole)
+{
+    std::optional<TypedNumber> number = ReadTypedNumber(typed.toStdString());
+    if (number && whole) {
+        number->value = std::trunc(number->value);
+        if (number->value < INT_MIN || number->value > INT_MAX) number.reset();
+    }
+    if (!number)
+        ShowWarningBox(QString::fromUtf8("Il campo \"%1\" vuole un numero, con la virgola o il punto prima dei "
+                                         "decimali e senza punti delle migliaia: \"%2\" non è valido. Resta il "
+                                         "valore di prima.")
+                           .arg(field, typed.trimmed()));
+    return number;
+}
+
+int WholeFieldValue(const AnsiString& typed, const AnsiString& field, int empty, int old)
+{
+    const std::optional<TypedNumber> number = ReadNumberField(typed, field, true);
+    if (!number) return old;
+    return number->Empty() ? empty : static_cast<int>(number->value);
 }
 
 // ---- version, registry, environment ----

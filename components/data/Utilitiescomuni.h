@@ -1,12 +1,12 @@
 // The window helpers shared by the windows, the application shell, the archive component and the
 // controls: conversion at the class library's boundary, the shell, text and date helpers, whole
 // files, folders and temporary names, message boxes titled with the application's title, the
-// program's version, registry strings, environment variables, the mail hand-off and filling a
-// string grid from separated text.
+// program's version, registry strings, environment variables, the mail hand-off, filling a
+// string grid from separated text, and reading the numbers users type into the windows.
 //
 // Paths are clsString bytes, as the engine opens them; the class library's texts are AnsiString
 // and positions in them are 1-based. None of the functions shows a message of its own but the
-// message boxes, and all report failure through their results.
+// message boxes and the reading of a number field, and all report failure through their results.
 #pragma once
 
 #include "AnsiString.h"
@@ -20,6 +20,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 // ---- shell and windows ----
 
@@ -90,6 +93,29 @@ quilbase::clsString TempFileName(const quilbase::clsString& prefix, const quilba
 int ShowMessageBox(const AnsiString& text, bool secondButtonDefault, int flags, const AnsiString& caption = {});
 int ShowWarningBox(const AnsiString& text, const AnsiString& caption = {});
 int ShowInfoBox(const AnsiString& text, const AnsiString& caption = {});
+
+// ---- numbers typed into windows ----
+
+// A number as the user typed it. Its text is locale-free, as the engine reads numbers: an
+// optional "-", digits, and "." before the decimals when there are any; an empty field gives an
+// empty text and 0.
+struct TypedNumber {
+    std::string text;
+    double value = 0;
+    bool Empty() const { return text.empty(); }
+};
+// Blanks around the text are dropped; what is left is an optional sign and digits with at most
+// one decimal separator, comma and point alike: "1,05" and "1.05" are 1.05, "1.000" is 1. No text
+// (or blanks alone) is the empty number. Anything else is none: letters (an exponent too, which
+// no shown number has), a second separator, thousands groups ("1.000,5"), a sign alone.
+std::optional<TypedNumber> ReadTypedNumber(std::string_view typed);
+// The same for the text of a window's number field. When it holds no number, or whole asks for a
+// whole number and it lies beyond int, a warning box names the field and what was typed, and the
+// caller keeps the old value. A whole number's value drops its decimals, as integer cells do.
+std::optional<TypedNumber> ReadNumberField(const AnsiString& typed, const AnsiString& field, bool whole = false);
+// A whole-number field's value through ReadNumberField: empty when nothing is typed, old after
+// the box.
+int WholeFieldValue(const AnsiString& typed, const AnsiString& field, int empty, int old);
 
 // ---- version, registry, environment ----
 

@@ -295,7 +295,7 @@ public:
     // select when it has one.
     int MergeFromList(const quilbase::clsCStrings& list, bool trim, const clsString& arraySeparator, bool header,
                       bool clear, bool pivot);
-    // -1, nothing changed, when the file cannot be read.
+    // -1, nothing changed, when the file cannot be read. A UTF-8 file is read as Windows-1252.
     int MergeFromTxt(const clsString& path, bool trim, const clsString& arraySeparator, bool header, bool clear,
                      bool pivot);
 

@@ -298,7 +298,7 @@ int clsRowSet::MergeFromTxt(const clsString& path, bool trim, const clsString& a
                             bool pivot)
 {
     clsCStrings list;
-    if (!list.LoadLines(path)) return -1;
+    if (!list.LoadTextLines(path)) return -1;
     return MergeFromList(list, trim, arraySeparator, header, clear, pivot);
 }
 

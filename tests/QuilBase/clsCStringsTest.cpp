@@ -183,6 +183,30 @@ TEST(clsCStrings, LoadLinesReadsCrLfAndLastLine)
     EXPECT_EQ(list.Count(), 0);
 }
 
+TEST(clsCStrings, LoadTextLinesReadsUtf8FilesAsTheCodePage)
+{
+    struct Case { std::string content; std::vector<std::string> lines; int replaced; } cases[] = {
+        {"\xEF\xBB\xBFNome\r\nUnit\xC3\xA0\r\n", {"Nome", "Unit\xE0"}, 0},
+        {"Unit\xE0\nD'Angelo", {"Unit\xE0", "D'Angelo"}, 0},
+        {"\xE3\x81\x82\t\xE2\x82\xAC\n\xE3\x81\x82", {"?\t\x80", "?"}, 2},
+        {"\xEF\xBB\xBF", {}, 0},
+        {"", {}, 0},
+        // The encoding is the whole file's, whichever line holds the multi-byte sequence.
+        {std::string(70000, 'y') + "\n\xC3\xA8", {std::string(65534, 'y'), std::string(70000 - 65534, 'y'), "\xE8"}, 0},
+    };
+    for (const Case& c : cases) {
+        TempFile file(c.content);
+        clsCStrings list(clsString("stale"), ',');
+        int replaced = -1;
+        EXPECT_TRUE(list.LoadTextLines(file.Name(), &replaced));
+        EXPECT_EQ(Items(list), c.lines) << c.content.substr(0, 20);
+        EXPECT_EQ(replaced, c.replaced) << c.content.substr(0, 20);
+    }
+    clsCStrings list(clsString("stale"), ',');
+    EXPECT_FALSE(list.LoadTextLines("/nonexistent/folder/file.txt"));
+    EXPECT_EQ(list.Count(), 0);
+}
+
 TEST(clsCStrings, RemoveEmptyPacksTheArray)
 {
     clsCStrings list;

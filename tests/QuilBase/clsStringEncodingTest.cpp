@@ -1,3 +1,4 @@
+#include "TextEncoding.h"
 #include "Windows1252.h"
 #include "clsString.h"
 
@@ -44,6 +45,34 @@ TEST(clsStringEncoding, Utf8DecodesToTheCodePage)
     EXPECT_EQ(S(B("\xEF\xBB\xBFx").RemoveBOM()), "x");
     EXPECT_EQ(Windows1252ToUnicode(0x80), 0x20AC);
     EXPECT_EQ(UnicodeToWindows1252(0x20AC), 0x80);
+}
+
+TEST(clsStringEncoding, TextFromOtherProgramsIsReadAsUtf8OnlyWhenItIsUtf8)
+{
+    struct Case { std::string in; bool utf8; std::string out; int replaced; } cases[] = {
+        {"\xEF\xBB\xBFUnit\xC3\xA0", true, "Unit\xE0", 0},            // the mark, dropped
+        {"\xEF\xBB\xBF", true, "", 0},                                  // a file of the mark alone
+        {"\xEF\xBB\xBFplain", true, "plain", 0},
+        {"plain ASCII?\r\n", false, "plain ASCII?\r\n", 0},
+        {"", false, "", 0},
+        {"Unit\xC3\xA0 D'Angelo", true, "Unit\xE0 D'Angelo", 0},
+        {"Unit\xE0 D'Angelo", false, "Unit\xE0 D'Angelo", 0},           // Windows-1252 as it was
+        {"\xE0\xA8\xE8", false, "\xE0\xA8\xE8", 0},                    // a lead byte and a bad follower
+        {"Unit\xC3", false, "Unit\xC3", 0},                              // cut at the end
+        {"\xC3\xA0 and \xE0", false, "\xC3\xA0 and \xE0", 0},            // one stray byte spoils it all
+        {"\xE2\x82\xAC 5?", true, "\x80 5?", 0},                         // the euro sign is in the code page
+        {"\xE3\x81\x82 e \xF0\x9F\x98\x80?", true, "? e ??", 2},      // a kana and an emoji are not
+        {"\xC0\xA0", false, "\xC0\xA0", 0},                              // overlong
+        {"\xED\xA0\x80", false, "\xED\xA0\x80", 0},                    // a surrogate
+        {"\xF4\x90\x80\x80", false, "\xF4\x90\x80\x80", 0},            // above U+10FFFF
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsUtf8Text(c.in.data(), static_cast<int>(c.in.size())), c.utf8) << c.in;
+        int replaced = -1;
+        EXPECT_EQ(S(TextToAnsi(B(c.in), &replaced)), c.out) << c.in;
+        EXPECT_EQ(replaced, c.replaced) << c.in;
+    }
+    EXPECT_FALSE(IsUtf8Text(nullptr, 3));
 }
 
 TEST(clsStringEncoding, EntitiesAndEscapes)

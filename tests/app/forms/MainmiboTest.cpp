@@ -39,6 +39,7 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -857,6 +858,15 @@ TEST_F(MainWindowActions, WhileARecalculationRunsNoSecondOneNorAnArchiveChangeCa
     ReloadAll();
     bool ran = false;
     std::vector<std::string> stillEnabled;
+    // An import that was not refused shows its file dialog: it is closed and counted.
+    int fileDialogs = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            ++fileDialogs;
+            dialog->reject();
+        }
+    });
     // Runs inside the first progress step, which processes the window's events.
     QTimer::singleShot(0, window.get(), [&] {
         ran = true;
@@ -866,10 +876,14 @@ TEST_F(MainWindowActions, WhileARecalculationRunsNoSecondOneNorAnArchiveChangeCa
             if (action->isEnabled()) stillEnabled.push_back(T(action->objectName()));
         window->actRicalcolaExecute(window->actRicalcola);
         window->actNewDataRowExecute();
+        closer.start(0);
+        window->actImportaDaFileExecute();
     });
     ScriptedBoxes boxes({IDYES, IDYES});
     window->actRicalcola->trigger();
+    closer.stop();
     EXPECT_TRUE(ran);
+    EXPECT_EQ(fileDialogs, 0);
     EXPECT_TRUE(stillEnabled.empty()) << stillEnabled.front();
     EXPECT_EQ(Shown(boxes), (Texts{"Ricalcolo i millesimi?", "Ok"}));
     EXPECT_EQ(window->tblTabelle->GetRowCount(), 5);
@@ -1061,8 +1075,38 @@ TEST_F(MainWindowActions, ATableExportedAndImportedAgainHasTheSameRows)
     window->tblPersone->Reload(true);
     ASSERT_EQ(window->tblPersone->GetRowCount(), 0);
     AnswerFileDialog(file);
+    ScriptedBoxes boxes;
     window->actImportaDaFile->trigger();
     EXPECT_EQ(rows(), before);
+    EXPECT_EQ(Shown(boxes), (Texts{"Importate 2 righe."}));
+}
+
+TEST_F(MainWindowActions, AUtf8FileAndAWindows1252FileImportTheSameNames)
+{
+    Add("Condomini", "idCondominio", {{"Nome", "Aurora"}});
+    ReloadAll();
+    window->SelectPage(window->tbsPersone);
+    struct Case { std::string bytes; int rows; Texts shown; } cases[] = {
+        {"\"Nominativo\"\r\n\"Unit\xE0 D'Angelo\"\r\n", 1, {"Importata 1 riga."}},
+        // As a Linux spreadsheet saves it, with two characters the archive cannot hold.
+        {"\"Nominativo\"\n\"Unit\xC3\xA0 D'Angelo\"\n\"Bianchi\"\n\"\xE3\x81\x82\xE3\x81\x82\"\n", 3,
+         {"Importate 3 righe. 2 caratteri che l'archivio non può contenere sono stati sostituiti da \"?\"."}},
+    };
+    const std::string file = (dir.path / "persone.txt").string();
+    for (const Case& c : cases) {
+        window->archivio->SqlExecute("delete from Persone");
+        window->tblPersone->Reload(true);
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        AnswerFileDialog(file);
+        ScriptedBoxes boxes;
+        window->actImportaDaFile->trigger();
+        EXPECT_EQ(Shown(boxes), c.shown);
+        EXPECT_EQ(S(window->archivio->QueryStr("select Nominativo from Persone where Nominativo='Unit\xE0 D''Angelo'",
+                                               "", false)),
+                  "Unit\xE0 D'Angelo");
+        EXPECT_EQ(Count("select * from Persone"), c.rows);
+    }
+    EXPECT_EQ(Count("select * from Persone where Nominativo='??'"), 1);
 }
 
 TEST_F(MainWindowActions, CopyOnTheMillesimiTabCopiesTheMillesimi)

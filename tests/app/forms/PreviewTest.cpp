@@ -534,21 +534,38 @@ TEST_F(PreviewWindow, ThePageTabSetsTheSheetWithItsFallbacks)
 
     preview->ckAutoZoom->setChecked(false);
     preview->pagPersonalizza->setCurrentWidget(preview->tbsPagina);
+    // Typed numbers take a comma or a point before their decimals.
+    preview->txtPageZoomWidth->setText(QStringLiteral("65,5"));
+    preview->txtPageZoomHeight->setText(QStringLiteral(" 80.25 "));
+    preview->txtPageLeftMargin->setText(QStringLiteral("35,9"));
     preview->actApplica->trigger();
     // Saved at once; the tables report itself then prints on A4 again.
     EXPECT_NE(StoredModule("Tabelle").find("<Width>4200</Width><Height>2970</Height>"), std::string::npos);
     EXPECT_EQ(preview->grd.PageOrientation, 0);
+    EXPECT_DOUBLE_EQ(preview->grd.GetPageZoomWidth(), 0.655);
+    EXPECT_DOUBLE_EQ(preview->grd.GetPageZoomHeight(), 0.8025);
+    EXPECT_EQ(preview->grd.PageLeftMargin, 35);
 
-    // Empty or impossible fields fall back; a zoom of 0 is clamped.
+    // Empty or impossible fields fall back and a zoom of 0 is clamped; what is no number is
+    // named in a warning and keeps the value before.
     preview->txtPageWidth->clear();
     preview->txtPageHeight->setText(QStringLiteral("0"));
     preview->txtPageLeftMargin->setText(QStringLiteral("x"));
+    preview->txtPageRightMargin->setText(QStringLiteral("1.000,5"));
     preview->txtPageZoomWidth->setText(QStringLiteral("0"));
     preview->txtPageZoomHeight->clear();
     preview->optOrizzontale->setChecked(true);
-    preview->actApplica->trigger();
+    const int rightMargin = preview->grd.PageRightMargin;
+    {
+        ScriptedBoxes boxes;
+        preview->actApplica->trigger();
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        EXPECT_NE(boxes.shown[0].text.find("\"margine sinistro\""), std::string::npos) << boxes.shown[0].text;
+        EXPECT_NE(boxes.shown[1].text.find("\"margine destro\""), std::string::npos) << boxes.shown[1].text;
+    }
     EXPECT_NE(StoredModule("Tabelle").find("<Width>2100</Width><Height>2970</Height>"), std::string::npos);
-    EXPECT_EQ(preview->grd.PageLeftMargin, 20);
+    EXPECT_EQ(preview->grd.PageLeftMargin, 35);
+    EXPECT_EQ(preview->grd.PageRightMargin, rightMargin);
     EXPECT_EQ(preview->grd.PageOrientation, 1);
     EXPECT_DOUBLE_EQ(preview->grd.GetPageZoomWidth(), 0.01);
     EXPECT_DOUBLE_EQ(preview->grd.GetPageZoomHeight(), 0.01);
@@ -751,8 +768,9 @@ TEST_F(StyleEditor, ApplyingWritesTheWordsFromTheEditor)
     preview->OptionBoxes[1]->setChecked(true);
     preview->OptionBoxes[4]->setChecked(true);
     preview->ckVerticalLine->setChecked(false);
-    preview->txtFixedWidth->setText(QStringLiteral("largo"));
-    preview->txtPenWidth->setText(QStringLiteral("3"));
+    // An empty width is no fixed width.
+    preview->txtFixedWidth->clear();
+    preview->txtPenWidth->setText(QStringLiteral("3,5"));
     preview->ckFontDefault->setChecked(true);
     preview->actApplica->trigger();
     EXPECT_EQ(Style("Prova").Frame, 0x400 | 0x80000 | 0x10000000);
@@ -762,10 +780,17 @@ TEST_F(StyleEditor, ApplyingWritesTheWordsFromTheEditor)
     EXPECT_EQ(Style("Prova").Font(), nullptr);
     EXPECT_EQ(Style("Prova").Brush(), nullptr);
 
-    // A clicked line shows again, and is written.
+    // A clicked line shows again, and is written; a width that is no number is refused and kept.
     preview->ToggleFrameLine(0);
     preview->ToggleFrameLine(-1);
-    preview->actApplica->trigger();
+    preview->txtPenWidth->setText(QStringLiteral("largo"));
+    {
+        ScriptedBoxes boxes;
+        preview->actApplica->trigger();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(boxes.shown[0].text.find("\"Spessore linee\""), std::string::npos) << boxes.shown[0].text;
+    }
+    EXPECT_EQ(Style("Prova").PenWidthDmm, 3);
     EXPECT_EQ(Style("Prova").Frame, 0x400 | 0x4 | 0x80000 | 0x10000000);
     EXPECT_NE(StoredModule("Tabelle").find("Prova"), std::string::npos);
 }

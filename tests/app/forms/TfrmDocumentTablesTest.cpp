@@ -205,9 +205,14 @@ TEST_F(DocumentTables, CreateTableAsksSizesAndBordersAndRefusesEmptySizes)
         answer("0", nullptr);
         window->actCreateTable->trigger();
         EXPECT_TRUE(boxes.shown.empty());
-        answer("-2", "3");
+        // What is no number is named in a warning and creates nothing.
+        answer("tre", nullptr);
         window->actCreateTable->trigger();
         ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(boxes.shown[0].text.find("\"Numero di righe\""), std::string::npos) << boxes.shown[0].text;
+        answer("-2", "3");
+        window->actCreateTable->trigger();
+        ASSERT_EQ(boxes.shown.size(), 2u);
         EXPECT_EQ(FirstTable(Editor(*window)->document()), nullptr);
         EXPECT_EQ(window->InsertTable(0, 3, true, "t"), nullptr);
         EXPECT_EQ(window->InsertTable(2, -1, true, "t"), nullptr);
@@ -222,7 +227,7 @@ TEST_F(DocumentTables, CreateTableAsksSizesAndBordersAndRefusesEmptySizes)
     }
     {
         ScriptedBoxes boxes({IDNO});
-        answer("2", "4");
+        answer("2", "4,0");
         window->actCreateTable->trigger();
         QTextTable* table = FirstTable(Editor(*window)->document());
         ASSERT_NE(table, nullptr);

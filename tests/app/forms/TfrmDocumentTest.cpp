@@ -236,18 +236,20 @@ TEST_F(DocumentWindow, PageEditsBecomeWholeMillimetres)
         const char* margin;
         double pageWidth;
         double leftMargin;
+        size_t warnings;
     };
+    // Empty edits take the defaults; what is no number is refused and keeps the page's length.
     const Case cases[] = {
-        {"2100", "50", 210, 5},
-        {"2105", "59", 210, 5},
-        {"abc", "", 210, 5},
-        {"1480", "0", 148, 0},
-        {"-20", "-50", 210, 5},
+        {"2100", "50", 210, 5, 0},  {"2105", "59", 210, 5, 0},       {"", "", 210, 5, 0},
+        {"1480", "0", 148, 0, 0},   {"abc", "1.000,5", 148, 0, 2},   {"2109,9", " 50,5", 210, 5, 0},
+        {"-20", "-50", 210, 5, 0},
     };
     for (const Case& c : cases) {
         window->txtPageWidth->setText(QString::fromLatin1(c.width));
         window->txtLeftMargin->setText(QString::fromLatin1(c.margin));
+        ScriptedBoxes boxes;
         window->actApplyPageFormat->trigger();
+        EXPECT_EQ(boxes.shown.size(), c.warnings) << c.width;
         const TRVDocParameters& page = window->rve->DocParameters;
         EXPECT_EQ(page.PageWidth, c.pageWidth) << c.width;
         EXPECT_EQ(page.LeftMargin, c.leftMargin) << c.margin;
@@ -276,7 +278,7 @@ TEST_F(DocumentWindow, PageEditsBecomeWholeMillimetres)
     EXPECT_EQ(reopened->txtTopMargin->text(), QStringLiteral("100"));
 }
 
-TEST_F(DocumentWindow, TheSizeBoxAppliesItsNumberOrTenAndIgnoresAnEmptyBox)
+TEST_F(DocumentWindow, TheSizeBoxAppliesItsNumberOrTenIgnoresAnEmptyBoxAndRefusesText)
 {
     auto window = Open();
     Type(*window, "testo");
@@ -296,7 +298,17 @@ TEST_F(DocumentWindow, TheSizeBoxAppliesItsNumberOrTenAndIgnoresAnEmptyBox)
     enter("");
     EXPECT_EQ(window->rve->TextStyleAt(2), styleNo);
     EXPECT_EQ(window->rvs.TextStyles.size(), styles);
-    enter("abc");
+    {
+        ScriptedBoxes boxes;
+        enter("abc");
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(boxes.shown[0].text.find("\"dimensione del carattere\""), std::string::npos) << boxes.shown[0].text;
+    }
+    EXPECT_EQ(window->rve->TextStyleAt(2), styleNo);
+    EXPECT_EQ(window->cmbFontSize->currentText(), QStringLiteral("14"));
+    enter("16,5");
+    EXPECT_EQ(StyleAt(*window, 2).Size, 16);
+    enter("0");
     EXPECT_EQ(StyleAt(*window, 2).Size, 10);
     EXPECT_EQ(window->rve->TextStyleAt(2), 0);
     // The Enter key is the box's: the window stays open.

@@ -22,20 +22,22 @@ inline std::string S(const clsString& text) { return std::string(text.c_str(), s
 // Any operation's result as text, so that one table can hold the results of every kind.
 inline std::string R(int value) { return std::to_string(value); }
 inline std::string R(bool value) { return value ? "true" : "false"; }
-// Numbers with a point whatever the session's locale.
+// Numbers print as "%g" and "%.*f" would in the C locale, whatever the session's locale.
 inline std::string R(double value)
 {
     char text[32];
-    return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6).ptr);
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+    return end.ec == std::errc() ? std::string(text, end.ptr) : "?";
 }
 inline std::string R(uint64_t value) { return std::to_string(value); }
 inline std::string R(char value) { return std::to_string(static_cast<unsigned char>(value)); }
 inline std::string R(const clsString& value) { return "'" + S(value) + "'"; }
 inline std::string R(const quilbase::clsCurrency& value)
 {
-    char text[48];
-    return std::string(
-        text, std::to_chars(text, text + sizeof text, value.ToDouble(), std::chars_format::fixed, value.decimals).ptr);
+    char text[400];
+    const std::to_chars_result end =
+        std::to_chars(text, text + sizeof text, value.ToDouble(), std::chars_format::fixed, value.decimals);
+    return end.ec == std::errc() ? std::string(text, end.ptr) : "?";
 }
 inline std::string R(const quilbase::clsDateTime& value) { return "date " + std::to_string(value.ToInt64()); }
 // The result of an operation that gives none.
@@ -93,6 +95,18 @@ inline ortanis::clsTableInfo Table(const char* name, const char* fields, const c
 {
     return ortanis::clsTableInfo(nullptr, name, fields, types, nullptr, nullptr, clsString(), 0, nullptr, 2, autoInc,
                                  0, 0, nullptr, clsString(), 0);
+}
+
+// A table of measures with one row: a text and a number column of each kind the windows read
+// typed numbers into ("Valore" a double holding 7.5, "Quota" an amount, "Pezzi" an int).
+inline bool CreateMeasures(TOrtanisArchive& archive)
+{
+    if (!archive.CreateTable(Table("Misure", "idMisura,Nome,Valore,Quota,Pezzi", "LTFCL", 0))) return false;
+    const int handle = archive.SqlQuery("select * from Misure", "");
+    const bool added = archive.SqlNewDataRow(handle, false) >= 0;
+    if (added) archive.SqlSetDoubleFieldByName(handle, "Valore", 7.5, -1);
+    archive.SqlClose(handle);
+    return added;
 }
 
 } // namespace archivetest

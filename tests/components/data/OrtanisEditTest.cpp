@@ -1,8 +1,10 @@
 // The bound edit driven as a user would: focus in, type, focus out.
 #include "BoundControlTestSupport.h"
+#include "ModalBoxes.h"
 #include "OrtanisEdit.h"
 
 #include <QLineEdit>
+#include <QMessageBox>
 
 using namespace archivetest;
 
@@ -70,6 +72,43 @@ TEST_F(EditTest, AValueLongerThanMaxLengthShowsCutAndIsNeverStoredCutByAVisit)
     QTest::keyClick(Line(), Qt::Key_Backspace);
     FocusOut();
     EXPECT_EQ(Text("Nome", 0), "Cond");
+}
+
+TEST_F(EditTest, ANumberFieldReadsACommaOrAPointAndRefusesWhatIsNoNumber)
+{
+    ASSERT_TRUE(CreateMeasures(archive));
+    persons.SetSql("select * from Misure");
+    edit.SetFieldName("Valore");
+    ASSERT_TRUE(Connect());
+    persons.First();
+    const auto type = [this](const char* text) {
+        FocusIn(Line());
+        QTest::keyClick(Line(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(Line(), QString::fromLatin1(text));
+        FocusOut();
+    };
+    const auto stored = [this] { return archive.QueryDouble("select Valore from Misure", -1, false); };
+
+    type("1,05");
+    EXPECT_DOUBLE_EQ(stored(), 1.05);
+    type(" 2.5 ");
+    EXPECT_DOUBLE_EQ(stored(), 2.5);
+
+    QString warning;
+    WhenBoxShows([&warning](QMessageBox& box) {
+        warning = box.text();
+        box.button(QMessageBox::Ok)->click();
+    });
+    type("1.000,5");
+    EXPECT_TRUE(warning.startsWith(QStringLiteral("Il campo \"Valore\" vuole un numero"))) << warning.toStdString();
+    EXPECT_DOUBLE_EQ(stored(), 2.5);
+    // The stored value shows again, and leaving once more writes nothing.
+    EXPECT_EQ(edit.Text().toStdString(), "2.5");
+    EXPECT_FALSE(edit.Edited());
+    saved.clear();
+    FocusIn(Line());
+    FocusOut();
+    EXPECT_TRUE(saved.empty());
 }
 
 TEST_F(EditTest, OnlyRightAlignmentShowsRight)

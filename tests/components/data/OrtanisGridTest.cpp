@@ -2,6 +2,7 @@
 // drawing, following the cursor, sizes, editing, keys, pasting and moving.
 #include "DataSetTestSupport.h"
 #include "Clipbrd.h"
+#include "ModalBoxes.h"
 #include "OrtanisDataSource.h"
 #include "OrtanisGrid.h"
 #include "RecordingCanvas.h"
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTableView>
 #include <QTest>
 
@@ -289,6 +291,58 @@ TEST_F(GridTest, EditedCellIsWrittenAndAVisitWritesNothing)
     // Enter went on to the next column.
     EXPECT_EQ(grid.Col(), 2);
     EXPECT_EQ(grid.Row(), 2);
+}
+
+TEST_F(GridTest, NumberCellsReadACommaOrAPointAndRefuseWhatIsNoNumber)
+{
+    ASSERT_TRUE(CreateMeasures(archive));
+    units.SetSql("select * from Misure");
+    Open("idMisura");
+    ASSERT_EQ(T(grid.GetEditText(2, 0)), " Valore");
+
+    struct Case {
+        int col;
+        const char* typed; // "": the cell emptied
+        const char* stored;
+        const char* warning; // what the box shows, null when none
+    } cases[] = {
+        {2, "1,05", "1.05", nullptr},
+        {2, " -2.5 ", "-2.5", nullptr},
+        {2, "abc", "-2.5", "Il campo \"Valore\" vuole un numero"},
+        {2, "1.000,5", "-2.5", "\"1.000,5\""},
+        {2, "1.000", "1", nullptr},
+        {2, "", "0", nullptr},
+        {3, "12,34", "12.34", nullptr},
+        {4, "3,7", "3", nullptr},
+        {4, "1e3", "3", "Il campo \"Pezzi\""},
+        // A text column takes the text as typed.
+        {1, "1,05", "1,05", nullptr},
+    };
+    const char* const fields[] = {"", "Nome", "Valore", "Quota", "Pezzi"};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(grid.FocusCell(c.col, 1));
+        grid.SetEditorMode(true);
+        auto* editor = qobject_cast<QLineEdit*>(grid.InplaceEditor());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        if (*c.typed) QTest::keyClicks(editor, QString::fromLatin1(c.typed));
+        else QTest::keyClick(editor, Qt::Key_Backspace);
+        QString warning;
+        if (c.warning) {
+            WhenBoxShows([&warning](QMessageBox& box) {
+                warning = box.text();
+                box.button(QMessageBox::Ok)->click();
+            });
+        }
+        QTest::keyClick(editor, Qt::Key_Return);
+        const std::string stored = S(archive.QueryStr((std::string("select ") + fields[c.col] + " from Misure").c_str(), "", false));
+        EXPECT_EQ(stored, c.stored) << c.typed;
+        if (c.warning) {
+            EXPECT_TRUE(warning.contains(QString::fromLatin1(c.warning))) << c.typed << ": " << T(warning);
+        }
+        // The grid shows what is stored.
+        EXPECT_EQ(T(grid.GetEditText(c.col, 1)), c.stored) << c.typed;
+    }
 }
 
 TEST_F(GridTest, LinkedCellsPickTextsAndStoreKeys)

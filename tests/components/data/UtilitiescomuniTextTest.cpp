@@ -99,3 +99,30 @@ TEST(UtilitiescomuniTextTest, ImpossibleDatesRaise)
                              "99999999999/1/2020"})
         EXPECT_THROW(ParseDateText(text), EConvertError) << text;
 }
+
+TEST(UtilitiescomuniTextTest, TypedNumbersTakeACommaOrAPointAsTheDecimalSeparator)
+{
+    struct Case {
+        const char* typed;
+        const char* text; // null: refused
+        double value;
+    } cases[] = {
+        {"1,05", "1.05", 1.05},   {"1.05", "1.05", 1.05}, {"-1,5", "-1.5", -1.5},   {" 2 ", "2", 2},
+        {"\t7,25 ", "7.25", 7.25}, {"1.000", "1.000", 1},  {"+3", "3", 3},          {",5", "0.5", 0.5},
+        {"5,", "5", 5},           {"007", "007", 7},      {"", "", 0},             {"   ", "", 0},
+        {"1.000,5", nullptr, 0},  {"1,2,3", nullptr, 0},  {"abc", nullptr, 0},     {"1e3", nullptr, 0},
+        {"12a", nullptr, 0},      {"1 000", nullptr, 0},  {"-", nullptr, 0},       {",", nullptr, 0},
+        {"+-3", nullptr, 0},      {"- 3", nullptr, 0},    {"0x1A", nullptr, 0},    {"inf", nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        const std::optional<TypedNumber> number = ReadTypedNumber(c.typed);
+        ASSERT_EQ(number.has_value(), c.text != nullptr) << '"' << c.typed << '"';
+        if (!number) continue;
+        EXPECT_EQ(number->text, c.text) << c.typed;
+        EXPECT_DOUBLE_EQ(number->value, c.value) << c.typed;
+        EXPECT_EQ(number->Empty(), *c.text == 0) << c.typed;
+    }
+    // A number too long for a double is no number either.
+    EXPECT_FALSE(ReadTypedNumber(std::string(400, '9')).has_value());
+    EXPECT_TRUE(ReadTypedNumber(std::string(300, '9')).has_value());
+}

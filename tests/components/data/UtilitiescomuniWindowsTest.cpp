@@ -31,6 +31,33 @@ void AnswerAndLook(SeenBox& seen, QMessageBox::StandardButton press)
     });
 }
 
+// Writes down every box instead of showing it, for its lifetime.
+class BoxLog {
+public:
+    struct Box {
+        QString text;
+        int flags;
+    };
+    BoxLog() { previous_ = Application->SetMessageBoxPresenter(std::make_unique<Presenter>(shown)); }
+    ~BoxLog() { Application->SetMessageBoxPresenter(std::move(previous_)); }
+    BoxLog(const BoxLog&) = delete;
+    BoxLog& operator=(const BoxLog&) = delete;
+
+    std::vector<Box> shown;
+
+private:
+    struct Presenter : TMessageBoxPresenter {
+        explicit Presenter(std::vector<Box>& shown) : shown(shown) {}
+        int Show(const AnsiString& text, const AnsiString&, int flags) override
+        {
+            shown.push_back({text, flags});
+            return IDOK;
+        }
+        std::vector<Box>& shown;
+    };
+    std::unique_ptr<TMessageBoxPresenter> previous_;
+};
+
 } // namespace
 
 TEST(UtilitiescomuniWindowsTest, MessageBoxesCarryTheTitleAndAnswerWithWindowsIds)
@@ -162,4 +189,31 @@ TEST(UtilitiescomuniWindowsTest, ClassNamesChildrenAndRightAlignment)
     EXPECT_EQ(GetWindowLong(line, GWL_EXSTYLE), 0);
     EXPECT_TRUE(line->alignment() & Qt::AlignLeft);
     EXPECT_EQ(SetWindowRightAlign(nullptr, 1), 0);
+}
+
+TEST(UtilitiescomuniWindowsTest, ANumberFieldThatHoldsNoNumberIsNamedInAWarningAndKeepsItsValue)
+{
+    BoxLog boxes;
+    struct Case {
+        const char* typed;
+        int value;
+        bool warned;
+    } cases[] = {
+        {"12,9", 12, false}, {"-3.7", -3, false}, {"", 5, false},       {" 1.000 ", 1, false},
+        {"abc", 7, true},    {"1.000,5", 7, true}, {"3000000000", 7, true}, {"2147483647,5", 2147483647, false},
+    };
+    for (const Case& c : cases) {
+        boxes.shown.clear();
+        EXPECT_EQ(WholeFieldValue(QString::fromLatin1(c.typed), QStringLiteral("Spessore"), 5, 7), c.value) << c.typed;
+        EXPECT_EQ(boxes.shown.size(), c.warned ? 1u : 0u) << c.typed;
+    }
+    boxes.shown.clear();
+    EXPECT_FALSE(ReadNumberField(QStringLiteral(" 1,2,3 "), QStringLiteral("Valore")).has_value());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    const QString& text = boxes.shown[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Il campo \"Valore\" vuole un numero"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\"1,2,3\""))) << text.toStdString();
+    EXPECT_EQ(boxes.shown[0].flags & 0xF0, MB_ICONWARNING);
+    // Decimals stay where no whole number is asked for.
+    EXPECT_DOUBLE_EQ(ReadNumberField(QStringLiteral("2,5"), QStringLiteral("Valore"))->value, 2.5);
 }

@@ -107,6 +107,24 @@ TEST_F(RowTextFixture, EveryFieldTypeSurvivesTheFileRoundTrip)
     archive.SqlClose(back);
 }
 
+TEST_F(RowTextFixture, AUtf8FileAndAWindows1252FileImportTheSameText)
+{
+    struct Case { const char* table; std::string bytes; const char* names; } cases[] = {
+        {"Nomi1252", "\"Nome\"\r\n\"Unit\xE0 D'Angelo\"\r\n", "Unit\xE0 D'Angelo"},
+        // As a spreadsheet saves it: the mark, LF line ends, and a character the code page lacks.
+        {"NomiUtf8", "\xEF\xBB\xBF\"Nome\"\n\"Unit\xC3\xA0 D'Angelo\"\n\"\xE2\x82\xAC \xE3\x81\x82\"\n",
+         "Unit\xE0 D'Angelo,\x80 ?"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const clsString file = dir.File(c.table);
+        WriteAll(file, c.bytes);
+        clsRowSet* t = Make(Table(c.table, "Nome", "T"));
+        ASSERT_GT(t->MergeFromTxt(file, false, "\n", true, false, false), 0) << c.table;
+        EXPECT_EQ(Names(t, 0), c.names) << c.table;
+    }
+}
+
 // Every value of every field type the line form can carry comes back equal through export and
 // import: each scalar column takes its values row by row, and its array column holds all but the
 // first as elements (an element cannot hold a line break nor be an empty last one).

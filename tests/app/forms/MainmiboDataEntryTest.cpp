@@ -1,0 +1,701 @@
+// Data entry through the main window exactly as a surveyor types it: clicks on tabs, cells,
+// edits and buttons, then keys (Tab, Shift+Tab, Enter, Esc, F2, Alt+Down, F10). Nothing is
+// entered by calling the window's objects; what the typing made is read back from the archive.
+#include "AppTestSupport.h"
+#include "Mainmibo.h"
+#include "ModalWindows.h"
+#include "OrtanisArchive.h"
+#include "OrtanisDataSet.h"
+#include "OrtanisGrid.h"
+#include "TfrmAsk.h"
+#include "clsFunzioni.h"
+#include "clsMibo.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QRadioButton>
+#include <QToolBar>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <tuple>
+
+using namespace apptest;
+
+namespace {
+
+std::string T(const QString& text) { return text.toStdString(); }
+
+// The user at the keyboard and mouse of one main window.
+class User {
+public:
+    explicit User(TfrmMainMibo& window) : window_(window) {}
+
+    void ClickTab(QTabWidget* tabs, const char* caption)
+    {
+        ASSERT_NE(tabs, nullptr) << caption;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == QString::fromUtf8(caption)) {
+                QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+                ASSERT_EQ(tabs->currentIndex(), i) << caption;
+                return;
+            }
+        FAIL() << "no tab " << caption;
+    }
+    void ClickPage(const char* caption) { ClickTab(window_.pag, caption); }
+
+    // Grid coordinates as the grid counts them: the title row and the number column are 0.
+    void ClickCell(TOrtanisGrid* grid, int col, int row)
+    {
+        auto* view = qobject_cast<QAbstractItemView*>(grid->Widget());
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(view->isVisible()) << T(grid->Name());
+        const TRect cell = grid->CellRect(col, row);
+        ASSERT_GT(cell.Right - cell.Left, 0) << T(grid->Name()) << " " << col << "," << row;
+        const QPoint centre((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
+    }
+
+    // Clicks into a bound edit and selects what it holds, as a triple click would.
+    void ClickEdit(const char* name)
+    {
+        auto* edit = window_.findChild<QLineEdit*>(name);
+        ASSERT_NE(edit, nullptr) << name;
+        ASSERT_TRUE(edit->isVisible()) << name;
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(4, edit->height() / 2));
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    }
+
+    void ClickButton(const char* caption)
+    {
+        for (auto* button : window_.findChildren<QToolButton*>())
+            if (button->isVisible() && button->text() == QString::fromUtf8(caption)) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        FAIL() << "no button " << caption;
+    }
+
+    // Each key goes where the focus is when it is pressed: the first may open an editor.
+    void Type(const char* text)
+    {
+        for (const QChar c : QString::fromUtf8(text)) {
+            if (c.unicode() < 0x80) QTest::keyClicks(Focus(), QString(c));
+            // An accented letter's key code is its capital's code point, as a keyboard sends it.
+            else QTest::sendKeyEvent(QTest::Click, Focus(), Qt::Key(c.toUpper().unicode()), QString(c), {});
+        }
+    }
+    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(Focus(), key, modifiers); }
+    // Keys and text in one go: "\t" is Tab, "\n" Enter, "\x1b" Esc, "\b" Shift+Tab.
+    void Keys(const char* keys)
+    {
+        std::string word;
+        const auto flush = [&] {
+            if (!word.empty()) Type(word.c_str());
+            word.clear();
+        };
+        for (const char* c = keys; *c; ++c) {
+            switch (*c) {
+            case '\t': flush(); Press(Qt::Key_Tab); break;
+            case '\b': flush(); Press(Qt::Key_Backtab, Qt::ShiftModifier); break;
+            case '\n': flush(); Press(Qt::Key_Return); break;
+            case '\x1b': flush(); Press(Qt::Key_Escape); break;
+            default: word += *c;
+            }
+        }
+        flush();
+    }
+
+    static QWidget* Focus()
+    {
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_NE(focus, nullptr);
+        return focus;
+    }
+
+private:
+    TfrmMainMibo& window_;
+};
+
+// Remembers the requests for the product page instead of opening a browser.
+class Program : public clsMibo {
+public:
+    void OpenProductPage() override {}
+};
+
+class DataEntry : public ScratchHome {
+protected:
+    void SetUp() override { Open(); }
+
+    void Open()
+    {
+        window = std::make_unique<TfrmMainMibo>(program, calc);
+        window->SplashPause = 0;
+        window->resize(1280, 800);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        user = std::make_unique<User>(*window);
+    }
+
+    std::string Query(const std::string& sql) { return S(window->archivio->QueryStr(sql.c_str(), "", false)); }
+    int Count(const std::string& sql) { return RowCount(*window->archivio, sql.c_str()); }
+
+    // A condominium typed into the form of the first page.
+    void NewCondominium(const char* name)
+    {
+        user->ClickPage("condomini");
+        user->ClickEdit("txtCondominiNome");
+        user->Keys(name);
+        user->Press(Qt::Key_Tab);
+    }
+
+    // "Esposizione", of the rooms' surfaces (the ambit a new coefficient starts with), with two
+    // list values typed into its grid: the first as given, then "Sud" 1.1.
+    void NewCoefficient(const char* firstValue)
+    {
+        user->ClickPage("coeff.");
+        user->ClickButton("nuova");
+        user->ClickEdit("txtCoefficientiNome");
+        user->Keys("Esposizione\t");
+        user->ClickTab(window->pagDatiCoefficienti, "Valori");
+        user->ClickCell(window->grdValori, 1, 1);
+        user->Keys(firstValue);
+        user->Press(Qt::Key_Down);
+        user->Keys("Sud\t1.1");
+        // Leaving the grid posts the cell being typed.
+        user->ClickTab(window->pagDatiCoefficienti, "Coefficiente");
+    }
+
+    // A main group, named in the window that "nuova" opens on the groups page.
+    void NewGroup(const char* name)
+    {
+        user->ClickPage("gruppi");
+        WhenShown<TfrmAsk>([name](TfrmAsk& ask) {
+            QTest::keyClick(ask.txtText1, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(ask.txtText1, name);
+            QTest::mouseClick(ask.radB, Qt::LeftButton);
+            QTest::mouseClick(ask.tlb->widgetForAction(ask.actOk), Qt::LeftButton);
+        });
+        user->ClickButton("nuova");
+        // The offscreen platform leaves the closed dialog active, where a window manager would not.
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    Program program;
+    clsFunzioni calc;
+    std::unique_ptr<TfrmMainMibo> window;
+    std::unique_ptr<User> user;
+};
+
+} // namespace
+
+// Tab, Shift+Tab and Enter between the cells of the first row of an empty grid keep every value,
+// and the row is made once. Enter on the last cell opens the next row, as it does on any row.
+TEST_F(DataEntry, TheFirstRowOfAnEmptyGridKeepsEveryValueTyped)
+{
+    // The condominiums' own grid, on the new archive.
+    user->ClickPage("condomini");
+    user->ClickCell(window->grdCondomini2, 1, 1);
+    user->Keys("Aurora\tVia Roma\n");
+    ASSERT_EQ(Count("select * from Condomini where Nome='Aurora' and Indirizzo='Via Roma'"), 1);
+    ASSERT_EQ(Count("select * from Condomini"), 1);
+    struct Case {
+        const char* page;
+        const char* tabs;
+        const char* tab;
+        TOrtanisGrid* TfrmMainMibo::*grid;
+        const char* keys;
+        const char* table;
+        const char* check;
+        int rows;
+    };
+    const Case cases[] = {
+        {"condomini", "pagDatiCondomini", "Parametri", &TfrmMainMibo::grdParametri, "SCALE\t5\n", "Parametri",
+         "Codice='SCALE' and SommaParametro=5", 2},
+        {"persone", nullptr, nullptr, &TfrmMainMibo::grdPersone2, "Rossi\tVia Po\n", "Persone",
+         "Nominativo='Rossi' and Indirizzo='Via Po'", 1},
+        {"unità", nullptr, nullptr, &TfrmMainMibo::grdUnita, "1\tT\tA\b\bI\n", "Unita",
+         "Interno='I' and Piano='T' and Foglio='A'", 1},
+        {"doc.", nullptr, nullptr, &TfrmMainMibo::grdDocumenti, "Lettera\n", "Documenti", "Nome='Lettera'", 1},
+        {"porzioni", nullptr, nullptr, &TfrmMainMibo::grdPorzioni, "Cucina\t4*5\t\n", "Porzioni",
+         "Nome='Cucina' and SupForm='4*5'", 1},
+        {"unità", "pagDatiUnita", "Parametri", &TfrmMainMibo::grdParametriUnita, "\t2,5\n", "ParametriUnita",
+         "Valore=2.5", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        user->ClickPage(c.page);
+        if (c.tabs) user->ClickTab(window->findChild<QTabWidget*>(c.tabs), c.tab);
+        TOrtanisGrid* grid = (*window).*c.grid;
+        user->ClickCell(grid, 1, 1);
+        user->Keys(c.keys);
+        EXPECT_EQ(Count(std::string("select * from ") + c.table), c.rows);
+        EXPECT_EQ(Count(std::string("select * from ") + c.table + " where " + c.check), 1);
+    }
+
+    // A coefficient's list values, after the coefficient is made by the toolbar's "nuova".
+    user->ClickPage("coeff.");
+    user->ClickButton("nuova");
+    user->ClickEdit("txtCoefficientiNome");
+    user->Keys("Esposizione\t");
+    user->ClickTab(window->pagDatiCoefficienti, "Valori");
+    user->ClickCell(window->grdValori, 1, 1);
+    user->Keys("Nord\t0.95\bSud\t");
+    EXPECT_EQ(Count("select * from ValoriCoefficienti where Nome='Sud' and Valore=0.95"), 1);
+    EXPECT_EQ(Count("select * from ValoriCoefficienti"), 1);
+}
+
+namespace {
+
+// Units typed into the units grid, one a row: Down on the last row appends the next.
+void TypeUnits(User& user, TfrmMainMibo& window, std::initializer_list<const char*> insides)
+{
+    user.ClickPage("unità");
+    user.ClickCell(window.grdUnita, 1, 1);
+    bool first = true;
+    for (const char* inside : insides) {
+        if (!first) user.Press(Qt::Key_Down);
+        first = false;
+        user.Keys(inside);
+    }
+    user.Press(Qt::Key_Return);
+}
+
+} // namespace
+
+// A save (F10 or the toolbar) keeps the unit being worked on: rooms added after it land in the
+// unit chosen, and the page still shows it.
+TEST_F(DataEntry, SavingKeepsTheChosenUnitForTheNextRoom)
+{
+    NewCondominium("Aurora");
+    TypeUnits(*user, *window, {"1", "2", "3"});
+    ASSERT_EQ(Count("select * from Unita"), 3);
+    const std::string third = Query("select idUnita from Unita where Interno='3'");
+
+    user->ClickPage("porzioni");
+    user->ClickCell(window->grdInterniPorzioni, 1, 3);
+    for (const char* room : {"Cucina", "Bagno"}) {
+        user->ClickButton("nuova");
+        user->ClickEdit("txtPorzioniNome");
+        user->Keys(room);
+        user->Keys("\t");
+        user->ClickEdit("txtPorzioniSupForm");
+        user->Keys("4*5");
+        user->Press(Qt::Key_F10);
+        EXPECT_EQ(window->grdInterniPorzioni->Row(), 3) << room;
+    }
+    EXPECT_EQ(Query("select idUnita from Porzioni where Nome='Cucina'"), third);
+    EXPECT_EQ(Query("select idUnita from Porzioni where Nome='Bagno'"), third);
+    EXPECT_EQ(Count("select * from Porzioni where SupForm='4*5'"), 2);
+
+    // The units page: the unit edited stays chosen after the toolbar's save.
+    user->ClickPage("unità");
+    user->ClickCell(window->grdUnita, 1, 3);
+    user->ClickEdit("txtUnitaPiano");
+    user->Keys("2");
+    user->ClickButton("salva");
+    EXPECT_EQ(window->grdUnita->Row(), 3);
+    EXPECT_EQ(T(window->findChild<QLineEdit*>("txtUnitaInterno")->text()), "3");
+    EXPECT_EQ(Query("select Piano from Unita where Interno='3'"), "2");
+}
+
+// What is posted in the form shows in the grid beside it and the other way round, and the
+// caption names the condominium.
+TEST_F(DataEntry, AFormAndItsGridShowTheSameRow)
+{
+    NewCondominium("Aurora");
+    user->ClickEdit("txtCondominiIndirizzo");
+    user->Keys("Via Roma 1\t");
+    EXPECT_EQ(T(window->grdCondomini2->GetEditText(2, 1)), "Via Roma 1");
+    EXPECT_NE(T(window->windowTitle()).find(" - Aurora - "), std::string::npos) << T(window->windowTitle());
+
+    // Typed into the grid's CAP cell: the form shows it.
+    user->ClickCell(window->grdCondomini2, 4, 1);
+    user->Keys("20100\n");
+    EXPECT_EQ(Query("select CAP from Condomini"), "20100");
+    EXPECT_EQ(T(window->findChild<QLineEdit*>("txtCondominiCAP")->text()), "20100");
+
+    // A second condominium: its row shows in the grid once saved.
+    user->ClickButton("nuova");
+    user->ClickEdit("txtCondominiNome");
+    user->Keys("Borea");
+    user->Press(Qt::Key_F10);
+    EXPECT_EQ(Count("select * from Condomini"), 2);
+    EXPECT_EQ(T(window->grdCondomini2->GetEditText(1, 2)), "Borea");
+    EXPECT_NE(T(window->windowTitle()).find(" - Borea - "), std::string::npos) << T(window->windowTitle());
+
+    // From the first show on, the caption names the condominium shown.
+    window->close();
+    window.reset();
+    Open();
+    EXPECT_NE(T(window->windowTitle()).find(" - Aurora - "), std::string::npos) << T(window->windowTitle());
+}
+
+// Deleting a condominium leaves the nearest one current, with its units on the units page.
+TEST_F(DataEntry, DeletingACondominiumLeavesTheOtherCurrent)
+{
+    NewCondominium("Aurora");
+    TypeUnits(*user, *window, {"A1", "A2"});
+    user->ClickPage("condomini");
+    user->ClickButton("nuova");
+    user->ClickEdit("txtCondominiNome");
+    user->Keys("Borea\t");
+    TypeUnits(*user, *window, {"B1"});
+    ASSERT_EQ(Count("select * from Unita"), 3);
+
+    user->ClickPage("condomini");
+    user->ClickCell(window->grdCondomini2, 1, 2);
+    ASSERT_EQ(T(window->findChild<QLineEdit*>("txtCondominiNome")->text()), "Borea");
+    {
+        ScriptedBoxes boxes({IDYES, IDYES});
+        user->Press(Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(boxes.shown.size(), 2u);
+    }
+    EXPECT_EQ(Count("select * from Condomini"), 1);
+    EXPECT_EQ(T(window->findChild<QLineEdit*>("txtCondominiNome")->text()), "Aurora");
+    EXPECT_NE(T(window->windowTitle()).find(" - Aurora - "), std::string::npos) << T(window->windowTitle());
+    user->ClickPage("unità");
+    EXPECT_EQ(T(window->grdUnita->GetEditText(1, 1)), "A1");
+    EXPECT_EQ(T(window->grdUnita->GetEditText(1, 2)), "A2");
+    EXPECT_EQ(T(window->findChild<QLineEdit*>("txtUnitaInterno")->text()), "A1");
+}
+
+// A room's coefficient row: its lookup cells open their list on a click on the current cell,
+// F2 and Alt+Down; Alt+Down appends nothing; Esc cancels only the cell's edit; typing into
+// another cell of the row leaves the coefficient as it was.
+TEST_F(DataEntry, LookupCellsOpenTheirListAndKeepTheirValue)
+{
+    NewCondominium("Aurora");
+    NewCoefficient("Nord\t0.95");
+    ASSERT_EQ(Count("select * from ValoriCoefficienti"), 2);
+    ASSERT_EQ(Count("select * from ValoriCoefficienti where Nome='Sud' and Valore=1.1"), 1);
+    const std::string coefficient = Query("select idCoefficiente from Coefficienti");
+    const std::string south = Query("select idValoreCoefficiente from ValoriCoefficienti where Nome='Sud'");
+
+    TypeUnits(*user, *window, {"1"});
+    user->ClickPage("porzioni");
+    user->ClickCell(window->grdInterniPorzioni, 1, 1);
+    user->ClickButton("nuova");
+    user->ClickEdit("txtPorzioniNome");
+    user->Keys("Cucina\t");
+    user->ClickTab(window->pagDatiPorzioni, "Coefficienti");
+    const std::string rows = "select * from Ragguaglio where idPorzione>0";
+    ASSERT_EQ(Count(rows), 1);
+    ASSERT_EQ(T(window->grdRagguaglioPorz->GetEditText(1, 1)), "Esposizione");
+
+    TOrtanisGrid* grid = window->grdRagguaglioPorz;
+    const auto listShown = [&] {
+        auto* list = qobject_cast<QComboBox*>(grid->InplaceEditor());
+        return list && list->view()->isVisible();
+    };
+    // The "Valore Coefficiente" cell: a click makes it current, a second click opens the list.
+    user->ClickCell(grid, 2, 1);
+    user->Press(Qt::Key_Down, Qt::AltModifier);
+    EXPECT_TRUE(listShown()) << "Alt+Down";
+    EXPECT_EQ(Count(rows), 1) << "Alt+Down appended a row";
+    user->Keys("\x1b\x1b");
+    EXPECT_FALSE(listShown());
+    user->Press(Qt::Key_F2);
+    EXPECT_TRUE(listShown()) << "F2";
+    user->Keys("\x1b\x1b");
+    user->ClickCell(grid, 2, 1);
+    EXPECT_TRUE(listShown()) << "a click on the current cell";
+    // Down and Enter in the open list pick its second value, "Sud".
+    user->Press(Qt::Key_Down);
+    user->Press(Qt::Key_Return);
+    EXPECT_EQ(Query("select idValoreCoefficiente from Ragguaglio where idPorzione>0"), south);
+    user->Keys("\x1b");
+
+    // The formula typed into the next cell keeps the coefficient and its value.
+    user->ClickCell(grid, 3, 1);
+    user->Keys("1.05\n");
+    EXPECT_EQ(Count(rows), 1);
+    EXPECT_EQ(Query("select idCoefficiente from Ragguaglio where idPorzione>0"), coefficient);
+    EXPECT_EQ(Query("select idValoreCoefficiente from Ragguaglio where idPorzione>0"), south);
+    EXPECT_EQ(Query("select Formula from Ragguaglio where idPorzione>0"), "1.05");
+}
+
+// Adding the last unit to a group leaves it current: the units page still shows a unit.
+TEST_F(DataEntry, AddingTheLastUnitToAGroupLeavesAUnitCurrent)
+{
+    NewCondominium("Aurora");
+    TypeUnits(*user, *window, {"1", "2"});
+    NewGroup("Tutti");
+    user->ClickCell(window->grdUnitaPerGruppi, 1, 2);
+    QTest::mouseClick(window->findChild<QToolButton*>("cmdAggiungiAlGruppo"), Qt::LeftButton);
+    EXPECT_EQ(Count("select * from UnitaGruppo"), 1);
+    EXPECT_EQ(window->grdUnitaPerGruppi->Row(), 2);
+    user->ClickPage("unità");
+    EXPECT_EQ(T(window->findChild<QLineEdit*>("txtUnitaInterno")->text()), "2");
+}
+// A whole job at the keyboard and the mouse, on a new archive: a condominium, a coefficient with
+// two list values (one typed with a comma), four units, nine rooms, a room's coefficient picked
+// from its list, a group of two units, two tables, the recalculation; then what the archive holds,
+// and the same on a new window over the saved file.
+TEST_F(DataEntry, AWholeJobTypedAtTheKeyboardGivesTheMillesimiWorkedOutByHand)
+{
+    NewCondominium("Via Verdi 3");
+
+    // The coefficient of the rooms' surfaces, its first value typed with a comma.
+    NewCoefficient("Nord\t0,9");
+
+    TypeUnits(*user, *window, {"1", "2", "3", "4"});
+
+    struct Room {
+        int unit;
+        const char* name;
+        const char* surface;
+    };
+    const Room rooms[] = {
+        {1, "Soggiorno", "4*5"}, {1, "Cucina", "3*3.5"}, {1, "Bagno", "2*2.5"},
+        {2, "Soggiorno", "5*4.2"}, {2, "Camera", "3.5*4"},
+        {3, "Soggiorno", "6*4"}, {3, "Camera", "3*3"},
+        {4, "Negozio", "8*5"}, {4, "Bagno", "1.5*2"},
+    };
+    user->ClickPage("porzioni");
+    for (const Room& room : rooms) {
+        user->ClickCell(window->grdInterniPorzioni, 1, room.unit);
+        user->ClickButton("nuova");
+        user->ClickEdit("txtPorzioniNome");
+        user->Keys(room.name);
+        user->ClickEdit("txtPorzioniSupForm");
+        user->Keys(room.surface);
+        user->Press(Qt::Key_F10);
+    }
+    // The rooms' own coefficients from the list: Sud for the living room of unit 1, Nord for the
+    // bedroom of unit 2 (the first value of the list, the second is one Down further).
+    const auto pick = [&](int unit, int roomRow, int downs) {
+        user->ClickTab(window->pagDatiPorzioni, "Porzione");
+        user->ClickCell(window->grdInterniPorzioni, 1, unit);
+        user->ClickCell(window->grdPorzioni, 1, roomRow);
+        user->ClickTab(window->pagDatiPorzioni, "Coefficienti");
+        user->ClickCell(window->grdRagguaglioPorz, 2, 1);
+        user->Press(Qt::Key_F2);
+        for (int i = 0; i < downs; ++i) user->Press(Qt::Key_Down);
+        user->Press(Qt::Key_Return);
+        user->Press(Qt::Key_Escape);
+    };
+    pick(1, 1, 1);
+    pick(2, 2, 0);
+
+    // The group "Scala A" of units 1 and 2: each click on the arrow adds the chosen unit and
+    // makes the next one current.
+    NewGroup("Scala A");
+    user->ClickCell(window->grdUnitaPerGruppi, 1, 1);
+    auto* add = window->findChild<QToolButton*>("cmdAggiungiAlGruppo");
+    QTest::mouseClick(add, Qt::LeftButton);
+    QTest::mouseClick(add, Qt::LeftButton);
+
+    // Two tables of the group: the surfaces related to 1000 at three decimals, and as they are
+    // at two.
+    user->ClickPage("tabelle");
+    for (const auto& [name, decimals, related] :
+         {std::tuple{"Proprietà", "3", true}, std::tuple{"Superfici", "2", false}}) {
+        user->ClickButton("nuova");
+        user->ClickEdit("txtTabelleNome");
+        user->Keys(name);
+        user->ClickEdit("txtTabelleFormula");
+        user->Keys("SUPERFICIE");
+        user->ClickEdit("txtTabelleDecimali");
+        user->Keys(decimals);
+        auto* group = window->findChild<QComboBox*>("cboTabelleGruppo");
+        // Alt+Down opens the list of the groups; its only one is picked.
+        QTest::mouseClick(group, Qt::LeftButton);
+        user->Press(Qt::Key_Down, Qt::AltModifier);
+        user->Press(Qt::Key_Down);
+        user->Press(Qt::Key_Return);
+        if (related) QTest::mouseClick(window->findChild<QWidget*>("chkTabellebRapporta1000"), Qt::LeftButton);
+        user->Press(Qt::Key_F10);
+    }
+    {
+        ScriptedBoxes boxes({IDYES});
+        user->ClickButton("ricalcola");
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        EXPECT_EQ(boxes.shown[1].text, "Ok");
+    }
+
+    // What the typing made.
+    const auto id = [&](const std::string& sql) { return Query(sql); };
+    const std::string unit[5] = {"", id("select idUnita from Unita where Interno='1'"),
+                                 id("select idUnita from Unita where Interno='2'"),
+                                 id("select idUnita from Unita where Interno='3'"),
+                                 id("select idUnita from Unita where Interno='4'")};
+    EXPECT_EQ(Count("select * from Porzioni"), 9);
+    for (const Room& room : rooms)
+        EXPECT_EQ(Count(std::string("select * from Porzioni where Nome='") + room.name + "' and SupForm='" +
+                        room.surface + "' and idUnita=" + unit[room.unit]),
+                  1)
+            << room.name << " of unit " << room.unit;
+    EXPECT_EQ(Query("select Valore from ValoriCoefficienti where Nome='Nord'"), "0.9");
+    const std::string south = id("select idValoreCoefficiente from ValoriCoefficienti where Nome='Sud'");
+    const std::string north = id("select idValoreCoefficiente from ValoriCoefficienti where Nome='Nord'");
+    const std::string portion = "select idPorzione from Porzioni where ";
+    EXPECT_EQ(Query("select idValoreCoefficiente from Ragguaglio where idPorzione=" +
+                    id(portion + "Nome='Soggiorno' and idUnita=" + unit[1])),
+              south);
+    EXPECT_EQ(Query("select idValoreCoefficiente from Ragguaglio where idPorzione=" +
+                    id(portion + "Nome='Camera' and idUnita=" + unit[2])),
+              north);
+    EXPECT_EQ(Count("select * from Ragguaglio where idPorzione>0 and idValoreCoefficiente>0"), 2);
+    EXPECT_EQ(Count("select * from UnitaGruppo"), 2);
+    EXPECT_EQ(Count("select * from UnitaGruppo where idUnita=" + unit[1]), 1);
+    EXPECT_EQ(Count("select * from UnitaGruppo where idUnita=" + unit[2]), 1);
+
+    // By hand: unit 1 = 4*5 * 1.1 (Sud) + 3*3.5 + 2*2.5 = 22 + 10.5 + 5 = 37.5;
+    // unit 2 = 5*4.2 + 3.5*4 * 0.9 (Nord) = 21 + 12.6 = 33.6; unit 3 = 24 + 9 = 33; unit 4 = 40 + 3 = 43.
+    const auto number = [&](const std::string& sql) { return QString::fromStdString(Query(sql)).toDouble(); };
+    const double virtualSurface[5] = {0, 37.5, 33.6, 33, 43};
+    for (int u = 1; u <= 4; ++u)
+        EXPECT_NEAR(number("select SupVirt from Unita where idUnita=" + unit[u]), virtualSurface[u], 1e-9) << u;
+    // "Proprietà": 1000 * 37.5 / 71.1 = 527.4261..., 1000 * 33.6 / 71.1 = 472.5738...; at three
+    // decimals 527.426 + 472.574 = 1000. "Superfici": the surfaces themselves, 37.5 and 33.6.
+    const std::string table1 = id("select idTabella from Tabelle where Nome='Propriet\xE0'");
+    const std::string table2 = id("select idTabella from Tabelle where Nome='Superfici'");
+    const auto mill = [&](const std::string& table, int u) {
+        return number("select Millesimi from Millesimi where idTabella=" + table + " and idUnita=" + unit[u]);
+    };
+    EXPECT_NEAR(mill(table1, 1), 527.426, 1e-9);
+    EXPECT_NEAR(mill(table1, 2), 472.574, 1e-9);
+    EXPECT_NEAR(mill(table2, 1), 37.5, 1e-9);
+    EXPECT_NEAR(mill(table2, 2), 33.6, 1e-9);
+    EXPECT_EQ(Count("select * from Millesimi"), 4);
+    EXPECT_NEAR(number("select TotMillesimi from Tabelle where idTabella=" + table1), 1000, 1e-9);
+    EXPECT_NEAR(number("select TotMillesimi from Tabelle where idTabella=" + table2), 71.1, 1e-9);
+
+    // A new window on the saved file shows the same.
+    window->close();
+    window.reset();
+    Open();
+    user->ClickPage("porzioni");
+    user->ClickCell(window->grdInterniPorzioni, 1, 1);
+    EXPECT_EQ(T(window->grdPorzioni->GetEditText(1, 1)), "Soggiorno");
+    EXPECT_EQ(T(window->grdPorzioni->GetEditText(1, 3)), "Bagno");
+    EXPECT_EQ(window->grdPorzioni->RowCount(), 4);
+    user->ClickTab(window->pagDatiPorzioni, "Coefficienti");
+    EXPECT_EQ(T(window->grdRagguaglioPorz->GetEditText(2, 1)), "Sud");
+    user->ClickPage("tabelle");
+    user->ClickCell(window->grdTabelle, 1, 1);
+    user->ClickTab(window->pagDatiTabelle, "Millesimi");
+    EXPECT_NEAR(mill(table1, 1), 527.426, 1e-9);
+    if (qEnvironmentVariableIsSet("MIBO_LOOK_DIR")) {
+        user->ClickPage("porzioni");
+        user->ClickCell(window->grdInterniPorzioni, 1, 1);
+        QTest::qWait(300);
+        window->grab().save(QDir(qEnvironmentVariable("MIBO_LOOK_DIR")).filePath("whole-job-porzioni.png"));
+    }
+}
+
+// Numbers typed with a comma or a point, in a grid's number cell and in a form's number edit;
+// what is not a number is refused with a word and the old value stays.
+TEST_F(DataEntry, NumbersTakeACommaOrAPointAndRefuseTheRest)
+{
+    NewCondominium("Aurora");
+    NewCoefficient("Nord\t1");
+    struct Case {
+        const char* typed;
+        const char* stored; // empty: refused, the old value stays
+    };
+    const Case cases[] = {
+        {"1,05", "1.05"}, {"1.05", "1.05"}, {"-1,5", "-1.5"}, {" 2 ", "2"},
+        {"1.000", "1"},   {"1.000,5", ""},  {"abc", ""},
+    };
+    const std::string cell = "select Valore from ValoriCoefficienti where Nome='Nord'";
+    const std::string edit = "select Decimali from Tabelle";
+    user->ClickPage("tabelle");
+    user->ClickButton("nuova");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::string before = Query(cell);
+        user->ClickPage("coeff.");
+        user->ClickTab(window->pagDatiCoefficienti, "Valori");
+        ScriptedBoxes boxes;
+        user->ClickCell(window->grdValori, 2, 1);
+        user->Keys(c.typed);
+        user->Press(Qt::Key_Return);
+        EXPECT_EQ(Query(cell), *c.stored ? c.stored : before);
+        EXPECT_EQ(boxes.shown.size(), *c.stored ? 0u : 1u);
+        if (!boxes.shown.empty()) EXPECT_NE(boxes.shown[0].text.find("Valore"), std::string::npos) << boxes.shown[0].text;
+
+        // Decimali holds whole numbers: the typed value without its decimals.
+        const std::string decimals = Query(edit);
+        user->ClickPage("tabelle");
+        user->ClickEdit("txtTabelleDecimali");
+        user->Keys(c.typed);
+        user->Press(Qt::Key_Tab);
+        double typed = 0;
+        std::from_chars(c.stored, c.stored + std::strlen(c.stored), typed);
+        const std::string whole = *c.stored ? std::to_string(static_cast<int>(typed)) : decimals;
+        EXPECT_EQ(Query(edit), whole);
+        EXPECT_EQ(boxes.shown.size(), *c.stored ? 0u : 2u);
+    }
+}
+
+// On every master/detail pair typed into its grids: the second master row chosen, a detail
+// added, saved with F10, another added: both belong to the master chosen, which stays chosen.
+TEST_F(DataEntry, DetailsAddedAcrossASaveStayWithTheChosenMaster)
+{
+    NewCondominium("Aurora");
+    user->ClickButton("nuova");
+    user->ClickEdit("txtCondominiNome");
+    user->Keys("Borea\t");
+    user->ClickPage("coeff.");
+    for (const char* name : {"Esposizione", "Luminosità"}) {
+        user->ClickButton("nuova");
+        user->ClickEdit("txtCoefficientiNome");
+        user->Keys(name);
+        user->Keys("\t");
+    }
+    struct Case {
+        const char* page;
+        TOrtanisGrid* TfrmMainMibo::*master;
+        const char* tabs;
+        const char* tab;
+        TOrtanisGrid* TfrmMainMibo::*detail;
+        const char* masterKey; // of the second master row
+        const char* details;   // followed by the key
+        const char* typed;     // the detail's first shown field
+    };
+    const Case cases[] = {
+        {"condomini", &TfrmMainMibo::grdCondomini2, "pagDatiCondomini", "Parametri", &TfrmMainMibo::grdParametri,
+         "select idCondominio from Condomini where Nome='Borea'", "select * from Parametri where idCondominio=",
+         "Codice"},
+        {"coeff.", &TfrmMainMibo::grdCoefficienti, "pagDatiCoefficienti", "Valori", &TfrmMainMibo::grdValori,
+         "select idCoefficiente from Coefficienti where Nome='Luminosit\xE0'",
+         "select * from ValoriCoefficienti where idCoefficiente=", "Nome"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        user->ClickPage(c.page);
+        TOrtanisGrid* master = (*window).*c.master;
+        user->ClickCell(master, 2, 2);
+        user->ClickTab(window->findChild<QTabWidget*>(c.tabs), c.tab);
+        TOrtanisGrid* detail = (*window).*c.detail;
+        user->ClickCell(detail, 1, 1);
+        user->Keys("PRIMO\t");
+        user->Press(Qt::Key_F10);
+        EXPECT_EQ(master->Row(), 2);
+        user->ClickCell(detail, 1, 1);
+        user->Press(Qt::Key_Down);
+        user->Keys("SECONDO\t");
+        user->Press(Qt::Key_F10);
+        EXPECT_EQ(master->Row(), 2);
+        const std::string details = c.details + Query(c.masterKey);
+        EXPECT_EQ(Count(details), 2);
+        for (const char* value : {"PRIMO", "SECONDO"})
+            EXPECT_EQ(Count(details + " and " + c.typed + "='" + value + "'"), 1) << value;
+    }
+}
