@@ -12,12 +12,6 @@
 
 using quilbase::clsString;
 
-namespace {
-
-std::string Std(const clsString& text) { return std::string(text.c_str(), static_cast<size_t>(text.Length())); }
-
-} // namespace
-
 double clsFunzioni::RoundQuantity(double value, int decimals)
 {
     const long double power = static_cast<long double>(quilbase::Baseutils::Pow10(decimals));
@@ -45,9 +39,12 @@ double clsFunzioni::Evaluate(const clsString& formula, const std::function<std::
 
 std::string clsFunzioni::FailuresText() const
 {
-    if (failures_.empty()) return {};
-    std::string text = "Formule non calcolate (valgono 0):";
+    std::string text;
+    if (!failures_.empty()) text = "Formule non calcolate (valgono 0):";
     for (const FormulaFailure& f : failures_) text += "\n" + f.where + ": " + f.formula + " (" + f.message + ")";
+    // A blank line keeps the warnings apart from the list of formulas above them.
+    if (!text.empty() && !warnings_.empty()) text += "\n";
+    for (const std::string& warning : warnings_) text += (text.empty() ? "" : "\n") + warning;
     return text;
 }
 
@@ -66,7 +63,8 @@ bool clsFunzioni::ComputeUnits(int idCondominio)
     CoefficientRowsPtr coefficients;
     bool read = false;
     // Without the tables the per-row joins would fail, leaving every quantity unweighted.
-    const auto apply = [&](bool unit, int id, double& surface, double& volume, double& radiant, double& thermal) {
+    const auto apply = [&](bool unit, int id, double& surface, double& volume, double& radiant, double& thermal,
+                           const std::function<std::string()>& owner) {
         if (!read) {
             read = true;
             try {
@@ -76,7 +74,7 @@ bool clsFunzioni::ComputeUnits(int idCondominio)
                 return false;
             }
         }
-        return !coefficients || ApplyCoefficients(*coefficients, unit, id, surface, volume, radiant, thermal);
+        return !coefficients || ApplyCoefficients(*coefficients, unit, id, surface, volume, radiant, thermal, owner);
     };
     {
         Cursor unit(Archive, clsString("select * from Unita where idCondominio=") + idCondominio +
@@ -100,11 +98,13 @@ bool clsFunzioni::ComputeUnits(int idCondominio)
                 for (; !portion.Eof(); portion.Next()) {
                     const int idPorzione = idPorzioneCol.Int();
                     Archive->SqlAddVariables(portion.handle, "PORZIONE");
+                    // The room and its unit by the names the windows show.
+                    const auto named = [&] {
+                        return "'" + Std(nome.Text()) + "' dell'unit\xE0 '" + Std(unit.Text("Interno")) + "'";
+                    };
+                    const auto owner = [&] { return "della porzione " + named(); };
                     const auto where = [&](const char* field) {
-                        return [&, field] {
-                            return "Porzione '" + Std(nome.Text()) + "' dell'unità '" + Std(unit.Text("Interno")) +
-                                   "', " + field;
-                        };
+                        return [&, field] { return "Porzione " + named() + ", " + field; };
                     };
                     const clsString supForm = supFormCol.Text();
                     const clsString radForm = radFormCol.Text();
@@ -127,7 +127,7 @@ bool clsFunzioni::ComputeUnits(int idCondominio)
                     kCol.Set(k);
                     supCalc += surface;
                     volCalc += volume;
-                    if (!apply(false, idPorzione, surface, volume, radiant, thermal)) return false;
+                    if (!apply(false, idPorzione, surface, volume, radiant, thermal, owner)) return false;
                     surface = RoundQuantity(surface, 2);
                     volume = RoundQuantity(volume, 3);
                     radiant = RoundQuantity(radiant, 2);
@@ -148,7 +148,9 @@ bool clsFunzioni::ComputeUnits(int idCondominio)
             unit.Set("VolRagg", volRagg);
             unit.Set("RadRagg", radRagg);
             unit.Set("TrmRagg", trmRagg);
-            if (!apply(true, idUnita, supRagg, volRagg, radRagg, trmRagg)) return false;
+            if (!apply(true, idUnita, supRagg, volRagg, radRagg, trmRagg,
+                       [&] { return "dell'unit\xE0 '" + Std(unit.Text("Interno")) + "'"; }))
+                return false;
             unit.Set("SupVirt", supRagg);
             unit.Set("VolVirt", volRagg);
             unit.Set("RadVirt", radRagg);

@@ -1,7 +1,8 @@
 // clsFunzioni: the millesimal calculation of one condominium, the copies of a condominium and of
 // its records, and the report modes' questions and captions. It reaches the data only through
-// the archive component it is given and keeps nothing between calls but the formula failures of
-// the current recalculation, which the caller shows in place of a plain "Ok".
+// the archive component it is given and keeps nothing between calls but the formula failures and
+// warnings of the current recalculation, which the caller shows in place of a plain "Ok". Their
+// texts are Windows-1252 bytes, as the archive's own.
 #pragma once
 
 #include "OrtanisArchive.h"
@@ -26,7 +27,8 @@ public:
     // they count as cancelled.
     clsDialogs* Dialogs = nullptr;
 
-    // A formula the evaluator refused: where it was, its text and the evaluator's message.
+    // A formula the evaluator refused: where it was (by the names the windows show), its text and
+    // the evaluator's message.
     struct FormulaFailure {
         std::string where;
         std::string formula;
@@ -81,8 +83,14 @@ public:
                                     clsString& virtualCaption);
 
     const std::vector<FormulaFailure>& Failures() const { return failures_; }
-    void ClearFailures() { failures_.clear(); }
-    // One message listing the failures, or empty when there were none.
+    // What was computed otherwise than asked, one line each.
+    const std::vector<std::string>& Warnings() const { return warnings_; }
+    void ClearFailures()
+    {
+        failures_.clear();
+        warnings_.clear();
+    }
+    // One message listing the failures, then the warnings, or empty when there were none.
     std::string FailuresText() const;
 
     // Halves upward for both signs, judged in extended precision with a small excess.
@@ -126,10 +134,15 @@ private:
     CoefficientRowsPtr ReadCoefficientRows(const clsString& where);
     // What an engine exception inside the coefficients' walk shows.
     static void ShowEngineError();
-    // ApplyCoefficients on rows read beforehand.
+    // ApplyCoefficients on rows read beforehand; owner names the unit or portion in a failure
+    // ("dell'unità '1'"), asked for only then.
     bool ApplyCoefficients(CoefficientRows& rows, bool unit, int id, double& surface, double& volume, double& radiant,
-                           double& thermal);
+                           double& thermal, const std::function<std::string()>& owner);
+    // The unit or portion of a key as a failure names it, read from the archive.
+    std::string OwnerName(bool unit, int id);
 
+    // An archive text's bytes, for a failure line.
+    static std::string Std(const clsString& text) { return std::string(text.c_str(), static_cast<size_t>(text.Length())); }
     // A floating value as SQL texts and formula variables take it: up to 10 decimals, no zeros after.
     static clsString Plain(double value) { return clsString().SetDouble(value); }
     // The formula's value, 0 when empty or refused; a refusal is collected under the text where
@@ -143,4 +156,5 @@ private:
                       bool withUnits, std::vector<int>& seen);
 
     std::vector<FormulaFailure> failures_;
+    std::vector<std::string> warnings_;
 };

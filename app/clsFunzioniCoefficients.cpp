@@ -47,6 +47,7 @@ struct JoinedRow {
     int ambito;
     double listed;
     clsString formula;
+    clsString name;
 };
 
 // The rows of one table's integer column by key, in table order, as a merge join pairs them.
@@ -85,9 +86,11 @@ public:
             Cursor coefficient(archive_, "select * from Coefficienti");
             if (coefficient.handle < 0) return false;
             archive_->SqlSort(coefficient.handle, "idCoefficiente");
-            const int id = Column(coefficient, "idCoefficiente"), ambito = Column(coefficient, "Ambito");
+            const int id = Column(coefficient, "idCoefficiente"), ambito = Column(coefficient, "Ambito"),
+                      nome = Column(coefficient, "Nome");
             for (; !coefficient.Eof(); coefficient.Next())
-                ambits_[Int(coefficient, id)].push_back(Int(coefficient, ambito));
+                coefficients_[Int(coefficient, id)].push_back(
+                    {Int(coefficient, ambito), archive_->SqlGetTextFieldByColumn(coefficient.handle, nome, -1)});
         }
         {
             Cursor value(archive_, "select * from ValoriCoefficienti");
@@ -122,18 +125,21 @@ public:
         std::vector<JoinedRow> joined;
         const auto found = slots_[unit ? 1 : 0].find(id);
         if (found == slots_[unit ? 1 : 0].end()) return joined;
-        static const std::vector<int> noAmbit{0};
+        static const std::vector<Coefficient> noCoefficient{{0, clsString()}};
         static const std::vector<double> noValue{0.0};
         for (const int slot : found->second) {
             archive_->SqlSetCurrentRow(rows_.handle, slot);
             JoinedRow row{slot,           Int(rows_, idRagguaglio_), Int(rows_, ordine_), Int(rows_, idCoefficiente_),
-                          Int(rows_, idValore_), 0, 0.0, archive_->SqlGetTextFieldByColumn(rows_.handle, formula_, -1)};
+                          Int(rows_, idValore_), 0, 0.0, archive_->SqlGetTextFieldByColumn(rows_.handle, formula_, -1),
+                          clsString()};
             // A left join keeps a row without a match, its fields empty.
-            const auto ambits = ambits_.find(row.idCoefficiente);
+            const auto coefficients = coefficients_.find(row.idCoefficiente);
             const auto values = listed_.find(row.idValore);
-            for (const int ambito : ambits == ambits_.end() ? noAmbit : ambits->second) {
+            for (const Coefficient& coefficient :
+                 coefficients == coefficients_.end() ? noCoefficient : coefficients->second) {
+                row.ambito = coefficient.ambito;
+                row.name = coefficient.name;
                 for (const double listed : values == listed_.end() ? noValue : values->second) {
-                    row.ambito = ambito;
                     row.listed = listed;
                     joined.push_back(row);
                 }
@@ -181,7 +187,11 @@ private:
     // Slots of the rows by idPorzione ([0]) and by idUnita ([1]).
     ByKey<int> slots_[2];
     std::unordered_map<int, int> keys_;
-    ByKey<int> ambits_;
+    struct Coefficient {
+        int ambito;
+        clsString name;
+    };
+    ByKey<Coefficient> coefficients_;
     ByKey<double> listed_;
     std::unordered_map<std::string, double> stored_;
 };
@@ -208,19 +218,28 @@ bool clsFunzioni::ApplyCoefficients(bool unit, int id, double& surface, double& 
         return false;
     }
     if (!rows) return true;
-    return ApplyCoefficients(*rows, unit, id, surface, volume, radiant, thermal);
+    return ApplyCoefficients(*rows, unit, id, surface, volume, radiant, thermal, [&] { return OwnerName(unit, id); });
+}
+
+std::string clsFunzioni::OwnerName(bool unit, int id)
+{
+    const auto text = [this](const clsString& sql) { return Std(Archive->QueryStr(sql, clsString(), false)); };
+    if (unit) return "dell'unit\xE0 '" + text(clsString("select Interno from Unita where idUnita=") + id) + "'";
+    const int idUnita = Archive->QueryInt(clsString("select idUnita from Porzioni where idPorzione=") + id, 0, false);
+    return "della porzione '" + text(clsString("select Nome from Porzioni where idPorzione=") + id) +
+           "' dell'unit\xE0 '" + text(clsString("select Interno from Unita where idUnita=") + idUnita) + "'";
 }
 
 bool clsFunzioni::ApplyCoefficients(CoefficientRows& rows, bool unit, int id, double& surface, double& volume,
-                                    double& radiant, double& thermal)
+                                    double& radiant, double& thermal, const std::function<std::string()>& owner)
 {
     try {
         const std::vector<JoinedRow> joined = rows.Joined(unit, id);
         for (size_t i = 0; (surface != 0 || volume != 0) && i < joined.size(); ++i) {
             const JoinedRow& row = joined[i];
             if (row.idRagguaglio == 0) continue;
-            double factor = Evaluate(row.formula, [unit, id] {
-                return std::string(unit ? "Coefficiente dell'unità " : "Coefficiente della porzione ") + std::to_string(id);
+            double factor = Evaluate(row.formula, [&] {
+                return "Coefficiente '" + Std(row.name) + "' " + owner();
             });
             if (row.idValore != 0) {
                 const double listed = row.listed;

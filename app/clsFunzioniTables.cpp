@@ -1,9 +1,11 @@
 // The millesimal tables of one condominium: both passes, relating, forcing and the parameters' sums.
+#include "Baseutils.h"
 #include "Utilitiescomuni.h"
 #include "clsCurrency.h"
 #include "clsFunzioni.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -103,6 +105,47 @@ private:
     int columns_[kFields];
 };
 
+// Whether an amount of this size, scaled by 10^decimals, fits the 64-bit value of clsCurrency,
+// which would hold 0 in its place.
+bool FitsAmount(double magnitude, int decimals)
+{
+    const long double scaled = static_cast<long double>(quilbase::Baseutils::Pow10(decimals)) * magnitude;
+    return std::isfinite(scaled) && static_cast<double>(scaled) + 0.5 < 9223372036854775808.0;
+}
+
+// Half away from zero at the decimals, as the table's values are stored. An amount too large for
+// the 64-bit value is a whole number in a double already and stays as it is.
+double RoundAmount(double value, int decimals)
+{
+    if (FitsAmount(std::fabs(value), decimals)) return clsFunzioni::RoundMillesimi(value, decimals);
+    return std::isfinite(value) ? value : 0;
+}
+
+// A unit's row of the first pass, written once the table's decimals are known.
+struct UnitValue {
+    int idUnita;
+    int order;
+    double raw;
+};
+
+// The most decimals, up to the table's own, at which every amount the table rounds fits: each value as the second pass relates it, their sum and
+// the forcing's correction. A value that is no number is the evaluator's failure, not a size.
+int DecimalsThatFit(const std::vector<UnitValue>& values, double rawTotal, bool related, bool forced, int own)
+{
+    double largest = 0, sum = 0;
+    for (const UnitValue& v : values) {
+        const double value = related && rawTotal != 0 ? 1000 / rawTotal * v.raw : v.raw;
+        if (!std::isfinite(value)) continue;
+        largest = std::max(largest, std::fabs(value));
+        sum += value;
+    }
+    largest = std::max(largest, std::fabs(sum));
+    if (forced) largest = std::max(largest, std::fabs(1000 - sum));
+    int decimals = own;
+    while (decimals > 0 && !FitsAmount(largest, decimals)) --decimals;
+    return decimals;
+}
+
 } // namespace
 
 void clsFunzioni::ComputeTables(int idCondominio)
@@ -168,13 +211,13 @@ void clsFunzioni::ComputeTables(int idCondominio)
         Archive->AddVariable2("VOLUME_GRU", Plain(table.Double("Gruppi.VolVirt")));
         Archive->AddVariable2("SUPRAD_GRU", Plain(table.Double("Gruppi.RadVirt")));
         Archive->AddVariable2("POTTERM_GRU", Plain(table.Double("Gruppi.TrmVirt")));
-        const int decimals = table.Int("Tabelle.Decimali");
+        const int ownDecimals = table.Int("Tabelle.Decimali");
         const clsString formula = table.Text("Tabelle.Formula");
         const clsString name = table.Text("Tabelle.Nome");
         const bool related = table.Int("Tabelle.bRapporta1000") != 0;
         const bool forced = table.Int("Tabelle.bForza1000") != 0;
-        double total = 0;
         clsMillesimiTabella result{table.Text("Tabelle.Codice"), {}};
+        std::vector<UnitValue> values;
 
         {
             Cursor unit(Archive, clsString("select * from Gruppi left join UnitaGruppo on "
@@ -202,22 +245,29 @@ void clsFunzioni::ComputeTables(int idCondominio)
                     if (found != earlier.values.end()) Archive->AddVariable2(earlier.code, found->second);
                 }
                 const double raw = Evaluate(formula, [&] {
-                    return "Tabella '" + std::string(name.c_str()) + "', unità '" + std::string(interno.Text().c_str()) +
-                           "'";
+                    return "Tabella '" + Std(name) + "', unit\xE0 '" + Std(interno.Text()) + "'";
                 });
-                clsString text;
-                if (related) {
-                    total += raw;
-                    text = Plain(raw);
-                } else {
-                    const quilbase::clsCurrency rounded(raw, decimals);
-                    total += rounded.ToDouble();
-                    text = rounded.ToString();
-                }
-                appender.Add({clsString() + idCondominio, clsString() + idTabella, clsString() + idUnita, text,
-                              Plain(raw), clsString() + order});
+                values.push_back({idUnita, order, raw});
                 Archive->PopVariables();
             }
+        }
+
+        double total = 0;
+        for (const UnitValue& v : values) total += v.raw;
+        // Below 0 counts as 2 and above 18 as 18, as the rounding takes them.
+        const int own = ownDecimals < 0 ? 2 : std::min(ownDecimals, 18);
+        const int decimals = DecimalsThatFit(values, total, related, forced, own);
+        if (decimals < own)
+            warnings_.push_back("Tabella '" + Std(name) + "': calcolata con " + std::to_string(decimals) +
+                                " decimali invece di " + std::to_string(ownDecimals) +
+                                " (con pi\xF9 decimali i valori sono troppo grandi)");
+        for (const UnitValue& v : values) {
+            clsString text;
+            if (related) text = Plain(v.raw);
+            else if (FitsAmount(std::fabs(v.raw), decimals)) text = quilbase::clsCurrency(v.raw, decimals).ToString();
+            else text = Plain(RoundAmount(v.raw, decimals));
+            appender.Add({clsString() + idCondominio, clsString() + idTabella, clsString() + v.idUnita, text,
+                          Plain(v.raw), clsString() + v.order});
         }
 
         double largest = -1000, smallest = 1000, sum = 0;
@@ -229,7 +279,7 @@ void clsFunzioni::ComputeTables(int idCondominio)
                 const int idUnita = idUnitaCol.Int();
                 double value = millesimi.Double();
                 if (related && total != 0) value = 1000 / total * value;
-                const double rounded = RoundMillesimi(value, decimals);
+                const double rounded = RoundAmount(value, decimals);
                 sum += rounded;
                 const double difference = rounded - value;
                 if (difference > largest) {
@@ -248,11 +298,11 @@ void clsFunzioni::ComputeTables(int idCondominio)
 
         // Judged on the total at the table's decimals, so summing noise never forces a correction;
         // a table without rows has nobody to take one.
-        const double roundedTotal = RoundMillesimi(total, decimals);
+        const double roundedTotal = RoundAmount(total, decimals);
         if (forced && largestUnit >= 0 && roundedTotal != 1000) {
             const int chosen = roundedTotal > 1000 ? largestUnit : smallestUnit;
             Archive->SqlExecute(clsString("update Millesimi set Millesimi=Millesimi+") +
-                                Plain(RoundMillesimi(1000 - roundedTotal, decimals)) + " where idTabella=" +
+                                Plain(RoundAmount(1000 - roundedTotal, decimals)) + " where idTabella=" +
                                 idTabella + " and idUnita=" + chosen);
             total = 1000;
         }

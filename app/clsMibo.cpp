@@ -32,13 +32,32 @@ void clsMibo::CleanArchive()
     DeleteOrphans("Ragguaglio", "idRagguaglio", "Coefficienti", "idCoefficiente", clsString());
 }
 
+// Archives written before the labels were mended carry a grave u (0xF9) where "Unit\xE0" has a
+// grave a; only the four labels change, the rest of the definitions stays as stored.
+bool clsMibo::MendAmbitLabels()
+{
+    TOrtanisArchive* archive = ArchiveComponent();
+    const clsString stored = archive->GetLinkedFields("Coefficienti");
+    clsString mended = stored;
+    for (const char* label : {"Sup. Unit", "Vol. Unit", "Sup.Rad. Unit", "Pot.Term. Unit"})
+        mended.Replace(clsString("'") + label + "\xF9'", clsString("'") + label + "\xE0'", false, true);
+    if (mended.Compare(stored, quilbase::scExact)) return false;
+    archive->SetLinkedFields("Coefficienti", mended);
+    return true;
+}
+
 int clsMibo::UpgradeArchive()
 {
     TOrtanisArchive* archive = ArchiveComponent();
     if (!archive) return 0;
     int release = archive->GetUserRelease();
     if (release < kFirstUpgrade) release = kFirstUpgrade;
-    if (release >= kRelease) return 0;
+    if (release > kRelease) return 0;
+    if (release == kRelease) {
+        if (!MendAmbitLabels()) return 0;
+        SaveArchive();
+        return 1;
+    }
 
     // Each step runs for its own release and every later one, in order.
     switch (release) {
@@ -84,6 +103,7 @@ int clsMibo::UpgradeArchive()
     default:
         break;
     }
+    MendAmbitLabels();
     archive->SetUserRelease(kRelease);
     SaveArchive();
     return 1;

@@ -39,6 +39,8 @@ private:
     void CreateTable(const char* name, const char* fields, const char* types, const char* key, const char* order,
                      const char* linked);
     void SeedCategories();
+    // Puts the grave a back into the coefficients' ambit labels; true when a label was wrong.
+    bool MendAmbitLabels();
     // A new archive's linked-field text of the table; null when it has none.
     static const char* SchemaLinkedFields(const char* table);
     // The fixed list of coefficient ambits with their labels.

@@ -30,8 +30,8 @@ struct SchemaTable {
 };
 
 #define MIBO_AMBITS                                                                                              \
-    "Ambito=|'0':'Sup. Porzione'|'1':'Sup. Unit\xF9'|'2':'Vol. Porzione'|'3':'Vol. Unit\xF9'|'4':'Sup.Rad. "        \
-    "Porzione'|'5':'Sup.Rad. Unit\xF9'|'6':'Pot.Term. Porzione'|'7':'Pot.Term. Unit\xF9'"
+    "Ambito=|'0':'Sup. Porzione'|'1':'Sup. Unit\xE0'|'2':'Vol. Porzione'|'3':'Vol. Unit\xE0'|'4':'Sup.Rad. "        \
+    "Porzione'|'5':'Sup.Rad. Unit\xE0'|'6':'Pot.Term. Porzione'|'7':'Pot.Term. Unit\xE0'"
 #define MIBO_BY_CONDOMINIO "idCondominio=Condomini.idCondominio:Nome"
 
 // In creation order. The key texts of ValoriCoefficienti and ParametriUnita are not their first

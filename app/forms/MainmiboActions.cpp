@@ -478,7 +478,7 @@ void TfrmMainMibo::actRicalcolaExecute(QAction* sender)
     actRefreshExecute();
     const std::string failures = calculation_.FailuresText();
     if (failures.empty()) ShowInfoBox("Ok");
-    else ShowWarningBox(QString::fromStdString(failures));
+    else ShowWarningBox(ToAnsiString(clsString(failures.c_str())));
 }
 
 int TfrmMainMibo::actImpostaArrotondamentiExecute()

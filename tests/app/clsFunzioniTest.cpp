@@ -288,6 +288,14 @@ protected:
                     {"bForza1000", forced ? 1 : 0}, {"Ordine", ordine}});
     }
 
+    // A case of a table loop starts without the units and tables of the one before.
+    void ClearUnitsAndTables()
+    {
+        archive.SqlExecute("delete from UnitaGruppo");
+        archive.SqlExecute("delete from ParametriUnita");
+        archive.SqlExecute("delete from Tabelle");
+    }
+
     double Total(int table)
     {
         return Get("select TotMillesimi from Tabelle where idTabella=" + std::to_string(table));
@@ -331,9 +339,7 @@ TEST_F(SmallCondominium, Forcing)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        archive.SqlExecute("delete from UnitaGruppo");
-        archive.SqlExecute("delete from ParametriUnita");
-        archive.SqlExecute("delete from Tabelle");
+        ClearUnitsAndTables();
         const std::vector<int> units = Units(c.raw);
         const int table = Table("V", c.decimals, c.related, true);
         calc.ComputeTables(cond);
@@ -498,6 +504,85 @@ TEST_F(SmallCondominium, FailingFormulasComputeAsZeroAndAreReported)
     archive.SqlExecute("update Porzioni set AltForm='3'");
     EXPECT_TRUE(calc.Recalculate(cond, true));
     EXPECT_TRUE(calc.FailuresText().empty());
+}
+
+// 10^Decimali times a value must fit the 64-bit amount: a table asking for more decimals is
+// computed at the most that fit, with one warning, and never turns its values into 0.
+TEST_F(SmallCondominium, ATableWithTooManyDecimalsForItsValuesIsComputedAtTheMostThatFit)
+{
+    const struct {
+        const char* name;
+        std::initializer_list<double> raw;
+        int decimals;
+        bool related, forced;
+        int used; // -1: its own, no warning
+        std::vector<double> expected;
+        double total;
+    } cases[] = {
+        // 1000 * 10^16 passes 2^63: the total and the forcing need 15.
+        {"related and forced", {1, 2, 4}, 17, true, true, 15, {1000.0 / 7, 2000.0 / 7, 4000.0 / 7}, 1000},
+        {"one unit forced", {1000}, 16, false, true, 15, {1000}, 1000},
+        // 5000003 * 10^12 still fits, * 10^13 does not.
+        {"large values", {5e6, 3}, 18, false, false, 12, {5e6, 3}, 5000003},
+        // Whole numbers beyond any decimals stay as they are.
+        {"beyond the amount", {1e19}, 2, false, false, 0, {1e19}, 1e19},
+        // Decimali 19 counts as 18, as the rounding takes it.
+        {"above 18", {1, 1}, 19, true, false, 15, {500, 500}, 1000},
+        {"the most that fit", {1, 2}, 15, true, true, -1, {1000.0 / 3, 2000.0 / 3}, 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearUnitsAndTables();
+        const std::vector<int> units = Units(c.raw);
+        const int table = Table("V", c.decimals, c.related, c.forced);
+        ASSERT_TRUE(calc.Recalculate(cond, false));
+        EXPECT_TRUE(calc.Failures().empty()) << calc.FailuresText();
+        for (size_t i = 0; i < units.size(); ++i)
+            EXPECT_NEAR(Mill(table, units[i]), c.expected[i], 1e-9 * std::max(1.0, c.expected[i])) << i;
+        EXPECT_NEAR(Total(table), c.total, 1e-9 * c.total);
+        if (c.used < 0) {
+            EXPECT_TRUE(calc.Warnings().empty()) << calc.FailuresText();
+            continue;
+        }
+        const std::string warning = "Tabella 'Tab': calcolata con " + std::to_string(c.used) + " decimali invece di " +
+                                    std::to_string(c.decimals) + " (con pi\xF9 decimali i valori sono troppo grandi)";
+        EXPECT_EQ(calc.Warnings(), std::vector<std::string>{warning});
+        EXPECT_EQ(calc.FailuresText(), warning);
+    }
+}
+
+// A failing coefficient is named with its room and unit as the windows show them, whether the
+// recalculation or a caller of ApplyCoefficients meets it.
+TEST_F(SmallCondominium, CoefficientFailuresNameTheCoefficientRoomAndUnit)
+{
+    const int unit = Units({1})[0];
+    archive.SqlExecute(("update Unita set Interno='1' where idUnita=" + std::to_string(unit)).c_str());
+    const int room = Add("Porzioni", "idPorzione",
+                         {{"idCondominio", cond}, {"idUnita", unit}, {"Nome", "Soggiorno"}, {"SupForm", "20"},
+                          {"AltForm", "3"}});
+    const int exposure = Add("Coefficienti", "idCoefficiente", {{"idCondominio", cond}, {"Ambito", 0}, {"Nome", "Esposizione"}});
+    const int floor = Add("Coefficienti", "idCoefficiente", {{"idCondominio", cond}, {"Ambito", 1}, {"Nome", "Piano"}});
+    calc.CreateMissingCoefficients(cond, false, true, 0);
+    calc.CreateMissingCoefficients(cond, true, true, 0);
+    SetFactor(exposure, "idPorzione", room, "1+");
+    SetFactor(floor, "idUnita", unit, "2*");
+    const std::string roomLine = "Coefficiente 'Esposizione' della porzione 'Soggiorno' dell'unit\xE0 '1'";
+    const std::string unitLine = "Coefficiente 'Piano' dell'unit\xE0 '1'";
+
+    ASSERT_TRUE(calc.Recalculate(cond, true));
+    ASSERT_EQ(calc.Failures().size(), 2u) << calc.FailuresText();
+    EXPECT_EQ(calc.Failures()[0].where, roomLine);
+    EXPECT_EQ(calc.Failures()[0].formula, "1+");
+    EXPECT_EQ(calc.Failures()[1].where, unitLine);
+    EXPECT_EQ(calc.Failures()[1].formula, "2*");
+
+    calc.ClearFailures();
+    double surface = 1, volume = 1, radiant = 1, thermal = 1;
+    EXPECT_TRUE(calc.ApplyCoefficients(false, room, surface, volume, radiant, thermal));
+    EXPECT_TRUE(calc.ApplyCoefficients(true, unit, surface, volume, radiant, thermal));
+    ASSERT_EQ(calc.Failures().size(), 2u) << calc.FailuresText();
+    EXPECT_EQ(calc.Failures()[0].where, roomLine);
+    EXPECT_EQ(calc.Failures()[1].where, unitLine);
 }
 
 TEST_F(SmallCondominium, ACoefficientErrorStopsTheRecalculationBeforeTheTables)

@@ -22,8 +22,8 @@ struct ExpectedTable {
 
 const ExpectedTable kExpected[] = {
     {"Coefficienti", "idCoefficiente,idCondominio,Ambito,Nome,Ordine", "LLLTL", "idCoefficiente", "Ordine,Ambito,Nome",
-     BY_CONDO ",Ambito=|'0':'Sup. Porzione'|'1':'Sup. Unit\xF9'|'2':'Vol. Porzione'|'3':'Vol. Unit\xF9'|'4':'Sup.Rad. "
-              "Porzione'|'5':'Sup.Rad. Unit\xF9'|'6':'Pot.Term. Porzione'|'7':'Pot.Term. Unit\xF9'"},
+     BY_CONDO ",Ambito=|'0':'Sup. Porzione'|'1':'Sup. Unit\xE0'|'2':'Vol. Porzione'|'3':'Vol. Unit\xE0'|'4':'Sup.Rad. "
+              "Porzione'|'5':'Sup.Rad. Unit\xE0'|'6':'Pot.Term. Porzione'|'7':'Pot.Term. Unit\xE0'"},
     {"ValoriCoefficienti", "idValoreCoefficiente,idCoefficiente,Nome,Valore,Ordine", "LLTFL", "idValore",
      "Ordine,Nome", "idCoefficiente=Coefficienti.idCoefficiente:Nome"},
     {"Ragguaglio",

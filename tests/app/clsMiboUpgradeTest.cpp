@@ -115,12 +115,44 @@ TEST_F(Upgrade, StepThirtyFourLeavesCoefficientsWithTheAmbitListAlone)
     MakeRelease(34);
     program.UpgradeArchive();
     EXPECT_EQ(S(archive.GetLinkedFields("Coefficienti")),
-              "Ambito=|'0':'Sup. Porzione'|'1':'Sup. Unit\xF9'|'2':'Vol. Porzione'|'3':'Vol. Unit\xF9'|'4':'Sup.Rad. "
-              "Porzione'|'5':'Sup.Rad. Unit\xF9'|'6':'Pot.Term. Porzione'|'7':'Pot.Term. Unit\xF9'");
+              "Ambito=|'0':'Sup. Porzione'|'1':'Sup. Unit\xE0'|'2':'Vol. Porzione'|'3':'Vol. Unit\xE0'|'4':'Sup.Rad. "
+              "Porzione'|'5':'Sup.Rad. Unit\xE0'|'6':'Pot.Term. Porzione'|'7':'Pot.Term. Unit\xE0'");
     // Added fields stand after the ones the table had.
     ortanis::clsTableInfo units;
     ASSERT_TRUE(archive.GetTableInfo("Unita", units));
     EXPECT_EQ(S(units.GetFieldName(units.GetFieldCount() - 1)), "VolCalc");
+}
+
+// Archives of release 37 were once written with a grave u (0xF9) in the four unit labels of the
+// ambits: the first opening puts the grave a back, whichever form the definitions have, and
+// saves; nothing else of them changes.
+TEST_F(Upgrade, AmbitLabelsWithAGraveUAreMendedOnceAndSaved)
+{
+    const std::string ambits = "Ambito=|'0':'Sup. Porzione'|'1':'Sup. Unit\xE0'|'2':'Vol. Porzione'|'3':'Vol. "
+                               "Unit\xE0'|'4':'Sup.Rad. Porzione'|'5':'Sup.Rad. Unit\xE0'|'6':'Pot.Term. "
+                               "Porzione'|'7':'Pot.Term. Unit\xE0'";
+    for (const std::string& mended : {"idCondominio=Condomini.idCondominio:Nome," + ambits, ambits}) {
+        SCOPED_TRACE(mended);
+        std::string stored = mended;
+        for (size_t at = stored.find("Unit\xE0"); at != std::string::npos; at = stored.find("Unit\xE0", at + 1))
+            stored[at + 4] = '\xF9';
+        archive.SetLinkedFields("Coefficienti", stored.c_str());
+        MakeRelease(37);
+        ASSERT_EQ(S(archive.GetLinkedFields("Coefficienti")), stored);
+
+        EXPECT_EQ(program.UpgradeArchive(), 1);
+        EXPECT_EQ(archive.calls, std::vector<std::string>{"linked Coefficienti"});
+        EXPECT_EQ(archive.saves, 1);
+        program.OpenArchive(path);
+        EXPECT_EQ(S(archive.GetLinkedFields("Coefficienti")), mended);
+        EXPECT_EQ(archive.GetUserRelease(), 37);
+
+        archive.calls.clear();
+        archive.saves = 0;
+        EXPECT_EQ(program.UpgradeArchive(), 0);
+        EXPECT_TRUE(archive.calls.empty());
+        EXPECT_EQ(archive.saves, 0);
+    }
 }
 
 TEST_F(Upgrade, TheCurrentReleaseOrALaterOneIsLeftUntouchedAndNotSaved)

@@ -699,3 +699,104 @@ TEST_F(DataEntry, DetailsAddedAcrossASaveStayWithTheChosenMaster)
             EXPECT_EQ(Count(details + " and " + c.typed + "='" + value + "'"), 1) << value;
     }
 }
+
+// The recalculation's list in its box, as typed: a room, a room's coefficient and a table that
+// fail, names with accents, and a table at more decimals than its values allow. Each name is
+// the one the windows show, each accent the one typed.
+TEST_F(DataEntry, TheRecalculationsListNamesWhatFailedAsTyped)
+{
+    NewCondominium("Aurora");
+    NewCoefficient("Nord\t0.95");
+    TypeUnits(*user, *window, {"1"});
+    user->ClickPage("porzioni");
+    user->ClickCell(window->grdInterniPorzioni, 1, 1);
+    user->ClickButton("nuova");
+    user->ClickEdit("txtPorzioniNome");
+    user->Keys("Camera più grande");
+    user->ClickEdit("txtPorzioniSupForm");
+    user->Keys("4*5");
+    user->ClickEdit("txtPorzioniAltForm");
+    user->Keys("2*");
+    user->Press(Qt::Key_F10);
+    // The room's coefficient row, made with the room: its formula.
+    user->ClickTab(window->pagDatiPorzioni, "Coefficienti");
+    user->ClickCell(window->grdRagguaglioPorz, 3, 1);
+    user->Keys("1+\n");
+    ASSERT_EQ(Count("select * from Ragguaglio where Formula='1+'"), 1);
+
+    NewGroup("Tutti");
+    user->ClickCell(window->grdUnitaPerGruppi, 1, 1);
+    QTest::mouseClick(window->findChild<QToolButton*>("cmdAggiungiAlGruppo"), Qt::LeftButton);
+    ASSERT_EQ(Count("select * from UnitaGruppo"), 1);
+
+    user->ClickPage("tabelle");
+    for (const auto& [name, formula, decimals] :
+         {std::tuple{"Proprietà", "SUPERFICIE*", "3"}, std::tuple{"Ascensore", "1", "17"}}) {
+        user->ClickButton("nuova");
+        user->ClickEdit("txtTabelleNome");
+        user->Keys(name);
+        user->ClickEdit("txtTabelleFormula");
+        user->Keys(formula);
+        user->ClickEdit("txtTabelleDecimali");
+        user->Keys(decimals);
+        QTest::mouseClick(window->findChild<QComboBox*>("cboTabelleGruppo"), Qt::LeftButton);
+        user->Press(Qt::Key_Down, Qt::AltModifier);
+        user->Press(Qt::Key_Down);
+        user->Press(Qt::Key_Return);
+        QTest::mouseClick(window->findChild<QWidget*>("chkTabellebRapporta1000"), Qt::LeftButton);
+        user->Press(Qt::Key_F10);
+    }
+    ASSERT_EQ(Count("select * from Tabelle where Decimali=17"), 1);
+
+    ScriptedBoxes boxes({IDYES});
+    user->ClickButton("ricalcola");
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    // The evaluator's message ends with the formula from where it stopped.
+    const std::string missing = "Missing some parameter or bad )(: ";
+    EXPECT_EQ(boxes.shown[1].text, "Formule non calcolate (valgono 0):\n"
+                                   "Porzione 'Camera più grande' dell'unità '1', AltForm: 2* (" + missing + "2*)\n"
+                                   "Coefficiente 'Esposizione' della porzione 'Camera più grande' dell'unità '1': "
+                                   "1+ (" + missing + "1+)\n"
+                                   "Tabella 'Proprietà', unità '1': SUPERFICIE* (" + missing + "SUPERFICIE*)\n"
+                                   "\n"
+                                   "Tabella 'Ascensore': calcolata con 15 decimali invece di 17 (con più decimali "
+                                   "i valori sono troppo grandi)");
+    EXPECT_NEAR(QString::fromStdString(Query("select Millesimi from Millesimi where idTabella=" +
+                                             Query("select idTabella from Tabelle where Nome='Ascensore'")))
+                    .toDouble(),
+                1000, 1e-9);
+}
+
+// An archive stored with a grave u in the coefficients' ambit labels is mended when the window
+// opens it: the Ambito column's list reads "Unità".
+TEST_F(DataEntry, TheAmbitListReadsUnitaOnAnArchiveStoredWithAGraveU)
+{
+    const clsString file = window->archivio->GetArchive();
+    window->close();
+    window.reset();
+    {
+        RecordingArchive stored;
+        program.SetArchiveComponent(&stored);
+        program.OpenArchive(file);
+        stored.SetLinkedFields("Coefficienti",
+                               stored.GetLinkedFields("Coefficienti").Replaced("Unit\xE0'", "Unit\xF9'", false, true));
+        ASSERT_NE(S(stored.GetLinkedFields("Coefficienti")).find("Sup. Unit\xF9'"), std::string::npos);
+        program.SaveArchive();
+        program.CloseArchive();
+        program.SetArchiveComponent(nullptr);
+    }
+    Open();
+    NewCondominium("Aurora");
+    user->ClickPage("coeff.");
+    user->ClickButton("nuova");
+    user->ClickCell(window->grdCoefficienti, 1, 1);
+    user->Press(Qt::Key_F2);
+    auto* list = qobject_cast<QComboBox*>(window->grdCoefficienti->InplaceEditor());
+    ASSERT_NE(list, nullptr);
+    std::vector<std::string> items;
+    for (int i = 0; i < list->count(); ++i) items.push_back(T(list->itemText(i)));
+    EXPECT_EQ(items, (std::vector<std::string>{"Sup. Porzione", "Sup. Unità", "Vol. Porzione", "Vol. Unità",
+                                               "Sup.Rad. Porzione", "Sup.Rad. Unità", "Pot.Term. Porzione",
+                                               "Pot.Term. Unità"}));
+    user->Keys("\x1b\x1b");
+}
