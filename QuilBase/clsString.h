@@ -210,7 +210,9 @@ public:
 
     // A "0x" or "0b" at the first or second byte selects radix 16 or 2; skip is a byte to ignore.
     static uint64_t ParseUInt64(const char* text, const char** end = nullptr, char skip = static_cast<char>(0xFF));
-    static double ParseDouble(const char* text, bool decimalComma = false);
+    // end, when given, gets where the reading stopped: after the number's last character, or text
+    // when nothing of a number was read.
+    static double ParseDouble(const char* text, bool decimalComma = false, const char** end = nullptr);
     double ToDouble(double defaultValue = 0, bool decimalComma = false) const;
     uint64_t ToUInt64(uint64_t defaultValue = 0) const;
     int64_t ToInt64(int64_t defaultValue = 0) const;

@@ -59,21 +59,26 @@ int CountDigits(const char* from, const char* to, char skip)
     return n;
 }
 
-double ParseDoubleCore(const char* text, bool decimalComma, bool allowExponent)
+// end, when given, is where the reading stopped: after the last character that belongs to the
+// number, or text itself when nothing of a number was read.
+double ParseDoubleCore(const char* text, bool decimalComma, bool allowExponent, const char** end)
 {
+    if (end) *end = text;
     if (!text) return 0;
+    const char* const begin = text;
     const bool negative = *text == '-';
     if (negative) ++text;
     const char thousands = decimalComma ? '.' : ',';
-    const char* end = nullptr;
+    const char* stop = nullptr;
     const char* digits = text;
     const int radix = RadixPrefix(digits);
-    const uint64_t whole = clsString::ParseUInt64(text, &end, thousands);
+    const uint64_t whole = clsString::ParseUInt64(text, &stop, thousands);
+    bool read = stop != text;
     long double value = static_cast<long double>(whole);
     // A decimal integer part longer than 64 bits would wrap; read it in long double instead.
-    if (radix == 10 && CountDigits(digits, end, thousands) > kSafeDigits) value = LongDecimal(digits, end, thousands);
-    if (*end == '.' || *end == ',') {
-        const char* fracStart = end + 1;
+    if (radix == 10 && CountDigits(digits, stop, thousands) > kSafeDigits) value = LongDecimal(digits, stop, thousands);
+    if (*stop == '.' || *stop == ',') {
+        const char* fracStart = stop + 1;
         const char* fracEnd = nullptr;
         uint64_t fraction = clsString::ParseUInt64(fracStart, &fracEnd, 0);
         int places = static_cast<int>(fracEnd - fracStart);
@@ -88,11 +93,18 @@ double ParseDoubleCore(const char* text, bool decimalComma, bool allowExponent)
         }
         if (places <= 11) value += static_cast<long double>(fraction) / Baseutils::P10(places);
         else value += static_cast<long double>(fraction) / std::pow(10.0L, places);
-        end = fracEnd;
+        read = read || places > 0;
+        stop = fracEnd;
     }
     double exponent = 0;
     // The exponent carries no exponent of its own, so a long "1e1e1e..." cannot recurse deeply.
-    if (allowExponent && (*end == 'e' || *end == 'E')) exponent = ParseDoubleCore(end + 1, decimalComma, false);
+    if (allowExponent && (*stop == 'e' || *stop == 'E')) {
+        const char* exponentEnd = nullptr;
+        exponent = ParseDoubleCore(stop + 1, decimalComma, false, &exponentEnd);
+        // An "e" without digits after it is no part of the number.
+        if (exponentEnd != stop + 1) stop = exponentEnd;
+    }
+    if (end) *end = read ? stop : begin;
     if (negative) value = -value;
     if (exponent != 0) value *= std::pow(10.0L, static_cast<long double>(exponent));
     // Past the double range the narrowing would be undefined: saturate to infinity.
@@ -305,7 +317,10 @@ uint64_t clsString::ParseUInt64(const char* text, const char** end, char skip)
     return v;
 }
 
-double clsString::ParseDouble(const char* text, bool decimalComma) { return ParseDoubleCore(text, decimalComma, true); }
+double clsString::ParseDouble(const char* text, bool decimalComma, const char** end)
+{
+    return ParseDoubleCore(text, decimalComma, true, end);
+}
 
 double clsString::ToDouble(double defaultValue, bool decimalComma) const
 {

@@ -7,10 +7,23 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
 using quilbase::clsString;
+
+namespace {
+
+// The text forms of the infinities and of NaN.
+bool IsNonFinite(const clsString& text)
+{
+    const char* p = text.c_str();
+    if (*p == '-') ++p;
+    return std::strcmp(p, "inf") == 0 || std::strcmp(p, "nan") == 0;
+}
+
+} // namespace
 
 double clsFunzioni::RoundQuantity(double value, int decimals)
 {
@@ -32,6 +45,16 @@ double clsFunzioni::Evaluate(const clsString& formula, const std::function<std::
         clsString message;
         Archive->GetError(message);
         failures_.push_back({where(), Std(formula), Std(message)});
+        return 0;
+    }
+    // Other callers take such answers as they come; a quantity must not come from part of its
+    // formula or from no number at all.
+    if (const int stop = Archive->ReadingStop(); stop >= 0) {
+        failures_.push_back({where(), Std(formula), "Testo dopo il valore: " + Std(formula.Mid(stop))});
+        return 0;
+    }
+    if (IsNonFinite(result)) {
+        failures_.push_back({where(), Std(formula), "Risultato non finito: " + Std(result)});
         return 0;
     }
     return result.ToDouble(0);

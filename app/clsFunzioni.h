@@ -145,8 +145,9 @@ private:
     static std::string Std(const clsString& text) { return std::string(text.c_str(), static_cast<size_t>(text.Length())); }
     // A floating value as SQL texts and formula variables take it: up to 10 decimals, no zeros after.
     static clsString Plain(double value) { return clsString().SetDouble(value); }
-    // The formula's value, 0 when empty or refused; a refusal is collected under the text where
-    // gives, asked for only then.
+    // The formula's value, 0 when empty or refused. Refused are what the evaluator refuses, text
+    // left after a value ("4x5") and a result that is no finite number; a refusal is collected
+    // under the text where gives, asked for only then.
     double Evaluate(const clsString& formula, const std::function<std::string()>& where);
     void AppendGroupTree(int idGruppo, clsString& list, std::vector<int>& visited);
     // The group and the groups below it, as GetGroupTree lists them.

@@ -126,6 +126,9 @@ public:
     bool LoadArchive();
     bool NotifyMe(const clsNotifyMessage* message);
     void Log2Tcp(const clsString& text) const;
+    // Where the last Solve stopped reading a number or a literal short of its token, an index in
+    // the formula; -1 when it read everything or this archive has no session of its own.
+    int ReadingStop() const;
 
     clsComponentNotify* Notifier() const { return notify_.get(); }
     // Null only when the engine object could not be made.

@@ -135,6 +135,12 @@ int TOrtanisArchive::GetError(clsString& message)
     return session ? session->GetError(message) : -1;
 }
 
+int TOrtanisArchive::ReadingStop() const
+{
+    const ortanis::clsUser* session = Session();
+    return session ? session->ReadingStop() : -1;
+}
+
 // ---- sheets ----
 // Several answer true, or the formula unchanged, without a session: callers that must tell a
 // done change from a missing archive look at Connected first.

@@ -109,6 +109,8 @@ public:
 
     int errorCode = 0;
     int errorPos = 0;
+    // Where the last evaluation's reading of a token stopped short (clsParser::ReadingStop).
+    int unreadAt = -1;
     // While an operator is applied: the topmost operand and the first one that belongs to it.
     int top = 0;
     int first = 0;

@@ -35,6 +35,43 @@ bool IsOperatorChar(char c)
     }
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A "+" or "-" at s[at] with a digit after it that follows the "e" or "E" of a number begun at
+// start (digits, then an optional point and digits) signs the number's exponent.
+bool IsExponentSign(const char* s, int start, int at, int length)
+{
+    if ((s[at] != '+' && s[at] != '-') || at + 1 >= length || !IsDigit(s[at + 1])) return false;
+    int k = at - 1;
+    if (k <= start || (s[k] != 'e' && s[k] != 'E')) return false;
+    int digits = 0;
+    for (--k; k >= start && IsDigit(s[k]); --k) ++digits;
+    if (k >= start && s[k] == '.')
+        for (--k; k >= start && IsDigit(s[k]); --k) ++digits;
+    return k < start && digits > 0;
+}
+
+// A number token as an operand; the index in the token where its reading stopped short of the
+// end, or -1.
+int ReadNumber(const clsString& token, clsOperando& operand)
+{
+    const char* end = nullptr;
+    int read = 0;
+    if (token[1] == 'x' || token[1] == 'b' || token[2] == 'x' || token[2] == 'b') {
+        operand.SetUInt64(clsString::ParseUInt64(token.c_str(), &end, 0));
+        read = static_cast<int>(end - token.c_str());
+    } else {
+        // Text reading takes only "-" before an exponent; a number token holds "+" nowhere else.
+        const int plus = token.IndexOf('+');
+        clsString plain = token;
+        if (plus >= 0) plain.Delete(plus, 1);
+        operand.SetDouble(clsString::ParseDouble(plain.c_str(), false, &end));
+        read = static_cast<int>(end - plain.c_str());
+        if (plus >= 0 && read >= plus) ++read;
+    }
+    return read < token.Length() ? read : -1;
+}
+
 // Blanks, tabs, line feeds and carriage returns before a token.
 bool IsSpaceBeforeToken(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -88,6 +125,7 @@ bool IsUnaryMinus(const clsString& text, int at)
 void clsFormulaTokens::Cut(const clsString& formula)
 {
     tokens.clear();
+    unreadAt = -1;
     // The working copy is cut in place: a terminator after each token, a pair's code in its
     // second character. Unary minus tests read the untouched text.
     clsString text = formula;
@@ -108,9 +146,10 @@ void clsFormulaTokens::Cut(const clsString& formula)
         t.start = tokenStart;
         int at = pos;
         bool literal = false;
+        int literalEnd = 0;
         clsString literalText;
         for (;;) {
-            while (at < length && !IsOperatorChar(s[at])) ++at;
+            while (at < length && (!IsOperatorChar(s[at]) || IsExponentSign(s, tokenStart, at, length))) ++at;
             if (at >= length || (s[at] != '"' && s[at] != '\'')) break;
             // A literal drops the token before it; what follows it up to the next operator
             // character is ignored.
@@ -137,6 +176,7 @@ void clsFormulaTokens::Cut(const clsString& formula)
             }
             literal = true;
             at = k;
+            literalEnd = k;
         }
         const bool atEnd = at >= length;
         const char opChar = atEnd ? 0 : s[at];
@@ -158,6 +198,9 @@ void clsFormulaTokens::Cut(const clsString& formula)
         t.opChar = opChar;
         t.code = code;
         t.unaryMinus = code == '-' && IsUnaryMinus(formula, at);
+        // What follows a literal's closing quote up to the operator is passed over.
+        if (literal && at > literalEnd) t.unreadAt = literalEnd;
+        if (unreadAt < 0) unreadAt = t.unreadAt;
 
         if (code == '(' && (literal || !token.IsEmpty())) {
             t.kind = clsFormulaToken::kCall;
@@ -181,9 +224,9 @@ void clsFormulaTokens::Cut(const clsString& formula)
                 t.name = clsParser::VariableKey(token);
             } else {
                 t.kind = clsFormulaToken::kPush;
-                if (token[1] == 'x' || token[1] == 'b' || token[2] == 'x' || token[2] == 'b')
-                    t.operand.SetUInt64(clsString::ParseUInt64(token.c_str(), nullptr, 0));
-                else t.operand.SetDouble(clsString::ParseDouble(token.c_str(), false));
+                const int read = ReadNumber(token, t.operand);
+                if (read >= 0) t.unreadAt = tokenStart + read;
+                if (unreadAt < 0) unreadAt = t.unreadAt;
             }
         }
         if (atEnd) return;

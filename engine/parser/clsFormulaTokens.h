@@ -36,6 +36,9 @@ struct clsFormulaToken {
     int start = 0;
     int wordCode = 0;
     int wordOffset = 0;
+    // Where the reading of a number or literal stopped short of the token's end ("4x5" at 1,
+    // "'a'b" at 3), an index in the text; -1 when it read everything.
+    int unreadAt = -1;
     clsOperando operand;
     clsString name;
 
@@ -54,6 +57,8 @@ struct clsFormulaToken {
 
 struct clsFormulaTokens {
     std::vector<clsFormulaToken> tokens;
+    // The first token's unreadAt that is not -1, or -1.
+    int unreadAt = -1;
 
     // Cuts text (the formula as Evaluate receives it) into tokens.
     void Cut(const clsString& text);

@@ -175,6 +175,8 @@ int clsParser::Compute(const clsString& formula, clsString& result, bool substit
         if (&formula == &result) quilbase::ThrowRuntimeError("clsParser::Compute: Return value overwrites formula!");
         result.Clear();
         clsExpressionState& state = *state_;
+        // A running level keeps what its own formula left.
+        if (!state.busy) state.unreadAt = -1;
         if (formula.IsEmpty()) {
             state.stack.Clear();
             return 0;
@@ -197,6 +199,7 @@ int clsParser::Compute(const clsString& formula, clsString& result, bool substit
             (length > 0 && std::memcmp(state.formula.Buffer(), formula.Buffer() + start, length) != 0))
             state.formula.Assign(length, formula.Buffer() + start, 0);
         const clsFormulaTokens& tokens = TokensOf(state);
+        state.unreadAt = tokens.unreadAt;
         const Evaluating evaluating(evaluating_);
         return Evaluate(state, tokens, result, substitute);
     } catch (quilbase::clsThrowString* e) {

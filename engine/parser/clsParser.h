@@ -62,6 +62,10 @@ public:
     clsString SolveText(const clsString& formula, bool substitute = false, bool ownLevel = false);
     // The message of the current level's error, then ": " and the formula from the error on.
     int GetError(clsString& text) const;
+    // Where the current level's last evaluation stopped reading a number or a literal short of
+    // its token ("4x5" at 1, "1e" at 1), an index in the formula as GetError counts; -1 when it
+    // read every token to its end. The result is what it is either way.
+    int ReadingStop() const { return state_->unreadAt; }
     int ApplyOperator(clsStack& stack, const clsOperatorEntry& entry, bool substitute);
 
     // ---- expression levels and errors ----

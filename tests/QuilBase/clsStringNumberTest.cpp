@@ -178,6 +178,29 @@ TEST(clsStringNumber, ParseDoubleReadsEitherConvention)
     EXPECT_EQ(clsString("  2,5").ToDouble(0, true), 2.5);
 }
 
+TEST(clsStringNumber, ParseDoubleTellsWhereItStopped)
+{
+    struct Case { const char* text; bool comma; const char* rest; } cases[] = {
+        {"12abc", false, "abc"},
+        {"1.5e3", false, ""},
+        {"2,5E-2;", true, ";"},
+        {"4.1.5", false, ".5"},
+        {"1.", false, ""},
+        {"1e", false, "e"},      // an exponent without digits is not read
+        {"1e-", false, "e-"},
+        {"1E-5x", false, "x"},
+        {"0x1Fg", false, "g"},
+        {"-", false, "-"},       // nothing read: the text itself
+        {"abc", false, "abc"},
+        {"", false, ""},
+    };
+    for (const Case& c : cases) {
+        const char* end = nullptr;
+        clsString::ParseDouble(c.text, c.comma, &end);
+        EXPECT_STREQ(end, c.rest) << c.text;
+    }
+}
+
 TEST(clsStringNumber, IntegerParsersFollowTheirRules)
 {
     struct Case { const char* text; char skip; uint64_t expected; int endAt; } cases[] = {

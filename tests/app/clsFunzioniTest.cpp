@@ -585,6 +585,59 @@ TEST_F(SmallCondominium, CoefficientFailuresNameTheCoefficientRoomAndUnit)
     EXPECT_EQ(calc.Failures()[1].where, unitLine);
 }
 
+TEST_F(SmallCondominium, TextAfterAValueAndResultsThatAreNoNumberAreFailuresWorthZero)
+{
+    const int unit = Units({1})[0];
+    const struct {
+        const char* formula;
+        double surface;
+        const char* failure; // the message listed, or null for none
+    } cases[] = {
+        {"4x5", 0, "Testo dopo il valore: x5"},
+        {"5.25x4", 0, "Testo dopo il valore: x4"},
+        {"5.25*4.1.5", 0, "Testo dopo il valore: .5"},
+        {"1e", 0, "Testo dopo il valore: e"},
+        {"1e-", 0, "Testo dopo il valore: e-"},
+        {"'7'm", 0, "Testo dopo il valore: m"},
+        {"1e300*1e300", 0, "Risultato non finito: inf"},
+        {"(1e300*1e300)*0", 0, "Risultato non finito: "},
+        {"10^400", 0, nullptr}, // an overflowing power gives 0 by itself
+        {"2.5e+3*1e-05", 0.025, nullptr},
+        {"3e-2*100", 3, nullptr},
+    };
+    std::vector<int> portions;
+    int order = 0;
+    for (const auto& c : cases)
+        portions.push_back(Add("Porzioni", "idPorzione",
+                               {{"idCondominio", cond}, {"idUnita", unit}, {"Nome", c.formula}, {"SupForm", c.formula},
+                                {"AltForm", "1"}, {"Ordine", ++order}}));
+    const int table = Table("V*1E-1", 1, false, false);
+    EXPECT_TRUE(calc.Recalculate(cond, true));
+
+    size_t listed = 0;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        EXPECT_DOUBLE_EQ(Get("select SupCalc from Porzioni where idPorzione=" + std::to_string(portions[i])),
+                         c.surface)
+            << c.formula;
+        if (!c.failure) continue;
+        ASSERT_LT(listed, calc.Failures().size()) << c.formula << "\n" << calc.FailuresText();
+        const clsFunzioni::FormulaFailure& f = calc.Failures()[listed++];
+        EXPECT_EQ(f.formula, c.formula);
+        EXPECT_EQ(f.message.rfind(c.failure, 0), 0u) << f.message;
+        EXPECT_NE(f.where.find(std::string("'") + c.formula + "'"), std::string::npos) << f.where;
+        EXPECT_NE(f.where.find("SupForm"), std::string::npos) << f.where;
+    }
+    EXPECT_EQ(calc.Failures().size(), listed) << calc.FailuresText();
+    EXPECT_DOUBLE_EQ(Mill(table, unit), 0.1);
+
+    // Other callers of the evaluator take its answers as they always did.
+    EXPECT_EQ(S(archive.Compute("4x5")), "4");
+    EXPECT_EQ(S(archive.Compute("5.25x4")), "5.25");
+    EXPECT_EQ(S(archive.Compute("5.25*4.1.5")), "21.525");
+    EXPECT_EQ(S(archive.Compute("1e300*1e300")), "inf");
+}
+
 TEST_F(SmallCondominium, ACoefficientErrorStopsTheRecalculationBeforeTheTables)
 {
     const std::vector<int> units = Units({1, 2});

@@ -30,6 +30,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 
 using namespace apptest;
 
@@ -799,4 +800,54 @@ TEST_F(DataEntry, TheAmbitListReadsUnitaOnAnArchiveStoredWithAGraveU)
                                                "Sup.Rad. Porzione", "Sup.Rad. Unità", "Pot.Term. Porzione",
                                                "Pot.Term. Unità"}));
     user->Keys("\x1b\x1b");
+}
+
+// Rooms typed with a formula that leaves text after its value ("4x5") or with a signed exponent:
+// the recalculation ends with the list of what failed instead of "Ok", the room counts 0, and
+// once the formula is typed right it ends in "Ok".
+TEST_F(DataEntry, ARoomFormulaWithTextAfterItsValueIsListedInsteadOfOk)
+{
+    NewCondominium("Aurora");
+    TypeUnits(*user, *window, {"1"});
+    user->ClickPage("porzioni");
+    user->ClickCell(window->grdInterniPorzioni, 1, 1);
+    for (const auto& [name, surface] : {std::pair{"Soggiorno", "4x5"}, std::pair{"Cucina", "2.5e+3*1e-2"}}) {
+        user->ClickButton("nuova");
+        user->ClickEdit("txtPorzioniNome");
+        user->Keys(name);
+        user->ClickEdit("txtPorzioniSupForm");
+        user->Keys(surface);
+        user->Press(Qt::Key_F10);
+    }
+    const auto surface = [&](const char* room) {
+        return Query(std::string("select SupCalc from Porzioni where Nome='") + room + "'");
+    };
+    {
+        ScriptedBoxes boxes({IDYES});
+        user->ClickButton("ricalcola");
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        const std::string& shown = boxes.shown[1].text;
+        EXPECT_EQ(shown.rfind("Formule non calcolate (valgono 0):", 0), 0u) << shown;
+        EXPECT_NE(shown.find("Soggiorno"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("4x5 (Testo dopo il valore: x5)"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("Cucina"), std::string::npos) << shown;
+    }
+    EXPECT_EQ(surface("Soggiorno"), "0");
+    EXPECT_EQ(surface("Cucina"), "25");
+
+    // The recalculation shows the tables: back to the rooms, to the living room.
+    user->ClickPage("porzioni");
+    auto* name = window->findChild<QLineEdit*>("txtPorzioniNome");
+    for (int row = 1; row <= 2 && name->text() != "Soggiorno"; ++row) user->ClickCell(window->grdPorzioni, 1, row);
+    ASSERT_EQ(T(name->text()), "Soggiorno");
+    user->ClickEdit("txtPorzioniSupForm");
+    user->Keys("4*5");
+    user->Press(Qt::Key_F10);
+    {
+        ScriptedBoxes boxes({IDYES});
+        user->ClickButton("ricalcola");
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        EXPECT_EQ(boxes.shown[1].text, "Ok");
+    }
+    EXPECT_EQ(surface("Soggiorno"), "20");
 }

@@ -164,6 +164,83 @@ TEST(clsParser, NumbersAndTheirTextForms)
     Check(std::begin(cases), std::end(cases));
 }
 
+// A result and where the reading of a token stopped short (ReadingStop), -1 for nowhere.
+struct ReadCase {
+    const char* formula;
+    const char* result;
+    int stop;
+};
+
+void CheckReading(const ReadCase* begin, const ReadCase* end)
+{
+    for (const ReadCase* c = begin; c != end; ++c) {
+        Evaluator e;
+        EXPECT_EQ(Evaluate(e.parser, c->formula), c->result) << c->formula;
+        EXPECT_EQ(e.parser.ReadingStop(), c->stop) << c->formula;
+    }
+}
+
+TEST(clsParser, ASignedExponentBelongsToItsNumber)
+{
+    const ReadCase cases[] = {
+        {"1e-05", "0.00001", -1},
+        {"1E5", "100000", -1},
+        {"2.5e+3", "2500", -1},
+        {"2.5E+3", "2500", -1},
+        {"1e+5", "100000", -1},
+        {"1.5e-3", "0.0015", -1},
+        {".5e-1", "0.05", -1},
+        {"3e-2*100", "3", -1},
+        {"1e-3*1000", "1", -1},
+        {"2-1e-1", "1.9", -1},
+        {"2*1E-5-1", "-0.99998", -1},
+        {"(1e-1)", "0.1", -1},
+        // Without a digit after it the number ends before the "e".
+        {"1e", "1", 1},
+        {"1e-", "-1", 1},
+        {"1e--5", "6", 1},
+        {"1e-5e-3", "-2.99999", 4},
+        // Integers in hexadecimal and binary and the unary minus stay as they were.
+        {"0x1e-5", "25", -1},
+        {"0b1e-1", "0", 3},
+        {"1*-3+4", "-7", -1},
+        {"e-5", "#4 Unknown variable: e-5", -1},
+        {"10^400", "0", -1},          // an overflowing power gives 0
+        {"1e300*1e300", "inf", -1},
+    };
+    CheckReading(std::begin(cases), std::end(cases));
+}
+
+TEST(clsParser, TheCallerLearnsWhereReadingStoppedShort)
+{
+    const ReadCase cases[] = {
+        {"4x5", "4", 1},
+        {"5.25x4", "5.25", 4},
+        {"5.25*4.1.5", "21.525", 8},
+        {"2abc+1", "3", 1},
+        {"0x1Fg", "31", 4},
+        {"'a'b&'c'", "ac", 3},
+        {"'a' & 'b'", "ab", -1},
+        {"1+2", "3", -1},
+        {"", "", -1},
+    };
+    CheckReading(std::begin(cases), std::end(cases));
+
+    // Each evaluation tells of its own formula; an empty one and a pass-through read nothing.
+    Evaluator e;
+    for (const char* formula : {"4x5", "", "4x5", "abc"}) {
+        if (formula[0] == 'a') e.parser.SetSmartExpression(true);
+        Evaluate(e.parser, formula);
+        EXPECT_EQ(e.parser.ReadingStop(), formula[0] == '4' ? 1 : -1) << formula;
+    }
+    e.parser.SetSmartExpression(false);
+    // An evaluation on its own level leaves the outer level's answer alone.
+    Evaluate(e.parser, "4x5");
+    clsString result;
+    EXPECT_EQ(e.parser.Solve("2.5y", result, false, true), 0);
+    EXPECT_EQ(e.parser.ReadingStop(), 1);
+}
+
 TEST(clsParser, TextsLiteralsAndComparisons)
 {
     const Case cases[] = {
