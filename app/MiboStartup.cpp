@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <istream>
+#include <new>
 #include <ostream>
 #include <string>
 
@@ -24,11 +25,27 @@ bool TMiboApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        // Exceptions must not cross Qt's frames: keep the first and end the loop.
-        if (!escaped_) escaped_ = std::current_exception();
-        exit(0);
-        return false;
+        // Exceptions must not cross Qt's frames any further.
+        if (!mainWindow_) {
+            if (!escaped_) escaped_ = std::current_exception();
+        } else if (!showing_) {
+            // One box at a time: a handler that fails on every repaint would otherwise open
+            // boxes inside boxes without end.
+            showing_ = true;
+            try {
+                ShowException(std::current_exception());
+            } catch (...) {
+            }
+            showing_ = false;
+        }
+        // Dealt with: nothing else is to act on the event a failed handler had.
+        return true;
     }
+}
+
+void TMiboApplication::SetMainWindow(QWidget* window)
+{
+    mainWindow_ = window;
 }
 
 std::exception_ptr TMiboApplication::TakeEscaped()
@@ -45,6 +62,10 @@ void ShowException(std::exception_ptr exception)
         std::rethrow_exception(exception);
     } catch (const Exception& error) {
         message = error.Message();
+    } catch (const std::bad_alloc&) {
+        message = QStringLiteral("Memoria insufficiente");
+    } catch (const std::exception& error) {
+        message = QString::fromUtf8(error.what());
     } catch (...) {
     }
     Application->MessageBox(message, Application->Title(), MB_OK | MB_ICONERROR);
@@ -56,12 +77,14 @@ int RunApplication(TMiboApplication& application, const TMainFormFactory& create
         Application->SetTitle(QString::fromLatin1(kTitle));
         QApplication::setApplicationDisplayName(QString::fromLatin1(kTitle));
         std::unique_ptr<QWidget> mainForm = createMainForm ? createMainForm() : nullptr;
+        if (std::exception_ptr escaped = application.TakeEscaped()) std::rethrow_exception(escaped);
         if (mainForm) {
+            application.SetMainWindow(mainForm.get());
             mainForm->show();
             application.exec();
         }
-        if (std::exception_ptr escaped = application.TakeEscaped()) std::rethrow_exception(escaped);
     } catch (...) {
+        application.TakeEscaped(); // the factory's own failure is the one shown
         ShowException(std::current_exception());
     }
     return 0;

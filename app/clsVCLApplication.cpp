@@ -134,6 +134,17 @@ bool clsVCLApplication::WriteSetting(const clsString& name, const clsString& val
     }
 }
 
+int clsVCLApplication::SaveBackups() const
+{
+    constexpr int kDefault = 10;
+    const clsString text = ReadSetting("SaveBackups", clsString());
+    int kept = 0;
+    const char* begin = text.c_str();
+    const auto [end, error] = std::from_chars(begin, begin + text.Length(), kept);
+    if (text.IsEmpty() || error != std::errc() || end != begin + text.Length() || kept < 0) return kDefault;
+    return kept;
+}
+
 clsString clsVCLApplication::DefaultArchivePath() const
 {
     return GetEnvironmentVariable("APPDATA") + "/QUIL/" + productName_ + "/" + productName_ + ".dat";

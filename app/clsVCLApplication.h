@@ -71,6 +71,9 @@ public:
     // ---- settings under HKEY_CURRENT_USER\Software\Quil\<product> ----
     clsString ReadSetting(const clsString& name, const clsString& defaultValue) const;
     bool WriteSetting(const clsString& name, const clsString& value);
+    // How many backups a save of the program's archives leaves: "SaveBackups", a whole number
+    // from 0 (all) up; 10 when it is missing or anything else.
+    int SaveBackups() const;
     // Points the component at the default archive when its file is missing or below 1000 bytes,
     // making the default from its model or, failing that, as a new archive. True when the file
     // the component names exists.

@@ -158,6 +158,7 @@ void TfrmMainMibo::CreateDataSets()
     for (TOrtanisArchive** component : {&archivio, &merge}) {
         *component = new TOrtanisArchive(this);
         (*component)->SetBackupOnSaving(true);
+        (*component)->SetBackupsKept(program_.SaveBackups());
         (*component)->SetUserRelease(-1);
     }
     archivio->SetName(QStringLiteral("archivio"));

@@ -86,6 +86,12 @@ public:
     void SetAutoSave(bool on) { autoSave_ = on; }
     bool GetBackupOnSaving() const { return backupOnSaving_; }
     void SetBackupOnSaving(bool on) { backupOnSaving_ = on; }
+    // How many backups of a file a save leaves, the newest; 0 keeps all.
+    int GetBackupsKept() const { return engine_ ? engine_->GetBackupsKept() : 0; }
+    void SetBackupsKept(int kept)
+    {
+        if (engine_) engine_->SetBackupsKept(kept);
+    }
     int GetUserRelease() const;
     void SetUserRelease(int release);
     int GetOrtanisRelease() const;

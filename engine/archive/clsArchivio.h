@@ -125,6 +125,9 @@ public:
     // archive's own file, and clears the modified flag only when it succeeded.
     bool SaveAs(const clsString& path, int userRelease, int key, bool backup, bool exportMode, bool updateMode,
                 const clsString& tables);
+    // How many backups of a file a save with backup leaves, the newest; 0 (the default) keeps all.
+    int GetBackupsKept() const { return backupsKept_; }
+    void SetBackupsKept(int kept) { backupsKept_ = kept < 0 ? 0 : kept; }
     // A copy under another path, with a backup of what is there; the file name and the modified
     // flag stay as they were.
     bool CopyToQls(const clsString& path, bool updateMode);
@@ -523,6 +526,7 @@ private:
     bool corrupted_ = false;
     clsUser* currentUser_ = nullptr;
     clsString fileName_;
+    int backupsKept_ = 0;
     int32_t keyed_ = 0;
     int32_t key_ = 0;
     int debugLogLevel_ = 0;

@@ -3,13 +3,15 @@
 // A save never writes over the file it replaces: the new file is written beside it under a
 // temporary name, every write checked, flushed and synced, and only then is the old file moved
 // to its backup name (when asked) and the new one renamed into place. Any failure leaves the
-// previous file whole and no temporary file behind.
+// previous file whole and no temporary file behind; a success clears the backups beyond the
+// number kept and what killed saves left (SaveFiles.h).
 #include "ArchiveFile.h"
 #include "clsArchivio.h"
 #include "clsRowSet.h"
 #include "clsUser.h"
 
 #include "ReplacingFile.h"
+#include "SaveFiles.h"
 
 #include <cstdlib>
 #include <exception>
@@ -64,12 +66,13 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The new file under a temporary name beside its target, created exclusively.
+// The new file under its temporary name beside its target (SaveFiles.h), created exclusively and
+// held locked until it is renamed into place or removed.
 class NewArchiveFile {
 public:
-    explicit NewArchiveFile(const std::string& target) : temp_(target + ".XXXXXX")
+    explicit NewArchiveFile(const std::string& target)
     {
-        fd_ = ::mkstemp(temp_.data());
+        fd_ = savefiles::CreateTemporary(target, temp_);
         if (fd_ < 0) {
             temp_.clear();
             return;
@@ -85,16 +88,12 @@ public:
     bool IsOpen() const { return file_.IsOpen(); }
     clsFile& File() { return file_; }
 
-    // Flushes and closes the stream and syncs the file to the disk.
+    // Flushes and closes the stream and syncs the file to the disk; the lock stays.
     bool Finish()
     {
         bool ok = file_.IsGood();
         if (!file_.Close()) ok = false;
-        if (fd_ >= 0) {
-            if (::fsync(fd_) != 0) ok = false;
-            if (::close(fd_) != 0) ok = false;
-            fd_ = -1;
-        }
+        if (fd_ < 0 || ::fsync(fd_) != 0) ok = false;
         return ok;
     }
 
@@ -102,6 +101,7 @@ public:
     {
         if (temp_.empty() || ::rename(temp_.c_str(), target.c_str()) != 0) return false;
         temp_.clear();
+        Discard();
         return true;
     }
 
@@ -109,10 +109,11 @@ private:
     void Discard()
     {
         file_.Close();
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
+        // The name goes before the lock, so no cleaner ever finds it unheld.
         if (!temp_.empty()) ::unlink(temp_.c_str());
         temp_.clear();
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
     }
 
     std::string temp_;
@@ -212,18 +213,19 @@ bool clsArchivio::WriteArchiveFile(const clsString& target, bool exportMode, boo
 
     std::string moved;
     if (backup && PathExists(path)) {
-        clsString candidate(path.c_str());
-        const clsString suffix = clsString(".~") + incrementalRelease_ + "_";
-        for (int n = 1; PathExists(candidate.c_str()); ++n) candidate.SetExtension(suffix + n);
+        const std::string candidate = savefiles::NextBackupName(path, incrementalRelease_);
         // Renaming never replaces a file that appeared under the backup name meanwhile.
-        if (!clsFile::Rename(clsString(path.c_str()), candidate)) return false;
-        moved = candidate.c_str();
+        if (!clsFile::Rename(clsString(path.c_str()), clsString(candidate.c_str()))) return false;
+        moved = candidate;
     }
     if (!out.RenameTo(path)) {
         if (!moved.empty()) clsFile::Rename(clsString(moved.c_str()), clsString(path.c_str()));
         return false;
     }
     SyncFolder(FolderOf(path));
+    // Old backups and a killed save's leftovers go only now that the new file is in place.
+    if (backup) savefiles::RemoveOldBackups(path, backupsKept_);
+    savefiles::RemoveLeftovers(path);
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include "clsRowSet.h"
 
 #include "Baseutils.h"
+#include "ReplacingFile.h"
+#include "SaveFiles.h"
 
 #include <algorithm>
 #include <climits>
@@ -87,6 +89,8 @@ int clsArchivio::LoadArchive(const clsString& path, const clsLoadArchive& option
     const bool damaged = corrupted_;
     const int result = FinishLoad(path, options);
     corrupted_ = corrupted_ || damaged;
+    // What a killed save left beside the file goes once the file has proved readable.
+    if (result == 1) savefiles::RemoveLeftovers(quilbase::ReplacedPath(path.c_str()));
     return result;
 }
 

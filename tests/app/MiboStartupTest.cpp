@@ -1,36 +1,49 @@
-// The start: the title, the main window shown, an escaping exception shown once; and the
-// command that stores a password.
+// The start: the title, the main window shown, an escaping exception shown while the program
+// goes on, a failure before the main window ending it; and the command that stores a password.
 #include "AppTestSupport.h"
 #include "MiboStartup.h"
 #include "SysUtils.h"
 #include "clsCredentials.h"
 
+#include <QEvent>
 #include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <new>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 using namespace apptest;
 namespace fs = std::filesystem;
 
 namespace {
 
-// A window that raises from its event handler once the loop runs.
-std::unique_ptr<QWidget> WindowThatThrows(std::function<void()> raise, bool* shown)
+// A window whose handlers raise twice once the loop runs, then close it; notes whether it was
+// still shown at each step.
+std::unique_ptr<QWidget> WindowThatThrows(std::function<void()> raise, std::vector<bool>* shown)
 {
     auto window = std::make_unique<QWidget>();
-    QTimer::singleShot(0, window.get(), [raise, shown, w = window.get()] {
-        *shown = w->isVisible();
+    QWidget* w = window.get();
+    QTimer::singleShot(0, w, [raise, shown, w] {
+        shown->push_back(w->isVisible());
         raise();
+    });
+    QTimer::singleShot(0, w, [raise, shown, w] {
+        shown->push_back(w->isVisible());
+        raise();
+    });
+    QTimer::singleShot(0, w, [shown, w] {
+        shown->push_back(w->isVisible());
+        w->close();
     });
     return window;
 }
 
-TEST(Startup, AnEscapingExceptionEndsTheLoopAndIsShownOnceUnderTheTitle)
+TEST(Startup, AnEscapingExceptionIsShownUnderTheTitleAndTheProgramCarriesOn)
 {
     auto* application = static_cast<TMiboApplication*>(QApplication::instance());
     struct Case {
@@ -39,19 +52,57 @@ TEST(Startup, AnEscapingExceptionEndsTheLoopAndIsShownOnceUnderTheTitle)
     };
     const Case cases[] = {
         {[] { throw Exception(QStringLiteral("Archivio danneggiato")); }, "Archivio danneggiato"},
-        {[] { throw std::runtime_error("interno"); }, ""},
+        {[] { throw std::runtime_error("interno"); }, "interno"},
+        {[] { throw std::bad_alloc(); }, "Memoria insufficiente"},
+        {[] { throw 7; }, ""},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
         ScriptedBoxes boxes;
-        bool shown = false;
+        std::vector<bool> shown;
         EXPECT_EQ(RunApplication(*application, [&] { return WindowThatThrows(c.raise, &shown); }), 0);
-        EXPECT_TRUE(shown);
-        ASSERT_EQ(boxes.shown.size(), 1u);
-        EXPECT_EQ(boxes.shown[0].text, c.message);
-        EXPECT_EQ(boxes.shown[0].caption, "Mibo");
-        EXPECT_EQ(boxes.shown[0].flags & MB_ICONMASK, MB_ICONERROR);
+        EXPECT_EQ(shown, (std::vector<bool>{true, true, true}));
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        for (const ShownBox& box : boxes.shown) {
+            EXPECT_EQ(box.text, c.message);
+            EXPECT_EQ(box.caption, "Mibo");
+            EXPECT_EQ(box.flags & MB_ICONMASK, MB_ICONERROR);
+        }
         EXPECT_EQ(Application->Title(), QStringLiteral("Mibo"));
     }
+}
+
+// A widget that fails on a user event, as a handler run while the main window is being made.
+class FailingWidget : public QWidget {
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::User) throw Exception(QStringLiteral("finestra non pronta"));
+        return QWidget::event(event);
+    }
+};
+
+TEST(Startup, AHandlerFailingBeforeTheMainWindowExistsEndsTheProgramWithItsMessage)
+{
+    auto* application = static_cast<TMiboApplication*>(QApplication::instance());
+    ScriptedBoxes boxes;
+    bool looped = false;
+    EXPECT_EQ(RunApplication(*application,
+                             [&looped] {
+                                 auto window = std::make_unique<FailingWidget>();
+                                 QTimer::singleShot(0, window.get(), [&looped, w = window.get()] {
+                                     looped = true;
+                                     w->close();
+                                 });
+                                 QEvent event(QEvent::User);
+                                 QApplication::sendEvent(window.get(), &event);
+                                 return window;
+                             }),
+              0);
+    EXPECT_FALSE(looped);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "finestra non pronta");
+    EXPECT_EQ(boxes.shown[0].caption, "Mibo");
 }
 
 TEST(Startup, AWindowThatClosesEndsTheProgramQuietly)

@@ -7,12 +7,25 @@
 
 namespace qlsChess {
 
+bool clsEngineZirvane::Start()
+{
+    // A think still running keeps whatever stop it was given.
+    if (!IsRunning()) stop_ = 0;
+    return clsEngineInterface::Start();
+}
+
 void clsEngineZirvane::Run()
 {
-    thinkResult_ = Think();
+    thinkResult_ = ThinkUntilStopped();
 }
 
 bool clsEngineZirvane::Think()
+{
+    stop_ = 0;
+    return ThinkUntilStopped();
+}
+
+bool clsEngineZirvane::ThinkUntilStopped()
 {
     if (verbose) Output(" engine's running");
     if (resultMutex.Lock()) {
@@ -20,7 +33,6 @@ bool clsEngineZirvane::Think()
         bestMove_.score = -15000;
         resultMutex.Unlock();
     }
-    stop_ = 0;
     ClearCounters();
     thinkTimer_.Restart();
 

@@ -32,8 +32,13 @@ public:
     ~clsEngineZirvane() override;
 
     // ---- think (on the engine's thread) ----
+    // Clears the stop request here, on the host, before the thread exists: cleared by the
+    // thread itself, a StopThinking that came first would be lost and its join would wait for
+    // a search that runs on toward the maximum depth.
+    bool Start() override;
     void Run() override;
-    // True when it chose a move or the side to move is mated, false when it is stalemated.
+    // One think on the calling thread, from a cleared stop request. True when it chose a move
+    // or the side to move is mated, false when it is stalemated.
     bool Think();
     bool ThinkResult() const { return thinkResult_; }
     clsString SearchStatistics(int64_t ms) override;
@@ -148,6 +153,8 @@ private:
     bool IsLegalAtRoot(const clsMove& move);
     int PawnTerm(clsSimpleNode& node);
     void ClearCounters();
+    // The think itself; whoever starts it has cleared the stop request.
+    bool ThinkUntilStopped();
 
     std::vector<clsMove> moves_;
     std::array<clsSimpleNode, kNodeCount> nodes_{};

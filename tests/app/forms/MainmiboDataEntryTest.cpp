@@ -2,11 +2,13 @@
 // edits and buttons, then keys (Tab, Shift+Tab, Enter, Esc, F2, Alt+Down, F10). Nothing is
 // entered by calling the window's objects; what the typing made is read back from the archive.
 #include "AppTestSupport.h"
+#include "MiboStartup.h"
 #include "Mainmibo.h"
 #include "ModalWindows.h"
 #include "OrtanisArchive.h"
 #include "OrtanisDataSet.h"
 #include "OrtanisGrid.h"
+#include "SysUtils.h"
 #include "TfrmAsk.h"
 #include "clsFunzioni.h"
 #include "clsMibo.h"
@@ -21,9 +23,14 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <charconv>
 #include <cstring>
@@ -129,10 +136,16 @@ private:
     TfrmMainMibo& window_;
 };
 
-// Remembers the requests for the product page instead of opening a browser.
+// Opens no browser; its clean-up before a recalculation fails when the test says so.
 class Program : public clsMibo {
 public:
     void OpenProductPage() override {}
+    void CleanArchive() override
+    {
+        if (failCleaning) throw Exception(QStringLiteral("Archivio danneggiato"));
+        clsMibo::CleanArchive();
+    }
+    bool failCleaning = false;
 };
 
 class DataEntry : public ScratchHome {
@@ -850,4 +863,47 @@ TEST_F(DataEntry, ARoomFormulaWithTextAfterItsValueIsListedInsteadOfOk)
         EXPECT_EQ(boxes.shown[1].text, "Ok");
     }
     EXPECT_EQ(surface("Soggiorno"), "20");
+}
+
+// A recalculation whose handler fails, started from the toolbar while the program runs: the
+// failure is shown, the window stays and takes more typing, and everything typed is in the
+// archive once the window is closed as usual.
+TEST_F(DataEntry, AFailingActionIsShownAndNothingTypedIsLost)
+{
+    auto* application = static_cast<TMiboApplication*>(QApplication::instance());
+    program.failCleaning = true;
+    ScriptedBoxes boxes({IDYES});
+    TfrmMainMibo* shown = window.get();
+    bool carriedOn = false;
+    size_t boxesMeanwhile = 0;
+    QTimer::singleShot(0, shown, [&] {
+        NewCondominium("Aurora");
+        {
+            // Qt's own frames are built without exceptions: the unwinding skips their
+            // destructors, and the few bytes they held stay allocated.
+#if defined(__SANITIZE_ADDRESS__)
+            const __lsan::ScopedDisabler qtFramesLeak;
+#endif
+            user->ClickButton("ricalcola");
+        }
+        // The next turn of the loop, if the failure left the program running.
+        QTimer::singleShot(0, shown, [&] {
+            carriedOn = shown->isVisible();
+            boxesMeanwhile = boxes.shown.size();
+            user->ClickPage("condomini");
+            user->ClickEdit("txtCondominiIndirizzo");
+            user->Keys("Via Roma 1\t");
+            shown->close();
+        });
+    });
+    EXPECT_EQ(RunApplication(*application, [this] { return std::unique_ptr<QWidget>(window.release()); }), 0);
+    EXPECT_TRUE(carriedOn);
+    EXPECT_EQ(boxesMeanwhile, 2u);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].text, "Ricalcolo i millesimi?");
+    EXPECT_EQ(boxes.shown[1].text, "Archivio danneggiato");
+    EXPECT_EQ(boxes.shown[1].flags & MB_ICONMASK, MB_ICONERROR);
+
+    Open();
+    EXPECT_EQ(Count("select * from Condomini where Nome='Aurora' and Indirizzo='Via Roma 1'"), 1);
 }

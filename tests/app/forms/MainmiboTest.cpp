@@ -372,6 +372,37 @@ TEST_F(MainWindow, FirstStartOpensTheDefaultArchiveAndTheSixSettingsRoundTrip)
     EXPECT_TRUE(window->archivio->GetConnected());
 }
 
+// "SaveBackups" says how many backups the program's saves leave beside the archive: 10 when it
+// is missing or no whole number from 0 up, 0 for all. A change counts from the next start.
+TEST_F(MainWindow, TheSaveBackupsSettingSetsHowManyBackupsEachSaveLeaves)
+{
+    const std::filesystem::path folder = std::filesystem::path(S(program.DefaultArchivePath())).parent_path();
+    const auto backups = [&folder] {
+        static const QRegularExpression name(QStringLiteral("^Mibo\\.~\\d+_\\d+$"));
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            count += name.match(QString::fromStdString(entry.path().filename().string())).hasMatch();
+        return count;
+    };
+    struct Case {
+        const char* setting;
+        int kept;
+        int saves; // besides the one at the close
+    };
+    const Case cases[] = {{nullptr, 10, 12}, {"3", 3, 0}, {"0", 0, 4}, {"tre", 10, 8}, {"-1", 10, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting ? c.setting : "missing");
+        if (c.setting) ASSERT_TRUE(program.WriteSetting("SaveBackups", c.setting));
+        auto window = Open();
+        EXPECT_EQ(window->archivio->GetBackupsKept(), c.kept);
+        EXPECT_EQ(window->merge->GetBackupsKept(), c.kept);
+        const int before = backups();
+        for (int i = 0; i < c.saves; ++i) program.SaveArchive();
+        window->close();
+        EXPECT_EQ(backups(), c.kept == 0 ? before + c.saves + 1 : std::min(before + c.saves + 1, c.kept));
+    }
+}
+
 TEST_F(MainWindow, EveryDeactivationStepsTheProgressBarWrappingAfterTheMaximum)
 {
     auto window = Open();

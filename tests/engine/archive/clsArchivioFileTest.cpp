@@ -12,11 +12,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <set>
 #include <signal.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace ortanis;
@@ -278,7 +282,7 @@ TEST(clsArchivioFile, AFileWithoutKeyedFlagReadsPlainWhateverTheKeyAsked)
     EXPECT_EQ(S(back.FindRowSet("T")->GetTextFieldByColumn(1, 1, 0)), "r2");
 }
 
-TEST(clsArchivioFile, BackupsTakeTheReleaseAndTheFirstFreeNumber)
+TEST(clsArchivioFile, BackupsTakeTheReleaseAndTheNumberAfterTheHighest)
 {
     TempDir dir;
     struct Case {
@@ -323,7 +327,131 @@ TEST(clsArchivioFile, BackupsTakeTheReleaseAndTheFirstFreeNumber)
         EXPECT_EQ(Numbers(back.FindRowSet("T")), (std::vector<int>{1, 2, 3}));
         EXPECT_EQ(back.GetIncrementalRelease(), 6);
         EXPECT_EQ(Varints(ReadAll(path), 3)[2], 1u); // the user release stayed with the empty path
+
+        // A freed lower number is not taken again.
+        std::filesystem::remove(dir.File(c.backup1).c_str());
+        const std::string third = ReadAll(path);
+        ASSERT_TRUE(archive.SaveAs(clsString(), 0, 0, true, false, false, clsString())) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(dir.File(c.backup1).c_str())) << c.name;
+        clsString backup3 = dir.File(c.backup2);
+        backup3.SetExtension(".~5_3");
+        EXPECT_EQ(ReadAll(backup3), third) << c.name;
     }
+}
+
+TEST(clsArchivioFile, ASaveWithBackupKeepsTheNewestBackups)
+{
+    struct Case {
+        int kept;
+        int first; // the oldest backup left of the twenty
+    };
+    for (const Case c : {Case{10, 11}, Case{3, 18}, Case{0, 1}}) {
+        TempDir dir;
+        const clsString path = dir.File("Mibo.dat");
+        clsArchivio archive;
+        archive.SetIncrementalRelease(5);
+        archive.SetBackupsKept(c.kept);
+        clsRowSet* t = NumberTable(archive, "T", {0});
+        ASSERT_TRUE(archive.SaveAs(path, 1, 0, true, false, false, clsString()));
+        std::vector<std::string> contents;
+        for (int i = 1; i <= 20; ++i) {
+            contents.push_back(ReadAll(path));
+            t->CreateRow()->SetInt(0, i, 0);
+            ASSERT_TRUE(archive.SaveAs(path, 1, 0, true, false, false, clsString())) << c.kept << " " << i;
+        }
+        std::set<std::string> expected{"Mibo.dat"};
+        for (int n = c.first; n <= 20; ++n) {
+            expected.insert("Mibo.~5_" + std::to_string(n));
+            EXPECT_EQ(ReadAll(dir.File(("Mibo.~5_" + std::to_string(n)).c_str())), contents[n - 1]) << c.kept;
+        }
+        EXPECT_EQ(Listing(dir), expected) << c.kept;
+    }
+
+    // Newest is the highest release, then the highest number; names that only look alike stay.
+    TempDir dir;
+    const clsString path = dir.File("Mibo.dat");
+    clsArchivio archive;
+    archive.SetIncrementalRelease(5);
+    archive.SetBackupsKept(3);
+    NumberTable(archive, "T", {1});
+    ASSERT_TRUE(archive.SaveAs(path, 1, 0, false, false, false, clsString()));
+    const std::set<std::string> lookAlikes{"Mibo.~5_0", "Mibo.~5_x", "Mibo.~5_2.txt", "Mibo.dat.backup", "Altro.~5_1"};
+    for (const std::string& name : lookAlikes) WriteAll(dir.File(name.c_str()), "user");
+    for (const char* name : {"Mibo.~4_50", "Mibo.~5_2", "Mibo.~5_30", "Mibo.~6_1", "Mibo.~-1_7"})
+        WriteAll(dir.File(name), "old");
+    ASSERT_TRUE(archive.SaveAs(path, 1, 0, true, false, false, clsString()));
+    std::set<std::string> expected = lookAlikes;
+    expected.insert({"Mibo.dat", "Mibo.~6_1", "Mibo.~5_31", "Mibo.~5_30"});
+    EXPECT_EQ(Listing(dir), expected);
+}
+
+namespace {
+
+// Saves the archive in a child process that the file size limit kills part-way through the
+// file, as a power cut or a kill would stop it; whether it died that way.
+bool SaveKilledPartWay(clsArchivio& archive, const clsString& path)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        struct rlimit none = {0, 0};
+        ::setrlimit(RLIMIT_CORE, &none);
+        struct rlimit low = {4096, 4096};
+        ::signal(SIGXFSZ, SIG_DFL);
+        ::setrlimit(RLIMIT_FSIZE, &low);
+        archive.SaveAs(path, 1, 0, true, false, false, clsString());
+        ::_exit(0);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
+}
+
+// The names beside the archive that the test did not make: what the killed saves left.
+std::set<std::string> Leftovers(const TempDir& dir, const std::set<std::string>& known)
+{
+    std::set<std::string> left;
+    for (const std::string& name : Listing(dir))
+        if (!known.count(name)) left.insert(name);
+    return left;
+}
+
+} // namespace
+
+TEST(clsArchivioFile, AKilledSavesTemporaryFileGoesAtTheNextSaveOrLoad)
+{
+    TempDir dir;
+    const clsString path = dir.File("Mibo.dat");
+    clsArchivio archive;
+    clsRowSet* t = NumberTable(archive, "T", {1});
+    ASSERT_TRUE(archive.SaveAs(path, 1, 0, false, false, false, clsString()));
+    t->CreateRow()->SetText(1, clsString::Fill('z', 200000), 0);
+
+    // The user's files with names alike stay; so does the file of a save still running, which holds its lock.
+    std::set<std::string> known{"Mibo.dat", "Mibo.dat.backup", "Mibo.dat.~save-abc12", "Mibo.dat.~save-abc1234",
+                                "Mibo.dat.~save-abc_12", "Altro.dat.~save-abc123", "Mibo.dat.~save-HeLd01"};
+    for (const std::string& name : known)
+        if (name != "Mibo.dat") WriteAll(dir.File(name.c_str()), "user");
+    const int held = ::open(dir.File("Mibo.dat.~save-HeLd01").c_str(), O_RDWR);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    ASSERT_TRUE(SaveKilledPartWay(archive, path));
+    const std::set<std::string> left = Leftovers(dir, known);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left.begin()->rfind("Mibo.dat.~save-", 0), 0u) << *left.begin();
+    EXPECT_EQ(left.begin()->size(), std::string("Mibo.dat.~save-").size() + 6) << *left.begin();
+
+    ASSERT_TRUE(archive.SaveAs(path, 1, 0, false, false, false, clsString()));
+    EXPECT_EQ(Listing(dir), known);
+
+    // Once the running save let go of its file, the next load takes it with the new leftover.
+    ASSERT_TRUE(SaveKilledPartWay(archive, path));
+    ASSERT_EQ(Leftovers(dir, known).size(), 1u);
+    ::close(held);
+    clsArchivio back;
+    ASSERT_EQ(back.LoadArchiveFile(path), 1);
+    known.erase("Mibo.dat.~save-HeLd01");
+    EXPECT_EQ(Listing(dir), known);
+    EXPECT_EQ(back.FindRowSet("T")->GetRowCount(), 2);
 }
 
 TEST(clsArchivioFile, ASymbolicLinkKeepsPointingAtTheSavedFile)
@@ -386,6 +514,9 @@ TEST(clsArchivioFile, AFailedSaveLeavesThePreviousFileWholeAndNoTemporaryFile)
     clsRowSet* t = NumberTable(archive, "T", {1, 2});
     ASSERT_TRUE(archive.SaveAs(path, 1, 0, false, false, false, clsString()));
     const std::string previous = ReadAll(path);
+    // More backups than a save keeps: only a save that succeeds may remove them.
+    archive.SetBackupsKept(1);
+    for (const char* name : {"a.~5_1", "a.~5_2", "a.~5_3"}) WriteAll(dir.File(name), "old");
     const auto files = Listing(dir);
     // Large enough that writing it passes the file size limit below.
     t->CreateRow()->SetText(1, clsString::Fill('z', 200000), 0);
@@ -428,8 +559,10 @@ TEST(clsArchivioFile, AFailedSaveLeavesThePreviousFileWholeAndNoTemporaryFile)
     EXPECT_EQ(Listing(dir).size(), files.size() + 1);
 
     // The same archive still saves once the disk has room again.
-    EXPECT_TRUE(archive.SaveAs(path, 1, 0, false, false, false, clsString()));
+    EXPECT_TRUE(archive.SaveAs(path, 1, 0, true, false, false, clsString()));
     EXPECT_NE(ReadAll(path), previous);
+    EXPECT_EQ(ReadAll(dir.File("a.~5_4")), previous);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("a.~5_3").c_str()));
 }
 
 TEST(clsArchivioFile, UpdateDeltasNeverGoOverTheArchivesOwnFile)

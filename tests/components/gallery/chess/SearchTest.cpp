@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -33,6 +36,44 @@ protected:
         int score = 0;
         return engine.BestMoveText(false, score).c_str();
     }
+};
+
+// Fails a test instead of letting it hang on a lost stop: past its limit it keeps asking the
+// search to stop, so that the host's join returns and the test can report.
+class StopWatchdog {
+public:
+    StopWatchdog(clsEngineZirvane& engine, std::chrono::seconds limit)
+        : thread_([this, &engine, limit] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (wake_.wait_for(lock, limit, [this] { return done_; })) return;
+              fired_ = true;
+              while (!done_) {
+                  engine.RequestStopSearch();
+                  wake_.wait_for(lock, std::chrono::milliseconds(10));
+              }
+          })
+    {
+    }
+    ~StopWatchdog() { Finish(); }
+    bool Fired() const { return fired_; }
+    // Whether it had to stop the search itself.
+    bool Finish()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+        return fired_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    std::atomic<bool> fired_{false};
+    std::thread thread_;
 };
 
 } // namespace
@@ -192,4 +233,25 @@ TEST_F(Search, StopFromTheHostKeepsThePartialBest)
     for (const clsMove* m = root.begin; m != root.begin + root.count; ++m) unsearched += m->score == -15000;
     EXPECT_GT(unsearched, 0);
     EXPECT_STREQ(engine.GetFEN().c_str(), kKiwipete);
+}
+
+TEST_F(Search, EveryStopRightAfterAStartIsSeen)
+{
+    // No fixed depth: a lost stop leaves the search deepening toward the maximum depth.
+    Set("");
+    engine.fixedDepth = 0;
+    engine.singleIteration = 0;
+    const std::string start = engine.GetFEN().c_str();
+    for (const auto delay : {std::chrono::microseconds(0), std::chrono::microseconds(200)}) {
+        StopWatchdog watchdog(engine, std::chrono::seconds(30));
+        int round = 0;
+        for (; round < 300 && !watchdog.Fired(); ++round) {
+            ASSERT_TRUE(engine.Resume()) << "round " << round;
+            if (delay.count() > 0) std::this_thread::sleep_for(delay);
+            EXPECT_TRUE(engine.StopThinking()) << "round " << round;
+            EXPECT_FALSE(engine.IsRunning()) << "round " << round;
+        }
+        EXPECT_FALSE(watchdog.Finish()) << "a stop was lost; delay " << delay.count() << " us, rounds run " << round;
+        EXPECT_EQ(engine.GetFEN().c_str(), start);
+    }
 }

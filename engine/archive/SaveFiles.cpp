@@ -1,0 +1,151 @@
+#include "SaveFiles.h"
+
+#include "clsString.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ortanis::savefiles {
+
+namespace {
+
+constexpr const char* kTemporaryMarker = ".~save-";
+constexpr size_t kTemporaryRandomLength = 6; // mkstemp's XXXXXX
+
+// Folder and file name of a path with "/" separators.
+std::pair<std::string, std::string> Split(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+std::vector<std::string> NamesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        names.push_back(it->path().filename().string());
+    return names;
+}
+
+std::string Join(const std::string& folder, const std::string& name)
+{
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// The archive's path without its extension, as the backup names are built on it.
+std::string BackupStem(const std::string& target)
+{
+    quilbase::clsString stem(target.c_str());
+    stem.SetExtension(quilbase::clsString());
+    return std::string(stem.c_str(), static_cast<size_t>(stem.Length()));
+}
+
+// "<release>_<n>" in full, the release possibly negative and n from 1; false for anything else.
+bool ParseBackupSuffix(const std::string& text, long long& release, long long& number)
+{
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const auto [afterRelease, releaseError] = std::from_chars(begin, end, release);
+    if (releaseError != std::errc() || afterRelease == end || *afterRelease != '_') return false;
+    const char* const digits = afterRelease + 1;
+    if (digits == end || *digits < '0' || *digits > '9') return false;
+    const auto [afterNumber, numberError] = std::from_chars(digits, end, number);
+    return numberError == std::errc() && afterNumber == end && number >= 1;
+}
+
+bool IsTemporaryOf(const std::string& name, const std::string& archiveName)
+{
+    const std::string prefix = archiveName + kTemporaryMarker;
+    if (name.size() != prefix.size() + kTemporaryRandomLength || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+} // namespace
+
+std::vector<Backup> FindBackups(const std::string& target)
+{
+    const auto [folder, stemName] = Split(BackupStem(target));
+    const std::string prefix = stemName + ".~";
+    std::vector<Backup> backups;
+    for (const std::string& name : NamesIn(folder)) {
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        Backup backup;
+        if (!ParseBackupSuffix(name.substr(prefix.size()), backup.release, backup.number)) continue;
+        backup.path = Join(folder, name);
+        backups.push_back(std::move(backup));
+    }
+    std::sort(backups.begin(), backups.end(), [](const Backup& a, const Backup& b) {
+        return a.release != b.release ? a.release > b.release : a.number > b.number;
+    });
+    return backups;
+}
+
+std::string NextBackupName(const std::string& target, int release)
+{
+    long long highest = 0;
+    for (const Backup& backup : FindBackups(target))
+        if (backup.release == release) highest = std::max(highest, backup.number);
+    const long long next = highest < LLONG_MAX ? highest + 1 : highest;
+    return BackupStem(target) + ".~" + std::to_string(release) + "_" + std::to_string(next);
+}
+
+void RemoveOldBackups(const std::string& target, int kept)
+{
+    if (kept <= 0) return;
+    const std::vector<Backup> backups = FindBackups(target);
+    for (size_t i = static_cast<size_t>(kept); i < backups.size(); ++i) ::unlink(backups[i].path.c_str());
+}
+
+int CreateTemporary(const std::string& target, std::string& name)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::string temp = target + kTemporaryMarker + std::string(kTemporaryRandomLength, 'X');
+        const int fd = ::mkstemp(temp.data());
+        if (fd < 0) return -1;
+        // Where locks are not supported no cleaner can take the file either.
+        if (::flock(fd, LOCK_EX) != 0) {
+            name = temp;
+            return fd;
+        }
+        // A cleaner of another save may have taken the file before the lock did: it is gone then.
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && st.st_nlink > 0) {
+            name = temp;
+            return fd;
+        }
+        ::close(fd);
+    }
+    return -1;
+}
+
+void RemoveLeftovers(const std::string& target)
+{
+    const auto [folder, archiveName] = Split(target);
+    for (const std::string& name : NamesIn(folder)) {
+        if (!IsTemporaryOf(name, archiveName)) continue;
+        const std::string path = Join(folder, name);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat held;
+        struct stat named;
+        // Only a regular file that no running save holds, and still the one opened.
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+}
+
+} // namespace ortanis::savefiles
