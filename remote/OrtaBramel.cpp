@@ -397,6 +397,8 @@ void TOrtaBramel::ApplySettings(const clsStrings& section)
     SetLogFile(ToAnsiString(Text(section, "LogFile")));
     backupGenerations_ = Number(section, "BackupGenerations", kDefaultBackupGenerations);
     SetAllowOdbc(Number(section, "AllowODBC", 0) != 0);
+    SetPreLoginSeconds(Number(section, "PreLoginSeconds", kDefaultPreLoginSeconds));
+    SetConnectionsPerAddress(Number(section, "ConnectionsPerAddress", kDefaultConnectionsPerAddress));
 }
 
 void TOrtaBramel::SaveSetting()

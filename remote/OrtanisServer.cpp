@@ -3,7 +3,10 @@
 #include "OrtanisCommands.h"
 #include "clsOrtanisServer.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -48,6 +51,35 @@ std::string AddressOf(const clsString& peer)
 {
     const std::string text = Key(peer);
     return text.substr(0, text.rfind(':'));
+}
+
+// A text from a peer as the log shows it: cut to kMaxLoggedText characters, with control
+// characters and backslashes escaped, so that it stays on its line and never poses as another.
+clsString Loggable(const clsString& text)
+{
+    const int length = std::min(text.Length(), TOrtanisServer::kMaxLoggedText);
+    std::string out;
+    for (int i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F || c == '\\') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof(escaped), "\\x%02X", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (text.Length() > length) out += "...";
+    return clsString(out.c_str());
+}
+
+// A packet handed over by the socket layer already stands past its header.
+void PastHeader(clsTcpPacket& packet)
+{
+    if (packet.ReadPosition() != 0) return;
+    packet.UnPack_int();
+    quilbase::clsDateTime stamp;
+    packet.UnPack_datetime(stamp);
 }
 
 // SQL words and table names are ASCII: no locale takes part.
@@ -170,7 +202,10 @@ void TOrtanisServer::Notification(TComponent* component, TOperation operation)
 bool TOrtanisServer::CreateSocketServer()
 {
     try {
-        SetSocketServer(new clsOrtanisServer(this));
+        auto* server = new clsOrtanisServer(this);
+        server->SetPreLoginMs(static_cast<int>(std::clamp<int64_t>(int64_t{preLoginSeconds_} * 1000, 0, INT32_MAX)));
+        server->SetConnectionsPerAddress(connectionsPerAddress_ > 0 ? connectionsPerAddress_ : 0);
+        SetSocketServer(server);
         return true;
     } catch (...) {
         CloseSocketServer();
@@ -247,12 +282,7 @@ bool TOrtanisServer::EvaluatePacket(clsTcpPacket* packet)
     CountRead(packet->Length());
     int error = oc::reNone;
     try {
-        // A packet handed over by the socket layer already stands past its header.
-        if (packet->ReadPosition() == 0) {
-            packet->UnPack_int();
-            quilbase::clsDateTime stamp;
-            packet->UnPack_datetime(stamp);
-        }
+        PastHeader(*packet);
         int code = 0;
         oc::Guarded(oc::reMalformed, [&] { packet->UnPack_int(code); });
         error = Dispatch(code, *packet);
@@ -316,6 +346,80 @@ int TOrtanisServer::Dispatch(int code, clsTcpPacket& packet)
     return oc::reNone;
 }
 
+bool TOrtanisServer::ServePacket(clsTcpPacket* packet)
+{
+    if (!packet) return false;
+    const std::optional<LoginVerdict> login = CheckLoginRequest(*packet);
+    Lock();
+    checkedLogin_ = login ? &*login : nullptr;
+    bool reply = false;
+    try {
+        reply = EvaluatePacket(packet);
+    } catch (...) {
+        reply = false;
+    }
+    checkedLogin_ = nullptr;
+    UnLock();
+    return reply;
+}
+
+std::optional<TOrtanisServer::LoginVerdict> TOrtanisServer::CheckLoginRequest(clsTcpPacket& packet)
+{
+    if (!running_) return std::nullopt;
+    int code = 0;
+    clsString peer, user, password;
+    try {
+        PastHeader(packet);
+        packet.UnPack_int(code);
+        if (code == kLoginCode) {
+            packet.UnPack_string(peer);
+            packet.UnPack_string(user);
+            packet.UnPack_string(password);
+        }
+    } catch (quilbase::clsThrowString* thrown) {
+        delete thrown;
+        code = 0;
+    } catch (...) {
+        code = 0;
+    }
+    // Evaluation reads the request again, from where the socket layer left it.
+    packet.Rewind();
+    if (code != kLoginCode) return std::nullopt;
+    const LoginVerdict verdict = CheckLogin(packet.Peer(), user, password);
+    password.SecureClear();
+    return verdict;
+}
+
+TOrtanisServer::LoginVerdict TOrtanisServer::CheckLogin(const clsString& peer, const clsString& user,
+                                                        const clsString& password)
+{
+    if (user.Length() > kMaxUserName) return LoginVerdict::NameTooLong;
+    {
+        std::lock_guard<std::mutex> guard(failedLoginsMutex_);
+        const auto found = failedLogins_.find(AddressOf(peer));
+        if (found != failedLogins_.end() && found->second.until > std::chrono::steady_clock::now())
+            return LoginVerdict::Waiting;
+    }
+    const bool accepted = credentials_ ? credentials_->Accepts(user, password)
+                                       : clsCredentials(clsCredentials::DefaultPath()).Accepts(user, password);
+    return accepted ? LoginVerdict::Accepted : LoginVerdict::Refused;
+}
+
+void TOrtanisServer::CountFailedLogin(const clsString& peer)
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> guard(failedLoginsMutex_);
+    // Addresses that only ever failed once in a while must not pile up.
+    if (failedLogins_.size() > kMaxTrackedAddresses) std::erase_if(failedLogins_, [&](const auto& entry) {
+            return entry.second.until <= now;
+        });
+    FailedLogins& failed = failedLogins_[AddressOf(peer)];
+    if (++failed.count >= kMaxFailedLogins) {
+        failed.count = 0;
+        failed.until = now + loginPause_;
+    }
+}
+
 int TOrtanisServer::EvaluateLogin(clsTcpPacket& packet)
 {
     clsString peer, user, password;
@@ -326,29 +430,28 @@ int TOrtanisServer::EvaluateLogin(clsTcpPacket& packet)
     });
     // The name the client gives is its own affair: the session goes by the connection's peer.
     peer = packet.Peer();
-    const auto now = std::chrono::steady_clock::now();
-    // Addresses that only ever failed once in a while must not pile up.
-    if (failedLogins_.size() > kMaxTrackedAddresses) std::erase_if(failedLogins_, [&](const auto& entry) {
-            return entry.second.until <= now;
-        });
-    FailedLogins& failed = failedLogins_[AddressOf(peer)];
-    if (failed.until > now) {
-        password.SecureClear();
-        Log(ToAnsiString(clsString("login refused (waiting)\t") + peer + "\t" + user));
+    const LoginVerdict verdict = checkedLogin_ ? *checkedLogin_ : CheckLogin(peer, user, password);
+    password.SecureClear();
+    const clsString named = peer + "\t" + Loggable(user);
+    if (verdict == LoginVerdict::NameTooLong) {
+        Log(ToAnsiString(clsString("login refused (name too long)\t") + named));
+        CountFailedLogin(peer);
         throw oc::RequestError{oc::reRefused};
     }
-    const int id = oc::Guarded(oc::reFailed, [&] { return archive_->Login(peer, user, password); });
-    password.SecureClear();
+    if (verdict == LoginVerdict::Waiting) {
+        Log(ToAnsiString(clsString("login refused (waiting)\t") + named));
+        throw oc::RequestError{oc::reRefused};
+    }
+    const int id =
+        oc::Guarded(oc::reFailed, [&] { return archive_->LoginChecked(peer, verdict == LoginVerdict::Accepted); });
     if (id >= 0) {
+        std::lock_guard<std::mutex> guard(failedLoginsMutex_);
         failedLogins_.erase(AddressOf(peer));
         packet.SetUserId(id);
         packet.SetLoggedIn(true);
     } else {
-        Log(ToAnsiString(clsString("login refused\t") + peer + "\t" + user));
-        if (++failed.count >= kMaxFailedLogins) {
-            failed.count = 0;
-            failed.until = now + loginPause_;
-        }
+        Log(ToAnsiString(clsString("login refused\t") + named));
+        CountFailedLogin(peer);
     }
     packet.Reset();
     packet.Pack_int(0);

@@ -10,15 +10,22 @@
 // a peer may do is narrower than what the archive offers locally: its logins are rate-limited,
 // it removes only its own session, files it names stay inside the server's data folder, and
 // ODBC links are refused unless allowed.
+//
+// A login's password is hashed before the lock is taken (ServePacket): hashing takes long, and
+// the requests of the other peers must not wait for it.
 #pragma once
 
 #include "OrtanisArchive.h"
 #include "QuilTcpServer.h"
+#include "clsCredentials.h"
 #include "clsStrings.h"
 
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -26,6 +33,11 @@ class TOrtanisServer : public TQuilTcpServer {
 public:
     static constexpr int kMaxFailedLogins = 5;
     static constexpr int kDefaultLoginPauseSeconds = 60;
+    static constexpr int kDefaultPreLoginSeconds = 30;
+    static constexpr int kDefaultConnectionsPerAddress = 16;
+    // A longer user name is refused before any work; texts from peers are logged cut to this.
+    static constexpr int kMaxUserName = 256;
+    static constexpr int kMaxLoggedText = 256;
 
     explicit TOrtanisServer(TComponent* owner);
     // A descendant that overrides what its connections call ends them in its own destructor
@@ -35,6 +47,9 @@ public:
 
     void SetConnected(bool value) override;
     bool EvaluatePacket(qsockets::clsTcpPacket* packet) override;
+    // A request as a connection receives it: a login's credentials are checked first, without the
+    // lock, then EvaluatePacket runs under the lock. The packet stands where its arrival left it.
+    bool ServePacket(qsockets::clsTcpPacket* packet);
     bool CreateSocketServer() override;
     bool Disconnect(const quilbase::clsString& peer) override;
     virtual int VirtualFunction(quilbase::clsIntegers& ints, quilbase::clsStrings& strings);
@@ -51,14 +66,33 @@ public:
     // ODBC links and their definitions from peers.
     bool GetAllowOdbc() const { return allowOdbc_; }
     void SetAllowOdbc(bool allow) { allowOdbc_ = allow; }
+    // What logins are checked against; by default the file that clsCredentials::DefaultPath()
+    // names at the time of each login. Set before connecting.
+    void SetCredentials(std::unique_ptr<clsCredentials> credentials) { credentials_ = std::move(credentials); }
     // How long an address waits after kMaxFailedLogins failed logins.
     void SetLoginPauseSeconds(int seconds) { loginPause_ = std::chrono::seconds(seconds); }
+    // Taken by the socket server at the next connect: a connection that has not logged in is
+    // closed this long after it opened (0: never) ...
+    int GetPreLoginSeconds() const { return preLoginSeconds_; }
+    void SetPreLoginSeconds(int seconds) { preLoginSeconds_ = seconds; }
+    // ... and one address holds at most this many connections (0: no cap, for clients that all
+    // arrive through one tunnel).
+    int GetConnectionsPerAddress() const { return connectionsPerAddress_; }
+    void SetConnectionsPerAddress(int count) { connectionsPerAddress_ = count; }
 
 protected:
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
     class PeerRules;
+    enum class LoginVerdict { Accepted, Refused, NameTooLong, Waiting };
+
+    // The verdict on a login; takes no lock of the component, so it may hash outside it.
+    LoginVerdict CheckLogin(const quilbase::clsString& peer, const quilbase::clsString& user,
+                            const quilbase::clsString& password);
+    // The verdict on the packet when it is a login request; the packet is rewound after the look.
+    std::optional<LoginVerdict> CheckLoginRequest(qsockets::clsTcpPacket& packet);
+    void CountFailedLogin(const quilbase::clsString& peer);
 
     // The reply's error code, 0 when the packet holds a complete reply.
     int Dispatch(int code, qsockets::clsTcpPacket& packet);
@@ -72,13 +106,20 @@ private:
     int state_ = 0;
     quilbase::clsString dataFolder_;
     bool allowOdbc_ = false;
+    int preLoginSeconds_ = kDefaultPreLoginSeconds;
+    int connectionsPerAddress_ = kDefaultConnectionsPerAddress;
 
     struct FailedLogins {
         int count = 0;
         std::chrono::steady_clock::time_point until{};
     };
     // By the peer's address without its port: a new connection must not start the count again.
+    // Under its own mutex, since logins are checked before the component's lock is taken.
     std::map<std::string, FailedLogins> failedLogins_;
+    std::mutex failedLoginsMutex_;
+    std::unique_ptr<clsCredentials> credentials_;
+    // While ServePacket has a login it checked evaluated (under the lock): its verdict.
+    const LoginVerdict* checkedLogin_ = nullptr;
     std::chrono::seconds loginPause_{kDefaultLoginPauseSeconds};
     // Cursors that peers opened on the ODBC definitions: they may only read them.
     std::set<int> odbcCursors_;

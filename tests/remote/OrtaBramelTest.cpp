@@ -120,6 +120,29 @@ TEST_F(Bramel, SettingsFileLinesAreTakenAsTheyStand)
     EXPECT_FALSE(server->GetSetting()) << "no archive component yet";
 }
 
+TEST_F(Bramel, ThePeerLimitsComeFromTheSettingsFileAndHoldFromTheNextConnect)
+{
+    struct Case {
+        const char* more;
+        int preLoginSeconds;
+        int perAddress;
+    };
+    const Case cases[] = {
+        {"", 30, 16},
+        {"PreLoginSeconds=5\nConnectionsPerAddress=0\n", 5, 0},
+    };
+    for (const Case& c : cases) {
+        Serving(c.more);
+        StartAndConnect();
+        EXPECT_EQ(server->GetPreLoginSeconds(), c.preLoginSeconds) << c.more;
+        EXPECT_EQ(server->GetConnectionsPerAddress(), c.perAddress) << c.more;
+        const auto* sockets = static_cast<const qsockets::clsSocketServer*>(server->Socket());
+        EXPECT_EQ(sockets->PreLoginMs(), c.preLoginSeconds * 1000) << c.more;
+        EXPECT_EQ(sockets->ConnectionsPerAddress(), c.perAddress) << c.more;
+        server->SetConnected(false);
+    }
+}
+
 TEST_F(Bramel, SaveSettingWritesEverythingButTheKey)
 {
     Settings(":MAIN\nPort=9000\nArchive=a.qls\nCode=987654321\nBackupTimer=60\nSwapFile=s.qls\n");
