@@ -309,6 +309,13 @@ bool TOrtaBramel::Save()
     return true;
 }
 
+std::vector<clsString> TOrtaBramel::OwnFiles() const
+{
+    std::vector<clsString> files = TOrtanisServer::OwnFiles();
+    files.insert(files.end(), {ToClsString(backupFile_), ToClsString(swapFile_), settingsFile_});
+    return files;
+}
+
 bool TOrtaBramel::GetSwapOk()
 {
     try {

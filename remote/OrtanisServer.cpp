@@ -12,6 +12,7 @@
 
 using qsockets::clsTcpPacket;
 using quilbase::clsString;
+namespace fs = std::filesystem;
 namespace oc = ortaniscommands;
 
 namespace {
@@ -255,8 +256,15 @@ clsString TOrtanisServer::DataFolder() const
     if (!dataFolder_.IsEmpty()) return dataFolder_;
     if (!archive_ || archive_->GetArchive().IsEmpty()) return {};
     std::error_code error;
-    const std::filesystem::path file = std::filesystem::absolute(archive_->GetArchive().c_str(), error);
+    const fs::path file = fs::absolute(archive_->GetArchive().c_str(), error);
     return error ? clsString() : clsString(file.parent_path().string().c_str());
+}
+
+std::vector<clsString> TOrtanisServer::OwnFiles() const
+{
+    std::vector<clsString> files{ToClsString(GetLogFile()), ToClsString(BinaryLogFile())};
+    if (archive_) files.push_back(archive_->GetArchive());
+    return files;
 }
 
 clsString TOrtanisServer::InDataFolder(const clsString& name) const
@@ -273,7 +281,31 @@ clsString TOrtanisServer::InDataFolder(const clsString& name) const
         if (path.compare(from, slash - from, "..") == 0 && slash - from == 2) return {};
         from = slash + 1;
     }
-    return folder + "/" + clsString(path.c_str());
+    // The text alone says nothing of where a link in the folder leads: the path is resolved first.
+    std::error_code error;
+    const fs::path base = fs::canonical(folder.c_str(), error);
+    if (error) return {};
+    const fs::path resolved = fs::weakly_canonical(base / path, error);
+    if (error) return {};
+    const auto [inBase, inResolved] = std::mismatch(base.begin(), base.end(), resolved.begin(), resolved.end());
+    if (inBase != base.end() || inResolved == resolved.end()) return {};
+    // Every link that leads somewhere was resolved: one still there leads nowhere yet, and
+    // writing through it would create its target, wherever that is.
+    fs::path step = base;
+    for (auto part = inResolved; part != resolved.end(); ++part) {
+        step /= *part;
+        if (fs::is_symlink(fs::symlink_status(step, error))) return {};
+    }
+    for (const clsString& own : OwnFiles()) {
+        if (own.IsEmpty()) continue;
+        const fs::path file = fs::weakly_canonical(fs::absolute(own.c_str(), error), error);
+        if (error || file.parent_path() != resolved.parent_path()) continue;
+        const std::string named = resolved.filename().string();
+        const std::string ownName = file.filename().string();
+        if (named == ownName || named.starts_with(ownName + ".") || named.starts_with(file.stem().string() + ".~"))
+            return {};
+    }
+    return clsString(resolved.string().c_str());
 }
 
 bool TOrtanisServer::EvaluatePacket(clsTcpPacket* packet)

@@ -28,6 +28,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 class TOrtanisServer : public TQuilTcpServer {
 public:
@@ -63,6 +64,9 @@ public:
     const quilbase::clsString& GetDataFolder() const { return dataFolder_; }
     void SetDataFolder(const quilbase::clsString& folder) { dataFolder_ = folder; }
     quilbase::clsString DataFolder() const;
+    // The files no request of a peer may name, nor any file named after one of them (backups,
+    // temporary copies): the served archive and the logs; a descendant adds its own.
+    virtual std::vector<quilbase::clsString> OwnFiles() const;
     // ODBC links and their definitions from peers.
     bool GetAllowOdbc() const { return allowOdbc_; }
     void SetAllowOdbc(bool allow) { allowOdbc_ = allow; }
@@ -98,7 +102,8 @@ private:
     int Dispatch(int code, qsockets::clsTcpPacket& packet);
     int EvaluateLogin(qsockets::clsTcpPacket& packet);
     int EvaluateRemoval(int code, qsockets::clsTcpPacket& packet);
-    // The name as a path in the data folder; empty when it is absolute or climbs out of it.
+    // The name as a path in the data folder, its links resolved; empty when it is absolute,
+    // climbs or leads out of the folder, or names one of the server's own files.
     quilbase::clsString InDataFolder(const quilbase::clsString& name) const;
 
     TOrtanisArchive* archive_ = nullptr;
