@@ -3,9 +3,7 @@
 // send a 60 MiB frame, how long a logged-in client's request takes while a wrong password is
 // hashed, and how long a wrong login takes for a name the server knows and for one it does not
 // (the median of five each; a ratio near 1 tells nothing about which names exist).
-#include "OrtanisClient.h"
-#include "OrtanisServer.h"
-#include "clsCredentials.h"
+#include "BenchServer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,11 +16,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <future>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,50 +46,24 @@ int64_t ResidentBytes()
     return resident * ::sysconf(_SC_PAGESIZE);
 }
 
-struct Connection {
-    TQuilTcpClient tcp{nullptr};
-    TOrtanisClient archive{nullptr};
-    ~Connection() { archive.SetQuilTcpClient(nullptr); }
-};
-
 // The served archive, its server with no cap on connections per address and no pause after
 // failed logins, and one client logged in.
 struct Setup {
-    std::filesystem::path folder;
-    std::unique_ptr<TOrtanisArchive> served;
-    std::unique_ptr<TOrtanisServer> server;
+    benchserver::Served served;
     clsString address;
     int port = 0;
-    Connection member;
+    benchserver::Connection member;
 
     bool Make()
     {
-        folder = std::filesystem::temp_directory_path() / ("mibo-peers-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        // The credentials of the run stay in its own folder, never in the user's settings.
-        ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-        if (!clsCredentials::SetPassword(clsCredentials::DefaultPath(), kUser, kPassword)) return false;
-        served = std::make_unique<TOrtanisArchive>(nullptr);
-        if (!served->New((folder / "banco.qls").c_str(), "")) return false;
-        server = std::make_unique<TOrtanisServer>(nullptr);
-        server->SetHost("127.0.0.1");
-        server->SetConnectionsPerAddress(0);
-        server->SetLoginPauseSeconds(0);
-        server->SetOrtanisArchive(served.get());
-        server->SetConnected(true);
-        if (!server->Connected()) return false;
-        address = server->Socket()->AddressText();
-        port = static_cast<int>(address.AfterLast(':').ToUInt64(0));
+        if (!served.Make("mibo-peers-bench", kUser, kPassword, clsCredentials::HashCost::Interactive)) return false;
+        served.server->SetConnectionsPerAddress(0);
+        served.server->SetLoginPauseSeconds(0);
+        if (!served.Listen()) return false;
+        address = served.Address();
+        port = served.Port();
         return member.archive.ImpostaClient(&member.tcp, address, kUser, kPassword) &&
                member.archive.SqlExecuteCount("select * from ZSYSVARS") >= 0;
-    }
-    ~Setup()
-    {
-        if (server) server->SetConnected(false);
-        server.reset();
-        served.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
 };
 
@@ -152,7 +121,7 @@ void BM_RequestWhileAPasswordIsHashed(benchmark::State& state)
     double worst = 0;
     for (auto _ : state) {
         auto guess = std::async(std::launch::async, [] {
-            Connection guesser;
+            benchserver::Connection guesser;
             return guesser.archive.ImpostaClient(&guesser.tcp, setup->address, kUser, kWrong);
         });
         // Well into the hashing, which takes far longer than this.
@@ -168,7 +137,7 @@ BENCHMARK(BM_RequestWhileAPasswordIsHashed)->Iterations(5)->UseRealTime()->Unit(
 
 void BM_WrongLoginKnownAndUnknownName(benchmark::State& state)
 {
-    Connection guesser;
+    benchserver::Connection guesser;
     guesser.archive.ImpostaClient(&guesser.tcp, setup->address, "nessuno", kWrong);
     std::vector<double> known;
     std::vector<double> unknown;
