@@ -426,12 +426,19 @@ TOrtanisServer::LoginVerdict TOrtanisServer::CheckLogin(const clsString& peer, c
                                                         const clsString& password)
 {
     if (user.Length() > kMaxUserName) return LoginVerdict::NameTooLong;
-    {
+    const auto waiting = [&] {
         std::lock_guard<std::mutex> guard(failedLoginsMutex_);
         const auto found = failedLogins_.find(AddressOf(peer));
-        if (found != failedLogins_.end() && found->second.until > std::chrono::steady_clock::now())
-            return LoginVerdict::Waiting;
-    }
+        return found != failedLogins_.end() && found->second.until > std::chrono::steady_clock::now();
+    };
+    if (waiting()) return LoginVerdict::Waiting;
+    hashing_.acquire();
+    struct Release {
+        std::counting_semaphore<kConcurrentHashes>& hashing;
+        ~Release() { hashing.release(); }
+    } release{hashing_};
+    // Failures counted while this login waited for its turn may make it wait as well.
+    if (waiting()) return LoginVerdict::Waiting;
     const bool accepted = credentials_ ? credentials_->Accepts(user, password)
                                        : clsCredentials(clsCredentials::DefaultPath()).Accepts(user, password);
     return accepted ? LoginVerdict::Accepted : LoginVerdict::Refused;

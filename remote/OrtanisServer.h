@@ -26,6 +26,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <semaphore>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ public:
     // A longer user name is refused before any work; texts from peers are logged cut to this.
     static constexpr int kMaxUserName = 256;
     static constexpr int kMaxLoggedText = 256;
+    // A hash takes 64 MiB while it runs: logins are hashed this many at a time, however many
+    // peers try at once.
+    static constexpr int kConcurrentHashes = 4;
 
     explicit TOrtanisServer(TComponent* owner);
     // A descendant that overrides what its connections call ends them in its own destructor
@@ -123,6 +127,7 @@ private:
     std::map<std::string, FailedLogins> failedLogins_;
     std::mutex failedLoginsMutex_;
     std::unique_ptr<clsCredentials> credentials_;
+    std::counting_semaphore<kConcurrentHashes> hashing_{kConcurrentHashes};
     // While ServePacket has a login it checked evaluated (under the lock): its verdict.
     const LoginVerdict* checkedLogin_ = nullptr;
     std::chrono::seconds loginPause_{kDefaultLoginPauseSeconds};

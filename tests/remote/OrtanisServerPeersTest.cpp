@@ -93,17 +93,25 @@ public:
     mutable std::atomic<int> runs{0};
     std::atomic<bool> hold{false};
     mutable std::atomic<bool> holding{false};
+    // Runs going on now, and the most there ever were at once.
+    mutable std::atomic<int> running{0};
+    mutable std::atomic<int> mostRunning{0};
 
 protected:
     bool HashMatches(const std::string& hash, const clsString& password) const override
     {
         ++runs;
+        const int now = ++running;
+        for (int most = mostRunning; now > most && !mostRunning.compare_exchange_weak(most, now);) {
+        }
         if (hold) {
             holding = true;
             Eventually([&] { return !hold; });
             holding = false;
         }
-        return clsCredentials::HashMatches(hash, password);
+        const bool matches = clsCredentials::HashMatches(hash, password);
+        --running;
+        return matches;
     }
 };
 
@@ -352,4 +360,32 @@ TEST_F(ServerPeers, OtherPeersAreServedWhileAPasswordIsHashed)
     hashes.hold = false;
     EXPECT_EQ(answer.get(), 3);
     EXPECT_EQ(guessing.get(), -1);
+}
+
+TEST_F(ServerPeers, PasswordsAreHashedAFewAtATime)
+{
+    auto counting = std::make_unique<CountingCredentials>();
+    CountingCredentials& hashes = *counting;
+    server.SetCredentials(std::move(counting));
+    server.SetLoginPauseSeconds(0);
+    Serve();
+    constexpr int kGuessers = TOrtanisServer::kConcurrentHashes + 2;
+    std::vector<std::future<int>> guesses;
+    struct Release {
+        CountingCredentials& hashes;
+        ~Release() { hashes.hold = false; }
+    } release{hashes};
+    hashes.hold = true;
+    for (int guesser = 0; guesser < kGuessers; ++guesser)
+        guesses.push_back(std::async(std::launch::async, [&] {
+            Client client;
+            return client.LogIn(Port(), kUser, "sbagliata");
+        }));
+    ASSERT_TRUE(Eventually([&] { return hashes.running == TOrtanisServer::kConcurrentHashes; }));
+    // The others wait for a turn, however long the first ones take.
+    EXPECT_FALSE(Eventually([&] { return hashes.running > TOrtanisServer::kConcurrentHashes; }, 1000));
+    hashes.hold = false;
+    for (auto& guess : guesses) EXPECT_EQ(guess.get(), -1);
+    EXPECT_EQ(hashes.runs, kGuessers);
+    EXPECT_EQ(hashes.mostRunning, TOrtanisServer::kConcurrentHashes);
 }
