@@ -33,13 +33,14 @@ test: build-test
 # (--rows=10000,100000 --workloads=load --benchmark_repetitions=3).
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DMIBO_BENCH=ON -DMIBO_TESTS=OFF >/dev/null
-	cmake --build build-bench -j $(JOBS) --target mibo_bench calc_bench chess_bench print_bench grid_bench remote_bench
+	cmake --build build-bench -j $(JOBS) --target mibo_bench calc_bench chess_bench print_bench grid_bench remote_bench peers_bench
 	./build-bench/bench/mibo_bench $(BENCH_ARGS)
 	./build-bench/bench/calc_bench
 	./build-bench/bench/chess_bench
 	./build-bench/bench/print_bench
 	./build-bench/bench/grid_bench
 	./build-bench/bench/remote_bench
+	./build-bench/bench/peers_bench
 
 # The threaded code's tests (the transport, the chess engine's think) under ThreadSanitizer, in a tree
 # of their own.

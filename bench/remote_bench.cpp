@@ -1,15 +1,11 @@
 // Round trips per second over loopback between archive clients and the archive server, for a
 // small query (one int read by SQL), on 1, 4 and 16 connections at once, each connection driven
 // by its own thread. The target is 10,000 round trips a second on one connection.
-#include "OrtanisClient.h"
-#include "OrtanisServer.h"
-#include "clsCredentials.h"
+#include "BenchServer.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,56 +25,27 @@ ortanis::clsTableInfo Table(const char* name, const char* fields, const char* ty
                                  nullptr, clsString(), 0);
 }
 
-struct Connection {
-    TQuilTcpClient tcp{nullptr};
-    TOrtanisClient archive{nullptr};
-    ~Connection() { archive.SetQuilTcpClient(nullptr); }
-};
-
-// The served archive, its server and the logged-in connections, made once.
+// The served archive, table T with 100 rows, and the logged-in connections, made once.
 struct Setup {
-    std::filesystem::path folder;
-    std::unique_ptr<TOrtanisArchive> served;
-    std::unique_ptr<TOrtanisServer> server;
-    std::vector<std::unique_ptr<Connection>> connections;
+    benchserver::Served served;
+    std::vector<std::unique_ptr<benchserver::Connection>> connections;
 
     bool Make()
     {
-        folder = std::filesystem::temp_directory_path() / ("mibo-remote-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        // The credentials of the run stay in its own folder, never in the user's settings.
-        ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-        if (!clsCredentials::SetPassword(clsCredentials::DefaultPath(), kUser, kPassword,
-                                         clsCredentials::HashCost::Minimum))
-            return false;
-        served = std::make_unique<TOrtanisArchive>(nullptr);
-        if (!served->New((folder / "banco.qls").c_str(), "")) return false;
-        served->CreateTable(Table("T", "Id,Nome,Gruppo", "LTL"));
+        if (!served.Make("mibo-remote-bench", kUser, kPassword, clsCredentials::HashCost::Minimum)) return false;
+        served.archive->CreateTable(Table("T", "Id,Nome,Gruppo", "LTL"));
         for (int i = 0; i < 100; ++i)
-            served->SqlExecute(clsString("insert into T(Id,Nome,Gruppo) values(") + clsString(std::to_string(i).c_str()) +
-                               ",'n" + clsString(std::to_string(i).c_str()) + "'," +
-                               clsString(std::to_string(i % 7).c_str()) + ")");
-        server = std::make_unique<TOrtanisServer>(nullptr);
-        server->SetHost("127.0.0.1");
-        server->SetOrtanisArchive(served.get());
-        server->SetConnected(true);
-        if (!server->Connected()) return false;
-        const clsString address = server->Socket()->AddressText();
+            served.archive->SqlExecute(clsString("insert into T(Id,Nome,Gruppo) values(") +
+                                       clsString(std::to_string(i).c_str()) + ",'n" +
+                                       clsString(std::to_string(i).c_str()) + "'," +
+                                       clsString(std::to_string(i % 7).c_str()) + ")");
+        if (!served.Listen()) return false;
         for (int c = 0; c < kMaxConnections; ++c) {
-            auto connection = std::make_unique<Connection>();
-            if (!connection->archive.ImpostaClient(&connection->tcp, address, kUser, kPassword)) return false;
+            auto connection = std::make_unique<benchserver::Connection>();
+            if (!connection->archive.ImpostaClient(&connection->tcp, served.Address(), kUser, kPassword)) return false;
             connections.push_back(std::move(connection));
         }
         return true;
-    }
-    ~Setup()
-    {
-        connections.clear();
-        if (server) server->SetConnected(false);
-        server.reset();
-        served.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
 };
 

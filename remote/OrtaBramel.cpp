@@ -309,6 +309,13 @@ bool TOrtaBramel::Save()
     return true;
 }
 
+std::vector<clsString> TOrtaBramel::OwnFiles() const
+{
+    std::vector<clsString> files = TOrtanisServer::OwnFiles();
+    files.insert(files.end(), {ToClsString(backupFile_), ToClsString(swapFile_), settingsFile_});
+    return files;
+}
+
 bool TOrtaBramel::GetSwapOk()
 {
     try {
@@ -397,6 +404,8 @@ void TOrtaBramel::ApplySettings(const clsStrings& section)
     SetLogFile(ToAnsiString(Text(section, "LogFile")));
     backupGenerations_ = Number(section, "BackupGenerations", kDefaultBackupGenerations);
     SetAllowOdbc(Number(section, "AllowODBC", 0) != 0);
+    SetPreLoginSeconds(Number(section, "PreLoginSeconds", kDefaultPreLoginSeconds));
+    SetConnectionsPerAddress(Number(section, "ConnectionsPerAddress", kDefaultConnectionsPerAddress));
 }
 
 void TOrtaBramel::SaveSetting()

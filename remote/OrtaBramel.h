@@ -59,6 +59,8 @@ public:
     const quilbase::clsString& GetSettingsFile() const { return settingsFile_; }
     void SetSettingsFile(const quilbase::clsString& file) { settingsFile_ = file; }
     int TickCount() const { return tickCount_; }
+    // Besides the archive and the logs, the backups, the swap file and the settings file.
+    std::vector<quilbase::clsString> OwnFiles() const override;
 
 private:
     bool InitLocked();

@@ -3,12 +3,16 @@
 #include "OrtanisCommands.h"
 #include "clsOrtanisServer.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
 using qsockets::clsTcpPacket;
 using quilbase::clsString;
+namespace fs = std::filesystem;
 namespace oc = ortaniscommands;
 
 namespace {
@@ -48,6 +52,35 @@ std::string AddressOf(const clsString& peer)
 {
     const std::string text = Key(peer);
     return text.substr(0, text.rfind(':'));
+}
+
+// A text from a peer as the log shows it: cut to kMaxLoggedText characters, with control
+// characters and backslashes escaped, so that it stays on its line and never poses as another.
+clsString Loggable(const clsString& text)
+{
+    const int length = std::min(text.Length(), TOrtanisServer::kMaxLoggedText);
+    std::string out;
+    for (int i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F || c == '\\') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof(escaped), "\\x%02X", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (text.Length() > length) out += "...";
+    return clsString(out.c_str());
+}
+
+// A packet handed over by the socket layer already stands past its header.
+void PastHeader(clsTcpPacket& packet)
+{
+    if (packet.ReadPosition() != 0) return;
+    packet.UnPack_int();
+    quilbase::clsDateTime stamp;
+    packet.UnPack_datetime(stamp);
 }
 
 // SQL words and table names are ASCII: no locale takes part.
@@ -170,7 +203,10 @@ void TOrtanisServer::Notification(TComponent* component, TOperation operation)
 bool TOrtanisServer::CreateSocketServer()
 {
     try {
-        SetSocketServer(new clsOrtanisServer(this));
+        auto* server = new clsOrtanisServer(this);
+        server->SetPreLoginMs(static_cast<int>(std::clamp<int64_t>(int64_t{preLoginSeconds_} * 1000, 0, INT32_MAX)));
+        server->SetConnectionsPerAddress(connectionsPerAddress_ > 0 ? connectionsPerAddress_ : 0);
+        SetSocketServer(server);
         return true;
     } catch (...) {
         CloseSocketServer();
@@ -220,8 +256,15 @@ clsString TOrtanisServer::DataFolder() const
     if (!dataFolder_.IsEmpty()) return dataFolder_;
     if (!archive_ || archive_->GetArchive().IsEmpty()) return {};
     std::error_code error;
-    const std::filesystem::path file = std::filesystem::absolute(archive_->GetArchive().c_str(), error);
+    const fs::path file = fs::absolute(archive_->GetArchive().c_str(), error);
     return error ? clsString() : clsString(file.parent_path().string().c_str());
+}
+
+std::vector<clsString> TOrtanisServer::OwnFiles() const
+{
+    std::vector<clsString> files{ToClsString(GetLogFile()), ToClsString(BinaryLogFile())};
+    if (archive_) files.push_back(archive_->GetArchive());
+    return files;
 }
 
 clsString TOrtanisServer::InDataFolder(const clsString& name) const
@@ -238,7 +281,31 @@ clsString TOrtanisServer::InDataFolder(const clsString& name) const
         if (path.compare(from, slash - from, "..") == 0 && slash - from == 2) return {};
         from = slash + 1;
     }
-    return folder + "/" + clsString(path.c_str());
+    // The text alone says nothing of where a link in the folder leads: the path is resolved first.
+    std::error_code error;
+    const fs::path base = fs::canonical(folder.c_str(), error);
+    if (error) return {};
+    const fs::path resolved = fs::weakly_canonical(base / path, error);
+    if (error) return {};
+    const auto [inBase, inResolved] = std::mismatch(base.begin(), base.end(), resolved.begin(), resolved.end());
+    if (inBase != base.end() || inResolved == resolved.end()) return {};
+    // Every link that leads somewhere was resolved: one still there leads nowhere yet, and
+    // writing through it would create its target, wherever that is.
+    fs::path step = base;
+    for (auto part = inResolved; part != resolved.end(); ++part) {
+        step /= *part;
+        if (fs::is_symlink(fs::symlink_status(step, error))) return {};
+    }
+    for (const clsString& own : OwnFiles()) {
+        if (own.IsEmpty()) continue;
+        const fs::path file = fs::weakly_canonical(fs::absolute(own.c_str(), error), error);
+        if (error || file.parent_path() != resolved.parent_path()) continue;
+        const std::string named = resolved.filename().string();
+        const std::string ownName = file.filename().string();
+        if (named == ownName || named.starts_with(ownName + ".") || named.starts_with(file.stem().string() + ".~"))
+            return {};
+    }
+    return clsString(resolved.string().c_str());
 }
 
 bool TOrtanisServer::EvaluatePacket(clsTcpPacket* packet)
@@ -247,12 +314,7 @@ bool TOrtanisServer::EvaluatePacket(clsTcpPacket* packet)
     CountRead(packet->Length());
     int error = oc::reNone;
     try {
-        // A packet handed over by the socket layer already stands past its header.
-        if (packet->ReadPosition() == 0) {
-            packet->UnPack_int();
-            quilbase::clsDateTime stamp;
-            packet->UnPack_datetime(stamp);
-        }
+        PastHeader(*packet);
         int code = 0;
         oc::Guarded(oc::reMalformed, [&] { packet->UnPack_int(code); });
         error = Dispatch(code, *packet);
@@ -316,6 +378,87 @@ int TOrtanisServer::Dispatch(int code, clsTcpPacket& packet)
     return oc::reNone;
 }
 
+bool TOrtanisServer::ServePacket(clsTcpPacket* packet)
+{
+    if (!packet) return false;
+    const std::optional<LoginVerdict> login = CheckLoginRequest(*packet);
+    Lock();
+    checkedLogin_ = login ? &*login : nullptr;
+    bool reply = false;
+    try {
+        reply = EvaluatePacket(packet);
+    } catch (...) {
+        reply = false;
+    }
+    checkedLogin_ = nullptr;
+    UnLock();
+    return reply;
+}
+
+std::optional<TOrtanisServer::LoginVerdict> TOrtanisServer::CheckLoginRequest(clsTcpPacket& packet)
+{
+    if (!running_) return std::nullopt;
+    int code = 0;
+    clsString peer, user, password;
+    try {
+        PastHeader(packet);
+        packet.UnPack_int(code);
+        if (code == kLoginCode) {
+            packet.UnPack_string(peer);
+            packet.UnPack_string(user);
+            packet.UnPack_string(password);
+        }
+    } catch (quilbase::clsThrowString* thrown) {
+        delete thrown;
+        code = 0;
+    } catch (...) {
+        code = 0;
+    }
+    // Evaluation reads the request again, from where the socket layer left it.
+    packet.Rewind();
+    if (code != kLoginCode) return std::nullopt;
+    const LoginVerdict verdict = CheckLogin(packet.Peer(), user, password);
+    password.SecureClear();
+    return verdict;
+}
+
+TOrtanisServer::LoginVerdict TOrtanisServer::CheckLogin(const clsString& peer, const clsString& user,
+                                                        const clsString& password)
+{
+    if (user.Length() > kMaxUserName) return LoginVerdict::NameTooLong;
+    const auto waiting = [&] {
+        std::lock_guard<std::mutex> guard(failedLoginsMutex_);
+        const auto found = failedLogins_.find(AddressOf(peer));
+        return found != failedLogins_.end() && found->second.until > std::chrono::steady_clock::now();
+    };
+    if (waiting()) return LoginVerdict::Waiting;
+    hashing_.acquire();
+    struct Release {
+        std::counting_semaphore<kConcurrentHashes>& hashing;
+        ~Release() { hashing.release(); }
+    } release{hashing_};
+    // Failures counted while this login waited for its turn may make it wait as well.
+    if (waiting()) return LoginVerdict::Waiting;
+    const bool accepted = credentials_ ? credentials_->Accepts(user, password)
+                                       : clsCredentials(clsCredentials::DefaultPath()).Accepts(user, password);
+    return accepted ? LoginVerdict::Accepted : LoginVerdict::Refused;
+}
+
+void TOrtanisServer::CountFailedLogin(const clsString& peer)
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> guard(failedLoginsMutex_);
+    // Addresses that only ever failed once in a while must not pile up.
+    if (failedLogins_.size() > kMaxTrackedAddresses) std::erase_if(failedLogins_, [&](const auto& entry) {
+            return entry.second.until <= now;
+        });
+    FailedLogins& failed = failedLogins_[AddressOf(peer)];
+    if (++failed.count >= kMaxFailedLogins) {
+        failed.count = 0;
+        failed.until = now + loginPause_;
+    }
+}
+
 int TOrtanisServer::EvaluateLogin(clsTcpPacket& packet)
 {
     clsString peer, user, password;
@@ -326,29 +469,28 @@ int TOrtanisServer::EvaluateLogin(clsTcpPacket& packet)
     });
     // The name the client gives is its own affair: the session goes by the connection's peer.
     peer = packet.Peer();
-    const auto now = std::chrono::steady_clock::now();
-    // Addresses that only ever failed once in a while must not pile up.
-    if (failedLogins_.size() > kMaxTrackedAddresses) std::erase_if(failedLogins_, [&](const auto& entry) {
-            return entry.second.until <= now;
-        });
-    FailedLogins& failed = failedLogins_[AddressOf(peer)];
-    if (failed.until > now) {
-        password.SecureClear();
-        Log(ToAnsiString(clsString("login refused (waiting)\t") + peer + "\t" + user));
+    const LoginVerdict verdict = checkedLogin_ ? *checkedLogin_ : CheckLogin(peer, user, password);
+    password.SecureClear();
+    const clsString named = peer + "\t" + Loggable(user);
+    if (verdict == LoginVerdict::NameTooLong) {
+        Log(ToAnsiString(clsString("login refused (name too long)\t") + named));
+        CountFailedLogin(peer);
         throw oc::RequestError{oc::reRefused};
     }
-    const int id = oc::Guarded(oc::reFailed, [&] { return archive_->Login(peer, user, password); });
-    password.SecureClear();
+    if (verdict == LoginVerdict::Waiting) {
+        Log(ToAnsiString(clsString("login refused (waiting)\t") + named));
+        throw oc::RequestError{oc::reRefused};
+    }
+    const int id =
+        oc::Guarded(oc::reFailed, [&] { return archive_->LoginChecked(peer, verdict == LoginVerdict::Accepted); });
     if (id >= 0) {
+        std::lock_guard<std::mutex> guard(failedLoginsMutex_);
         failedLogins_.erase(AddressOf(peer));
         packet.SetUserId(id);
         packet.SetLoggedIn(true);
     } else {
-        Log(ToAnsiString(clsString("login refused\t") + peer + "\t" + user));
-        if (++failed.count >= kMaxFailedLogins) {
-            failed.count = 0;
-            failed.until = now + loginPause_;
-        }
+        Log(ToAnsiString(clsString("login refused\t") + named));
+        CountFailedLogin(peer);
     }
     packet.Reset();
     packet.Pack_int(0);

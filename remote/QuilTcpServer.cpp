@@ -4,6 +4,12 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 using quilbase::clsString;
 
 TQuilTcpServer::TQuilTcpServer(TComponent* owner) : TQuilTcpBase(owner) {}
@@ -44,8 +50,17 @@ void TQuilTcpServer::Log(const AnsiString& text)
     if (logFile_.isEmpty()) return;
     const clsString line = ToClsString(DateTimeToStr(Now())) + "\t" + ToClsString(text) + "\r\n";
     Lock();
-    QFile file(logFile_);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) file.write(line.c_str(), line.Length());
+    // Private, also when an older file was not: the log names peers and what they reached.
+    const int fd = ::open(QFile::encodeName(logFile_).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::fchmod(fd, 0600);
+        for (int done = 0; done < line.Length();) {
+            const ssize_t n = ::write(fd, line.c_str() + done, static_cast<size_t>(line.Length() - done));
+            if (n <= 0 && errno != EINTR) break;
+            if (n > 0) done += static_cast<int>(n);
+        }
+        ::close(fd);
+    }
     UnLock();
 }
 

@@ -75,27 +75,22 @@ void TClientThread::Execute()
     executeCompleted_ = false;
     clsSocket* connection = socket_;
     auto* client = dynamic_cast<clsSocketClient*>(connection);
-    auto* server = dynamic_cast<clsSocketServer*>(serverSocket_);
-    const int idleMs = server ? server->IdleTimeoutMs() : 0;
     try {
         clsTcpPacket packet;
         if (serverSocket_ && serverSocket_->IsOpen() && connection) {
-            Clock::time_point lastRequest = Clock::now();
             while (!Terminated() && connection->IsOpen()) {
                 SetStatus(TH_READ_WAIT);
-                // A peer that never logs in does not keep its connection by staying silent.
-                if (idleMs > 0 && client && !client->LoggedIn()) {
-                    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-                        lastRequest + std::chrono::milliseconds(idleMs) - Clock::now());
+                // A peer that never logs in does not keep its connection, whatever it sends.
+                if (client && !client->LoggedIn() && client->PreLoginDeadline() != Clock::time_point::max()) {
+                    const auto left = std::chrono::ceil<std::chrono::milliseconds>(client->PreLoginDeadline() -
+                                                                                    Clock::now());
                     if (left.count() <= 0) {
                         connection->Close();
                         break;
                     }
                     if (!connection->WaitReadableFor(static_cast<int>(left.count()))) continue;
                 }
-                const int64_t before = connection->FramesReceived();
                 const bool reply = connection->ReceiveAndEvaluate(&packet);
-                if (connection->FramesReceived() != before) lastRequest = Clock::now();
                 if (reply && connection->IsOpen()) {
                     SetStatus(TH_WRITE_WAIT);
                     connection->SendPacket(&packet);

@@ -32,22 +32,22 @@ public:
 
 } // namespace
 
-clsOrtanisServer::clsOrtanisServer(TOrtanisServer* server) : clsSocketServer("127.0.0.1:8080", -1), server_(server) {}
+clsOrtanisServer::clsOrtanisServer(TOrtanisServer* server) : clsSocketServer("127.0.0.1:8080", -1), server_(server)
+{
+    SetPreLoginMaxFrame(kPreLoginMaxFrame);
+    PreLoginBytes().SetLimit(kPreLoginBytes);
+}
 
 clsOrtanisServer::~clsOrtanisServer() = default;
 
 bool clsOrtanisServer::EvaluatePacket(clsTcpPacket* packet)
 {
     if (!server_ || !packet) return false;
-    server_->Lock();
-    bool reply = false;
     try {
-        reply = server_->EvaluatePacket(packet);
+        return server_->ServePacket(packet);
     } catch (...) {
-        reply = false;
+        return false;
     }
-    server_->UnLock();
-    return reply;
 }
 
 void clsOrtanisServer::RemoveClient(const clsString& peer)

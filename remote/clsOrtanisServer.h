@@ -1,9 +1,10 @@
 // clsOrtanisServer: the socket server of a TOrtanisServer. It hands every request that a
-// connection receives to the component's dispatcher under the component's lock, and turns a
-// closed connection into the removal of its peer (the archive drops the peer's session).
+// connection receives to the component's dispatcher (ServePacket, which takes the component's
+// lock for all but a login's hashing), and turns a closed connection into the removal of its
+// peer (the archive drops the peer's session).
 // Its connections stamp each packet with their own peer text before it is evaluated, and keep
 // the login state the dispatcher leaves in the packet (a connection that logged in is exempt
-// from the idle time-out).
+// from the pre-login limits).
 #pragma once
 
 #include "clsSocketServer.h"
@@ -12,6 +13,11 @@ class TOrtanisServer;
 
 class clsOrtanisServer : public qsockets::clsSocketServer {
 public:
+    // Before login a peer only sends a login request, a few hundred bytes: its frames are kept
+    // far below the frame limit, and all the peers not logged in hold a bounded amount together.
+    static constexpr int64_t kPreLoginMaxFrame = 64 * 1024;
+    static constexpr int64_t kPreLoginBytes = 4 * 1024 * 1024;
+
     explicit clsOrtanisServer(TOrtanisServer* server);
     ~clsOrtanisServer() override;
 

@@ -327,8 +327,14 @@ int TOrtanisArchive::ImportArchive(TOrtanisArchive* source, const clsCStrings& l
 int TOrtanisArchive::Login(const clsString& peer, const clsString& user, const clsString& password)
 {
     if (!engine_) return -1;
+    return LoginChecked(peer, clsCredentials::Verify(clsCredentials::DefaultPath(), user, password));
+}
+
+int TOrtanisArchive::LoginChecked(const clsString& peer, bool accepted)
+{
+    if (!engine_) return -1;
     int id = -1;
-    if (clsCredentials::Verify(clsCredentials::DefaultPath(), user, password)) id = engine_->Login();
+    if (accepted) id = engine_->Login();
     if (id < 0) {
         // A refused peer leaves the sessions of the others as they are.
         Log2Tcp("can't login " + peer);

@@ -126,6 +126,9 @@ public:
     void SetKey(int32_t key) { key_ = key; }
 
     // ---- not virtual ----
+    // Login for a caller that checked the user and password itself (the archive server checks
+    // them before it takes its lock): a session opens only when they were accepted.
+    int LoginChecked(const clsString& peer, bool accepted);
     // The session of a peer, -1 when the peer is unknown.
     int GetPeerUserID(const clsString& peer) const;
     bool IsLogged(const clsString& peer, int id) const;

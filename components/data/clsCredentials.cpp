@@ -55,18 +55,31 @@ clsString clsCredentials::DefaultPath()
 
 bool clsCredentials::Verify(const clsString& path, const clsString& user, const clsString& password)
 {
-    if (user.IsEmpty() || sodium_init() < 0) return false;
+    return clsCredentials(path).Accepts(user, password);
+}
+
+bool clsCredentials::Accepts(const clsString& user, const clsString& password) const
+{
+    if (sodium_init() < 0) return false;
     std::vector<std::string> lines;
-    if (!ReadLines(path, lines)) return false;
+    if (!ReadLines(path_, lines)) return false;
     const std::string name(user.c_str(), static_cast<size_t>(user.Length()));
+    std::string standIn;
     for (const std::string& line : lines) {
         const size_t tab = line.find('\t');
-        if (tab == std::string::npos || line.compare(0, tab, name) != 0 || tab != name.size()) continue;
-        const std::string hash = line.substr(tab + 1);
-        return crypto_pwhash_str_verify(hash.c_str(), password.c_str(),
-                                        static_cast<unsigned long long>(password.Length())) == 0;
+        if (tab == std::string::npos) continue;
+        if (!name.empty() && tab == name.size() && line.compare(0, tab, name) == 0)
+            return HashMatches(line.substr(tab + 1), password);
+        if (standIn.empty()) standIn = line.substr(tab + 1);
     }
+    if (!standIn.empty()) HashMatches(standIn, password);
     return false;
+}
+
+bool clsCredentials::HashMatches(const std::string& hash, const clsString& password) const
+{
+    const auto length = static_cast<unsigned long long>(password.Length());
+    return crypto_pwhash_str_verify(hash.c_str(), password.c_str(), length) == 0;
 }
 
 bool clsCredentials::SetPassword(const clsString& path, const clsString& user, const clsString& password,

@@ -65,9 +65,43 @@ int LoginCodeEnd(const clsString& bytes, int position)
     return 0;
 }
 
+// The bytes taken from a budget for one frame, given back when the frame is done with.
+class BudgetShare {
+public:
+    explicit BudgetShare(clsByteBudget* budget) : budget_(budget) {}
+    ~BudgetShare()
+    {
+        if (budget_) budget_->Give(taken_);
+    }
+    BudgetShare(const BudgetShare&) = delete;
+    BudgetShare& operator=(const BudgetShare&) = delete;
+
+    bool Take(int64_t bytes)
+    {
+        if (!budget_ || bytes <= 0) return true;
+        if (!budget_->Take(bytes)) return false;
+        taken_ += bytes;
+        return true;
+    }
+
+private:
+    clsByteBudget* budget_;
+    int64_t taken_ = 0;
+};
+
 } // namespace
 
-// ---- filter, context, engine ----
+// ---- budget, filter, context, engine ----
+
+bool clsByteBudget::Take(int64_t bytes)
+{
+    int64_t held = held_;
+    do {
+        const int64_t limit = limit_;
+        if (limit > 0 && held + bytes > limit) return false;
+    } while (!held_.compare_exchange_weak(held, held + bytes));
+    return true;
+}
 
 int clsSocketFilter::Read(char* buffer, int size)
 {
@@ -482,10 +516,16 @@ bool clsSocket::SendPacket(clsTcpPacket* packet)
     return IsOpen();
 }
 
+clsSocket::FrameRules clsSocket::NextFrameRules()
+{
+    return {maxFrame_, nullptr, Clock::now() + std::chrono::milliseconds(readDeadlineMs_)};
+}
+
 bool clsSocket::ReceivePacket(clsTcpPacket* packet)
 {
     if (!packet || !IsOpen()) return false;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(readDeadlineMs_);
+    const FrameRules rules = NextFrameRules();
+    const Clock::time_point deadline = rules.deadline;
     uint32_t length = 0;
     for (int count = 0;; ++count) {
         char byte = 0;
@@ -498,11 +538,13 @@ bool clsSocket::ReceivePacket(clsTcpPacket* packet)
         if (!(byte & 0x80)) break;
     }
     if (!IsOpen()) return false;
-    if (static_cast<int64_t>(length) > maxFrame_ || length > static_cast<uint32_t>(INT32_MAX - 64))
+    if (static_cast<int64_t>(length) > rules.maxBytes || length > static_cast<uint32_t>(INT32_MAX - 64))
         return Refuse("oversized frame");
+    BudgetShare share(rules.budget);
     clsString bytes;
     if (length != 0) {
         const int n = static_cast<int>(length);
+        if (!share.Take(n)) return Refuse("frame over the bytes allowed before login");
         if (!bytes.Reserve(n, false)) return Refuse("frame without memory");
         if (!ReadUntil(bytes.Buffer(), n, deadline)) {
             if (IsOpen()) Refuse("frame not received in time");
@@ -510,7 +552,9 @@ bool clsSocket::ReceivePacket(clsTcpPacket* packet)
             return false;
         }
         bytes.SetLength(n);
-        if (DeclaredSize(bytes) > maxFrame_) return Refuse("oversized packet");
+        const int64_t declared = DeclaredSize(bytes);
+        if (declared > rules.maxBytes) return Refuse("oversized packet");
+        if (!share.Take(declared)) return Refuse("frame over the bytes allowed before login");
         bytes.DecompressLZ();
     }
     packet->SetBytes(bytes);

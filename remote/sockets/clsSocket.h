@@ -5,10 +5,11 @@
 //   body  = the packet's bytes as a clsCompressLZ block at level 9 (16-byte header, zlib data)
 //
 // Frames follow each other with nothing between. A reader accepts a frame only when its length
-// and the block's declared size stay within the socket's frame limit and the whole frame arrives
-// within the read deadline; anything else closes the connection and counts an error, before any
-// memory is reserved for it. A failed or partial write also closes the connection, since a half
-// sent frame leaves the stream out of step.
+// and the block's declared size stay within the socket's frame limit (a smaller one while a
+// connection has not logged in), the bytes it must hold fit the budget it draws on, if any, and
+// the whole frame arrives within the read deadline; anything else closes the connection and
+// counts an error, before any memory is reserved for it. A failed or partial write also closes
+// the connection, since a half sent frame leaves the stream out of step.
 //
 // A server records the packets it receives in a binary log of records: 01 01 (start),
 // 01 + LEB128 record number, LEB128 packet length + packet bytes, 01 02 (end). A login request
@@ -68,6 +69,26 @@ public:
     static clsSocketFilterContext& Default();
 };
 
+// Bytes held at once by a group of connections: a reader takes what a frame needs before it
+// reserves memory and gives it back once the frame is unpacked. 0 bytes: no limit.
+class clsByteBudget {
+public:
+    explicit clsByteBudget(int64_t limit = 0) : limit_(limit) {}
+    clsByteBudget(const clsByteBudget&) = delete;
+    clsByteBudget& operator=(const clsByteBudget&) = delete;
+
+    // False, taking nothing, when the bytes would pass the limit.
+    bool Take(int64_t bytes);
+    void Give(int64_t bytes) { held_ -= bytes; }
+    int64_t Held() const { return held_; }
+    int64_t Limit() const { return limit_; }
+    void SetLimit(int64_t bytes) { limit_ = bytes; }
+
+private:
+    std::atomic<int64_t> held_{0};
+    std::atomic<int64_t> limit_;
+};
+
 // The platform's socket library needs no start on Linux; the engine only keeps the flag, and
 // makes sure a peer that went away never kills the program with SIGPIPE.
 class clsSocketEngine {
@@ -121,6 +142,8 @@ public:
     clsString PeerText() const;
     const clsString& AddressText() const { return addressText_; }
     void SetPeer(const sockaddr_in& peer) { peer_ = peer; }
+    // The peer's IPv4 address in network order.
+    in_addr_t PeerAddress() const { return peer_.sin_addr.s_addr; }
     int Handle() const { return handle_; }
     clsSocket* Parent() const { return parent_; }
 
@@ -163,6 +186,15 @@ public:
 
 protected:
     using Clock = std::chrono::steady_clock;
+
+    // What the next frame may be: its size on the wire and unpacked, the budget its bytes are
+    // taken from (null: none), and when it must be in whole.
+    struct FrameRules {
+        int64_t maxBytes;
+        clsByteBudget* budget;
+        Clock::time_point deadline;
+    };
+    virtual FrameRules NextFrameRules();
 
     bool CreateHandle(bool blocking, const clsString& binaryLogPath);
     void Log(const char* sign, const clsString& text);

@@ -23,6 +23,23 @@ clsSocketClient::~clsSocketClient()
     Close();
 }
 
+void clsSocketClient::SetPreLoginLimits(Clock::time_point deadline, int64_t maxFrame, clsByteBudget* budget)
+{
+    preLoginDeadline_ = deadline;
+    preLoginMaxFrame_ = maxFrame;
+    preLoginBudget_ = budget;
+}
+
+clsSocket::FrameRules clsSocketClient::NextFrameRules()
+{
+    FrameRules rules = clsSocket::NextFrameRules();
+    if (loggedIn_) return rules;
+    if (preLoginMaxFrame_ > 0 && preLoginMaxFrame_ < rules.maxBytes) rules.maxBytes = preLoginMaxFrame_;
+    rules.budget = preLoginBudget_;
+    if (preLoginDeadline_ < rules.deadline) rules.deadline = preLoginDeadline_;
+    return rules;
+}
+
 bool clsSocketClient::Execute()
 {
     try {

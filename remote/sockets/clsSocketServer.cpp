@@ -143,10 +143,20 @@ clsSocketClient* clsSocketServer::Accept()
                            ? ::accept4(clsSocket::handle_, reinterpret_cast<sockaddr*>(&address), &size, SOCK_CLOEXEC)
                            : -1;
         int open = 0;
-        for (int i = 0; i < clients_.Count(); ++i)
-            if (clsSocketClient* c = clients_.GetValue(i); c && c->IsOpen()) ++open;
+        int fromAddress = 0;
+        for (int i = 0; i < clients_.Count(); ++i) {
+            clsSocketClient* c = clients_.GetValue(i);
+            if (!c || !c->IsOpen()) continue;
+            ++open;
+            if (c->PeerAddress() == address.sin_addr.s_addr) ++fromAddress;
+        }
         if (fd >= 0 && open >= maxClients_) {
             SharedLog.Write("[???] too many connections: one refused");
+            ::close(fd);
+        } else if (fd >= 0 && connectionsPerAddress_ > 0 && fromAddress >= connectionsPerAddress_) {
+            char text[INET_ADDRSTRLEN] = {};
+            ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof(text));
+            SharedLog.Write(clsString("[???] too many connections from ") + text + ": one refused");
             ::close(fd);
         } else if (fd >= 0) {
             client = CreateClient(fd);
@@ -157,6 +167,10 @@ clsSocketClient* clsSocketServer::Accept()
                 client->SetPeer(address);
                 client->SetMaxFrame(maxFrame_);
                 client->SetReadDeadlineMs(readDeadlineMs_);
+                client->SetPreLoginLimits(preLoginMs_ > 0 ? std::chrono::steady_clock::now() +
+                                                                std::chrono::milliseconds(preLoginMs_)
+                                                          : std::chrono::steady_clock::time_point::max(),
+                                          preLoginMaxFrame_, &preLoginBytes_);
                 SharedLog.Write(clsString("client ") + client->PeerText());
                 clsSocketFilterContext& context =
                     filterContext_ ? *filterContext_ : clsSocketFilterContext::Default();

@@ -52,9 +52,18 @@ public:
     // One connection past the limit is accepted and closed at once.
     int MaxClients() const { return maxClients_; }
     void SetMaxClients(int count) { maxClients_ = count; }
-    // A connection that has not logged in and sends nothing for this long is closed (0: never).
-    int IdleTimeoutMs() const { return idleTimeoutMs_; }
-    void SetIdleTimeoutMs(int ms) { idleTimeoutMs_ = ms; }
+    // The open connections one address may hold; one more is closed at once (0: no cap).
+    int ConnectionsPerAddress() const { return connectionsPerAddress_; }
+    void SetConnectionsPerAddress(int count) { connectionsPerAddress_ = count; }
+    // The pre-login limits of the connections accepted from now on (clsSocketClient): a
+    // connection that has not logged in is closed this long after it opened (0: never), ...
+    int PreLoginMs() const { return preLoginMs_; }
+    void SetPreLoginMs(int ms) { preLoginMs_ = ms; }
+    // ... its frames are at most this long (0: the frame limit of every connection) ...
+    int64_t PreLoginMaxFrame() const { return preLoginMaxFrame_; }
+    void SetPreLoginMaxFrame(int64_t bytes) { preLoginMaxFrame_ = bytes; }
+    // ... and all of them together hold at most this many bytes of frames (0: no cap).
+    clsByteBudget& PreLoginBytes() { return preLoginBytes_; }
     // Set when server threads read the connections: Accept marks each one served before its own
     // thread starts.
     void SetServesConnections(bool serves) { servesConnections_ = serves; }
@@ -69,7 +78,10 @@ protected:
     std::unique_ptr<clsSocketFilterContext> filterContext_;
     bool changed_ = false;
     int maxClients_ = kDefaultMaxClients;
-    int idleTimeoutMs_ = 300000;
+    int connectionsPerAddress_ = 0;
+    int preLoginMs_ = 0;
+    int64_t preLoginMaxFrame_ = 0;
+    clsByteBudget preLoginBytes_;
     bool servesConnections_ = false;
 };
 

@@ -30,10 +30,17 @@ public:
         return *this;
     }
 
-    bool Connect(int port)
+    // From 127.0.0.1 unless another loopback address is named (all of 127/8 is loopback).
+    bool Connect(int port, const char* from = nullptr)
     {
         Close();
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (from) {
+            sockaddr_in source{};
+            source.sin_family = AF_INET;
+            ::inet_pton(AF_INET, from, &source.sin_addr);
+            if (::bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof(source)) != 0) return false;
+        }
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<uint16_t>(port));
@@ -80,6 +87,13 @@ public:
         fd_ = -1;
     }
     int Fd() const { return fd_; }
+    // The handle, now owned by the caller.
+    int Release()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
 
 private:
     int fd_ = -1;

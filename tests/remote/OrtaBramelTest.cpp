@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -118,6 +119,29 @@ TEST_F(Bramel, SettingsFileLinesAreTakenAsTheyStand)
     }
     Settings(":MAIN\n");
     EXPECT_FALSE(server->GetSetting()) << "no archive component yet";
+}
+
+TEST_F(Bramel, ThePeerLimitsComeFromTheSettingsFileAndHoldFromTheNextConnect)
+{
+    struct Case {
+        const char* more;
+        int preLoginSeconds;
+        int perAddress;
+    };
+    const Case cases[] = {
+        {"", 30, 16},
+        {"PreLoginSeconds=5\nConnectionsPerAddress=0\n", 5, 0},
+    };
+    for (const Case& c : cases) {
+        Serving(c.more);
+        StartAndConnect();
+        EXPECT_EQ(server->GetPreLoginSeconds(), c.preLoginSeconds) << c.more;
+        EXPECT_EQ(server->GetConnectionsPerAddress(), c.perAddress) << c.more;
+        const auto* sockets = static_cast<const qsockets::clsSocketServer*>(server->Socket());
+        EXPECT_EQ(sockets->PreLoginMs(), c.preLoginSeconds * 1000) << c.more;
+        EXPECT_EQ(sockets->ConnectionsPerAddress(), c.perAddress) << c.more;
+        server->SetConnected(false);
+    }
 }
 
 TEST_F(Bramel, SaveSettingWritesEverythingButTheKey)
@@ -297,4 +321,54 @@ TEST_F(Bramel, AFailedSwapInCopyLeavesTheSwapFileForTheNextCheck)
     server->Tick();
     EXPECT_TRUE(Archive().GetConnected());
     EXPECT_EQ(Rows(), 3);
+}
+
+TEST_F(Bramel, APeerNamesNoFileOfTheServersOwnAndNoLinkLeadsItOutOfTheDataFolder)
+{
+    Serving("BackupFile=" + S(dir.File("servito.bak")) + "\nSwapFile=" + S(dir.File("servito.swp")) + "\n");
+    StartAndConnect();
+    Client client;
+    ASSERT_GE(client.LogIn(static_cast<int>(server->Socket()->AddressText().AfterLast(':').ToUInt64(0))), 0);
+    TOrtanisClient& peer = client.archive;
+    const int h = peer.SqlQuery("select * from T", "");
+    ASSERT_GE(h, 0);
+    const std::string archiveBytes = ReadAll(ArchiveFile());
+    quilbase::clsCInts rows;
+    // Each way a peer names a file: an export and a text save write it, a merge reads it.
+    const std::function<bool(const char*)> uses[] = {
+        [&](const char* name) { return peer.ExportArchive(name, ""); },
+        [&](const char* name) { return peer.SqlSaveToTxt(h, name, false, 0, false, rows, true); },
+        [&](const char* name) { return peer.SqlMergeFromTxt(h, name, false, true, false, false); },
+    };
+
+    // A folder beside the data folder, gone with the test.
+    struct Outside {
+        fs::path path;
+        ~Outside() { fs::remove_all(path); }
+    } outside{dir.path.string() + "-fuori"};
+    fs::create_directories(outside.path);
+    WriteAll(clsString((outside.path / "dati.txt").c_str()), "Nome\r\nfuori\r\n");
+    fs::create_symlink(outside.path, dir.path / "uscita");
+    fs::create_symlink(outside.path / "nuovo.txt", dir.path / "nuovo.txt");
+    fs::create_symlink(dir.path / "servito.qls", dir.path / "alias.qls");
+    const char* refused[] = {
+        // the served archive, its backups and the temporary copies of its saves
+        "servito.qls", "./servito.qls", "servito.~1_1", "servito.qls.Ab12Cd",
+        // the server's backups, its swap file, its log and its settings
+        "servito.bak", "servito.bak.2", "servito.bak.tmp", "servito.swp", "bramel.log", "bramel.ini",
+        // links: out of the folder, to a file that is not there yet, to the archive
+        "uscita/copia.qls", "uscita/dati.txt", "nuovo.txt", "alias.qls",
+    };
+    for (const char* name : refused)
+        for (const auto& use : uses) EXPECT_EQ(ErrorOf([&] { use(name); }), ortaniscommands::reRefused) << name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside.path), fs::directory_iterator()), 1);
+    EXPECT_EQ(ReadAll(ArchiveFile()), archiveBytes);
+    EXPECT_EQ(Rows(), 3);
+
+    // A link that stays inside the folder is followed.
+    fs::create_directory(dir.path / "dentro");
+    fs::create_symlink(dir.path / "dentro", dir.path / "scorciatoia");
+    EXPECT_TRUE(peer.ExportArchive("scorciatoia/copia.qls", ""));
+    EXPECT_TRUE(fs::exists(dir.path / "dentro" / "copia.qls"));
+    peer.SqlClose(h);
 }

@@ -30,17 +30,6 @@ namespace {
 
 constexpr int CodeOf(std::string_view name) { return oc::CodeOf(oc::PositionOf(name)); }
 
-// A raw request on the client's packet: the reply's error code, the packet left past it; -1
-// when no reply came.
-int Ask(TQuilTcpClient& tcp, const std::function<void(clsTcpPacket&)>& fill)
-{
-    clsTcpPacket& packet = *tcp.Packet();
-    packet.Reset();
-    fill(packet);
-    if (!tcp.SendPacket(&packet, true) || !tcp.GetPacket(&packet)) return -1;
-    return packet.UnPack_int();
-}
-
 class ServedArchive : public ::testing::Test {
 protected:
     void SetUp() override

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -27,11 +28,11 @@ namespace {
 
 class EchoSocketServer : public clsSocketServer {
 public:
-    EchoSocketServer(TQuilTcpBase* owner, bool refuse, int maxClients, int idleMs)
+    EchoSocketServer(TQuilTcpBase* owner, bool refuse, int maxClients, int preLoginMs)
         : clsSocketServer("127.0.0.1:0", -1), owner_(owner), refuse_(refuse)
     {
         SetMaxClients(maxClients);
-        if (idleMs > 0) SetIdleTimeoutMs(idleMs);
+        if (preLoginMs > 0) SetPreLoginMs(preLoginMs);
     }
     ~EchoSocketServer() override
     {
@@ -63,8 +64,8 @@ private:
 // Answers an int and a text with the int plus one and the same text.
 class EchoServer : public TQuilTcpServer {
 public:
-    explicit EchoServer(bool refuse = false, int maxClients = 64, int idleMs = 0)
-        : TQuilTcpServer(nullptr), refuse_(refuse), maxClients_(maxClients), idleMs_(idleMs)
+    explicit EchoServer(bool refuse = false, int maxClients = 64, int preLoginMs = 0)
+        : TQuilTcpServer(nullptr), refuse_(refuse), maxClients_(maxClients), preLoginMs_(preLoginMs)
     {
         SetHost("127.0.0.1");
         SetConnected(true);
@@ -76,7 +77,7 @@ public:
     }
     bool CreateSocketServer() override
     {
-        SetSocketServer(new EchoSocketServer(this, refuse_, maxClients_, idleMs_));
+        SetSocketServer(new EchoSocketServer(this, refuse_, maxClients_, preLoginMs_));
         return true;
     }
     void SetConnected(bool value) override
@@ -105,7 +106,7 @@ public:
 private:
     bool refuse_;
     int maxClients_;
-    int idleMs_;
+    int preLoginMs_;
 };
 
 std::unique_ptr<TQuilTcpClient> ClientOf(const EchoServer& server)
@@ -232,7 +233,7 @@ TEST(QuilTcpServer, RefusedConnectionsAreClosedAndNeverRegistered)
     }
 }
 
-TEST(QuilTcpServer, SilentConnectionsAreClosedAfterTheIdleTime)
+TEST(QuilTcpServer, ConnectionsThatNeverLogInAreClosedAfterThePreLoginTime)
 {
     EchoServer server(false, 64, 300);
     Connection silent;
@@ -281,7 +282,7 @@ TEST(QuilTcpServer, StatusTextsOfTheThreads)
     EXPECT_EQ(server.StatusMessage("10.9.9.9:1"), "");
 }
 
-TEST(QuilTcpServer, LogWritesOneLinePerTextOnlyWithAFile)
+TEST(QuilTcpServer, LogWritesOneLinePerTextOnlyWithAFileThatOnlyItsOwnerReads)
 {
     TempDir dir;
     EchoServer server;
@@ -294,6 +295,18 @@ TEST(QuilTcpServer, LogWritesOneLinePerTextOnlyWithAFile)
     const QRegularExpression lines(
         "^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d\tuno\r\n\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d\tdue\r\n$");
     EXPECT_TRUE(lines.match(text).hasMatch()) << text.toStdString();
+    // Made private, and made so when an older file was readable by others.
+    const auto mode = [&](const char* name) {
+        struct stat info {};
+        ::stat(dir.File(name).c_str(), &info);
+        return info.st_mode & 0777;
+    };
+    EXPECT_EQ(mode("server.log"), 0600u);
+    std::ofstream(dir.File("vecchio.log").c_str()) << "prima\r\n";
+    ::chmod(dir.File("vecchio.log").c_str(), 0644);
+    server.SetLogFile(dir.File("vecchio.log").c_str());
+    server.Log("tre");
+    EXPECT_EQ(mode("vecchio.log"), 0600u);
 }
 
 TEST(QuilTcpServer, BinaryLogHoldsOneRecordPerRequestAndNoPassword)

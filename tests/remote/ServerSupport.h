@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -113,6 +114,17 @@ struct Client {
         return clsString(("127.0.0.1:" + std::to_string(ntohs(address.sin_port))).c_str());
     }
 };
+
+// A raw request on the client's packet: the reply's error code, the packet left past it; -1
+// when no reply came.
+inline int Ask(TQuilTcpClient& tcp, const std::function<void(qsockets::clsTcpPacket&)>& fill)
+{
+    qsockets::clsTcpPacket& packet = *tcp.Packet();
+    packet.Reset();
+    fill(packet);
+    if (!tcp.SendPacket(&packet, true) || !tcp.GetPacket(&packet)) return -1;
+    return packet.UnPack_int();
+}
 
 // The test archive: table T with three rows.
 inline void Fill(TOrtanisArchive& archive, const clsString& file)
