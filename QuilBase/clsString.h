@@ -15,8 +15,9 @@ class clsCurrency;
 class clsDateTime;
 class clsFile;
 
-// Flag bits of clsString::Compare; their values cross the remote protocol unchanged.
-enum tagStringCompare {
+// Flag bits of clsString::Compare; their values cross the remote protocol unchanged. The type is
+// fixed so that any int a peer sends is a value of it, unknown bits included.
+enum tagStringCompare : int {
     scOrder = 0x001,
     scEqual = 0x002,
     scContains = 0x010,

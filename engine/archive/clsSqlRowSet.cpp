@@ -65,7 +65,7 @@ struct Clauses {
     bool ok = false;
     std::vector<clsString> head;
     clsString where, orderBy, having;
-    bool hasWhere = false, hasOrderBy = false;
+    bool hasWhere = false, hasOrderBy = false, hasHaving = false;
 };
 
 Clauses Cut(const clsString& text, std::initializer_list<const char*> headKeywords, bool withHaving)
@@ -117,6 +117,7 @@ Clauses Cut(const clsString& text, std::initializer_list<const char*> headKeywor
             break;
         case -3:
             out.having = clause;
+            out.hasHaving = true;
             break;
         default:
             out.head[static_cast<size_t>(found[i].slot)] = clause;
@@ -616,9 +617,10 @@ int clsSqlRowSet::Select(const clsString& sql, int mode)
     SetQuery(sql);
     const clsString& from = clauses.head[1];
     const int blank = from.IndexOf(' ', 0);
+    // A delete names its table alone and its rows by its where clause: an alias, a join or a
+    // having clause could only widen what it deletes.
+    if ((mode & kDelete) && (blank >= 0 || clauses.hasHaving)) return Fail(-1);
     if (blank >= 0) {
-        // A delete names its table alone: anything after it could widen what it deletes.
-        if (mode & kDelete) return Fail(-1);
         // The rows of a linked table come from its database, which joins nothing here.
         clsRowSet* first = GetArchive() ? GetArchive()->FindRowSet(from.Left(blank)) : nullptr;
         const int result = first && !first->GetTableInfo().OdbcLink.IsEmpty()

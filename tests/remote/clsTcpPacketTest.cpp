@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -188,6 +189,23 @@ TEST(clsTcpPacket, ReadsBackWhatTheWritersWrote)
     EXPECT_EQ(listsBack.GetValue(1)->Count(), 0);
     EXPECT_EQ(packet.UnPack_int64(), INT64_MIN);
     EXPECT_EQ(packet.ReadPosition(), packet.Length());
+}
+
+TEST(clsTcpPacket, CompareWordsKeepBitsOutsideTheNamedFlags)
+{
+    // A peer may send any int: it reaches clsString::Compare, which looks only at the bits it knows.
+    for (const int word : {6914, -1, 0, INT32_MAX}) {
+        clsTcpPacket packet;
+        packet.PackCode(clsTcpPacket::tagCompare);
+        packet.Pack_int(word);
+        packet.Rewind();
+        tagStringCompare compare = scOrder;
+        packet.UnPack_compare(compare);
+        EXPECT_EQ(static_cast<int>(compare), word);
+        clsTcpPacket again;
+        again.Pack_compare(compare);
+        EXPECT_EQ(Hex(again, kHeader), Hex(packet, kHeader)) << word;
+    }
 }
 
 TEST(clsTcpPacket, TableDescriptionRoundTrips)

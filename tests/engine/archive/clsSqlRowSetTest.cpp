@@ -312,6 +312,9 @@ TEST_F(SqlFixture, RefusedUpdatesAndDeletesChangeNothing)
         "delete from Persone order by Ignoto",
         "delete from Persone p where Nome='Rossi'",
         "delete from Persone inner join A on Persone.Id=A.K",
+        "delete from Persone having Nome='Rossi'",            // a having clause filters nothing here
+        "delete from Persone where Nome='Rossi' having Valore=10",
+        "delete from Persone having'Rossi'=Nome",
         "delete Persone",
     };
     for (const char* sql : statements) {

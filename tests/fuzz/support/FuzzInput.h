@@ -83,29 +83,34 @@ inline clsTableInfo Table(const char* name, const char* fields, const char* type
                         nullptr, clsString(), 0);
 }
 
+// A null value leaves the field as the new row has it: the auto-increment key keeps its number.
 inline void AddRow(clsRowSet* table, std::initializer_list<const char*> values)
 {
     const int row = table->NewDataRow(false);
     int column = 0;
-    for (const char* value : values) table->SetTextFieldByColumn(column++, value, row, 0);
+    for (const char* value : values) {
+        if (value) table->SetTextFieldByColumn(column, value, row, 0);
+        ++column;
+    }
 }
 
-// Persone (auto-increment Id, text, double, int, date), Tab (a lookup table by X and Y) and
-// Tipi (one column of every field type, arrays included).
+// Persone (auto-increment Id 1 to 3, text, double, int, date), Tab (a lookup table by X and Y,
+// joined to Persone by X) and Tipi (one column of every field type, the arrays Al and At included).
 inline void FillSmallArchive(clsArchivio& archive)
 {
     archive.CreateTable(Table("Persone", "Id,Nome,Valore,Soglia,Nato", "LTFLD", 0));
     clsRowSet* persone = archive.FindRowSet("Persone");
-    AddRow(persone, {"", "Rossi", "10", "4", "1970-01-02"});
-    AddRow(persone, {"", "D'Angelo", "20.5", "12", "2001-12-31"});
-    AddRow(persone, {"", "Bianchi", "-3", "30", ""});
+    AddRow(persone, {nullptr, "Rossi", "10", "4", "1970-01-02"});
+    AddRow(persone, {nullptr, "D'Angelo", "20.5", "12", "2001-12-31"});
+    AddRow(persone, {nullptr, "Bianchi", "-3", "30", ""});
     archive.CreateTable(Table("Tab", "X,Y,Valore", "LLT"));
     clsRowSet* tab = archive.FindRowSet("Tab");
     AddRow(tab, {"1", "1", "10"});
     AddRow(tab, {"3", "5", "35"});
-    archive.CreateTable(Table("Tipi", "Id,B,C,D,F,H,I,S,T,U,l,t", "LBCDFHISTUlt", 0));
+    AddRow(tab, {"1", "2", "12"}); // a second row of X 1: a join meets a run of equal keys
+    archive.CreateTable(Table("Tipi", "Id,B,C,D,F,H,I,S,T,U,Al,At", "LBCDFHISTUlt", 0));
     clsRowSet* tipi = archive.FindRowSet("Tipi");
-    AddRow(tipi, {"", "1", "12.34", "2024-02-29 13:45", "-2.5", "x", "-12", "0.5", "testo", "1099511627776", "4",
+    AddRow(tipi, {nullptr, "1", "12.34", "2024-02-29 13:45", "-2.5", "x", "-12", "0.5", "testo", "1099511627776", "4",
                   "a"});
 }
 
