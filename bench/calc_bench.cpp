@@ -3,9 +3,12 @@
 //
 // Before the timed benchmarks, a fresh condominium is recalculated in full --recalculations=N
 // times (100 unless told; 0 skips it): every round must cost what the first did, so the run
-// prints the first and last round's time, the resident and peak memory, the slots of the
-// Millesimi table and the saved file's size after the first and the last round. A round that
-// fails, a save that fails or a round that leaves another number of rows ends the program with 1.
+// prints the first and last round's time (and the CPU medians of the first and last ten, which
+// the machine's other work disturbs less), the resident and peak memory, the slots of the
+// Millesimi table, and the saved file's size after the first and the last round with the last
+// row's id: every row, a cursor's forwarding rows too, draws a new id, and from 2^21 on an id
+// takes one byte more in the file. A round that fails, a save that fails or a round with
+// another result ends the program with 1.
 #include "MiboStartup.h"
 #include "OrtanisArchive.h"
 #include "clsFunzioni.h"
@@ -234,20 +237,21 @@ public:
             s.rows = MillesimiRows(c.archive, c.id);
             if (s.rows <= 0 || (!samples.empty() && (s.rows != samples[0].rows || s.refused != samples[0].refused)))
                 return Fail(round, "the recalculation gave another result");
-            s.rssKb = StatusKb("VmRSS:");
-            s.peakKb = StatusKb("VmHWM:");
             const ortanis::clsRowSet* table = c.archive.FindRowSet("Millesimi");
             s.tableSlots = table ? table->GetRowCount() : -1;
-            if (round == 1 || round % 10 == 0 || round == rounds_)
-                std::printf("%6d %10.1f %10.1f %10.1f %10.1f %16d\n", round, s.ms, s.cpuMs, s.rssKb / 1024.0,
-                            s.peakKb / 1024.0, s.tableSlots);
-            samples.push_back(s);
             if (round == 1 || round == rounds_) {
                 Saved& saved = round == 1 ? first : last;
                 if (!c.archive.Save(false)) return Fail(round, "the archive was not saved");
                 saved.bytes = QFileInfo(path).size();
                 saved.lastId = table && s.tableSlots > 0 ? table->GetRowIdObj(s.tableSlots - 1) : -1;
             }
+            // After the save, so that the first and the last round are measured alike.
+            s.rssKb = StatusKb("VmRSS:");
+            s.peakKb = StatusKb("VmHWM:");
+            if (round == 1 || round % 10 == 0 || round == rounds_)
+                std::printf("%6d %10.1f %10.1f %10.1f %10.1f %16d\n", round, s.ms, s.cpuMs, s.rssKb / 1024.0,
+                            s.peakKb / 1024.0, s.tableSlots);
+            samples.push_back(s);
         }
         const Sample& a = samples.front();
         const Sample& z = samples.back();
