@@ -199,6 +199,14 @@ bool clsArchivio::RaiseObjectId(uint32_t id)
     return true;
 }
 
+bool clsArchivio::RunsAlone() const
+{
+    if (statements_ != 1) return false;
+    for (int i = 0; i < users_.Count(); ++i)
+        if (const clsUser* user = users_.Get(i); user && user->IsEvaluating()) return false;
+    return true;
+}
+
 void clsArchivio::CleanDeletedObjectsList()
 {
     deletedObjects_ = std::make_unique<quilbase::clsTArray<uint32_t>>(kDeletedPageSize);

@@ -79,6 +79,32 @@ public:
     // ---- object ids ----
     uint32_t NewObjectId() { return ++objectIdCounter_; }
     bool RaiseObjectId(uint32_t id);
+    // The counter as the last read of a file left it: a row with a larger id was made since, so
+    // the file that a delta of this session applies to cannot hold it.
+    uint32_t GetReadIdLimit() const { return readIdLimit_; }
+
+    // ---- statements ----
+    // Counts a statement for as long as it runs.
+    class RunningStatement {
+    public:
+        explicit RunningStatement(clsArchivio* archive) : archive_(archive)
+        {
+            if (archive_) ++archive_->statements_;
+        }
+        ~RunningStatement()
+        {
+            if (archive_) --archive_->statements_;
+        }
+        RunningStatement(const RunningStatement&) = delete;
+        RunningStatement& operator=(const RunningStatement&) = delete;
+
+    private:
+        clsArchivio* archive_;
+    };
+    // True when the one statement running is the caller's and no formula is being evaluated.
+    // Only formulas reach out of the engine's scans, so nothing then walks a table's slots or
+    // holds one of its rows: the rows of a table may be dropped and renumbered.
+    bool RunsAlone() const;
 
     // ---- header values and flags ----
     void CleanDeletedObjectsList();
@@ -517,6 +543,8 @@ private:
     uint32_t archiveId_ = 0;
     clsString archiveIdText_;
     uint32_t objectIdCounter_ = 1;
+    uint32_t readIdLimit_ = 0;
+    int statements_ = 0;
     clsString blobFolder_;
     clsUser* mainUser_ = nullptr;
     quilbase::clsPCollection<clsUser> users_;

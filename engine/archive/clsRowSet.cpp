@@ -559,6 +559,40 @@ void clsRowSet::CompactRows()
     rows_.Pack();
 }
 
+int clsRowSet::DropDeletedRows(uint32_t keptIds)
+{
+    if (IsView()) return 0;
+    int dropped = 0;
+    int empty = 0;
+    for (int i = 0; i < rows_.Count(); ++i) {
+        const clsRow* row = rows_.Get(i);
+        const clsRowData* data = row ? row->GetRowData() : nullptr;
+        // Only this row set's own rows. One the file may hold keeps its deleted-row record for
+        // the next delta; one a cursor reaches keeps its fields for it.
+        if (data && data == row && data->GetRowSet() == this && data->IsDeleted() &&
+            static_cast<uint32_t>(data->ObjectId) > keptIds && !data->IsReached()) {
+            rows_.Set(i, nullptr);
+            ++dropped;
+        }
+        if (!rows_.Get(i)) ++empty;
+    }
+    // Deleted rows are in no key map, and the rows left keep their slots until the gaps close.
+    if (2 * empty <= rows_.Count()) {
+        rows_.TrimTail();
+        return dropped;
+    }
+    ForgetKeys(-1);
+    if (currentRow_ >= 0) {
+        int before = 0;
+        for (int i = 0; i < currentRow_ && i < rows_.Count(); ++i)
+            if (rows_.Get(i)) ++before;
+        currentRow_ = before;
+    }
+    rows_.Pack();
+    if (currentRow_ >= rows_.Count()) currentRow_ = -2;
+    return dropped;
+}
+
 void clsRowSet::ClearRows()
 {
     ForgetKeys(-1);

@@ -158,6 +158,12 @@ public:
     bool GetDeleted(int row) const;
     bool IsTemporary(int row) const;
     void CompactRows();
+    // Destroys the deleted rows of this row set's own with an object id above keptIds that no
+    // forwarding row reaches, then drops the empty slots at the end, and all of them when they
+    // are more than the rows: gaps never cost more than the rows themselves. The current row
+    // follows its row (or the row after its emptied slot). The number of rows destroyed.
+    // REQUIRES: nothing holds a row of this row set by its number or address (RunsAlone).
+    int DropDeletedRows(uint32_t keptIds);
     void ClearRows();
     void ClearAll();
     // Appends a row (through the source table for a view) and reads its fields from data.

@@ -568,6 +568,7 @@ int clsSqlRowSet::Fail(int result)
 
 int clsSqlRowSet::Execute(const clsString& sql, bool firstOnly)
 {
+    const clsArchivio::RunningStatement running(GetArchive());
     try {
         if (sql.IsEmpty()) return Fail(-1);
         const clsString text = Normalize(sql);
@@ -747,8 +748,8 @@ int clsSqlRowSet::SelectTable(clsRowSet* table, const clsString& columns, const 
     // Without a condition every row may be taken: the list is sized for them at once.
     if (!(mode & kDelete) && !countOnly && !stopAtFirst && !conditional && !pushing)
         ReserveRows(GetRowCount() + table->GetRowCount());
+    const std::shared_ptr<clsRowSet*> alive = table->GetLiveToken();
     {
-        const std::shared_ptr<clsRowSet*> alive = table->GetLiveToken();
         RowBinding binding(user, table, compiled.HasFormulas());
         for (int k = 0; *alive && k < (keyed ? static_cast<int>(slots.size()) : table->GetRowCount()); ++k) {
             const int i = keyed ? slots[static_cast<size_t>(k)] : k;
@@ -773,6 +774,10 @@ int clsSqlRowSet::SelectTable(clsRowSet* table, const clsString& columns, const 
         }
     }
     if (mode & kDelete) {
+        // Kept until the archive is read again, the rows deleted time after time would stay in
+        // every scan. Those made since the file was read need no deleted-row record.
+        clsArchivio* archive = GetArchive();
+        if (*alive && archive && archive->RunsAlone()) table->DropDeletedRows(archive->GetReadIdLimit());
         SetCurrentRow(-1);
         return 0;
     }

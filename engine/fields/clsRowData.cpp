@@ -110,6 +110,12 @@ const std::shared_ptr<clsRowData*>& clsRowData::GetLiveToken() const
     return live->token;
 }
 
+bool clsRowData::IsReached() const
+{
+    const LiveCell* live = Live();
+    return live && live->token.use_count() > 1;
+}
+
 // ---- the field list ----
 
 void clsRowData::SetLive(LiveCell* cell) const

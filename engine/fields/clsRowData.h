@@ -41,6 +41,8 @@ public:
     bool SetId(int id);
     // Made when first asked for: most rows are never reached through a forwarding row.
     const std::shared_ptr<clsRowData*>& GetLiveToken() const;
+    // True while a forwarding row holds the token.
+    bool IsReached() const;
 
     clsField* GetField(int index) const override;
     // The data row has no lookup by name: raises "clsRowData: Error in GetField".

@@ -117,6 +117,8 @@ public:
     int ListVariables(quilbase::clsPCollection<clsVariabili>& list) const;
 
     clsParserArchive* GetArchive() const { return archive_; }
+    // True while a formula is being evaluated, at any level.
+    bool IsEvaluating() const { return evaluating_ > 0; }
     void SetSmartExpression(bool on) { smartExpression_ = on; }
     bool GetSmartExpression() const { return smartExpression_; }
     // Set while formulas are evaluated on behalf of a remote client: functions that reach the

@@ -1,6 +1,7 @@
 // The millesimal calculation on condominiums built through the archive component: a worked
 // example checked value by value, the two roundings, the forcing cases and the mended faults.
 #include "CalculationFixtures.h"
+#include "clsRowSet.h"
 
 #include <gtest/gtest.h>
 
@@ -191,12 +192,17 @@ TEST_F(WorkedCondominium, RecalculatingAgainGivesTheSameValuesAndTheQuickOneTheS
         }
         return values;
     };
+    // The rows each run deletes leave no slot behind for the next runs to walk.
+    const auto millesimiSlots = [&] { return archive.FindRowSet("Millesimi")->GetRowCount(); };
     ASSERT_TRUE(calc.Recalculate(cond, true));
     const std::vector<double> first = snapshot();
+    const int firstSlots = millesimiSlots();
     ASSERT_TRUE(calc.Recalculate(cond, true));
     EXPECT_EQ(snapshot(), first);
+    EXPECT_EQ(millesimiSlots(), firstSlots);
     ASSERT_TRUE(calc.Recalculate(cond, false));
     EXPECT_EQ(snapshot(), first);
+    EXPECT_EQ(millesimiSlots(), firstSlots);
 }
 
 TEST_F(WorkedCondominium, CreatingMissingCoefficientsTwiceAddsNothing)

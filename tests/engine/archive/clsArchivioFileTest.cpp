@@ -632,6 +632,43 @@ TEST(clsArchivioFile, UpdateDeltasNeverGoOverTheArchivesOwnFile)
     EXPECT_EQ(ReadAll(own), whole);
 }
 
+// A delta tells the deletion of the rows the read file holds; rows made since then and deleted
+// leave no trace in it, nor in the table.
+TEST(clsArchivioFile, ADeltaTellsTheDeletedRowsOfTheFileRead)
+{
+    TempDir dir;
+    const clsString base = dir.File("base.dat");
+    {
+        clsArchivio archive;
+        NumberTable(archive, "T", {1, 2, 3, 4});
+        ASSERT_TRUE(archive.SaveAs(base, 1, 0, false, false, false, clsString()));
+    }
+    clsArchivio archive;
+    ASSERT_EQ(archive.LoadArchiveFile(base), 1);
+    clsRowSet* t = archive.FindRowSet("T");
+    ASSERT_NE(t, nullptr);
+    const int first = t->GetRowIdObj(0);
+    const int second = t->GetRowIdObj(1);
+    for (const char* n : {"5", "6"})
+        ASSERT_TRUE(archive.SqlExecute(clsString("insert into T(n,t) values(") + n + ",'x')", clsArchivio::omExecute));
+    ASSERT_TRUE(archive.SqlExecute("delete from T where n<3 or n>4", clsArchivio::omExecute));
+    EXPECT_EQ(t->GetRowCount(), 4);
+    EXPECT_NE(t->GetRow(0), nullptr);
+    EXPECT_TRUE(t->GetDeleted(0));
+
+    const clsString delta = dir.File("delta.dat");
+    ASSERT_TRUE(archive.CopyToQls(delta, true));
+    clsArchivio back;
+    ASSERT_EQ(back.LoadArchiveFile(delta), 1);
+    const clsRowSet* u = back.FindRowSet("T");
+    ASSERT_NE(u, nullptr);
+    ASSERT_EQ(u->GetRowCount(), 2);
+    EXPECT_TRUE(u->GetDeleted(0));
+    EXPECT_EQ(u->GetRowIdObj(0), first);
+    EXPECT_TRUE(u->GetDeleted(1));
+    EXPECT_EQ(u->GetRowIdObj(1), second);
+}
+
 TEST(clsArchivioFile, ExportWritesTablesByFolderAndTableListsSkipTheOthers)
 {
     TempDir dir;

@@ -324,15 +324,78 @@ TEST_F(SqlFixture, RefusedUpdatesAndDeletesChangeNothing)
     }
 }
 
-TEST_F(SqlFixture, DeleteFlagsMatchingRows)
+TEST_F(SqlFixture, DeleteTakesOutMatchingRows)
 {
     EXPECT_EQ(Run("delete from Persone where Nome#'oss'"), 0);
     EXPECT_EQ(Names(persone), "Rosi,Bianchi,Verdi");
-    EXPECT_EQ(persone->GetRowCount(), 5); // the rows stay, flagged deleted
+    // Made since no file was read and reached by no cursor, the rows go; the other rows keep
+    // their numbers, and the empty slot at the end goes too.
+    EXPECT_EQ(persone->GetRowCount(), 4);
+    EXPECT_EQ(persone->GetRow(0), nullptr);
     EXPECT_TRUE(persone->GetDeleted(0));
+    EXPECT_EQ(S(persone->GetTextFieldByColumn(1, 3, 0)), "Verdi");
     EXPECT_EQ(archive.SqlExecuteCount("select * from Persone"), 3);
     EXPECT_EQ(Run("delete from Persone"), 0);
     EXPECT_EQ(Names(persone), "");
+    EXPECT_EQ(persone->GetRowCount(), 0);
+}
+
+// Rows deleted and written again group after group, as a recalculation does with its results:
+// the table's slots stay within its rows and one group's gaps, whatever the number of rounds.
+TEST_F(SqlFixture, RowsDeletedAndWrittenAgainLeaveNoSlotsBehind)
+{
+    clsRowSet* results = Make(Table("Risultati", "Id,Gruppo,Valore", "LLL", 0));
+    const auto write = [&](int group, int round) {
+        for (int i = 0; i < 10; ++i)
+            ASSERT_EQ(Run("insert into Risultati(Gruppo,Valore) values(" + std::to_string(group) + "," +
+                          std::to_string(round * 100 + i) + ")"),
+                      1);
+    };
+    write(1, 0);
+    write(2, 0);
+    for (int round = 1; round <= 40; ++round) {
+        const int group = 1 + round % 2;
+        ASSERT_EQ(Run("delete from Risultati where Gruppo=" + std::to_string(group)), 0);
+        write(group, round);
+        ASSERT_LE(results->GetRowCount(), 30) << "round " << round;
+    }
+    // The rows read back in the order they were written.
+    EXPECT_EQ(Column("select Valore from Risultati", "Valore"),
+              "3900,3901,3902,3903,3904,3905,3906,3907,3908,3909,4000,4001,4002,4003,4004,4005,4006,4007,4008,4009");
+    EXPECT_EQ(archive.SqlExecuteCount("select * from Risultati"), 20);
+}
+
+TEST_F(SqlFixture, ACursorKeepsTheDeletedRowsItShows)
+{
+    const int shown = archive.SqlQuery("select * from Persone where Valore<30", clsArchivio::omQuery, "");
+    ASSERT_GE(shown, 0);
+    ASSERT_EQ(Run("delete from Persone where Valore<15"), 0);
+    // The cursor still reads what its deleted rows held.
+    ASSERT_EQ(archive.SqlGetRowCount(shown), 3);
+    EXPECT_TRUE(archive.SqlGetDeleted(shown, 0));
+    EXPECT_EQ(S(archive.SqlGetTextFieldByName(shown, "Nome", -1)), "Rossi");
+    EXPECT_EQ(persone->GetRowCount(), 5);
+    // Once the cursor is closed, the next delete takes them out.
+    archive.SqlClose(shown);
+    ASSERT_EQ(Run("delete from Persone where Valore>1000"), 0);
+    EXPECT_EQ(persone->GetRowCount(), 4);
+    EXPECT_EQ(persone->GetRow(0), nullptr);
+    EXPECT_EQ(Names(persone), "Rosi,Bianchi,Verdi");
+}
+
+// A delete run by a formula while the table is being walked only flags its rows: the walk
+// must find every row where it was.
+TEST_F(SqlFixture, ADeleteInsideAFormulaMovesNoRow)
+{
+    const int counted = persone->CountRowsWhere("FEXECUTE('1', 'PATCH', 'delete from Persone where Valore<50')", false);
+    EXPECT_EQ(counted, 5);
+    EXPECT_EQ(persone->GetRowCount(), 5);
+    for (int row = 0; row < 5; ++row) EXPECT_NE(persone->GetRow(row), nullptr) << row;
+    EXPECT_EQ(Names(persone), "Bianchi");
+    // The next delete outside any formula takes the four out and closes the gaps.
+    ASSERT_EQ(Run("delete from Persone where Valore>1000"), 0);
+    EXPECT_EQ(persone->GetRowCount(), 1);
+    EXPECT_EQ(S(persone->GetTextFieldByColumn(1, 0, 0)), "Bianchi");
 }
 
 TEST_F(SqlFixture, ClauseHelpersAndRerun)
