@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -428,6 +429,70 @@ TEST_F(ServedArchive, EightClientsAtOnceGetTheResultsOfASerialRun)
         });
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(results, expected);
+}
+
+TEST_F(ServedArchive, SheetRequestsBeyondTheSheetAreRefusedAtOnceAndOthersStillServed)
+{
+    // Sheet 2 of two rows and columns; there is no sheet 1.
+    server.Locked([&] {
+        const int sheets = served.SqlQuery("select * from ZSYST_SHEETS", "");
+        served.SqlNewDataRow(sheets, false);
+        served.SqlSetIntFieldByName(sheets, "idSheet", 2, -1);
+        served.SqlSetTextFieldByName(sheets, "Code", "S2", -1);
+        served.SqlClose(sheets);
+        return served.FillSheet(2, 2, 2);
+    });
+    const auto cellsOf = [&] { return server.Locked([&] { return served.SqlExecuteCount("select * from ZSYST_CELLS"); }); };
+    ASSERT_EQ(cellsOf(), 4);
+    Client hostile, other;
+    ASSERT_GE(hostile.LogIn(Port()), 0);
+    ASSERT_GE(other.LogIn(Port()), 0);
+    const auto ints = [](const char* name, std::vector<int> values) {
+        return [code = CodeOf(name), values](clsTcpPacket& p) {
+            p.Pack_int(code);
+            for (int value : values) p.Pack_int(value);
+        };
+    };
+    const auto merge = [&](int row, int column) {
+        return [row, column](clsTcpPacket& p) {
+            p.Pack_int(CodeOf("MergeSheetFromCSV"));
+            for (int value : {2, row, column}) p.Pack_int(value);
+            quilbase::clsCStrings lines;
+            lines.AddValue("a;b");
+            p.Pack_cstrings(lines);
+            p.Pack_char(';');
+            p.Pack_char('"');
+        };
+    };
+    constexpr int kMax = INT_MAX;
+    struct Case {
+        const char* what;
+        std::function<void(clsTcpPacket&)> request;
+    };
+    const Case refused[] = {
+        {"insertion on a missing sheet", ints("InsertSheetElements", {1, 0, 0, kMax, 1, 50, 50})},
+        {"removal with a negative count", ints("RemoveSheetElements", {2, 1, -5, 1, 1})},
+        {"insertion past the cell limit", ints("InsertSheetElements", {2, 1, kMax, 1, 0, 50, 50})},
+        {"first column past the size + 1", ints("InsertSheetElements", {2, 1, 0, 4, 1, 50, 50})},
+        {"negative insertion count", ints("InsertSheetElements", {2, 1, -1, 1, 2, 50, 50})},
+        {"filling past the cell limit", ints("FillSheet", {2, 1000001, 1})},
+        {"filling a missing sheet", ints("FillSheet", {1, 2, 2})},
+        {"merge past the last row a sheet can have", merge(kMax, 1)},
+    };
+    for (const Case& c : refused) {
+        std::thread request([&] { EXPECT_EQ(Ask(hostile.tcp, c.request), oc::reRefused) << c.what; });
+        EXPECT_EQ(other.archive.SqlExecuteCount("select * from T"), 3) << c.what;
+        request.join();
+        EXPECT_EQ(cellsOf(), 4) << c.what;
+    }
+    // Inside the sheet they are served.
+    ASSERT_EQ(Ask(hostile.tcp, ints("InsertSheetElements", {2, 1, 0, 3, 1, 50, 50})), oc::reNone);
+    bool inserted = false;
+    hostile.tcp.Packet()->UnPack_bool(inserted);
+    EXPECT_TRUE(inserted);
+    EXPECT_EQ(cellsOf(), 6);
+    EXPECT_EQ(Ask(hostile.tcp, merge(3, 1)), oc::reNone);
+    EXPECT_EQ(cellsOf(), 8);
 }
 
 // ---- the program ----
