@@ -499,16 +499,24 @@ TEST_F(ServedArchive, SheetRequestsBeyondTheSheetAreRefusedAtOnceAndOthersStillS
 
 namespace {
 
-// The bramel program on a settings file, stopped and waited for when the test ends.
+// The bramel program on a settings file, stopped and waited for when the test ends; what it
+// prints goes to the output file when one is named.
 class Program {
 public:
-    explicit Program(const clsString& settings)
+    explicit Program(const clsString& settings, const clsString& output = clsString())
     {
         const std::string file = S(settings);
         char* const argv[] = {const_cast<char*>(BRAMEL_PROGRAM), const_cast<char*>("--config"),
                               const_cast<char*>(file.c_str()), const_cast<char*>("--section"),
                               const_cast<char*>("prova"), nullptr};
-        if (::posix_spawn(&pid_, BRAMEL_PROGRAM, nullptr, nullptr, argv, environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!output.IsEmpty()) {
+            posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        }
+        if (::posix_spawn(&pid_, BRAMEL_PROGRAM, &actions, nullptr, argv, environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
     }
     ~Program()
     {
@@ -542,6 +550,42 @@ private:
     pid_t pid_ = -1;
 };
 
+// The settings file "bramel.ini" of section "prova" in the folder, serving the archive file with
+// the log "bramel.log" and more lines.
+clsString ProgramSettings(const TempDir& dir, const clsString& archive, const std::string& more = "")
+{
+    {
+        std::ofstream settings(dir.File("bramel.ini").c_str());
+        settings << ":prova\nIP=127.0.0.1\nPort=0\nArchive=" << S(archive) << "\nLogFile=" << S(dir.File("bramel.log"))
+                 << "\n" << more;
+    }
+    ::chmod(dir.File("bramel.ini").c_str(), 0600);
+    return dir.File("bramel.ini");
+}
+
+// The port the program logged it listens on, 0 when it does not within the patience.
+int ListeningPort(const clsString& log)
+{
+    int port = 0;
+    Eventually([&] {
+        const std::string text = ReadAll(log);
+        const size_t at = text.find("listening\t127.0.0.1:");
+        if (at == std::string::npos) return false;
+        port = std::atoi(text.c_str() + at + std::strlen("listening\t127.0.0.1:"));
+        return port > 0;
+    });
+    return port;
+}
+
+int RowsNamed(const clsString& file, const char* name)
+{
+    TOrtanisArchive archive(nullptr);
+    archive.SetArchive(file);
+    archive.SetConnected(true);
+    return archive.GetConnected() ? archive.SqlExecuteCount(clsString("select * from T where Nome='") + name + "'")
+                                  : -1;
+}
+
 } // namespace
 
 TEST(BramelProgram, ServesAClientAndSavesTheArchiveOnSigterm)
@@ -554,22 +598,10 @@ TEST(BramelProgram, ServesAClientAndSavesTheArchiveOnSigterm)
         ASSERT_TRUE(archive.Save(false));
     }
     const clsString log = dir.File("bramel.log");
-    {
-        std::ofstream settings(dir.File("bramel.ini").c_str());
-        settings << ":prova\nIP=127.0.0.1\nPort=0\nArchive=" << S(dir.File("servito.qls")) << "\nLogFile=" << S(log)
-                 << "\n";
-    }
-    ::chmod(dir.File("bramel.ini").c_str(), 0600);
-    Program program(dir.File("bramel.ini"));
+    Program program(ProgramSettings(dir, dir.File("servito.qls")));
     ASSERT_TRUE(program.Started());
-    int port = 0;
-    ASSERT_TRUE(Eventually([&] {
-        const std::string text = ReadAll(log);
-        const size_t at = text.find("listening\t127.0.0.1:");
-        if (at == std::string::npos) return false;
-        port = std::atoi(text.c_str() + at + std::strlen("listening\t127.0.0.1:"));
-        return port > 0;
-    }));
+    const int port = ListeningPort(log);
+    ASSERT_GT(port, 0);
     {
         Client client;
         ASSERT_GE(client.LogIn(port), 0);
@@ -584,6 +616,49 @@ TEST(BramelProgram, ServesAClientAndSavesTheArchiveOnSigterm)
     reopened.SetConnected(true);
     ASSERT_TRUE(reopened.GetConnected());
     EXPECT_EQ(reopened.SqlExecuteCount("select * from T where Nome='d'"), 1);
+}
+
+TEST(BramelProgram, AcknowledgedWritesSurviveAKillOnceTheSaveIntervalHasPassed)
+{
+    TempDir dir;
+    ScratchCredentials credentials(dir.path);
+    const clsString file = dir.File("servito.qls");
+    {
+        TOrtanisArchive archive(nullptr);
+        Fill(archive, file);
+        ASSERT_TRUE(archive.Save(false));
+    }
+    Program program(ProgramSettings(dir, file, "SaveInterval=1\n"));
+    ASSERT_TRUE(program.Started());
+    const int port = ListeningPort(dir.File("bramel.log"));
+    ASSERT_GT(port, 0);
+    Client client;
+    ASSERT_GE(client.LogIn(port), 0);
+    client.archive.SqlExecute("insert into T(Nome,Gruppo) values('d',4)");
+    ASSERT_EQ(client.archive.SqlExecuteCount("select * from T where Nome='d'"), 1) << "the server has it";
+    EXPECT_TRUE(Eventually([&] { return RowsNamed(file, "d") == 1; }));
+    program.Signal(SIGKILL);
+    EXPECT_EQ(program.Wait(loopback::kPatienceMs), 128);
+    EXPECT_EQ(RowsNamed(file, "d"), 1);
+    EXPECT_EQ(RowsNamed(file, "a"), 1);
+}
+
+TEST(BramelProgram, SaysAtStartThatAMissingArchiveWasMadeNewAndWhere)
+{
+    TempDir dir;
+    ScratchCredentials credentials(dir.path);
+    const clsString missing = dir.File("nuovo.qls");
+    const clsString output = dir.File("output.txt");
+    Program program(ProgramSettings(dir, missing), output);
+    ASSERT_TRUE(program.Started());
+    ASSERT_GT(ListeningPort(dir.File("bramel.log")), 0);
+    EXPECT_TRUE(Eventually([&] { return ReadAll(output).find("bramel: serving") != std::string::npos; }));
+    EXPECT_NE(ReadAll(output).find(S(missing) + " does not exist; a new, empty archive was made and is saved there"),
+              std::string::npos)
+        << ReadAll(output);
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(loopback::kPatienceMs), 0);
+    EXPECT_TRUE(std::filesystem::exists(missing.c_str()));
 }
 
 TEST(BramelProgram, AnswersUsageAndRefusesUnknownArguments)
