@@ -1,17 +1,25 @@
 // Round trips per second over loopback between archive clients and the archive server, for a
 // small query (one int read by SQL), on 1, 4 and 16 connections at once, each connection driven
 // by its own thread. The target is 10,000 round trips a second on one connection.
+//
+// Then the waits of eight connections sending the same query for kLoadSeconds, alone and while a
+// ninth connection keeps logging in with a wrong password for a user whose password is hashed at
+// the program's own cost: the 50th and 99th percentile and the longest wait of their requests.
 #include "OrtanisClient.h"
 #include "OrtanisServer.h"
 #include "clsCredentials.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using quilbase::clsString;
@@ -22,6 +30,10 @@ constexpr int kMaxConnections = 16;
 constexpr double kTarget = 10000;
 constexpr const char* kUser = "banco";
 constexpr const char* kPassword = "prova";
+// The user the ninth connection keeps failing to log in as.
+constexpr const char* kGuardedUser = "custode";
+constexpr int kLoadClients = 8;
+constexpr int kLoadSeconds = 60;
 
 ortanis::clsTableInfo Table(const char* name, const char* fields, const char* types)
 {
@@ -49,7 +61,8 @@ struct Setup {
         // The credentials of the run stay in its own folder, never in the user's settings.
         ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
         if (!clsCredentials::SetPassword(clsCredentials::DefaultPath(), kUser, kPassword,
-                                         clsCredentials::HashCost::Minimum))
+                                         clsCredentials::HashCost::Minimum) ||
+            !clsCredentials::SetPassword(clsCredentials::DefaultPath(), kGuardedUser, "segreta"))
             return false;
         served = std::make_unique<TOrtanisArchive>(nullptr);
         if (!served->New((folder / "banco.qls").c_str(), "")) return false;
@@ -61,6 +74,9 @@ struct Setup {
         server = std::make_unique<TOrtanisServer>(nullptr);
         server->SetHost("127.0.0.1");
         server->SetOrtanisArchive(served.get());
+        // Every wrong login is checked, as when the attempts come from many addresses: the pause
+        // after five failures counts by address.
+        server->SetLoginPauseSeconds(0);
         server->SetConnected(true);
         if (!server->Connected()) return false;
         const clsString address = server->Socket()->AddressText();
@@ -94,6 +110,69 @@ void BM_RoundTrips(benchmark::State& state)
 }
 BENCHMARK(BM_RoundTrips)->Threads(1)->Threads(4)->Threads(16)->UseRealTime();
 
+// Logs in with a wrong password until told to stop, on a new connection whenever the server
+// drops the one it has; the attempts made.
+int WrongLogins(const clsString& address, const std::atomic<bool>& stop)
+{
+    int attempts = 0;
+    while (!stop) {
+        Connection connection;
+        connection.tcp.SetHost(ToAnsiString(address.FirstToken(':')));
+        connection.tcp.SetPort(static_cast<int>(address.AfterLast(':').ToUInt64(0)));
+        connection.archive.SetQuilTcpClient(&connection.tcp);
+        connection.archive.SetTcpConnected(true);
+        try {
+            while (!stop && connection.tcp.Connected()) {
+                connection.archive.Login("", kGuardedUser, "sbagliata");
+                ++attempts;
+            }
+        } catch (...) {
+            // dropped: a new connection
+        }
+    }
+    return attempts;
+}
+
+void BM_LoadWithWrongLogins(benchmark::State& state)
+{
+    const bool attacked = state.range(0) != 0;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        std::atomic<bool> stop{false};
+        std::vector<std::vector<double>> waits(kLoadClients);
+        std::vector<std::thread> threads;
+        for (int c = 0; c < kLoadClients; ++c)
+            threads.emplace_back([&, c] {
+                TOrtanisClient& archive = setup->connections[static_cast<size_t>(c)]->archive;
+                while (!stop) {
+                    const auto start = Clock::now();
+                    benchmark::DoNotOptimize(archive.QueryInt("select Gruppo from T where Id=42", 0, false));
+                    waits[static_cast<size_t>(c)].push_back(
+                        std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+                }
+            });
+        int attempts = 0;
+        std::thread intruder;
+        if (attacked)
+            intruder = std::thread([&] { attempts = WrongLogins(setup->server->Socket()->AddressText(), stop); });
+        std::this_thread::sleep_for(std::chrono::seconds(kLoadSeconds));
+        stop = true;
+        for (std::thread& thread : threads) thread.join();
+        if (intruder.joinable()) intruder.join();
+        std::vector<double> all;
+        for (const auto& some : waits) all.insert(all.end(), some.begin(), some.end());
+        std::sort(all.begin(), all.end());
+        const auto percentile = [&](double p) {
+            return all.empty() ? 0.0 : all[std::min(all.size() - 1, static_cast<size_t>(p * all.size()))];
+        };
+        state.counters["requests"] = static_cast<double>(all.size());
+        state.counters["p50_ms"] = percentile(0.50);
+        state.counters["p99_ms"] = percentile(0.99);
+        state.counters["max_ms"] = all.empty() ? 0.0 : all.back();
+        state.counters["wrong_logins"] = attempts;
+    }
+}
+BENCHMARK(BM_LoadWithWrongLogins)->ArgName("ninth")->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 // Keeps the rate of the one-connection run for the closing line.
 class Reporter : public benchmark::ConsoleReporter {
