@@ -165,6 +165,23 @@ public:
         return true;
     }
 
+    // Removes up to n items from index on, moving the later ones down once; the number removed.
+    int RemoveRange(int index, int n)
+    {
+        if (!Valid(index) || n <= 0) return 0;
+        n = std::min(n, count_ - index);
+        for (int i = index; i < index + n; ++i) {
+            T* item = items_[i];
+            items_[i] = nullptr;
+            if (owns_) delete item;
+        }
+        std::memmove(static_cast<void*>(items_ + index), items_ + index + n, (count_ - index - n) * sizeof(T*));
+        for (int i = count_ - n; i < count_; ++i) items_[i] = nullptr;
+        count_ -= n;
+        TrimTail();
+        return n;
+    }
+
     T* Extract(int index, bool closeGap = true)
     {
         if (!Valid(index)) return nullptr;

@@ -168,12 +168,23 @@ bool TOrtaBramel::Start()
         }
         TOrtanisArchive* archive = GetOrtanisArchive();
         archive->SetConnected(false);
+        const bool existed = Exists(archive->GetArchive());
         archive->SetConnected(true);
+        madeNewArchive_ = archive->GetConnected() && !existed;
         if (archive->GetConnected()) {
+            savedChanges_ = ChangeCount();
             LogText(clsString("socket\t") + ToClsString(Host()) + ":" + Decimal(Port()));
             LogText(clsString("archive\t<---\tloaded\t") + archive->GetArchive());
+            // A mistyped name serves an empty archive that the next save writes there.
+            if (madeNewArchive_)
+                LogText(clsString("#warning\tno such file: a new, empty archive was made\t") + archive->GetArchive());
             LogText(clsString("timers\tswap=") + Decimal(swapTimer_) + "\tbackup=" + Decimal(backupTimer_) +
                     " seconds");
+            LogText(saveInterval_ > 0
+                        ? clsString("save\tevery ") + Decimal(saveInterval_) +
+                              " seconds: a crash loses at most the changes of the last " + Decimal(saveInterval_) +
+                              " seconds"
+                        : clsString("save\tat stop only: a crash loses every change since the start"));
         }
     } catch (const Exception& error) {
         LogText(clsString("#error\t") + ToClsString(error.Message()));
@@ -204,6 +215,7 @@ void TOrtaBramel::Tick()
     if (!Connected()) return;
     try {
         ++tickCount_;
+        if (saveInterval_ > 0 && tickCount_ % saveInterval_ == 0 && ChangeCount() != savedChanges_) SaveLocked(false);
         if (backupTimer_ != 0 && tickCount_ % backupTimer_ == 0) Backup();
         if (swapTimer_ != 0 && tickCount_ % swapTimer_ == 0) SwapCheck();
     } catch (...) {
@@ -298,12 +310,7 @@ bool TOrtaBramel::Save()
 {
     Locked locked(*this);
     try {
-        TOrtanisArchive* archive = GetOrtanisArchive();
-        // A parked archive is not saved over whatever file is at its place.
-        if (archive && GetSwapOk() && archive->GetConnected()) {
-            LogText(clsString("save\t->\t") + archive->GetArchive());
-            archive->Save(false);
-        }
+        SaveLocked(true);
     } catch (...) {
     }
     return true;
@@ -314,6 +321,28 @@ std::vector<clsString> TOrtaBramel::OwnFiles() const
     std::vector<clsString> files = TOrtanisServer::OwnFiles();
     files.insert(files.end(), {ToClsString(backupFile_), ToClsString(swapFile_), settingsFile_});
     return files;
+}
+
+bool TOrtaBramel::SaveLocked(bool rotateBackups)
+{
+    TOrtanisArchive* archive = GetOrtanisArchive();
+    // A parked archive is not saved over whatever file is at its place.
+    if (!archive || !GetSwapOk() || !archive->GetConnected()) return false;
+    LogText(clsString("save\t->\t") + archive->GetArchive());
+    const bool backups = archive->GetBackupOnSaving();
+    archive->SetBackupOnSaving(backups && rotateBackups);
+    const bool saved = archive->Save(false);
+    archive->SetBackupOnSaving(backups);
+    // Taken after the save: nothing else runs under the lock, and what the save marks is no change.
+    if (saved) savedChanges_ = ChangeCount();
+    else LogText(clsString("#error\tsave failed\t") + archive->GetArchive());
+    return saved;
+}
+
+uint64_t TOrtaBramel::ChangeCount() const
+{
+    const TOrtanisArchive* archive = GetOrtanisArchive();
+    return archive && archive->Engine() ? archive->Engine()->GetChangeCount() : 0;
 }
 
 bool TOrtaBramel::GetSwapOk()
@@ -398,6 +427,7 @@ void TOrtaBramel::ApplySettings(const clsStrings& section)
     archive->SetArchive(Text(section, "Archive"));
     archive->SetKey(Number(section, "Code", ortanis::clsArchivio::kDefaultKey));
     backupTimer_ = Number(section, "BackupTimer", 0);
+    saveInterval_ = Number(section, "SaveInterval", kDefaultSaveInterval);
     backupFile_ = ToAnsiString(Text(section, "BackupFile"));
     swapTimer_ = Number(section, "SwapTimer", 0);
     SetSwapFile(ToAnsiString(Text(section, "SwapFile")));

@@ -1,7 +1,9 @@
 // TOrtaBramel: a ready-made archive server. It hosts its own archive component, reads its
 // settings from a text file, logs what it does and keeps the archive safe on ticks of its host:
-// a backup every BackupTimer ticks, and every SwapTimer ticks a check that parks the archive in
-// the swap file when its file has gone and brings it back once the file's place is there again.
+// a save in place every SaveInterval ticks when something changed (no backup rotates), a backup
+// every BackupTimer ticks, and every SwapTimer ticks a check that parks the archive in the swap
+// file when its file has gone and brings it back once the file's place is there again. What a
+// peer was told is done is on disk within SaveInterval seconds; 0 saves only at Stop.
 //
 // Settings file: lines cut at LF (CR LF counts as one end), empty lines skipped; ":" opens a
 // section named by the rest of the line; any other line is key=value (the value ends at the
@@ -21,6 +23,7 @@ class TOrtaBramel : public TOrtanisServer {
 public:
     static constexpr int kDefaultPort = 8000;
     static constexpr int kDefaultBackupGenerations = 5;
+    static constexpr int kDefaultSaveInterval = 60;
     static constexpr const char* kSettingsFileName = "bramel.ini";
     static constexpr const char* kRegistryKey = "Software\\Quil\\Bramel\\Server\\";
     static constexpr const char* kConnectionLost = "Connection lost! Please, close this program and retry.";
@@ -48,6 +51,11 @@ public:
     void SetBackupFile(const AnsiString& file) { backupFile_ = file; }
     int GetBackupTimer() const { return backupTimer_; }
     void SetBackupTimer(int ticks) { backupTimer_ = ticks; }
+    // Ticks between the saves of a changed archive; 0: only Stop saves.
+    int GetSaveInterval() const { return saveInterval_; }
+    void SetSaveInterval(int ticks) { saveInterval_ = ticks; }
+    // The archive file named by the settings was not there at Start: a new, empty one is served.
+    bool MadeNewArchive() const { return madeNewArchive_; }
     int GetSwapTimer() const { return swapTimer_; }
     void SetSwapTimer(int ticks) { swapTimer_ = ticks; }
     AnsiString GetSwapFile() const { return swapFile_; }
@@ -70,6 +78,9 @@ private:
     const quilbase::clsStrings* Section() const;
     void ApplySettings(const quilbase::clsStrings& section);
     bool BackupLocked();
+    // Saves the archive in place; the interval's saves rotate no backup.
+    bool SaveLocked(bool rotateBackups);
+    uint64_t ChangeCount() const;
     void SwapCheck();
     void SwapIn(const quilbase::clsString& archiveFile);
     void SwapOut();
@@ -78,6 +89,10 @@ private:
     AnsiString iniSection_;
     AnsiString backupFile_;
     int backupTimer_ = 0;
+    int saveInterval_ = kDefaultSaveInterval;
+    // The archive's change count at the last save (or load).
+    uint64_t savedChanges_ = 0;
+    bool madeNewArchive_ = false;
     int swapTimer_ = 0;
     int tickCount_ = 0;
     AnsiString swapFile_;

@@ -27,6 +27,10 @@ constexpr int kRemovePeerUserCode = CodeNamed("RemovePeerUser");
 constexpr int kSetBlobCode = CodeNamed("SetBlob");
 constexpr int kSqlQueryCode = CodeNamed("SqlQuery");
 constexpr int kSqlCloseCode = CodeNamed("SqlClose");
+constexpr int kFillSheetCode = CodeNamed("FillSheet");
+constexpr int kInsertSheetCode = CodeNamed("InsertSheetElements");
+constexpr int kRemoveSheetCode = CodeNamed("RemoveSheetElements");
+constexpr int kMergeSheetCode = CodeNamed("MergeSheetFromCSV");
 static_assert(kLoginCode == 25);
 
 // The file names a peer sends: code and argument index.
@@ -129,6 +133,11 @@ public:
 
     void Check(int code, int index, int& value) override
     {
+        if (index < kSheetValues) sheetValues_[index] = value;
+        if ((code == kInsertSheetCode || code == kRemoveSheetCode) && index == 4) CheckSheetShift(code);
+        if (code == kFillSheetCode && index == 2 && Engine() &&
+            !Engine()->SheetFillFits(sheetValues_[0], sheetValues_[1], sheetValues_[2]))
+            Refuse();
         // A cursor on the ODBC definitions is only read.
         if (index != 0 || !server_.odbcCursors_.contains(value) || !TakesCursor(code)) return;
         if (!ReadsOnly(code)) Refuse();
@@ -160,13 +169,35 @@ public:
     {
         if (!server_.allowOdbc_ && !value.OdbcLink.IsEmpty()) Refuse();
     }
+    void Check(int code, int index, quilbase::clsCStrings& value) override
+    {
+        if (code == kMergeSheetCode && index == 3 &&
+            !ortanis::clsArchivio::SheetMergeFits(sheetValues_[1], sheetValues_[2], value.Count()))
+            Refuse();
+    }
 
     bool opensOdbcCursor = false;
 
 private:
     [[noreturn]] static void Refuse() { throw oc::RequestError{oc::reRefused}; }
 
+    ortanis::clsArchivio* Engine() const { return server_.archive_ ? server_.archive_->Engine() : nullptr; }
+    // Insertion and removal, judged whole once their column count is read: a sheet request that
+    // would grow the sheet past its limit holds the archive's lock for as long as it runs.
+    void CheckSheetShift(int code)
+    {
+        const int rowCount = sheetValues_[2], columnCount = sheetValues_[4];
+        if (rowCount < 0 || columnCount < 0) Refuse();
+        const int sign = code == kRemoveSheetCode ? -1 : 1;
+        if (Engine() && !Engine()->SheetShiftFits(sheetValues_[0], sheetValues_[1], sign * rowCount, sheetValues_[3],
+                                                  sign * columnCount))
+            Refuse();
+    }
+
     TOrtanisServer& server_;
+    // The leading int values of a request, by their index.
+    static constexpr int kSheetValues = 5;
+    int sheetValues_[kSheetValues] = {};
 };
 
 TOrtanisServer::TOrtanisServer(TComponent* owner) : TQuilTcpServer(owner) {}

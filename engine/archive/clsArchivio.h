@@ -116,7 +116,14 @@ public:
     int GetIncrementalRelease() const { return incrementalRelease_; }
     void SetIncrementalRelease(int release) { incrementalRelease_ = release; }
     bool GetModified() const { return modified_; }
-    bool SetModified() { return modified_ = true; }
+    bool SetModified()
+    {
+        ++changes_;
+        return modified_ = true;
+    }
+    // Grows with every change: the modified flag survives a normal save, so a caller that saves
+    // on its own schedule tells by this whether anything changed since its last save.
+    uint64_t GetChangeCount() const { return changes_; }
     bool IsCorrupted() const { return corrupted_; }
     uint32_t GetArchiveId() const { return archiveId_; }
     const clsString& GetArchiveIdText() const { return archiveIdText_; }
@@ -482,12 +489,27 @@ public:
     // moved by the shifts; absolute parts and quoted text stay as written.
     static clsString UpdateSheetFormula(const clsString& formula, const clsString& prefix, int firstRow, int rowShift,
                                         int firstColumn, int columnShift);
+    // Insertion and removal refuse (0) a negative count and whatever ShiftSheetElements refuses.
     int InsertSheetElements(int idSheet, int firstRow, int rowCount, int firstColumn, int columnCount, int rowHeight,
                             int columnWidth);
     // The removed cells and size entries are deleted before the rest moves back.
     int RemoveSheetElements(int idSheet, int firstRow, int rowCount, int firstColumn, int columnCount);
+    // Refuses (0) before any work what SheetShiftFits refuses.
     int ShiftSheetElements(int idSheet, int firstRow, int rowShift, int firstColumn, int columnShift, int rowHeight,
                            int columnWidth);
+    // The rows and columns a sheet spans: its highest cell, or the last element of its size
+    // arrays when that is further. False when there is no such sheet.
+    bool GetSheetExtent(int idSheet, int& rows, int& columns);
+    // Whether a shift may run: the sheet exists, its first row and column lie from 0 to the
+    // sheet's extent + 1, no shift is larger than kMaxSheetCells, and the sheet it leaves keeps
+    // within kMaxSheetCells cells.
+    bool SheetShiftFits(int idSheet, int firstRow, int rowShift, int firstColumn, int columnShift);
+    // Whether FillSheet may run: the sheet exists and rows x columns (raised to its extent) keep
+    // within kMaxSheetCells cells.
+    bool SheetFillFits(int idSheet, int rows, int columns);
+    // Whether a merge of that many lines from the first row and column stays within the rows and
+    // columns a sheet of kMaxSheetCells cells can have.
+    static bool SheetMergeFits(int firstRow, int firstColumn, int lineCount);
     // Negates the sizes: hides what is shown and shows what is hidden.
     bool HideShowSheetElements(int idSheet, int firstRow, int rowCount, int firstColumn, int columnCount);
     // columns: ColumnWidths, else RowHeights; a stored 0 reads as defaultValue. The entry count.
@@ -495,10 +517,11 @@ public:
     void SetSheetColRowDims(int idSheet, const quilbase::clsCInts& list, bool columns, bool keepHidden);
     void DefaultSheetColRowDim(int idSheet, bool columns, int value);
     // Creates the missing cells of rows x columns (raised to the cells there); the number created.
-    // A sheet of more than kMaxSheetCells cells is refused (0).
+    // What SheetFillFits refuses gives 0.
     int FillSheet(int idSheet, int rows, int columns);
     static constexpr int kMaxSheetCells = 1000000;
     // Line i, item j goes to the cell at (firstRow + i, firstColumn + j); "=..." is a formula.
+    // A merge that SheetMergeFits refuses changes nothing.
     bool MergeSheetFromCSV(int idSheet, int firstRow, int firstColumn, const quilbase::clsCStrings& lines,
                            char separator, char quote);
     int SheetImportXML(const clsString& xml);
@@ -551,6 +574,7 @@ private:
     quilbase::clsCollection<qsodbc::clsOdbcDatabase, clsString> odbcDatabases_;
     quilbase::clsFile file_;
     bool modified_ = false;
+    uint64_t changes_ = 0;
     bool corrupted_ = false;
     clsUser* currentUser_ = nullptr;
     clsString fileName_;

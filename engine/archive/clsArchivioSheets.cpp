@@ -156,20 +156,74 @@ clsString clsArchivio::UpdateSheetFormula(const clsString& formula, const clsStr
 int clsArchivio::InsertSheetElements(int idSheet, int firstRow, int rowCount, int firstColumn, int columnCount,
                                      int rowHeight, int columnWidth)
 {
-    if (rowCount <= 0 && columnCount <= 0) return 0;
+    // A negative count would turn the insertion into a removal (and the removal into an insertion).
+    if ((rowCount <= 0 && columnCount <= 0) || rowCount < 0 || columnCount < 0) return 0;
     return ShiftSheetElements(idSheet, firstRow, rowCount, firstColumn, columnCount, rowHeight, columnWidth);
 }
 
 int clsArchivio::RemoveSheetElements(int idSheet, int firstRow, int rowCount, int firstColumn, int columnCount)
 {
-    if (rowCount <= 0 && columnCount <= 0) return 0;
+    if ((rowCount <= 0 && columnCount <= 0) || rowCount < 0 || columnCount < 0) return 0;
     return ShiftSheetElements(idSheet, firstRow, -rowCount, firstColumn, -columnCount, 50, 50);
+}
+
+bool clsArchivio::GetSheetExtent(int idSheet, int& rows, int& columns)
+{
+    rows = columns = 0;
+    if (idSheet < 0) return false;
+    {
+        const clsParserCursor sheet(this, SheetSelect(idSheet), omQuery);
+        if (!sheet.Open() || SqlGetCurrentRow(sheet.Handle()) < 0) return false;
+        const clsRowSet* cursor = GetRowSet(sheet.Handle());
+        const int row = SqlGetCurrentRow(sheet.Handle());
+        // Element 0 is not used: n elements reach row (or column) n - 1.
+        rows = std::max(0, cursor->GetFieldArrayCount(cursor->GetFieldIndex(DimsField(false)), row) - 1);
+        columns = std::max(0, cursor->GetFieldArrayCount(cursor->GetFieldIndex(DimsField(true)), row) - 1);
+    }
+    const clsParserCursor cells(this, clsString("select * from ") + kCells + " where idSheet=" + Number(idSheet),
+                                omQuery);
+    clsRowSet* cursor = cells.Open() ? GetRowSet(cells.Handle()) : nullptr;
+    for (int r = 0; cursor && r < cursor->GetRowCount(); ++r) {
+        if (!cursor->GetRow(r)) continue;
+        rows = std::max(rows, cursor->GetIntFieldByName("Row", r, 0));
+        columns = std::max(columns, cursor->GetIntFieldByName("Column", r, 0));
+    }
+    return true;
+}
+
+bool clsArchivio::SheetShiftFits(int idSheet, int firstRow, int rowShift, int firstColumn, int columnShift)
+{
+    int rows = 0, columns = 0;
+    if (!GetSheetExtent(idSheet, rows, columns)) return false;
+    // What one dimension spans after the shift; -1 when the shift is out of reach.
+    const auto after = [](int64_t extent, int64_t first, int64_t shift) -> int64_t {
+        if (first < 0 || first > extent + 1 || shift < -kMaxSheetCells || shift > kMaxSheetCells) return -1;
+        if (shift >= 0) return extent + shift;
+        return extent - std::clamp<int64_t>(extent - first + 1, 0, -shift);
+    };
+    const int64_t newRows = after(rows, firstRow, rowShift);
+    const int64_t newColumns = after(columns, firstColumn, columnShift);
+    return newRows >= 0 && newColumns >= 0 && std::max<int64_t>(newRows, 1) * std::max<int64_t>(newColumns, 1) <= kMaxSheetCells;
+}
+
+bool clsArchivio::SheetFillFits(int idSheet, int rows, int columns)
+{
+    int usedRows = 0, usedColumns = 0;
+    if (!GetSheetExtent(idSheet, usedRows, usedColumns)) return false;
+    return std::max<int64_t>({rows, usedRows, 1}) * std::max<int64_t>({columns, usedColumns, 1}) <= kMaxSheetCells;
+}
+
+bool clsArchivio::SheetMergeFits(int firstRow, int firstColumn, int lineCount)
+{
+    return int64_t{firstRow} - 1 + lineCount <= kMaxSheetCells && firstColumn <= kMaxSheetCells;
 }
 
 int clsArchivio::ShiftSheetElements(int idSheet, int firstRow, int rowShift, int firstColumn, int columnShift,
                                     int rowHeight, int columnWidth)
 {
     if (!currentUser_ || (rowShift == 0 && columnShift == 0) || idSheet < 0) return 0;
+    // A peer or a damaged position must not make the size lists below grow without end.
+    if (!SheetShiftFits(idSheet, firstRow, rowShift, firstColumn, columnShift)) return 0;
     SetModified();
     const clsParserCursor sheet(this, SheetSelect(idSheet), omQuery);
     const clsString code = sheet.Open() && SqlGetCurrentRow(sheet.Handle()) >= 0
@@ -250,7 +304,7 @@ bool clsArchivio::HideShowSheetElements(int idSheet, int firstRow, int rowCount,
     const auto negate = [&](bool columns, int first, int count) {
         const int column = cursor->GetFieldIndex(DimsField(columns));
         const int stored = cursor->GetFieldArrayCount(column, row);
-        for (int i = std::max(first, 0); i < first + count && i < stored; ++i)
+        for (int i = std::max(first, 0); i < int64_t{first} + count && i < stored; ++i)
             cursor->SetIntFieldByColumn(column, -cursor->GetIntFieldByColumn(column, row, i), row, i);
     };
     negate(true, firstColumn, columnCount);
@@ -307,7 +361,8 @@ void clsArchivio::DefaultSheetColRowDim(int idSheet, bool columns, int value)
 int clsArchivio::FillSheet(int idSheet, int rows, int columns)
 {
     clsRowSet* table = FindRowSet(kCells);
-    if (!table) return 0;
+    // A size read from a damaged or hostile archive must not make the loop below run for ever.
+    if (!table || !SheetFillFits(idSheet, rows, columns)) return 0;
     std::map<std::pair<int, int>, bool> present;
     {
         const clsParserCursor cells(this, clsString("select * from ") + kCells + " where idSheet=" + Number(idSheet),
@@ -322,8 +377,6 @@ int clsArchivio::FillSheet(int idSheet, int rows, int columns)
             present[{row, column}] = true;
         }
     }
-    // A size read from a damaged or hostile archive must not make the loop below run for ever.
-    if (static_cast<int64_t>(std::max(rows, 0)) * std::max(columns, 0) > kMaxSheetCells) return 0;
     int made = 0;
     for (int row = 1; row <= rows; ++row) {
         for (int column = 1; column <= columns; ++column) {
@@ -353,6 +406,7 @@ bool clsArchivio::MergeSheetFromCSV(int idSheet, int firstRow, int firstColumn, 
                                     char separator, char quote)
 {
     if (!currentUser_ || firstRow <= 0 || firstColumn <= 0 || idSheet < 0) return true;
+    if (!SheetMergeFits(firstRow, firstColumn, lines.Count())) return true;
     clsRowSet* table = FindRowSet(kCells);
     const clsParserCursor cells(this,
                                 clsString("select * from ") + kCells + " where idSheet=" + Number(idSheet) +

@@ -206,12 +206,7 @@ public:
 
     int GetCount() const override { return elements.Count(); }
     // Drops up to count elements from index on; the later ones move down. The number dropped.
-    int RemoveElements(int index, int count)
-    {
-        int removed = 0;
-        while (removed < count && elements.RemoveAt(index, true)) ++removed;
-        return removed;
-    }
+    int RemoveElements(int index, int count) { return elements.RemoveRange(index, count); }
 
     virtual int64_t GetInt64(int index) const { return At(index) ? GetText(index).ToInt64Radix(10, false) : 0; }
 

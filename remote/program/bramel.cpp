@@ -1,6 +1,6 @@
 // bramel: the archive server program. It hosts one TOrtaBramel: reads the settings file, loads
-// the archive, listens, ticks the backup and swap timers about once a second and purges closed
-// connections; SIGTERM or SIGINT stop it cleanly, saving the archive.
+// the archive, listens, ticks the save, backup and swap timers about once a second and purges
+// closed connections; SIGTERM or SIGINT stop it cleanly, saving the archive.
 #include "OrtaBramel.h"
 
 #include <signal.h>
@@ -68,6 +68,10 @@ int main(int argc, char** argv)
         archive->SetConnected(false);
         return 1;
     }
+    // A mistyped name must not pass for the archive: the log alone is read too late.
+    if (server.MadeNewArchive())
+        std::fprintf(stderr, "bramel: warning: %s does not exist; a new, empty archive was made and is saved there\n",
+                     archive->GetArchive().c_str());
     std::printf("bramel: serving %s on %s\n", archive->GetArchive().c_str(), server.Socket()->AddressText().c_str());
     std::fflush(stdout);
 

@@ -162,6 +162,8 @@ clsSocket::clsSocket(clsSocket* parent, int handle)
 clsSocket::~clsSocket()
 {
     clsSocket::Close();
+    // No use can outlive the socket; whatever is left is closed now.
+    for (const int fd : closeAfterUse_) ::close(fd);
 }
 
 bool clsSocket::Lock()
@@ -241,10 +243,32 @@ void clsSocket::Close()
     {
         std::lock_guard<std::mutex> guard(handleMutex_);
         const int fd = handle_.exchange(-1);
-        if (fd != -1) ::close(fd);
+        if (fd != -1 && handleUses_ == 0) {
+            ::close(fd);
+        } else if (fd != -1) {
+            // Wakes the threads still on it; the last of them closes it.
+            ::shutdown(fd, SHUT_RDWR);
+            closeAfterUse_.push_back(fd);
+        }
         broken_ = false;
     }
     CloseLog();
+}
+
+int clsSocket::AcquireHandle()
+{
+    std::lock_guard<std::mutex> guard(handleMutex_);
+    const int fd = handle_;
+    if (fd != -1) ++handleUses_;
+    return fd;
+}
+
+void clsSocket::ReleaseHandle()
+{
+    std::lock_guard<std::mutex> guard(handleMutex_);
+    if (--handleUses_ > 0) return;
+    for (const int fd : closeAfterUse_) ::close(fd);
+    closeAfterUse_.clear();
 }
 
 void clsSocket::Shutdown()
@@ -335,7 +359,8 @@ clsString clsSocket::PeerText() const
 
 bool clsSocket::Wait(short events, int timeoutMs)
 {
-    const int fd = handle_;
+    const HandleUse use(*this);
+    const int fd = use.Handle();
     if (fd == -1) return false;
     pollfd entry{fd, events, 0};
     int result;
@@ -363,8 +388,9 @@ bool clsSocket::WaitWritable(bool wait)
 
 bool clsSocket::IsHealthy()
 {
-    const int fd = handle_;
-    if (!IsOpen()) return false;
+    const HandleUse use(*this);
+    const int fd = use.Handle();
+    if (fd == -1 || !IsOpen()) return false;
     pollfd entry{fd, 0, 0};
     return ::poll(&entry, 1, 0) >= 0 && !(entry.revents & (POLLERR | POLLNVAL));
 }
@@ -374,6 +400,7 @@ bool clsSocket::IsHealthy()
 bool clsSocket::ReadUntil(char* buffer, int length, Clock::time_point deadline)
 {
     if (!filter_) return length == 0;
+    const HandleUse use(*this);
     int done = 0;
     try {
         while (done < length && IsOpen()) {
@@ -405,6 +432,7 @@ bool clsSocket::ReadExact(char* buffer, int length, bool wait)
 const char* clsSocket::ReadChunk(int& count, bool wait)
 {
     count = 0;
+    const HandleUse use(*this);
     if (!filter_ || !IsOpen() || !Wait(POLLIN, wait ? kWaitMs : 0)) return receiveBuffer_.get();
     const int n = filter_->Read(receiveBuffer_.get(), kReceiveBufferSize);
     if (n > 0) count = n;
@@ -444,6 +472,7 @@ bool clsSocket::WriteBytes(const char* data, int length, bool wait)
     if (!filter_) return length == 0;
     if (!IsOpen()) return false;
     quilbase::clsCriticalSection sending(sendLock_);
+    const HandleUse use(*this);
     int done = 0;
     try {
         while (done < length && IsOpen()) {

@@ -11,6 +11,12 @@
 // counts an error, before any memory is reserved for it. A failed or partial write also closes
 // the connection, since a half sent frame leaves the stream out of step.
 //
+// Several threads may use one socket (a reader, a sender of notices, a thread that drops the
+// peer). Every use of the descriptor holds it for its length; Close by any of them shuts the
+// stream down at once and counts the socket closed, but the descriptor itself is closed only when
+// its last use ends, so its number is never reused by another connection under a thread still
+// sending or polling on it.
+//
 // A server records the packets it receives in a binary log of records: 01 01 (start),
 // 01 + LEB128 record number, LEB128 packet length + packet bytes, 01 02 (end). A login request
 // is recorded as its header and code followed by a redaction marker, never its arguments.
@@ -28,6 +34,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace qsockets {
 
@@ -195,6 +202,25 @@ protected:
         Clock::time_point deadline;
     };
     virtual FrameRules NextFrameRules();
+    // Holds the descriptor for one use: while it lives the number stays this socket's.
+    class HandleUse {
+    public:
+        explicit HandleUse(clsSocket& socket) : socket_(socket), handle_(socket.AcquireHandle()) {}
+        ~HandleUse()
+        {
+            if (handle_ != -1) socket_.ReleaseHandle();
+        }
+        HandleUse(const HandleUse&) = delete;
+        HandleUse& operator=(const HandleUse&) = delete;
+        // -1 when the socket was already closed.
+        int Handle() const { return handle_; }
+
+    private:
+        clsSocket& socket_;
+        int handle_;
+    };
+    int AcquireHandle();
+    void ReleaseHandle();
 
     bool CreateHandle(bool blocking, const clsString& binaryLogPath);
     void Log(const char* sign, const clsString& text);
@@ -206,7 +232,9 @@ protected:
 
     std::atomic<int> handle_;
     std::atomic<bool> broken_{false};
-    std::mutex handleMutex_; // closing and shutting down never interleave
+    std::mutex handleMutex_; // guards the uses, the descriptors left to close, closing and shutting down
+    int handleUses_ = 0;
+    std::vector<int> closeAfterUse_;
     clsSocket* parent_;
     clsString addressText_;
     sockaddr_in peer_{};

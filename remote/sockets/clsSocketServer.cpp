@@ -139,8 +139,9 @@ clsSocketClient* clsSocketServer::Accept()
     try {
         sockaddr_in address{};
         socklen_t size = sizeof(address);
-        const int fd = WaitReadable(false)
-                           ? ::accept4(clsSocket::handle_, reinterpret_cast<sockaddr*>(&address), &size, SOCK_CLOEXEC)
+        const HandleUse listening(*this);
+        const int fd = listening.Handle() != -1 && WaitReadable(false)
+                           ? ::accept4(listening.Handle(), reinterpret_cast<sockaddr*>(&address), &size, SOCK_CLOEXEC)
                            : -1;
         int open = 0;
         int fromAddress = 0;

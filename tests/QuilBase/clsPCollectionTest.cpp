@@ -72,6 +72,42 @@ TEST(clsPCollection, OwningAndNonOwningRemoval)
     EXPECT_EQ(Tracked::live, 2);
 }
 
+TEST(clsPCollection, RemoveRangeDropsTheItemsAndMovesTheRestDownOnce)
+{
+    {
+        clsPCollection<Tracked> owning(1);
+        for (int i = 0; i < 6; ++i) owning.Add(new Tracked(i));
+        EXPECT_EQ(owning.RemoveRange(1, 2), 2);
+        EXPECT_EQ(Tracked::live, 4);
+        ASSERT_EQ(owning.Count(), 4);
+        EXPECT_EQ(owning.Get(1)->value, 3);
+        // A range past the end stops at the end; a start outside the list removes nothing.
+        EXPECT_EQ(owning.RemoveRange(2, 100), 2);
+        EXPECT_EQ(Tracked::live, 2);
+        EXPECT_EQ(owning.RemoveRange(2, 1), 0);
+        EXPECT_EQ(owning.RemoveRange(-1, 1), 0);
+        EXPECT_EQ(owning.RemoveRange(0, 0), 0);
+        EXPECT_EQ(owning.RemoveRange(0, INT_MAX), 2);
+        EXPECT_EQ(owning.Count(), 0);
+    }
+    EXPECT_EQ(Tracked::live, 0);
+
+    Tracked a(1), b(2);
+    clsPCollection<Tracked> view(2);
+    view.Add(&a);
+    view.Add(&b);
+    EXPECT_EQ(view.RemoveRange(0, 1), 1);
+    EXPECT_EQ(view.Get(0), &b);
+    EXPECT_EQ(Tracked::live, 2);
+
+    // Empty slots at the new end go with the range.
+    clsPCollection<int> holes(1);
+    for (int v : {1, 2, 3}) holes.Add(new int(v));
+    holes.Set(1, nullptr);
+    EXPECT_EQ(holes.RemoveRange(2, 1), 1);
+    EXPECT_EQ(Values(holes), (std::vector<int>{1}));
+}
+
 TEST(clsPCollection, HolesInsideTheCount)
 {
     clsPCollection<int> list(1);

@@ -183,7 +183,8 @@ TEST_F(Bramel, StartLogsItsLinesNamesTheFileReadAndNeverTheKey)
         std::string expected = "settings\t<---\t" + S(server->GetSettingsFile()) + "\r\n";
         if (mode == 0644) expected += "#warning\tsettings file readable by others\t" + S(server->GetSettingsFile()) + "\r\n";
         expected += "START\r\nsocket\t127.0.0.1:9000\r\narchive\t<---\tloaded\t" + S(ArchiveFile()) +
-                    "\r\ntimers\tswap=5\tbackup=60 seconds\r\n";
+                    "\r\ntimers\tswap=5\tbackup=60 seconds\r\n"
+                    "save\tevery 60 seconds: a crash loses at most the changes of the last 60 seconds\r\n";
         EXPECT_EQ(lines, expected);
         EXPECT_EQ(log.find(key), std::string::npos);
     }
@@ -221,7 +222,74 @@ TEST_F(Bramel, StopOfAConnectedServerSavesAndUnloads)
     // Stopped again, it only says so.
     server->Stop();
     EXPECT_EQ(CountOf(Log(), "\tSTOP\r\n"), 2);
-    EXPECT_EQ(CountOf(Log(), "\tsave\t"), 1);
+    EXPECT_EQ(CountOf(Log(), "\tsave\t->\t"), 1);
+}
+
+TEST_F(Bramel, AChangedArchiveIsSavedInPlaceEverySaveIntervalWithoutBackups)
+{
+    // The engine's own backups of a save are named after the archive with ".~" for its extension.
+    const auto backups = [&] {
+        int count = 0;
+        for (const auto& entry : fs::directory_iterator(dir.path))
+            count += entry.path().filename().string().starts_with("servito.~");
+        return count;
+    };
+    const auto rowsOnDisk = [&] {
+        TOrtanisArchive copy(nullptr);
+        copy.SetArchive(ArchiveFile());
+        copy.SetConnected(true);
+        return copy.SqlExecuteCount("select * from T");
+    };
+    const std::string saved = "\tsave\t->\t" + S(ArchiveFile()) + "\r\n";
+    Serving("SaveInterval=2\n");
+    StartAndConnect();
+    for (int tick = 0; tick < 4; ++tick) server->Tick();
+    EXPECT_EQ(CountOf(Log(), saved), 0) << "nothing changed";
+    server->Lock();
+    Archive().SqlExecute("insert into T(Nome,Gruppo) values('d',4)");
+    server->UnLock();
+    server->Tick();
+    EXPECT_EQ(CountOf(Log(), saved), 0) << "only every second tick saves";
+    server->Tick();
+    EXPECT_EQ(CountOf(Log(), saved), 1);
+    EXPECT_EQ(rowsOnDisk(), 4);
+    EXPECT_EQ(backups(), 0);
+    for (int tick = 0; tick < 4; ++tick) server->Tick();
+    EXPECT_EQ(CountOf(Log(), saved), 1) << "what was saved is not saved again";
+    // The save at stop is the one that keeps backups.
+    server->Stop();
+    EXPECT_EQ(CountOf(Log(), saved), 2);
+    EXPECT_EQ(backups(), 1);
+
+    // With 0, only the stop saves.
+    Serving("SaveInterval=0\n");
+    StartAndConnect();
+    EXPECT_NE(Log().find("\tsave\tat stop only: a crash loses every change since the start\r\n"), std::string::npos);
+    server->Lock();
+    Archive().SqlExecute("insert into T(Nome,Gruppo) values('e',5)");
+    server->UnLock();
+    for (int tick = 0; tick < 5; ++tick) server->Tick();
+    EXPECT_EQ(CountOf(Log(), saved), 2);
+    EXPECT_EQ(rowsOnDisk(), 4);
+}
+
+TEST_F(Bramel, AMissingArchiveFileIsServedNewAndEmptyAndTheLogSaysWhere)
+{
+    const clsString missing = dir.File("nuovo.qls");
+    const std::string made = "\t#warning\tno such file: a new, empty archive was made\t" + S(missing) + "\r\n";
+    Settings(":MAIN\nIP=127.0.0.1\nPort=0\nArchive=" + S(missing) + "\nLogFile=" + S(LogFile()) + "\n");
+    StartAndConnect();
+    EXPECT_TRUE(server->MadeNewArchive());
+    const std::string log = Log();
+    const size_t loaded = log.find("\tarchive\t<---\tloaded\t" + S(missing) + "\r\n");
+    ASSERT_NE(loaded, std::string::npos);
+    EXPECT_GT(log.find(made), loaded);
+    server->Stop();
+    EXPECT_TRUE(fs::exists(missing.c_str()));
+    // Started again, the file is there and loaded as it is.
+    StartAndConnect();
+    EXPECT_FALSE(server->MadeNewArchive());
+    EXPECT_EQ(CountOf(Log(), made), 1);
 }
 
 TEST_F(Bramel, BackupsComeEveryThirdTickAndKeepTheirGenerations)

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -419,20 +420,92 @@ TEST_F(ServedArchive, EightClientsAtOnceGetTheResultsOfASerialRun)
     EXPECT_EQ(results, expected);
 }
 
+TEST_F(ServedArchive, SheetRequestsBeyondTheSheetAreRefusedAtOnceAndOthersStillServed)
+{
+    // Sheet 2 of two rows and columns; there is no sheet 1.
+    server.Locked([&] {
+        const int sheets = served.SqlQuery("select * from ZSYST_SHEETS", "");
+        served.SqlNewDataRow(sheets, false);
+        served.SqlSetIntFieldByName(sheets, "idSheet", 2, -1);
+        served.SqlSetTextFieldByName(sheets, "Code", "S2", -1);
+        served.SqlClose(sheets);
+        return served.FillSheet(2, 2, 2);
+    });
+    const auto cellsOf = [&] { return server.Locked([&] { return served.SqlExecuteCount("select * from ZSYST_CELLS"); }); };
+    ASSERT_EQ(cellsOf(), 4);
+    Client hostile, other;
+    ASSERT_GE(hostile.LogIn(Port()), 0);
+    ASSERT_GE(other.LogIn(Port()), 0);
+    const auto ints = [](const char* name, std::vector<int> values) {
+        return [code = CodeOf(name), values](clsTcpPacket& p) {
+            p.Pack_int(code);
+            for (int value : values) p.Pack_int(value);
+        };
+    };
+    const auto merge = [&](int row, int column) {
+        return [row, column](clsTcpPacket& p) {
+            p.Pack_int(CodeOf("MergeSheetFromCSV"));
+            for (int value : {2, row, column}) p.Pack_int(value);
+            quilbase::clsCStrings lines;
+            lines.AddValue("a;b");
+            p.Pack_cstrings(lines);
+            p.Pack_char(';');
+            p.Pack_char('"');
+        };
+    };
+    constexpr int kMax = INT_MAX;
+    struct Case {
+        const char* what;
+        std::function<void(clsTcpPacket&)> request;
+    };
+    const Case refused[] = {
+        {"insertion on a missing sheet", ints("InsertSheetElements", {1, 0, 0, kMax, 1, 50, 50})},
+        {"removal with a negative count", ints("RemoveSheetElements", {2, 1, -5, 1, 1})},
+        {"insertion past the cell limit", ints("InsertSheetElements", {2, 1, kMax, 1, 0, 50, 50})},
+        {"first column past the size + 1", ints("InsertSheetElements", {2, 1, 0, 4, 1, 50, 50})},
+        {"negative insertion count", ints("InsertSheetElements", {2, 1, -1, 1, 2, 50, 50})},
+        {"filling past the cell limit", ints("FillSheet", {2, 1000001, 1})},
+        {"filling a missing sheet", ints("FillSheet", {1, 2, 2})},
+        {"merge past the last row a sheet can have", merge(kMax, 1)},
+    };
+    for (const Case& c : refused) {
+        std::thread request([&] { EXPECT_EQ(Ask(hostile.tcp, c.request), oc::reRefused) << c.what; });
+        EXPECT_EQ(other.archive.SqlExecuteCount("select * from T"), 3) << c.what;
+        request.join();
+        EXPECT_EQ(cellsOf(), 4) << c.what;
+    }
+    // Inside the sheet they are served.
+    ASSERT_EQ(Ask(hostile.tcp, ints("InsertSheetElements", {2, 1, 0, 3, 1, 50, 50})), oc::reNone);
+    bool inserted = false;
+    hostile.tcp.Packet()->UnPack_bool(inserted);
+    EXPECT_TRUE(inserted);
+    EXPECT_EQ(cellsOf(), 6);
+    EXPECT_EQ(Ask(hostile.tcp, merge(3, 1)), oc::reNone);
+    EXPECT_EQ(cellsOf(), 8);
+}
+
 // ---- the program ----
 
 namespace {
 
-// The bramel program on a settings file, stopped and waited for when the test ends.
+// The bramel program on a settings file, stopped and waited for when the test ends; what it
+// prints goes to the output file when one is named.
 class Program {
 public:
-    explicit Program(const clsString& settings)
+    explicit Program(const clsString& settings, const clsString& output = clsString())
     {
         const std::string file = S(settings);
         char* const argv[] = {const_cast<char*>(BRAMEL_PROGRAM), const_cast<char*>("--config"),
                               const_cast<char*>(file.c_str()), const_cast<char*>("--section"),
                               const_cast<char*>("prova"), nullptr};
-        if (::posix_spawn(&pid_, BRAMEL_PROGRAM, nullptr, nullptr, argv, environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!output.IsEmpty()) {
+            posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        }
+        if (::posix_spawn(&pid_, BRAMEL_PROGRAM, &actions, nullptr, argv, environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
     }
     ~Program()
     {
@@ -466,6 +539,42 @@ private:
     pid_t pid_ = -1;
 };
 
+// The settings file "bramel.ini" of section "prova" in the folder, serving the archive file with
+// the log "bramel.log" and more lines.
+clsString ProgramSettings(const TempDir& dir, const clsString& archive, const std::string& more = "")
+{
+    {
+        std::ofstream settings(dir.File("bramel.ini").c_str());
+        settings << ":prova\nIP=127.0.0.1\nPort=0\nArchive=" << S(archive) << "\nLogFile=" << S(dir.File("bramel.log"))
+                 << "\n" << more;
+    }
+    ::chmod(dir.File("bramel.ini").c_str(), 0600);
+    return dir.File("bramel.ini");
+}
+
+// The port the program logged it listens on, 0 when it does not within the patience.
+int ListeningPort(const clsString& log)
+{
+    int port = 0;
+    Eventually([&] {
+        const std::string text = ReadAll(log);
+        const size_t at = text.find("listening\t127.0.0.1:");
+        if (at == std::string::npos) return false;
+        port = std::atoi(text.c_str() + at + std::strlen("listening\t127.0.0.1:"));
+        return port > 0;
+    });
+    return port;
+}
+
+int RowsNamed(const clsString& file, const char* name)
+{
+    TOrtanisArchive archive(nullptr);
+    archive.SetArchive(file);
+    archive.SetConnected(true);
+    return archive.GetConnected() ? archive.SqlExecuteCount(clsString("select * from T where Nome='") + name + "'")
+                                  : -1;
+}
+
 } // namespace
 
 TEST(BramelProgram, ServesAClientAndSavesTheArchiveOnSigterm)
@@ -478,22 +587,10 @@ TEST(BramelProgram, ServesAClientAndSavesTheArchiveOnSigterm)
         ASSERT_TRUE(archive.Save(false));
     }
     const clsString log = dir.File("bramel.log");
-    {
-        std::ofstream settings(dir.File("bramel.ini").c_str());
-        settings << ":prova\nIP=127.0.0.1\nPort=0\nArchive=" << S(dir.File("servito.qls")) << "\nLogFile=" << S(log)
-                 << "\n";
-    }
-    ::chmod(dir.File("bramel.ini").c_str(), 0600);
-    Program program(dir.File("bramel.ini"));
+    Program program(ProgramSettings(dir, dir.File("servito.qls")));
     ASSERT_TRUE(program.Started());
-    int port = 0;
-    ASSERT_TRUE(Eventually([&] {
-        const std::string text = ReadAll(log);
-        const size_t at = text.find("listening\t127.0.0.1:");
-        if (at == std::string::npos) return false;
-        port = std::atoi(text.c_str() + at + std::strlen("listening\t127.0.0.1:"));
-        return port > 0;
-    }));
+    const int port = ListeningPort(log);
+    ASSERT_GT(port, 0);
     {
         Client client;
         ASSERT_GE(client.LogIn(port), 0);
@@ -508,6 +605,49 @@ TEST(BramelProgram, ServesAClientAndSavesTheArchiveOnSigterm)
     reopened.SetConnected(true);
     ASSERT_TRUE(reopened.GetConnected());
     EXPECT_EQ(reopened.SqlExecuteCount("select * from T where Nome='d'"), 1);
+}
+
+TEST(BramelProgram, AcknowledgedWritesSurviveAKillOnceTheSaveIntervalHasPassed)
+{
+    TempDir dir;
+    ScratchCredentials credentials(dir.path);
+    const clsString file = dir.File("servito.qls");
+    {
+        TOrtanisArchive archive(nullptr);
+        Fill(archive, file);
+        ASSERT_TRUE(archive.Save(false));
+    }
+    Program program(ProgramSettings(dir, file, "SaveInterval=1\n"));
+    ASSERT_TRUE(program.Started());
+    const int port = ListeningPort(dir.File("bramel.log"));
+    ASSERT_GT(port, 0);
+    Client client;
+    ASSERT_GE(client.LogIn(port), 0);
+    client.archive.SqlExecute("insert into T(Nome,Gruppo) values('d',4)");
+    ASSERT_EQ(client.archive.SqlExecuteCount("select * from T where Nome='d'"), 1) << "the server has it";
+    EXPECT_TRUE(Eventually([&] { return RowsNamed(file, "d") == 1; }));
+    program.Signal(SIGKILL);
+    EXPECT_EQ(program.Wait(loopback::kPatienceMs), 128);
+    EXPECT_EQ(RowsNamed(file, "d"), 1);
+    EXPECT_EQ(RowsNamed(file, "a"), 1);
+}
+
+TEST(BramelProgram, SaysAtStartThatAMissingArchiveWasMadeNewAndWhere)
+{
+    TempDir dir;
+    ScratchCredentials credentials(dir.path);
+    const clsString missing = dir.File("nuovo.qls");
+    const clsString output = dir.File("output.txt");
+    Program program(ProgramSettings(dir, missing), output);
+    ASSERT_TRUE(program.Started());
+    ASSERT_GT(ListeningPort(dir.File("bramel.log")), 0);
+    EXPECT_TRUE(Eventually([&] { return ReadAll(output).find("bramel: serving") != std::string::npos; }));
+    EXPECT_NE(ReadAll(output).find(S(missing) + " does not exist; a new, empty archive was made and is saved there"),
+              std::string::npos)
+        << ReadAll(output);
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(loopback::kPatienceMs), 0);
+    EXPECT_TRUE(std::filesystem::exists(missing.c_str()));
 }
 
 TEST(BramelProgram, AnswersUsageAndRefusesUnknownArguments)

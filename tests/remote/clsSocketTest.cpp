@@ -4,8 +4,11 @@
 #include "clsSocket.h"
 #include "clsTcpPacket.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
@@ -62,7 +65,63 @@ public:
     std::vector<int> pieces;
 };
 
+// Holds every write until released, as a sender stopped by the scheduler in the middle of a frame.
+class HeldFilter : public clsSocketFilter {
+public:
+    using clsSocketFilter::clsSocketFilter;
+    int Write(const char* data, int length) override
+    {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            entered_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return released_; });
+        }
+        return clsSocketFilter::Write(data, length);
+    }
+    void WaitEntered()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return entered_; });
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool entered_ = false;
+    bool released_ = false;
+};
+
 } // namespace
+
+TEST(clsSocket, ADescriptorClosedUnderASenderStaysItsOwnUntilTheSenderIsDone)
+{
+    ConnectedPair pair;
+    auto* filter = new HeldFilter(&clsSocketFilterContext::Default(), &pair.socket);
+    pair.socket.SetFilter(filter);
+    const int fd = pair.socket.Handle();
+    bool written = true;
+    std::thread sender([&] { written = pair.socket.WriteBytes("abc", 3, true); });
+    filter->WaitEntered();
+    // As the reading thread does when the peer goes away.
+    pair.socket.Close();
+    EXPECT_FALSE(pair.socket.IsOpen());
+    EXPECT_NE(::fcntl(fd, F_GETFD), -1) << "closed under the sender";
+    const int next = ::socket(AF_INET, SOCK_STREAM, 0);
+    EXPECT_NE(next, fd) << "the next connection would take the sender's descriptor";
+    ::close(next);
+    EXPECT_TRUE(pair.peer.Ended()) << "the stream ends at once all the same";
+    filter->Release();
+    sender.join();
+    EXPECT_FALSE(written);
+    EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << "the last use closes it";
+}
 
 TEST(clsSocket, FramesCarryTheirBodyLengthInFront)
 {

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 using namespace archivetest;
@@ -339,6 +340,40 @@ TEST_F(SheetTest, SheetOperationsTakeSheetPositions)
     EXPECT_FALSE(unbound.MergeSheetFromCSV(2, 1, lines, ';', 0));
     EXPECT_FALSE(unbound.ImportXBRL("<xbrl/>"));
     EXPECT_FALSE(unbound.Compute());
+}
+
+TEST_F(SheetTest, SheetOperationsPastTheSheetChangeNothing)
+{
+    AddCell(1, 1, "a");
+    AddCell(2, 2, "b");
+    ASSERT_TRUE(Connect());
+    const auto cellCount = [&] { return archive.SqlExecuteCount("select * from ZSYST_CELLS"); };
+    struct Case {
+        const char* what;
+        bool (TOrtanisSheet::*operation)(int, int, int, int);
+        int gridRow, rowCount, gridCol, colCount;
+    };
+    const Case cases[] = {
+        {"a column count past any sheet", &TOrtanisSheet::InsertSheetElements, 1, 0, 1, INT_MAX},
+        {"two columns past the last", &TOrtanisSheet::InsertSheetElements, 1, 0, 4, 1},
+        {"rows past the cell limit", &TOrtanisSheet::InsertSheetElements, 1, 500000, 1, 0},
+        {"a negative column count", &TOrtanisSheet::RemoveSheetElements, 1, 1, 1, -3},
+        {"a negative row count", &TOrtanisSheet::InsertSheetElements, 1, -2, 1, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE((sheet.*c.operation)(c.gridRow, c.rowCount, c.gridCol, c.colCount)) << c.what;
+        EXPECT_EQ(cellCount(), 2) << c.what;
+        EXPECT_EQ(StoredWidths(), "") << c.what;
+        EXPECT_EQ(Cell(2, 2, "Value"), "b") << c.what;
+    }
+    // Right after the last column is still the sheet's.
+    EXPECT_TRUE(sheet.InsertSheetElements(1, 0, 3, 1));
+    EXPECT_EQ(cellCount(), 6);
+    // A sheet with no row of its own takes no operation at all.
+    sheet.SetSheetID(9);
+    EXPECT_FALSE(sheet.InsertSheetElements(1, 1, 1, 0));
+    EXPECT_FALSE(sheet.FillSheet());
+    EXPECT_EQ(cellCount(), 6);
 }
 
 // ---- XBRL ----

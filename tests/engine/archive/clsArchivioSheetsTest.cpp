@@ -6,6 +6,9 @@
 #include "clsParser.h"
 #include "../../support/TempDir.h"
 
+#include <climits>
+#include <functional>
+
 using namespace sqltest;
 using ortanis::clsParser;
 using quilbase::clsCInts;
@@ -204,6 +207,80 @@ TEST_F(Sheets, RemovingRowsDeletesTheirCellsAndSizesFirst)
     EXPECT_EQ(archive.RemoveSheetElements(1, 1, 0, 2, 1), 1);
     EXPECT_EQ(Value("B3"), "kept");
     EXPECT_EQ(Dims(true), "0,1,3");
+}
+
+TEST_F(Sheets, ShiftsBeyondTheSheetAreRefusedBeforeAnyWork)
+{
+    // Two rows, three columns.
+    SetDims(false, {0, 40, 40});
+    SetDims(true, {0, 100, 100, 100});
+    Cell("A1", "$S1.B2*2");
+    Cell("B2", "", "3");
+    int rows = 0, columns = 0;
+    ASSERT_TRUE(archive.GetSheetExtent(1, rows, columns));
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(columns, 3);
+    EXPECT_FALSE(archive.GetSheetExtent(7, rows, columns));
+
+    constexpr int kMax = INT_MAX;
+    struct Case {
+        const char* what;
+        std::function<int()> call;
+    };
+    const Case cases[] = {
+        {"insertion on a missing sheet", [&] { return archive.InsertSheetElements(7, 0, 0, kMax, 1, 50, 50); }},
+        {"shift on a missing sheet", [&] { return archive.ShiftSheetElements(7, 1, 1, 1, 1, 50, 50); }},
+        {"first column past the size + 1", [&] { return archive.InsertSheetElements(1, 1, 0, 5, 1, 50, 50); }},
+        {"first row past the size + 1", [&] { return archive.InsertSheetElements(1, 4, 1, 1, 0, 50, 50); }},
+        {"negative first row", [&] { return archive.InsertSheetElements(1, -1, 1, 1, 0, 50, 50); }},
+        {"negative row count", [&] { return archive.InsertSheetElements(1, 1, -1, 1, 1, 50, 50); }},
+        {"negative removal count", [&] { return archive.RemoveSheetElements(1, 1, -5, 1, 1); }},
+        {"rows past the cell limit", [&] { return archive.InsertSheetElements(1, 1, 333332, 1, 0, 50, 50); }},
+        {"count past any sheet", [&] { return archive.InsertSheetElements(1, 1, kMax, 1, 0, 50, 50); }},
+        {"removal past any sheet", [&] { return archive.RemoveSheetElements(1, 1, kMax, 1, 0); }},
+        {"shift past any sheet", [&] { return archive.ShiftSheetElements(1, 1, -kMax - 1, 1, 0, 50, 50); }},
+    };
+    const std::string heights = Dims(false), widths = Dims(true);
+    const uint64_t changes = archive.GetChangeCount();
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.call(), 0) << c.what;
+        EXPECT_EQ(Dims(false), heights) << c.what;
+        EXPECT_EQ(Dims(true), widths) << c.what;
+        EXPECT_EQ(LiveCells(), 2) << c.what;
+        EXPECT_EQ(Field("A1", "Formula"), "$S1.B2*2") << c.what;
+    }
+    EXPECT_EQ(archive.GetChangeCount(), changes);
+
+    // Up to the limit, and right after the last column, the sheet still grows.
+    EXPECT_TRUE(archive.SheetShiftFits(1, 1, 333331, 3, 0));
+    EXPECT_FALSE(archive.SheetShiftFits(1, 1, 333332, 3, 0));
+    EXPECT_TRUE(archive.SheetShiftFits(1, 3, -1000000, 0, 0));
+    EXPECT_EQ(archive.InsertSheetElements(1, 1, 0, 4, 1, 0, 77), 1);
+    EXPECT_EQ(Dims(true), "0,100,100,100,77");
+    // A removal reaching past the last row removes what is there.
+    EXPECT_EQ(archive.RemoveSheetElements(1, 2, 5, 1, 0), 1);
+    EXPECT_EQ(Dims(false), "0,40");
+}
+
+TEST_F(Sheets, FillsMergesAndHidingsStayWithinTheSheetLimit)
+{
+    Cell("A1", "", "1");
+    EXPECT_EQ(archive.FillSheet(7, 2, 2), 0) << "no such sheet";
+    EXPECT_EQ(archive.FillSheet(1, 1000001, 1), 0);
+    EXPECT_EQ(LiveCells(), 1);
+    clsCStrings lines;
+    lines.AddValue("a");
+    lines.AddValue("b");
+    EXPECT_TRUE(archive.MergeSheetFromCSV(1, 1000000, 1, lines, ';', '"'));
+    EXPECT_TRUE(archive.MergeSheetFromCSV(1, INT_MAX, 1, lines, ';', '"'));
+    EXPECT_TRUE(archive.MergeSheetFromCSV(1, 1, 1000001, lines, ';', '"'));
+    EXPECT_EQ(LiveCells(), 1);
+    EXPECT_TRUE(archive.MergeSheetFromCSV(1, 999999, 1, lines, ';', '"'));
+    EXPECT_EQ(LiveCells(), 3);
+
+    SetDims(false, {0, 40, 50});
+    EXPECT_TRUE(archive.HideShowSheetElements(1, 2, INT_MAX, 1, 0));
+    EXPECT_EQ(Dims(false), "0,40,-50");
 }
 
 TEST_F(Sheets, HidingTwiceRestoresTheSizes)
