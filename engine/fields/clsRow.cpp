@@ -17,6 +17,8 @@ clsRow::clsRow(clsRowSet* owner) : owner_(owner)
     if (owner && owner->GetArchive()) ObjectId = static_cast<int32_t>(owner->GetArchive()->NewObjectId());
 }
 
+clsRow::clsRow(clsRowSet* owner, int32_t id) : owner_(owner) { ObjectId = id; }
+
 const clsField* clsRow::Operand(int side, const quilbase::clsPCollection<clsField>* operands) const
 {
     if (side >= 0) return GetField(side);

@@ -47,6 +47,8 @@ public:
 
     // Draws a new object id from the owner's archive; -1 without an owner.
     explicit clsRow(clsRowSet* owner);
+    // Takes the given id and draws none: a row standing for another keeps that one's id.
+    clsRow(clsRowSet* owner, int32_t id);
     clsRow(const clsRow&) = delete;
     clsRow& operator=(const clsRow&) = delete;
 

@@ -28,10 +28,10 @@ namespace ortanis {
 namespace {
 
 // Runs before the base draws an object id, so a refused row consumes none.
-clsRowSet* OwnerOfTarget(clsRowSet* owner, const clsRowData* target)
+int32_t IdOfTarget(const clsRowData* target)
 {
     if (!target) quilbase::ThrowRuntimeError("Error in clsRowReference");
-    return owner;
+    return target->ObjectId;
 }
 
 // References are carved in order from blocks of the heap, each thread from its own block. Each
@@ -138,9 +138,8 @@ void clsRowReference::operator delete(void* at, std::size_t size)
 }
 
 clsRowReference::clsRowReference(clsRowSet* owner, clsRowData* target)
-    : clsRow(OwnerOfTarget(owner, target)), target_(target->GetLiveToken())
+    : clsRow(owner, IdOfTarget(target)), target_(target->GetLiveToken())
 {
-    ObjectId = target->ObjectId;
 }
 
 int clsRowReference::MapColumn(int column) const { return owner_ ? owner_->GetSourceColumn(column) : column; }

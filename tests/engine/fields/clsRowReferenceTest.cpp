@@ -103,12 +103,12 @@ TEST_F(ReferenceFixture, PassesOtherOperationsUntranslated)
     EXPECT_EQ(Target(0)->GetRowHeight(), 9);
 }
 
-TEST_F(ReferenceFixture, TakesTheTargetIdAndStillDrawsOne)
+TEST_F(ReferenceFixture, TakesTheTargetIdAndDrawsNone)
 {
     const uint32_t before = archive.NewObjectId();
     const int index = result->AddReference(table->GetRow(1));
     EXPECT_EQ(result->GetRow(index)->ObjectId, Target(1)->ObjectId);
-    EXPECT_EQ(archive.NewObjectId(), before + 2);
+    EXPECT_EQ(archive.NewObjectId(), before + 1); // ids of stored rows stay short
 
     EXPECT_EQ(result->AddReference(nullptr), -1);
     const uint32_t now = archive.NewObjectId();
