@@ -191,7 +191,11 @@ int clsParser::Compute(const clsString& formula, clsString& result, bool substit
         }
         // Evaluating again on a running level would pull its text and stack from under it.
         if (state.busy) return -1;
-        if (level_ >= kMaxLevels) return SetError(peParser, 0);
+        if (evaluating_ == 0) levelsRunOut_ = false;
+        if (level_ >= kMaxLevels || levelsRunOut_) {
+            levelsRunOut_ = true;
+            return SetError(peParser, 0);
+        }
         const BusyLevel busy(state);
         // Evaluated again and again, a formula is most often the one already there.
         const int length = formula.Length() > start ? formula.Length() - start : 0;

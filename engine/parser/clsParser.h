@@ -247,6 +247,9 @@ private:
     const clsString* lastText_ = nullptr;
     const clsFormulaTokens* lastTokens_ = nullptr;
     int evaluating_ = 0;
+    // Set when nesting reaches kMaxLevels; until the outermost evaluation ends, nested formulas
+    // refuse at once, so a formula that calls itself twice cannot fan out into 2^64 calls.
+    bool levelsRunOut_ = false;
     // Changes whenever a function is added.
     uint64_t functionStamp_ = 1;
 

@@ -3,9 +3,8 @@
 //
 // Each input may take 1 MiB of texts and lists (the engine asks for them with nothrow new[]);
 // past that every such request fails, as on a machine out of memory, and the engine goes on with
-// empty texts. A few nested FSUBST calls otherwise rebuild ten-megabyte texts for minutes, and a
-// macro that calls itself twice runs 2^64 times: the bound keeps every input within the fuzzer's
-// time limit without touching what a formula means.
+// empty texts. A few nested FSUBST calls otherwise rebuild ten-megabyte texts for minutes: the
+// bound keeps every input within the fuzzer's time limit without touching what a formula means.
 #include "FuzzInput.h"
 #include "clsParser.h"
 

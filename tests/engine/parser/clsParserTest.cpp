@@ -673,6 +673,17 @@ TEST(clsParser, OptionsAndMacros)
     EXPECT_EQ(parser.Macros(), "");
 }
 
+TEST(clsParser, AMacroThatCallsItselfEndsAtTheLevelLimit)
+{
+    Evaluator e;
+    // Twice per level, this fanned out into 2^64 calls before the limit ended the whole descent.
+    e.parser.AddMacro("twice", "FMACRO(\"twice\")&FMACRO(\"twice\")");
+    e.parser.AddMacro("sq", "#1#*#1#");
+    EXPECT_EQ(Evaluate(e.parser, "FMACRO(\"twice\")&'end'"), "end");
+    EXPECT_EQ(e.parser.GetLevel(), 0);
+    EXPECT_EQ(Evaluate(e.parser, "FMACRO(\"sq\",3)"), "9"); // the next evaluation nests again
+}
+
 TEST(clsParser, MalformedFormulasNeverCrash)
 {
     const char* seeds[] = {
