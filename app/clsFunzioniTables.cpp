@@ -202,7 +202,7 @@ void clsFunzioni::ComputeTables(int idCondominio)
         Archive->SqlAddVariables(table.handle, "");
         const int idGruppo = table.Int("Gruppi.idGruppo");
         if (idGruppo == 0) {
-            ShowWarningBox(QString::fromLatin1(("Manca il gruppo per la tabella '" + table.Text("Tabelle.Nome") + "'").c_str()),
+            ShowWarningBox(ToAnsiString(clsString(("Manca il gruppo per la tabella '" + table.Text("Tabelle.Nome") + "'").c_str())),
                            "Mibo - ricalcolo tabelle");
             // Without its group the table has no units of its own: no rows, total 0.
             continue;

@@ -457,13 +457,14 @@ TEST_F(SmallCondominium, ATableWithoutItsGroupWarnsAndGetsNoRows)
     Add("UnitaGruppo", "idUnitaGruppo", {{"idCondominio", other}, {"idGruppo", otherGroup}, {"idUnita", otherUnit}});
     const std::vector<int> units = Units({1});
     const int orphan = Add("Tabelle", "idTabella",
-                           {{"idCondominio", cond}, {"idGruppo", 999}, {"Nome", "Orfana"}, {"Formula", "1"},
+                           {{"idCondominio", cond}, {"idGruppo", 999}, {"Nome", "Orfana\x92s"}, {"Formula", "1"},
                             {"bForza1000", 1}, {"Ordine", 1}});
     const int table = Table("V", 0, false, false, 2);
     ScriptedBoxes boxes;
     calc.ComputeTables(cond);
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, "Manca il gruppo per la tabella 'Orfana'");
+    // Archive texts are in the Windows code page: 0x92 is the typographic apostrophe.
+    EXPECT_EQ(boxes.shown[0].text, "Manca il gruppo per la tabella 'Orfana\u2019s'");
     EXPECT_EQ(boxes.shown[0].caption, "Mibo - ricalcolo tabelle");
     EXPECT_EQ(RowCount(archive, ("select * from Millesimi where idTabella=" + std::to_string(orphan)).c_str()), 0);
     EXPECT_EQ(Total(orphan), 0);
