@@ -105,6 +105,20 @@ std::vector<POINT> ToPoints(const QPolygonF& polygon)
     return points;
 }
 
+// Polygons as GDI's poly-polygon takes them: all points, then each polygon's count.
+struct PolyPoints {
+    explicit PolyPoints(const QList<QPolygonF>& polygons)
+    {
+        for (const QPolygonF& polygon : polygons) {
+            const std::vector<POINT> part = ToPoints(polygon);
+            points.insert(points.end(), part.begin(), part.end());
+            counts.push_back(static_cast<INT>(part.size()));
+        }
+    }
+    std::vector<POINT> points;
+    std::vector<INT> counts;
+};
+
 // The path as one upright rectangle, when it is one.
 std::optional<QRect> AsRectangle(const QPainterPath& path)
 {
@@ -174,17 +188,11 @@ public:
         const QPainterPath mapped = transform_.map(path);
         const QList<QPolygonF> polygons = mapped.toSubpathPolygons();
         if (brush_.style() != Qt::NoBrush) {
-            std::vector<POINT> points;
-            std::vector<INT> counts;
-            for (const QPolygonF& polygon : polygons) {
-                const std::vector<POINT> part = ToPoints(polygon);
-                points.insert(points.end(), part.begin(), part.end());
-                counts.push_back(static_cast<INT>(part.size()));
-            }
-            if (!counts.empty()) {
+            PolyPoints poly(polygons);
+            if (!poly.counts.empty()) {
                 SetPolyFillMode(dc_, path.fillRule() == Qt::WindingFill ? WINDING : ALTERNATE);
                 WithObjects(0, true, [&] {
-                    PolyPolygon(dc_, points.data(), counts.data(), static_cast<UINT>(counts.size()));
+                    PolyPolygon(dc_, poly.points.data(), poly.counts.data(), static_cast<UINT>(poly.counts.size()));
                 });
             }
         }
@@ -336,15 +344,10 @@ private:
                     .Done());
             return;
         }
-        std::vector<POINT> points;
-        std::vector<INT> counts;
-        for (const QPolygonF& polygon : clip.toSubpathPolygons()) {
-            const std::vector<POINT> part = ToPoints(polygon);
-            points.insert(points.end(), part.begin(), part.end());
-            counts.push_back(static_cast<INT>(part.size()));
-        }
+        PolyPoints poly(clip.toSubpathPolygons());
         BeginPath(dc_);
-        if (!counts.empty()) PolyPolygon(dc_, points.data(), counts.data(), static_cast<UINT>(counts.size()));
+        if (!poly.counts.empty())
+            PolyPolygon(dc_, poly.points.data(), poly.counts.data(), static_cast<UINT>(poly.counts.size()));
         EndPath(dc_);
         Raw(RecordBuilder(kSelectClipPath).Put(kRgnAnd).Done());
     }

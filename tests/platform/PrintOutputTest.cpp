@@ -14,19 +14,6 @@
 
 namespace {
 
-// Record type to the records of that type.
-std::multimap<int32_t, std::string> Records(const std::string& emf)
-{
-    std::multimap<int32_t, std::string> records;
-    for (size_t at = 0; at + 8 <= emf.size();) {
-        const int32_t size = Int32At(emf, at + 4);
-        if (size < 8 || at + static_cast<size_t>(size) > emf.size()) break;
-        records.emplace(Int32At(emf, at), emf.substr(at, static_cast<size_t>(size)));
-        at += static_cast<size_t>(size);
-    }
-    return records;
-}
-
 // The records in file order: type and the whole record.
 std::vector<std::pair<int32_t, std::string>> RecordList(const std::string& emf)
 {
@@ -37,6 +24,14 @@ std::vector<std::pair<int32_t, std::string>> RecordList(const std::string& emf)
         records.emplace_back(Int32At(emf, at), emf.substr(at, static_cast<size_t>(size)));
         at += static_cast<size_t>(size);
     }
+    return records;
+}
+
+// Record type to the records of that type.
+std::multimap<int32_t, std::string> Records(const std::string& emf)
+{
+    std::multimap<int32_t, std::string> records;
+    for (auto& [type, record] : RecordList(emf)) records.emplace(type, std::move(record));
     return records;
 }
 
