@@ -197,8 +197,27 @@ private:
         started_ = true;
         target_ = nullptr;
         accepted_ = false;
+        dragCursor_ = source_->DragCursor;
         TDragObject* dragObject = nullptr;
         source_->StartDrag(dragObject);
+        ShowCursor();
+    }
+    // The source may go during the drag: its cursor was taken at the start.
+    void ShowCursor()
+    {
+        if (!started_) return;
+        const QCursor cursor(CursorShape(accepted_ ? dragCursor_ : crNoDrop));
+        if (cursorShown_) {
+            QApplication::changeOverrideCursor(cursor);
+        } else {
+            QApplication::setOverrideCursor(cursor);
+            cursorShown_ = true;
+        }
+    }
+    void HideCursor()
+    {
+        if (cursorShown_) QApplication::restoreOverrideCursor();
+        cursorShown_ = false;
     }
     static TControl* TargetAt(QPoint global)
     {
@@ -206,12 +225,13 @@ private:
         if (!window) return nullptr;
         // A control without a window of its own lies inside the windowed one found.
         TControl* inner = window->ControlAtPos(window->ScreenToClient({global.x(), global.y()}), false);
-        return inner ? inner : window;
+        return (inner ? inner : window)->DragTarget();
     }
     static TPoint Local(TControl* control, QPoint global) { return control->ScreenToClient({global.x(), global.y()}); }
 
     void Over(QPoint global)
     {
+        last_ = global;
         TControl* target = TargetAt(global);
         TControl* previous = TControl::ControlOf(target_);
         if (previous && previous != target) {
@@ -221,10 +241,14 @@ private:
             accepted_ = false;
         }
         target_ = target ? target->Widget() : nullptr;
-        if (!target || !source_) return;
+        if (!target || !source_) {
+            ShowCursor();
+            return;
+        }
         const TPoint at = Local(target, global);
         accepted_ = false;
         target->DragOver(source_, at.X, at.Y, previous == target ? dsDragMove : dsDragEnter, accepted_);
+        ShowCursor();
     }
     void Drop(QPoint global)
     {
@@ -246,13 +270,14 @@ private:
         TControl* source = source_;
         if (!target && source && TControl::ControlOf(target_)) {
             TControl* left = TControl::ControlOf(target_);
-            const TPoint point = Local(left, QCursor::pos());
+            const TPoint point = Local(left, last_);
             bool ignored = false;
             left->DragOver(source, point.X, point.Y, dsDragLeave, ignored);
         }
         source_ = nullptr;
         target_ = nullptr;
         started_ = false;
+        HideCursor();
         if (source) source->EndDrag(target, at.X, at.Y);
     }
 
@@ -260,6 +285,10 @@ private:
     QPointer<QWidget> target_;
     bool started_ = false;
     bool accepted_ = false;
+    bool cursorShown_ = false;
+    // Where the drag was last seen, for the leave of a drag that ends refused or cancelled.
+    QPoint last_;
+    TCursor dragCursor_ = crDrag;
     QPoint origin_;
 };
 

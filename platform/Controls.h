@@ -120,7 +120,10 @@ public:
     // DragOver as the drag enters, moves over and leaves it; at the release the target that
     // accepted is told DragOver leaving, then DragDrop, and the source EndDrag with that target
     // (null when refused, or cancelled by Escape). With dmAutomatic a left press starts a drag.
+    // While the drag is on, the pointer shows the source's DragCursor over a target that
+    // accepts and crNoDrop elsewhere.
     TDragMode GetDragMode() const { return dragMode_; }
+    TCursor DragCursor = crDrag;
     void SetDragMode(TDragMode mode);
     void BeginDrag(bool immediate);
     // The defaults raise the events; DragOver accepts only when OnDragOver is set and agrees.
@@ -128,6 +131,8 @@ public:
     virtual void DragDrop(TObject* source, int x, int y);
     virtual void StartDrag(TDragObject*& dragObject);
     virtual void EndDrag(TObject* target, int x, int y);
+    // The control a drag over this one is meant for: itself, unless it is a part of another's face.
+    virtual TControl* DragTarget() { return this; }
     TDragOverEvent OnDragOver;
     TDragDropEvent OnDragDrop;
     TStartDragEvent OnStartDrag;

@@ -68,6 +68,17 @@ TImage::~TImage()
     if (auto* widget = static_cast<ImageWidget*>(Widget())) widget->Forget();
 }
 
+TCanvas* TImage::Canvas()
+{
+    if (!Picture.Graphic() && Width() > 0 && Height() > 0)
+        Picture.SetGraphic(std::make_unique<TBitmap>(Width(), Height()));
+    auto* bitmap = dynamic_cast<TBitmap*>(Picture.Graphic());
+    if (!bitmap) return nullptr;
+    // What is drawn shows at the next paint.
+    if (Widget()) Widget()->update();
+    return bitmap->Canvas();
+}
+
 void TImage::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
     if (OnMouseDown) OnMouseDown(this, button, shift, x, y);

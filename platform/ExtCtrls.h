@@ -54,6 +54,10 @@ public:
     using TNotifyEvent = std::function<void(TObject* sender)>;
 
     TPicture Picture;
+    // The canvas of the picture's bitmap, which an empty picture first gets at the control's size;
+    // null when the picture holds another kind of graphic or there is nothing to draw on. A new
+    // graphic in the picture ends the canvas.
+    TCanvas* Canvas();
     // A left button pressed and released over the image.
     TNotifyEvent OnClick;
     TMouseEvent OnMouseDown;

@@ -258,6 +258,33 @@ TBitmap::TBitmap(int width, int height, bool monochrome)
     }
 }
 
+TBitmap::TBitmap() = default;
+
+TBitmap::TBitmap(const TBitmap& other) : TGraphic() { image_ = other.image_; }
+
+TBitmap& TBitmap::operator=(const TBitmap& other)
+{
+    if (this != &other) Assign(other);
+    return *this;
+}
+
+TBitmap::~TBitmap() { Changing(); }
+
+TCanvas* TBitmap::Canvas()
+{
+    if (canvas_) return canvas_.get();
+    if (image_.isNull() || Monochrome()) return nullptr;
+    painter_ = std::make_unique<QPainter>(&image_);
+    canvas_ = std::make_unique<TCanvas>(painter_.get());
+    return canvas_.get();
+}
+
+void TBitmap::Changing()
+{
+    canvas_.reset();
+    painter_.reset();
+}
+
 const unsigned char* TBitmap::ScanLine(int row) const
 {
     return row >= 0 && row < image_.height() ? image_.constScanLine(row) : nullptr;
@@ -357,6 +384,7 @@ bool EncodeJpeg(const QImage& rgb, int quality, unsigned char** out, unsigned lo
 
 bool TBitmap::LoadFromStream(TMemoryStream& stream)
 {
+    Changing();
     image_ = QImage::fromData(RemainingBytes(stream), "BMP");
     return !image_.isNull();
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 class QPainter;
+class TCanvas;
 
 using TColor = int32_t;
 constexpr TColor clBlack = 0x000000;
@@ -121,28 +122,53 @@ public:
     int Height() const { return image_.height(); }
     bool Empty() const { return image_.isNull(); }
     const QImage& Image() const { return image_; }
-    void SetImage(const QImage& image) { image_ = image; }
-    void Assign(const TGraphic& other) { image_ = other.image_; }
+    void SetImage(const QImage& image)
+    {
+        Changing();
+        image_ = image;
+    }
+    void Assign(const TGraphic& other)
+    {
+        Changing();
+        image_ = other.image_;
+    }
     // False when the bytes are not an image of the graphic's format; the graphic is then empty.
     virtual bool LoadFromStream(TMemoryStream& stream) = 0;
     virtual bool SaveToStream(TMemoryStream& stream) const = 0;
     bool SaveToFile(const AnsiString& fileName) const;
 
 protected:
+    // Before the pixels are replaced.
+    virtual void Changing() {}
     QImage image_;
 };
 
 // A Windows bitmap (".bmp"); a one-bit bitmap keeps one bit a pixel, the most significant first.
 class TBitmap : public TGraphic {
 public:
-    TBitmap() = default;
+    TBitmap();
     TBitmap(int width, int height, bool monochrome = false);
+    // A copy takes the pixels, never the canvas.
+    TBitmap(const TBitmap& other);
+    TBitmap& operator=(const TBitmap& other);
+    ~TBitmap() override;
+    // A canvas that draws into the bitmap, kept until the pixels are replaced or the bitmap goes;
+    // null for an empty or one-bit bitmap, which cannot be drawn on.
+    TCanvas* Canvas();
     bool Monochrome() const { return image_.format() == QImage::Format_Mono; }
     // The row's bytes; null out of range.
     const unsigned char* ScanLine(int row) const;
     unsigned char* ScanLine(int row);
     bool LoadFromStream(TMemoryStream& stream) override;
     bool SaveToStream(TMemoryStream& stream) const override;
+
+protected:
+    void Changing() override;
+
+private:
+    // The painter must end before the pixels it draws into change.
+    std::unique_ptr<QPainter> painter_;
+    std::unique_ptr<TCanvas> canvas_;
 };
 
 // A JPEG image, read and written through libjpeg.

@@ -8,8 +8,10 @@
 #include <QPainterPath>
 #include <QTextItem>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -21,9 +23,50 @@ int Round(double value) { return static_cast<int>(std::lround(value)); }
 // a * b / c rounded; libEMF's headers declare a MulDiv of their own, without a body.
 int Proportion(int a, int b, int c) { return c == 0 ? 0 : Round(static_cast<double>(a) * b / c); }
 
-constexpr INT kPictureMarkerY = -31973;
-constexpr COLORREF kPictureMarkerColour = RGB(1, 254, 3);
+constexpr INT kMarkerY = -31973;
+constexpr COLORREF kMarkerColour = RGB(1, 254, 3);
 constexpr int32_t kSetPixelRecord = 15;
+
+// Records libEMF does not write, by their GDI numbers.
+constexpr int32_t kIntersectClipRect = 30;
+constexpr int32_t kSaveDC = 33;
+constexpr int32_t kRestoreDC = 34;
+constexpr int32_t kSetWorldTransform = 35;
+constexpr int32_t kSelectClipPath = 67;
+constexpr int32_t kExtSelectClipRgn = 75;
+constexpr int32_t kStretchDIBits = 81;
+constexpr int32_t kRgnAnd = 1;
+constexpr int32_t kRgnCopy = 5;
+
+// One record: its type, its size in bytes, then the given 32-bit words.
+class RecordBuilder {
+public:
+    explicit RecordBuilder(int32_t type) { Put(type).Put(0); }
+    RecordBuilder& Put(int32_t value)
+    {
+        bytes_.append(reinterpret_cast<const char*>(&value), 4);
+        return *this;
+    }
+    RecordBuilder& Put(float value)
+    {
+        bytes_.append(reinterpret_cast<const char*>(&value), 4);
+        return *this;
+    }
+    RecordBuilder& Append(const char* bytes, size_t count)
+    {
+        bytes_.append(bytes, count);
+        return *this;
+    }
+    std::string Done()
+    {
+        const auto size = static_cast<int32_t>(bytes_.size());
+        std::memcpy(bytes_.data() + 4, &size, 4);
+        return std::move(bytes_);
+    }
+
+private:
+    std::string bytes_;
+};
 
 int32_t Int32At(const std::string& bytes, size_t offset)
 {
@@ -32,20 +75,20 @@ int32_t Int32At(const std::string& bytes, size_t offset)
     return value;
 }
 
-// The finished metafile with every picture marker replaced by its bitmap record and the
+// The finished metafile with every marker replaced by the record it stands for and the
 // header's byte count made good again.
-std::string WithPictures(const std::string& emf, const std::vector<std::string>& pictures)
+std::string WithRecords(const std::string& emf, const std::vector<std::string>& records)
 {
-    if (pictures.empty() || emf.size() < 88) return emf;
+    if (records.empty() || emf.size() < 88) return emf;
     std::string out;
     out.reserve(emf.size());
     for (size_t at = 0; at + 8 <= emf.size();) {
         const int32_t type = Int32At(emf, at), size = Int32At(emf, at + 4);
         if (size < 8 || at + static_cast<size_t>(size) > emf.size()) return emf;
-        const bool marker = type == kSetPixelRecord && size == 20 && Int32At(emf, at + 12) == kPictureMarkerY &&
-                            static_cast<COLORREF>(Int32At(emf, at + 16)) == kPictureMarkerColour;
+        const bool marker = type == kSetPixelRecord && size == 20 && Int32At(emf, at + 12) == kMarkerY &&
+                            static_cast<COLORREF>(Int32At(emf, at + 16)) == kMarkerColour;
         const int32_t index = marker ? Int32At(emf, at + 8) : -1;
-        if (index >= 0 && static_cast<size_t>(index) < pictures.size()) out += pictures[index];
+        if (index >= 0 && static_cast<size_t>(index) < records.size()) out += records[index];
         else out.append(emf, at, static_cast<size_t>(size));
         at += static_cast<size_t>(size);
     }
@@ -62,12 +105,44 @@ std::vector<POINT> ToPoints(const QPolygonF& polygon)
     return points;
 }
 
+// Polygons as GDI's poly-polygon takes them: all points, then each polygon's count.
+struct PolyPoints {
+    explicit PolyPoints(const QList<QPolygonF>& polygons)
+    {
+        for (const QPolygonF& polygon : polygons) {
+            const std::vector<POINT> part = ToPoints(polygon);
+            points.insert(points.end(), part.begin(), part.end());
+            counts.push_back(static_cast<INT>(part.size()));
+        }
+    }
+    std::vector<POINT> points;
+    std::vector<INT> counts;
+};
+
+// The path as one upright rectangle, when it is one.
+std::optional<QRect> AsRectangle(const QPainterPath& path)
+{
+    const QList<QPolygonF> polygons = path.toSubpathPolygons();
+    if (polygons.size() != 1) return std::nullopt;
+    const QRectF box = path.boundingRect();
+    QPolygonF corners = polygons.front();
+    if (corners.size() == 5 && corners.front() == corners.back()) corners.removeLast();
+    if (corners.size() != 4) return std::nullopt;
+    for (const QPointF& p : corners)
+        if ((p.x() != box.left() && p.x() != box.right()) || (p.y() != box.top() && p.y() != box.bottom()))
+            return std::nullopt;
+    return QRect(QPoint(Round(box.left()), Round(box.top())), QPoint(Round(box.right()), Round(box.bottom())));
+}
+
 // Qt's primitives as GDI records. Coordinates reach the metafile already transformed, so a
-// turned or scaled page plays back the same in viewers that ignore world transforms.
+// turned or scaled page plays back the same in viewers that ignore world transforms; only a
+// picture that is turned or mirrored is drawn through a world transform, since GDI bitmaps are
+// upright. Clips are in those transformed coordinates as well: the GDI clip is reset and
+// intersected again whenever Qt's clip changes.
 class EmfPaintEngine : public QPaintEngine {
 public:
-    EmfPaintEngine(HDC dc, std::vector<std::string>* pictures)
-        : QPaintEngine(QPaintEngine::AllFeatures), dc_(dc), pictures_(pictures)
+    EmfPaintEngine(HDC dc, std::vector<std::string>* records)
+        : QPaintEngine(QPaintEngine::AllFeatures), dc_(dc), records_(records)
     {
     }
 
@@ -91,6 +166,21 @@ public:
         if (flags & DirtyTransform) transform_ = state.transform();
         if (flags & DirtyPen) pen_ = state.pen();
         if (flags & DirtyBrush) brush_ = state.brush();
+        // The transform comes first: a clip is in the coordinates of the transform sent with it.
+        if (flags & (DirtyClipRegion | DirtyClipPath)) {
+            QPainterPath clip;
+            if (flags & DirtyClipRegion) clip.addRegion(state.clipRegion());
+            else clip = state.clipPath();
+            clip = transform_.map(clip);
+            switch (state.clipOperation()) {
+            case Qt::NoClip: clips_.clear(); break;
+            case Qt::ReplaceClip: clips_.assign(1, clip); break;
+            case Qt::IntersectClip: clips_.push_back(clip); break;
+            }
+            clipEnabled_ = state.clipOperation() != Qt::NoClip;
+        }
+        if (flags & DirtyClipEnabled) clipEnabled_ = state.isClipEnabled();
+        if (flags & (DirtyClipRegion | DirtyClipPath | DirtyClipEnabled)) ApplyClip();
     }
 
     void drawPath(const QPainterPath& path) override
@@ -98,17 +188,11 @@ public:
         const QPainterPath mapped = transform_.map(path);
         const QList<QPolygonF> polygons = mapped.toSubpathPolygons();
         if (brush_.style() != Qt::NoBrush) {
-            std::vector<POINT> points;
-            std::vector<INT> counts;
-            for (const QPolygonF& polygon : polygons) {
-                const std::vector<POINT> part = ToPoints(polygon);
-                points.insert(points.end(), part.begin(), part.end());
-                counts.push_back(static_cast<INT>(part.size()));
-            }
-            if (!counts.empty()) {
+            PolyPoints poly(polygons);
+            if (!poly.counts.empty()) {
                 SetPolyFillMode(dc_, path.fillRule() == Qt::WindingFill ? WINDING : ALTERNATE);
                 WithObjects(0, true, [&] {
-                    PolyPolygon(dc_, points.data(), counts.data(), static_cast<UINT>(counts.size()));
+                    PolyPolygon(dc_, poly.points.data(), poly.counts.data(), static_cast<UINT>(poly.counts.size()));
                 });
             }
         }
@@ -135,36 +219,40 @@ public:
 
     void drawImage(const QRectF& r, const QImage& image, const QRectF& sr, Qt::ImageConversionFlags) override
     {
-        QImage part = image.copy(sr.toAlignedRect()).convertToFormat(QImage::Format_RGB32);
-        QRectF target = r;
-        if (transform_.isRotating()) {
-            // GDI bitmaps stay upright: turn the pixels and place their bounding box.
-            QTransform turn(transform_.m11(), transform_.m12(), transform_.m21(), transform_.m22(), 0, 0);
-            part = part.transformed(turn, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
-        }
-        target = transform_.mapRect(target);
+        const QImage part = image.copy(sr.toAlignedRect()).convertToFormat(QImage::Format_RGB32);
+        const bool upright =
+            transform_.type() <= QTransform::TxScale && transform_.m11() > 0 && transform_.m22() > 0;
+        // An upright picture lands on the transformed rectangle; any other is placed untransformed
+        // and turned by the world transform around it.
+        const QRectF target = upright ? transform_.mapRect(r) : r;
         if (part.isNull() || target.isEmpty()) return;
-        // libEMF writes no bitmap records: a marker pixel stands in the picture's place until the
-        // metafile is complete, then the marker is replaced by the bitmap record built here.
+        if (!upright) {
+            Raw(RecordBuilder(kSaveDC).Done());
+            RecordBuilder world(kSetWorldTransform);
+            for (double value : {transform_.m11(), transform_.m12(), transform_.m21(), transform_.m22(),
+                                 transform_.dx(), transform_.dy()})
+                world.Put(static_cast<float>(value));
+            Raw(world.Done());
+        }
+        const QRect bounds = transform_.mapRect(r).toAlignedRect();
         const QImage flipped = part.mirrored(false, true); // bottom-up rows
         const int32_t left = Round(target.left()), top = Round(target.top());
         const int32_t width = Round(target.width()), height = Round(target.height());
         const int32_t columns = flipped.width(), rows = flipped.height();
         const int32_t bitsSize = columns * rows * 4;
         constexpr int32_t fixedSize = 80, headerSize = 40;
-        std::string record;
-        const auto put = [&record](int32_t value) { record.append(reinterpret_cast<const char*>(&value), 4); };
-        for (int32_t value : {81, fixedSize + headerSize + bitsSize, left, top, left + width - 1, top + height - 1, left,
-                              top, 0, 0, columns, rows, fixedSize, headerSize, fixedSize + headerSize, bitsSize,
-                              0 /* DIB_RGB_COLORS */, 0x00CC0020 /* SRCCOPY */, width, height})
-            put(value);
-        for (int32_t value : {headerSize, columns, rows}) put(value);
-        put(1 | (32 << 16)); // one plane, 32 bits a pixel
-        for (int32_t value : {0 /* BI_RGB */, bitsSize, 0, 0, 0, 0}) put(value);
+        RecordBuilder picture(kStretchDIBits);
+        for (int32_t value : {bounds.left(), bounds.top(), bounds.right(), bounds.bottom(), left, top, 0, 0, columns,
+                              rows, fixedSize, headerSize, fixedSize + headerSize, bitsSize, 0 /* DIB_RGB_COLORS */,
+                              0x00CC0020 /* SRCCOPY */, width, height})
+            picture.Put(value);
+        for (int32_t value : {headerSize, columns, rows}) picture.Put(value);
+        picture.Put(int32_t{1 | (32 << 16)}); // one plane, 32 bits a pixel
+        for (int32_t value : {0 /* BI_RGB */, bitsSize, 0, 0, 0, 0}) picture.Put(value);
         for (int32_t row = 0; row < rows; ++row)
-            record.append(reinterpret_cast<const char*>(flipped.constScanLine(row)), static_cast<size_t>(columns) * 4);
-        SetPixel(dc_, static_cast<INT>(pictures_->size()), kPictureMarkerY, kPictureMarkerColour);
-        pictures_->push_back(std::move(record));
+            picture.Append(reinterpret_cast<const char*>(flipped.constScanLine(row)), static_cast<size_t>(columns) * 4);
+        Raw(picture.Done());
+        if (!upright) Raw(RecordBuilder(kRestoreDC).Put(int32_t{-1}).Done());
     }
 
     void drawTextItem(const QPointF& p, const QTextItem& item) override
@@ -222,6 +310,48 @@ private:
         if (brush) DeleteObject(brush);
     }
 
+    // libEMF writes no bitmap, clip or transform records: a marker pixel holds the record's place
+    // until the metafile is complete, then the marker is replaced by the record.
+    void Raw(std::string record)
+    {
+        SetPixel(dc_, static_cast<INT>(records_->size()), kMarkerY, kMarkerColour);
+        records_->push_back(std::move(record));
+    }
+
+    // Brings the GDI clip to Qt's: only the new intersections when the clips set so far still
+    // hold, otherwise a reset and every intersection again.
+    void ApplyClip()
+    {
+        const std::vector<QPainterPath> wanted = clipEnabled_ ? clips_ : std::vector<QPainterPath>{};
+        const bool extends = wanted.size() >= written_.size() && std::equal(written_.begin(), written_.end(), wanted.begin());
+        if (extends && wanted.size() == written_.size()) return;
+        size_t from = written_.size();
+        if (!extends) {
+            Raw(RecordBuilder(kExtSelectClipRgn).Put(int32_t{0}).Put(kRgnCopy).Done());
+            from = 0;
+        }
+        for (size_t i = from; i < wanted.size(); ++i) Intersect(wanted[i]);
+        written_ = wanted;
+    }
+    void Intersect(const QPainterPath& clip)
+    {
+        if (const std::optional<QRect> rect = AsRectangle(clip)) {
+            Raw(RecordBuilder(kIntersectClipRect)
+                    .Put(int32_t{rect->left()})
+                    .Put(int32_t{rect->top()})
+                    .Put(int32_t{rect->right()})
+                    .Put(int32_t{rect->bottom()})
+                    .Done());
+            return;
+        }
+        PolyPoints poly(clip.toSubpathPolygons());
+        BeginPath(dc_);
+        if (!poly.counts.empty())
+            PolyPolygon(dc_, poly.points.data(), poly.counts.data(), static_cast<UINT>(poly.counts.size()));
+        EndPath(dc_);
+        Raw(RecordBuilder(kSelectClipPath).Put(kRgnAnd).Done());
+    }
+
     void Stroke(const QPolygonF& polygon)
     {
         const std::vector<POINT> points = ToPoints(polygon);
@@ -230,7 +360,11 @@ private:
     }
 
     HDC dc_;
-    std::vector<std::string>* pictures_;
+    std::vector<std::string>* records_;
+    // Qt's clips in page coordinates, whether they apply, and what the metafile holds now.
+    std::vector<QPainterPath> clips_;
+    bool clipEnabled_ = false;
+    std::vector<QPainterPath> written_;
     QTransform transform_;
     QPen pen_;
     QBrush brush_;
@@ -240,8 +374,8 @@ private:
 
 class EmfPaintDevice : public QPaintDevice {
 public:
-    EmfPaintDevice(HDC dc, int width, int height) : engine_(dc, &pictures_), width_(width), height_(height) {}
-    const std::vector<std::string>& Pictures() const { return pictures_; }
+    EmfPaintDevice(HDC dc, int width, int height) : engine_(dc, &records_), width_(width), height_(height) {}
+    const std::vector<std::string>& Records() const { return records_; }
     QPaintEngine* paintEngine() const override { return &engine_; }
 
 protected:
@@ -265,7 +399,7 @@ protected:
     }
 
 private:
-    std::vector<std::string> pictures_;
+    std::vector<std::string> records_;
     mutable EmfPaintEngine engine_;
     int width_;
     int height_;
@@ -318,7 +452,7 @@ EmfSurface::~EmfSurface()
         while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
     }
     std::fclose(file);
-    metafile->SetBytes(WithPictures(bytes, device->Pictures()));
+    metafile->SetBytes(WithRecords(bytes, device->Records()));
 }
 
 } // namespace metafiledetail

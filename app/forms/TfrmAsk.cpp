@@ -1,12 +1,15 @@
 #include "TfrmAsk.h"
 
 #include "AnsiString.h"
+#include "Utilitiesgrafiche.h"
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QRadioButton>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -27,6 +30,17 @@ QLabel* Explanation(const char* text, QWidget* parent)
     return label;
 }
 
+// Passwords are echoed as "#", whatever the desktop's style would show.
+class HashEcho : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter) return '#';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 } // namespace
 
 TfrmAsk::TfrmAsk(QWidget* parent) : QDialog(parent)
@@ -41,6 +55,9 @@ TfrmAsk::TfrmAsk(QWidget* parent) : QDialog(parent)
     txtText1 = new QLineEdit(panText);
     lblText2 = new QLabel(QStringLiteral("Testo 2"), panText);
     txtText2 = new QLineEdit(panText);
+    auto* echo = new HashEcho;
+    echo->setParent(txtText2);
+    txtText2->setStyle(echo);
     for (QWidget* control : {static_cast<QWidget*>(lblText1), static_cast<QWidget*>(txtText1),
                              static_cast<QWidget*>(lblText2), static_cast<QWidget*>(txtText2)})
         text->addWidget(control);
@@ -73,6 +90,7 @@ TfrmAsk::TfrmAsk(QWidget* parent) : QDialog(parent)
     actCancel->setToolTip(QStringLiteral("annulla"));
     connect(actOk, &QAction::triggered, this, [this] { actOkExecute(); });
     connect(actCancel, &QAction::triggered, this, [this] { actCancelExecute(); });
+    tlb->installEventFilter(this);
 
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(body, 1);
@@ -120,3 +138,14 @@ void TfrmAsk::actCancelExecute()
 }
 
 void TfrmAsk::reject() { actCancelExecute(); }
+
+bool TfrmAsk::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == tlb && event->type() == QEvent::MouseButtonDblClick) {
+        tlbDblClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmAsk::tlbDblClick() { SnapShot(this); }

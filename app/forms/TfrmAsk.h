@@ -44,10 +44,14 @@ public:
 protected:
     // Escape and the window's border close it as cancelled.
     void reject() override;
+    // A double click on the tool bar.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void actOkExecute();
     void actCancelExecute();
+    // A picture of the window, saved and opened.
+    void tlbDblClick();
 
     int result_ = 0;
 };

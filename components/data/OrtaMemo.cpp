@@ -25,6 +25,12 @@ void TOrtaMemo::KeyPress(char& key)
     TQuilMemo::KeyPress(key);
 }
 
+TControl* TOrtaMemo::DragTarget()
+{
+    if (edit_ && !edit_->IsDestroying() && Parent() == edit_) return edit_;
+    return this;
+}
+
 void TOrtaMemo::DoExit()
 {
     if (edit_ && !edit_->IsDestroying()) {

@@ -18,6 +18,8 @@ public:
 
     void KeyDown(int& key, int shift) override;
     void KeyPress(char& key) override;
+    // The editor is its edit's face: a drag over it is a drag over the edit.
+    TControl* DragTarget() override;
 
 protected:
     void DoExit() override;

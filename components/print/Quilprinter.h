@@ -22,6 +22,8 @@
 
 class TLabel;
 class TPrinter;
+// The system's record of a printer's settings; Qt keeps them in the printer itself.
+struct DEVMODE;
 class TWPPDFPrinter;
 
 // What the page callback of a print run learns about the page: the record the PDF split last
@@ -98,6 +100,8 @@ public:
     void SetPageRotate(int page);
     bool IsPageRotated(int page) const { return FRotatedPages.ValueAt(page) == 1; }
     void SetFirstPageNumber(int n);
+    // The printer's settings are never rewritten here: always true, nothing changed.
+    bool SetDeviceMode(void*&, DEVMODE*&, bool, bool) const { return true; }
     int GetFirstPageNumber() const { return FFirstPageNumber; }
     int GetPage() const { return FPage; }
 

@@ -7,6 +7,8 @@ clsCanvasQuilPrinter::clsCanvasQuilPrinter(TComponent* owner)
 {
 }
 
+TCanvas* clsCanvasQuilPrinter::GetImageCanvas() { return printer_ ? printer_->Canvas() : nullptr; }
+
 void clsCanvasQuilPrinter::Setup(TCanvas* canvas, const TRect& pageRect, const TRect& inner)
 {
     canvas_ = canvas;

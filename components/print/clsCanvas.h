@@ -38,8 +38,8 @@ public:
     ~clsCanvasQuilPrinter() = default;
 
     TCanvas* GetCanvas() override { return canvas_; }
-    // The printer's own picture is painted through its widget; no standing canvas exists here.
-    TCanvas* GetImageCanvas() override { return nullptr; }
+    // The canvas of the printer's own picture (the page the preview shows); null without printer.
+    TCanvas* GetImageCanvas() override;
     TCanvas* GetTargetCanvas() override { return canvas_; }
     bool IsReady() override { return true; }
     bool IsValid() override { return true; }

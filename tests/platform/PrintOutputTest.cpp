@@ -6,22 +6,40 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace {
+
+// The records in file order: type and the whole record.
+std::vector<std::pair<int32_t, std::string>> RecordList(const std::string& emf)
+{
+    std::vector<std::pair<int32_t, std::string>> records;
+    for (size_t at = 0; at + 8 <= emf.size();) {
+        const int32_t size = Int32At(emf, at + 4);
+        if (size < 8 || at + static_cast<size_t>(size) > emf.size()) break;
+        records.emplace_back(Int32At(emf, at), emf.substr(at, static_cast<size_t>(size)));
+        at += static_cast<size_t>(size);
+    }
+    return records;
+}
 
 // Record type to the records of that type.
 std::multimap<int32_t, std::string> Records(const std::string& emf)
 {
     std::multimap<int32_t, std::string> records;
-    for (size_t at = 0; at + 8 <= emf.size();) {
-        const int32_t size = Int32At(emf, at + 4);
-        if (size < 8 || at + static_cast<size_t>(size) > emf.size()) break;
-        records.emplace(Int32At(emf, at), emf.substr(at, static_cast<size_t>(size)));
-        at += static_cast<size_t>(size);
-    }
+    for (auto& [type, record] : RecordList(emf)) records.emplace(type, std::move(record));
     return records;
+}
+
+float FloatAt(const std::string& bytes, size_t offset)
+{
+    float value = 0;
+    std::memcpy(&value, bytes.data() + offset, 4);
+    return value;
 }
 
 TMetafile A4Metafile()
@@ -71,6 +89,99 @@ TEST(MetafileCanvas, DrawingBecomesGdiRecords)
     TMemoryStream stream;
     EXPECT_TRUE(metafile.SaveToStream(stream));
     EXPECT_EQ(stream.Size(), static_cast<int>(metafile.Bytes().size()));
+}
+
+TEST(MetafileCanvas, TextClippedToItsCellIsClippedInTheMetafileAndTheClipEndsWithIt)
+{
+    TMetafile metafile = A4Metafile();
+    {
+        TMetafileCanvas canvas(&metafile, QStringLiteral("c"), QStringLiteral("d"));
+        canvas.Brush.Style = bsClear;
+        canvas.TextRect({100, 200, 160, 220}, 102, 202, QStringLiteral("un testo che esce dalla cella"));
+        canvas.TextRect({160, 200, 220, 220}, 162, 202, QStringLiteral("la cella accanto"));
+        canvas.TextOut(300, 400, QStringLiteral("fuori"));
+        // A cell inside a clipped area: leaving the cell gives back the area's clip alone.
+        canvas.Painter()->save();
+        canvas.Painter()->setClipRect(QRect(50, 50, 400, 400));
+        canvas.TextRect({60, 60, 90, 80}, 60, 60, QStringLiteral("cella"));
+        canvas.TextOut(200, 300, QStringLiteral("area"));
+        canvas.Painter()->restore();
+        // A turned cell is no upright rectangle: its outline becomes the clip path.
+        canvas.Painter()->save();
+        canvas.Painter()->rotate(30);
+        canvas.TextRect({300, 100, 360, 120}, 300, 100, QStringLiteral("obliquo"));
+        canvas.Painter()->restore();
+    }
+    // Intersect, text, reset, for each cell; the last text is drawn with no clip.
+    std::vector<std::string> seen;
+    for (const auto& [type, record] : RecordList(metafile.Bytes())) {
+        switch (type) {
+        case 30: // EMR_INTERSECTCLIPRECT: the cell, right and bottom outside it
+            ASSERT_EQ(record.size(), 24u);
+            seen.push_back(QString::asprintf("clip %d,%d,%d,%d", Int32At(record, 8), Int32At(record, 12),
+                                             Int32At(record, 16), Int32At(record, 20))
+                               .toStdString());
+            break;
+        case 75: // EMR_EXTSELECTCLIPRGN without a region, RGN_COPY: no clip
+            ASSERT_EQ(record.size(), 16u);
+            EXPECT_EQ(Int32At(record, 8), 0);
+            EXPECT_EQ(Int32At(record, 12), 5);
+            seen.push_back("no clip");
+            break;
+        case 67: // EMR_SELECTCLIPPATH, RGN_AND
+            ASSERT_EQ(record.size(), 12u);
+            EXPECT_EQ(Int32At(record, 8), 1);
+            seen.push_back("clip path");
+            break;
+        case 59: seen.push_back("path"); break;
+        case 60: seen.push_back("path end"); break;
+        case 84: seen.push_back("text"); break;
+        default: break;
+        }
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"clip 100,200,160,220", "text", "no clip", "clip 160,200,220,220", "text",
+                                              "no clip", "text", "clip 50,50,450,450", "clip 60,60,90,80", "text",
+                                              "no clip", "clip 50,50,450,450", "text", "no clip", "path",
+                                              "path end", "clip path", "text", "no clip"}));
+}
+
+TEST(MetafileCanvas, ATurnedPictureIsDrawnUprightInsideAWorldTransform)
+{
+    TMetafile metafile = A4Metafile();
+    {
+        TMetafileCanvas canvas(&metafile, QStringLiteral("c"), QStringLiteral("d"));
+        canvas.Painter()->translate(500, 300);
+        canvas.Painter()->rotate(90);
+        canvas.StretchDraw({0, 0, 40, 20}, TBitmap(4, 2));
+    }
+    std::vector<std::pair<int32_t, std::string>> kept;
+    for (auto& record : RecordList(metafile.Bytes()))
+        if (record.first == 33 || record.first == 34 || record.first == 35 || record.first == 81) kept.push_back(record);
+    ASSERT_EQ(kept.size(), 4u);
+    EXPECT_EQ(kept[0].first, 33); // EMR_SAVEDC
+    EXPECT_EQ(kept[0].second.size(), 8u);
+    ASSERT_EQ(kept[1].first, 35); // EMR_SETWORLDTRANSFORM: the quarter turn about (500, 300)
+    const std::string& world = kept[1].second;
+    ASSERT_EQ(world.size(), 32u);
+    const float expected[] = {0, 1, -1, 0, 500, 300};
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(FloatAt(world, 8 + 4 * i), expected[i], 1e-5) << i;
+    ASSERT_EQ(kept[2].first, 81); // the picture untransformed: 4 x 2 pixels stretched over 40 x 20
+    const std::string& picture = kept[2].second;
+    ASSERT_EQ(picture.size(), 80u + 40u + 4 * 2 * 4);
+    EXPECT_EQ(Int32At(picture, 24), 0);
+    EXPECT_EQ(Int32At(picture, 28), 0);
+    EXPECT_EQ(Int32At(picture, 40), 4);
+    EXPECT_EQ(Int32At(picture, 44), 2);
+    EXPECT_EQ(Int32At(picture, 72), 40);
+    EXPECT_EQ(Int32At(picture, 76), 20);
+    // Its bounds on the page are the turned rectangle's.
+    EXPECT_EQ(Int32At(picture, 8), 480);
+    EXPECT_EQ(Int32At(picture, 12), 300);
+    EXPECT_EQ(Int32At(picture, 16), 499);
+    EXPECT_EQ(Int32At(picture, 20), 339);
+    ASSERT_EQ(kept[3].first, 34); // EMR_RESTOREDC to the state saved
+    ASSERT_EQ(kept[3].second.size(), 12u);
+    EXPECT_EQ(Int32At(kept[3].second, 8), -1);
 }
 
 TEST(MetafileCanvas, AMetafileWithoutASizeIsRefused)

@@ -1,14 +1,17 @@
 // The option dialog as a real modal window, answered by a test that clicks and types in it.
 #include "AppTestSupport.h"
 #include "ModalWindows.h"
+#include "OpenedUrls.h"
 #include "TfrmAsk.h"
 #include "clsWindowDialogs.h"
 
 #include <QAction>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +58,7 @@ TEST_F(OptionDialog, ATextAndTwoOptionsTheTypedTextComesBackOnConfirming)
         EXPECT_FALSE(window.txtText2->isHidden());
         EXPECT_EQ(window.txtText2->echoMode(), QLineEdit::Password);
         QTest::keyClicks(window.txtText2, "segreto");
+        EXPECT_EQ(window.txtText2->displayText(), "#######");
         window.actOk->trigger();
     });
     clsString user = "io", password;
@@ -88,6 +92,25 @@ TEST_F(OptionDialog, AnEmptyPromptHidesTheTextAndAnEmptyOptionBOffersOnlyA)
         window.actOk->trigger();
     });
     EXPECT_EQ(dialogs.AskOption("Nome", "Nome", text, "", ""), 1);
+}
+
+TEST_F(OptionDialog, ADoubleClickOnTheToolBarOpensAPictureOfTheWindow)
+{
+    ScopedEnv temporary{"TMPDIR", dir.path.c_str()};
+    OpenedUrls opened("file");
+    QSize shown;
+    WhenShown<TfrmAsk>([&](TfrmAsk& window) {
+        shown = window.size();
+        // Below the buttons, on the bar itself.
+        QTest::mouseDClick(window.tlb, Qt::LeftButton, Qt::NoModifier, QPoint(window.tlb->width() / 2, window.tlb->height() - 4));
+        window.actCancel->trigger();
+    });
+    clsString text;
+    EXPECT_EQ(dialogs.AskOption("Gruppo", "Nome", text, "A", "B"), 0);
+    const std::string file = opened.LastFile();
+    ASSERT_EQ(file.rfind(dir.path.string() + "/Snap.", 0), 0u) << file;
+    const QImage picture(QString::fromStdString(file), "BMP");
+    EXPECT_EQ(picture.size(), shown);
 }
 
 TEST_F(OptionDialog, CancellingOrEscapeLeavesTheCallersText)

@@ -273,6 +273,49 @@ TEST(CanvasAdapter, WithoutAPrinterOrCanvasItGivesNothing)
     EXPECT_EQ(printer.CanvasAdapter()->GetCanvas(), nullptr);
 }
 
+TEST(CanvasAdapter, WithAPrinterTheImageCanvasDrawsOnThePrintersOwnPicture)
+{
+    TQuilPrinter printer(nullptr);
+    printer.PageWidthDmm = 500;
+    printer.PageHeightDmm = 300;
+    printer.Preview(); // the page on the printer's own picture, which every drawing sets up anew
+    ASSERT_NE(printer.CanvasAdapter(), nullptr);
+    TCanvas* image = printer.CanvasAdapter()->GetImageCanvas();
+    ASSERT_NE(image, nullptr);
+    const auto pixel = [&printer](int x, int y) { return printer.Picture.Graphic()->Image().pixelColor(x, y); };
+    image->Brush.Color = clRed;
+    image->FillRect({100, 50, 110, 60});
+    EXPECT_EQ(pixel(105, 55), QColor(Qt::red));
+
+    // A new picture of the page ends that canvas; the new adapter draws on the new picture.
+    printer.Preview();
+    EXPECT_EQ(pixel(105, 55), QColor(Qt::white));
+    image = printer.CanvasAdapter()->GetImageCanvas();
+    ASSERT_NE(image, nullptr);
+    image->Brush.Color = clBlue;
+    image->FillRect({100, 50, 110, 60});
+    EXPECT_EQ(pixel(105, 55), QColor(Qt::blue));
+
+    // Before any page, the canvas comes with a blank picture of the control's size.
+    TQuilPrinter blank(nullptr);
+    blank.SetBounds(0, 0, 30, 20);
+    blank.SetCanvas(nullptr);
+    ASSERT_NE(blank.CanvasAdapter()->GetImageCanvas(), nullptr);
+    EXPECT_EQ(blank.Picture.Width(), 30);
+    EXPECT_EQ(blank.Picture.Height(), 20);
+}
+
+TEST(QuilPrinterPage, SetDeviceModeAnswersTrueAndChangesNothing)
+{
+    const TQuilPrinter printer(nullptr);
+    int settings = 0;
+    void* device = &settings;
+    DEVMODE* mode = nullptr;
+    EXPECT_TRUE(printer.SetDeviceMode(device, mode, true, true));
+    EXPECT_EQ(device, &settings);
+    EXPECT_EQ(mode, nullptr);
+}
+
 // Counts destructions so the test sees the document free what it holds.
 int gFreed = 0;
 struct CountedObject : clsDocObject {
