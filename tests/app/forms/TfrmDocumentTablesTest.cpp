@@ -10,6 +10,7 @@
 #include "Quilstyle.h"
 #include "RichViewPrint.h"
 #include "RtfFormat.h"
+#include "TextDocuments.h"
 #include "TfrmDocument.h"
 #include "WorkedCondominium.h"
 #include "clsMibo.h"
@@ -35,32 +36,6 @@
 using namespace apptest;
 
 namespace {
-
-QTextTable* FirstTable(QTextDocument* document)
-{
-    for (QTextFrame* frame : document->rootFrame()->childFrames())
-        if (auto* table = qobject_cast<QTextTable*>(frame)) return table;
-    return nullptr;
-}
-
-QString CellText(QTextTable* table, int row, int column)
-{
-    const QTextTableCell cell = table->cellAt(row, column);
-    QTextCursor cursor = cell.firstCursorPosition();
-    cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
-    return cursor.selectedText();
-}
-
-// left, top, right, bottom shown.
-std::string Borders(QTextTable* table, int row, int column)
-{
-    const QTextTableCellFormat f = table->cellAt(row, column).format().toTableCellFormat();
-    const auto shown = [](qreal width, QTextFrameFormat::BorderStyle style) {
-        return width > 0 && style != QTextFrameFormat::BorderStyle_None ? '1' : '0';
-    };
-    return {shown(f.leftBorder(), f.leftBorderStyle()), shown(f.topBorder(), f.topBorderStyle()),
-            shown(f.rightBorder(), f.rightBorderStyle()), shown(f.bottomBorder(), f.bottomBorderStyle())};
-}
 
 // The module text of a printer with these styles, as a report's export begins.
 clsString ModuleText(TQuilPrinter& printer, const char* name)
