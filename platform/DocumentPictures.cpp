@@ -84,14 +84,25 @@ std::set<QString> DocumentPictureNames(const QTextDocument& document)
     return names;
 }
 
+PictureNamer::PictureNamer(const QTextDocument& document)
+    : document_(document), shown_(DocumentPictureNames(document))
+{
+}
+
+QString PictureNamer::Next()
+{
+    for (;; ++next_) {
+        const QString name = QStringLiteral("picture%1").arg(next_);
+        if (!shown_.count(name) && !document_.resource(QTextDocument::ImageResource, QUrl(name)).isValid()) {
+            ++next_;
+            return name;
+        }
+    }
+}
+
 QString AddDocumentPicture(QTextDocument& document, const QImage& image, const QByteArray& jpeg)
 {
-    const std::set<QString> names = DocumentPictureNames(document);
-    QString name;
-    for (int n = 1;; ++n) {
-        name = QStringLiteral("picture%1").arg(n);
-        if (!names.count(name) && !document.resource(QTextDocument::ImageResource, QUrl(name)).isValid()) break;
-    }
+    const QString name = PictureNamer(document).Next();
     PutDocumentPicture(document, name, image, jpeg);
     return name;
 }

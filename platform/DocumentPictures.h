@@ -35,8 +35,22 @@ QByteArray DocumentPictureData(const QTextDocument& document, const QString& nam
 QSizeF DocumentPictureSize(const QImage& image, const QTextImageFormat& format);
 // The names of the pictures the document shows.
 std::set<QString> DocumentPictureNames(const QTextDocument& document);
-// Registers the picture under a name that neither a resource nor a picture of the document has
-// yet, and returns the name. jpeg, when given, is the bytes the image was decoded from.
+// Hands out names that neither a picture nor a resource of the document has yet, from
+// "picture1" on; the document's pictures are looked up once, so a reader adding many pictures
+// names each in constant time.
+class PictureNamer {
+public:
+    explicit PictureNamer(const QTextDocument& document);
+    QString Next();
+
+private:
+    const QTextDocument& document_;
+    std::set<QString> shown_;
+    int next_ = 1;
+};
+
+// Registers the picture under a name from PictureNamer and returns the name. jpeg, when given,
+// is the bytes the image was decoded from.
 QString AddDocumentPicture(QTextDocument& document, const QImage& image, const QByteArray& jpeg = {});
 // Registers the picture under the name given (a stored document's own names).
 void PutDocumentPicture(QTextDocument& document, const QString& name, const QImage& image,

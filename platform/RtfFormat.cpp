@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -738,10 +739,11 @@ private:
         // An odd last half byte is no byte: what decodes is what the data holds.
         const QImage image = DecodePictureData(picture.bytes);
         if (image.isNull()) return;
-        QTextDocument* document = cursor_.document();
+        QTextDocument& document = *cursor_.document();
+        if (!namer_) namer_.emplace(document);
         QTextImageFormat format;
-        format.setName(
-            AddDocumentPicture(*document, image, IsJpegData(picture.bytes) ? picture.bytes : QByteArray()));
+        format.setName(namer_->Next());
+        PutDocumentPicture(document, format.name(), image, IsJpegData(picture.bytes) ? picture.bytes : QByteArray());
         format.setVerticalAlignment(QTextCharFormat::AlignBaseline);
         ShownSize(format, image, picture);
         BeforeText();
@@ -1022,6 +1024,7 @@ private:
     // The side of def_ that border words describe, -1 when none.
     int border_ = -1;
     PictureData picture_;
+    std::optional<PictureNamer> namer_;
     bool started_ = false;
 };
 
