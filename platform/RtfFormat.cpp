@@ -500,7 +500,7 @@ private:
             return;
         }
         if (w == "pict") {
-            // A picture inside a picture is none.
+            // A picture nested in a picture's group is skipped; the outer one is read.
             if (state_.destination == Destination::Picture) {
                 state_.destination = Destination::Skip;
             } else if (state_.destination == Destination::Text) {
