@@ -1,14 +1,13 @@
 #include "RichView.h"
+#include "DocumentPictures.h"
 #include "RtfFormat.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QBuffer>
 #include <QDataStream>
 #include <QFile>
 #include <QSaveFile>
 #include <QImage>
 #include <QPainter>
-#include <QPixmap>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -29,7 +28,9 @@ namespace {
 constexpr int kTextStyleNo = QTextFormat::UserProperty + 1;
 constexpr int kParaStyleNo = QTextFormat::UserProperty + 2;
 constexpr char kMagic[4] = {'M', 'D', 'O', 'C'};
-constexpr quint8 kVersion = 1;
+// Version 2 added the text background and JPEG pictures.
+constexpr quint8 kVersion = 2;
+constexpr quint8 kFirstVersion = 1;
 // Sizes a sheet may hold: what a font size box offers and far beyond.
 constexpr int kMaxFontSize = 1638;
 
@@ -42,8 +43,6 @@ public:
 protected:
     QVariant loadResource(int, const QUrl&) override { return {}; }
 };
-
-QImage PictureOf(const QTextDocument* document, const QString& name);
 
 // Draws a picture from the document's resources only; Qt's own handler would load a named file
 // that is not among them. Written without moc: the layout finds the interface through
@@ -61,20 +60,13 @@ public:
     QSizeF intrinsicSize(QTextDocument* document, int, const QTextFormat& format) override
     {
         const QTextImageFormat picture = format.toImageFormat();
-        const QImage image = PictureOf(document, picture.name());
-        QSizeF size = image.isNull() ? QSizeF(16, 16) : QSizeF(image.size());
-        const bool width = picture.hasProperty(QTextFormat::ImageWidth) && picture.width() > 0;
-        const bool height = picture.hasProperty(QTextFormat::ImageHeight) && picture.height() > 0;
-        if (width && height) return {picture.width(), picture.height()};
-        if (width) return {picture.width(), size.height() * picture.width() / size.width()};
-        if (height) return {size.width() * picture.height() / size.height(), picture.height()};
-        return size;
+        return DocumentPictureSize(DocumentPicture(*document, picture.name()), picture);
     }
 
     void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int,
                     const QTextFormat& format) override
     {
-        const QImage image = PictureOf(document, format.toImageFormat().name());
+        const QImage image = DocumentPicture(*document, format.toImageFormat().name());
         if (image.isNull()) painter->drawRect(rect.adjusted(0, 0, -1, -1));
         else painter->drawImage(rect, image);
     }
@@ -93,13 +85,6 @@ public:
         setViewportMargins(left, top, right, bottom);
     }
 };
-
-QImage PictureOf(const QTextDocument* document, const QString& name)
-{
-    const QVariant resource = document->resource(QTextDocument::ImageResource, QUrl(name));
-    if (resource.typeId() == QMetaType::QPixmap) return resource.value<QPixmap>().toImage();
-    return resource.value<QImage>();
-}
 
 Qt::Alignment QtAlignment(TRVAlignment alignment)
 {
@@ -130,6 +115,7 @@ TFontInfo FontInfoOf(const QTextCharFormat& format, const QFont& fallback)
     info.Style = (format.fontWeight() >= QFont::Bold ? fsBold : 0) | (format.fontItalic() ? fsItalic : 0) |
                  (format.fontUnderline() ? fsUnderline : 0) | (format.fontStrikeOut() ? fsStrikeOut : 0);
     info.Color = format.foreground().style() == Qt::NoBrush ? clBlack : QColorToColor(format.foreground().color());
+    info.BackColor = format.background().style() == Qt::NoBrush ? clNone : QColorToColor(format.background().color());
     info.Jump = format.isAnchor();
     return info;
 }
@@ -152,16 +138,6 @@ template <class Visit> void ForEachBlock(const QTextDocument* document, int from
     for (QTextBlock block = document->findBlock(from); block.isValid() && block.position() <= to;
          block = block.next())
         visit(block);
-}
-
-// The names of the pictures the document shows.
-std::set<QString> PictureNames(const QTextDocument* document)
-{
-    std::set<QString> names;
-    ForEachRun(document, 0, document->characterCount(), [&](const QTextFragment& fragment, int, int) {
-        if (fragment.charFormat().isImageFormat()) names.insert(fragment.charFormat().toImageFormat().name());
-    });
-    return names;
 }
 
 // Runs with the document's undo stack off, so loading and renumbering are not edits.
@@ -217,7 +193,7 @@ bool WriteFile(const QString& fileName, const QByteArray& bytes)
 bool TFontInfo::IsEqual(const TFontInfo& other) const
 {
     return FontName.compare(other.FontName, Qt::CaseInsensitive) == 0 && Size == other.Size &&
-           Style == other.Style && Color == other.Color && Jump == other.Jump;
+           Style == other.Style && Color == other.Color && BackColor == other.BackColor && Jump == other.Jump;
 }
 
 int TRVStyle::FindTextStyle(const TFontInfo& info) const
@@ -273,6 +249,7 @@ QTextCharFormat TRichViewEdit::CharFormat(int styleNo) const
     format.setFontUnderline(info.Style & fsUnderline);
     format.setFontStrikeOut(info.Style & fsStrikeOut);
     format.setForeground(ColorToQColor(info.Color));
+    if (info.BackColor != clNone) format.setBackground(ColorToQColor(info.BackColor));
     format.setProperty(kTextStyleNo, styleNo);
     return format;
 }
@@ -439,22 +416,18 @@ void TRichViewEdit::SaveRVFToStream(TMemoryStream& stream) const
             << p.BottomMargin << qint32(p.ZoomMode) << qint32(p.ZoomPercent);
         out << quint32(style_.TextStyles.size());
         for (const TFontInfo& s : style_.TextStyles)
-            out << s.StyleName << s.FontName << qint32(s.Size) << qint32(s.Style) << qint32(s.Color) << s.Jump
-                << s.Standard;
+            out << s.StyleName << s.FontName << qint32(s.Size) << qint32(s.Style) << qint32(s.Color)
+                << qint32(s.BackColor) << s.Jump << s.Standard;
         out << quint32(style_.ParaStyles.size());
         for (const TParaInfo& s : style_.ParaStyles) out << s.StyleName << qint32(s.Alignment) << s.Standard;
-        const std::set<QString> pictures = PictureNames(document);
         std::vector<std::pair<QString, QByteArray>> written;
-        for (const QString& name : pictures) {
+        for (const QString& name : DocumentPictureNames(*document)) {
             // A picture the document cannot show is left out; it would show nothing when read again.
-            const QImage image = PictureOf(document, name);
-            QByteArray png;
-            QBuffer buffer(&png);
-            buffer.open(QIODevice::WriteOnly);
-            if (!image.isNull() && image.save(&buffer, "PNG")) written.emplace_back(name, png);
+            const QByteArray data = DocumentPictureData(*document, name);
+            if (!data.isEmpty()) written.emplace_back(name, data);
         }
         out << quint32(written.size());
-        for (const auto& [name, png] : written) out << name << png;
+        for (const auto& [name, data] : written) out << name << data;
         out << document->toHtml();
     }
     stream.Write(kMagic, sizeof kMagic);
@@ -467,9 +440,10 @@ bool TRichViewEdit::LoadRVFFromStream(TMemoryStream& stream)
     const int start = stream.Position();
     const int available = stream.Size() - start;
     if (available < static_cast<int>(sizeof kMagic) + 1 ||
-        !std::equal(kMagic, kMagic + sizeof kMagic, reinterpret_cast<const char*>(stream.Memory() + start)) ||
-        stream.Memory()[start + sizeof kMagic] != kVersion)
+        !std::equal(kMagic, kMagic + sizeof kMagic, reinterpret_cast<const char*>(stream.Memory() + start)))
         return false;
+    const quint8 version = stream.Memory()[start + sizeof kMagic];
+    if (version < kFirstVersion || version > kVersion) return false;
     const int header = static_cast<int>(sizeof kMagic) + 1;
     const QByteArray body(reinterpret_cast<const char*>(stream.Memory() + start + header), available - header);
     QDataStream in(body);
@@ -491,12 +465,15 @@ bool TRichViewEdit::LoadRVFFromStream(TMemoryStream& stream)
     in >> count;
     for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
         TFontInfo s;
-        qint32 size = 0, style = 0, color = 0;
-        in >> s.StyleName >> s.FontName >> size >> style >> color >> s.Jump >> s.Standard;
+        qint32 size = 0, style = 0, color = 0, backColor = clNone;
+        in >> s.StyleName >> s.FontName >> size >> style >> color;
+        if (version >= 2) in >> backColor;
+        in >> s.Jump >> s.Standard;
         if (size < 1 || size > kMaxFontSize || style < 0 || style > 15) return false;
         s.Size = size;
         s.Style = style;
         s.Color = color;
+        s.BackColor = backColor;
         sheet.TextStyles.push_back(s);
     }
     in >> count;
@@ -508,15 +485,22 @@ bool TRichViewEdit::LoadRVFFromStream(TMemoryStream& stream)
         s.Alignment = static_cast<TRVAlignment>(alignment);
         sheet.ParaStyles.push_back(s);
     }
-    std::vector<std::pair<QString, QImage>> pictures;
+    struct Picture {
+        QString name;
+        QImage image;
+        QByteArray jpeg;
+    };
+    std::vector<Picture> pictures;
     in >> count;
     for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
         QString name;
-        QByteArray png;
-        in >> name >> png;
-        QImage image;
-        if (in.status() == QDataStream::Ok && !image.loadFromData(png, "PNG")) return false;
-        pictures.emplace_back(name, image);
+        QByteArray data;
+        in >> name >> data;
+        if (in.status() != QDataStream::Ok) break;
+        if (version < 2 && !IsPngData(data)) return false;
+        const QImage image = DecodePictureData(data);
+        if (image.isNull()) return false;
+        pictures.push_back({name, image, IsJpegData(data) ? data : QByteArray()});
     }
     QString html;
     in >> html;
@@ -529,7 +513,7 @@ bool TRichViewEdit::LoadRVFFromStream(TMemoryStream& stream)
     QTextDocument* document = Editor()->document();
     WithoutUndo(document, [&] {
         Editor()->clear();
-        for (const auto& [name, image] : pictures) document->addResource(QTextDocument::ImageResource, QUrl(name), image);
+        for (const Picture& picture : pictures) PutDocumentPicture(*document, picture.name, picture.image, picture.jpeg);
         Editor()->setHtml(html);
         DropParagraphsAddedAfterTables(document);
     });
@@ -586,18 +570,10 @@ bool TRichViewEdit::LoadRVF(const AnsiString& fileName)
     return stream.LoadFromFile(fileName) && LoadRVFFromStream(stream);
 }
 
-void TRichViewEdit::InsertPicture(const QImage& image)
+void TRichViewEdit::InsertPicture(const QImage& image, const QByteArray& jpeg)
 {
-    QTextDocument* document = Editor()->document();
-    const std::set<QString> names = PictureNames(document);
-    int n = 1;
-    while (names.count(QStringLiteral("picture%1").arg(n)) ||
-           document->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("picture%1").arg(n))).isValid())
-        ++n;
-    const QString name = QStringLiteral("picture%1").arg(n);
-    document->addResource(QTextDocument::ImageResource, QUrl(name), image);
     QTextImageFormat format;
-    format.setName(name);
+    format.setName(AddDocumentPicture(*Editor()->document(), image, jpeg));
     format.setVerticalAlignment(QTextCharFormat::AlignBaseline);
     Editor()->textCursor().insertImage(format);
 }

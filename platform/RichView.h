@@ -5,8 +5,10 @@
 //
 // The editor's own document form ("RVF" to the callers) is versioned and self-contained:
 //   "MDOC", a version byte, then a QDataStream (Qt 6.0 layout, big-endian) holding the document
-//   parameters, the text styles, the paragraph styles, the pictures (name, PNG bytes) and the
-//   document as Qt's HTML. Runs and paragraphs find their style again by their formatting.
+//   parameters, the text styles, the paragraph styles, the pictures (name, then PNG bytes, or a
+//   JPEG picture's own bytes) and the document as Qt's HTML. Runs and paragraphs find their style
+//   again by their formatting. Version 1 had no text background and only PNG pictures; it still
+//   loads.
 #pragma once
 
 #include "Classes.h"
@@ -52,6 +54,8 @@ struct TFontInfo {
     // fsBold, fsItalic, fsUnderline, fsStrikeOut
     int Style = 0;
     TColor Color = clBlack;
+    // The text's background; clNone shows the page.
+    TColor BackColor = clNone;
     bool Jump = false;
     // Standard styles stay in the sheet when unused.
     bool Standard = true;
@@ -115,8 +119,9 @@ public:
     bool SaveRVF(const AnsiString& fileName) const;
     bool LoadRVF(const AnsiString& fileName);
 
-    // The picture at the caret, as one of the document's own.
-    void InsertPicture(const QImage& image);
+    // The picture at the caret, as one of the document's own; jpeg, when given, is the bytes the
+    // image was decoded from, kept for the stored document and RTF.
+    void InsertPicture(const QImage& image, const QByteArray& jpeg = {});
     // The text at the cursor in the paragraph's block, with those style numbers.
     void InsertStyledText(QTextCursor cursor, const QString& text, int textStyleNo, int paraStyleNo);
 

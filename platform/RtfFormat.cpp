@@ -1,6 +1,9 @@
 #include "RtfFormat.h"
+#include "DocumentPictures.h"
 
+#include <QBrush>
 #include <QColor>
+#include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -10,21 +13,62 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace rtf {
 
 namespace {
 
+// The editor lays its documents out at 96 dots an inch: a pixel is 15 twips.
+constexpr double kTwipsPerPixel = 15.0;
+// RTF allows no thicker single border line.
+constexpr int kMaxBorderTwips = 75;
+
+// A cell's borders in the order RTF writes them, with the cell format's properties of each side.
+struct Side {
+    const char* word;
+    QTextFormat::Property width, style, brush;
+};
+constexpr Side kSides[] = {
+    {"clbrdrt", QTextFormat::TableCellTopBorder, QTextFormat::TableCellTopBorderStyle,
+     QTextFormat::TableCellTopBorderBrush},
+    {"clbrdrl", QTextFormat::TableCellLeftBorder, QTextFormat::TableCellLeftBorderStyle,
+     QTextFormat::TableCellLeftBorderBrush},
+    {"clbrdrb", QTextFormat::TableCellBottomBorder, QTextFormat::TableCellBottomBorderStyle,
+     QTextFormat::TableCellBottomBorderBrush},
+    {"clbrdrr", QTextFormat::TableCellRightBorder, QTextFormat::TableCellRightBorderStyle,
+     QTextFormat::TableCellRightBorderBrush},
+};
+
+struct LineStyle {
+    const char* word;
+    QTextFrameFormat::BorderStyle style;
+};
+constexpr LineStyle kLineStyles[] = {
+    {"brdrs", QTextFrameFormat::BorderStyle_Solid},       {"brdrdot", QTextFrameFormat::BorderStyle_Dotted},
+    {"brdrdash", QTextFrameFormat::BorderStyle_Dashed},   {"brdrdb", QTextFrameFormat::BorderStyle_Double},
+    {"brdrdashd", QTextFrameFormat::BorderStyle_DotDash}, {"brdrdashdd", QTextFrameFormat::BorderStyle_DotDotDash},
+    {"brdrengrave", QTextFrameFormat::BorderStyle_Groove}, {"brdremboss", QTextFrameFormat::BorderStyle_Ridge},
+    {"brdrinset", QTextFrameFormat::BorderStyle_Inset},   {"brdroutset", QTextFrameFormat::BorderStyle_Outset},
+};
+
 // ---------------------------------------------------------------- writer
 
 class Writer {
 public:
-    QByteArray Document(const QTextDocument& document)
+    explicit Writer(const QTextDocument& document) : document_(document) {}
+
+    QByteArray Document()
     {
         QByteArray body;
-        QTextFrame* root = document.rootFrame();
+        QTextFrame* root = document_.rootFrame();
         for (auto it = root->begin(); !it.atEnd(); ++it) {
             if (auto* table = qobject_cast<QTextTable*>(it.currentFrame())) {
                 Table(body, *table);
@@ -88,6 +132,25 @@ private:
         return int(colors_.size());
     }
 
+    static QByteArray Twips(double pixels) { return QByteArray::number(qRound(pixels * kTwipsPerPixel)); }
+
+    // Pictures go as PNG, except those that came as JPEG: their own bytes go unchanged.
+    void Picture(QByteArray& out, const QTextImageFormat& format)
+    {
+        const QImage image = DocumentPicture(document_, format.name());
+        if (image.isNull()) return;
+        const bool jpeg = !DocumentPictureJpeg(document_, format.name()).isEmpty();
+        const QByteArray data = DocumentPictureData(document_, format.name());
+        if (data.isEmpty()) return;
+        const QSizeF shown = DocumentPictureSize(image, format);
+        out += jpeg ? "{\\pict\\jpegblip" : "{\\pict\\pngblip";
+        out += "\\picw" + QByteArray::number(image.width()) + "\\pich" + QByteArray::number(image.height()) +
+               "\\picwgoal" + Twips(shown.width()) + "\\pichgoal" + Twips(shown.height()) + '\n';
+        const QByteArray hex = data.toHex();
+        for (qsizetype i = 0; i < hex.size(); i += 128) out += hex.mid(i, 128) + '\n';
+        out += '}';
+    }
+
     void Paragraph(QByteArray& out, const QTextBlock& block, bool inTable)
     {
         const QTextBlockFormat format = block.blockFormat();
@@ -108,6 +171,11 @@ private:
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid()) continue;
             const QTextCharFormat f = fragment.charFormat();
+            if (f.isImageFormat()) {
+                // Neighbouring copies of one picture share a fragment.
+                for (int i = 0; i < fragment.length(); ++i) Picture(out, f.toImageFormat());
+                continue;
+            }
             out += "{\\f" + QByteArray::number(Font(f.font().family()));
             const double points = f.font().pointSizeF();
             if (points > 0) out += "\\fs" + QByteArray::number(qRound(points * 2));
@@ -115,12 +183,46 @@ private:
             if (f.font().italic()) out += "\\i";
             if (f.font().underline()) out += "\\ul";
             if (f.foreground().style() != Qt::NoBrush) out += "\\cf" + QByteArray::number(Color(f.foreground().color()));
+            // Character shading takes any colour of the table; \highlight would be bound to sixteen.
             if (f.background().style() != Qt::NoBrush)
-                out += "\\highlight" + QByteArray::number(Color(f.background().color()));
+                out += "\\chshdng0\\chcbpat" + QByteArray::number(Color(f.background().color()));
             out += ' ';
             Text(out, fragment.text());
             out += '}';
         }
+    }
+
+    // What Qt draws on one side of a cell: a table whose borders do not collapse draws its own
+    // border around every cell; a collapsing one draws the cell's, the table's where the cell
+    // sets none.
+    void Border(QByteArray& out, const QTextTableFormat& table, const QTextTableCellFormat& cell, const Side& side)
+    {
+        const bool own = table.borderCollapse();
+        const qreal width = own && cell.hasProperty(side.width) ? cell.doubleProperty(side.width) : table.border();
+        const auto style = own && cell.hasProperty(side.style)
+                               ? QTextFrameFormat::BorderStyle(cell.intProperty(side.style))
+                               : table.borderStyle();
+        const QBrush brush = own && cell.hasProperty(side.brush) ? cell.brushProperty(side.brush) : table.borderBrush();
+        if (width <= 0 || style == QTextFrameFormat::BorderStyle_None) return;
+        const char* word = kLineStyles[0].word;
+        for (const LineStyle& line : kLineStyles)
+            if (line.style == style) word = line.word;
+        out += QByteArray("\\") + side.word + "\\" + word + "\\brdrw" +
+               QByteArray::number(std::clamp(qRound(width * kTwipsPerPixel), 1, kMaxBorderTwips));
+        if (brush.style() != Qt::NoBrush) out += "\\brdrcf" + QByteArray::number(Color(brush.color()));
+    }
+
+    // Every place of the grid is a cell of its own; a merged cell marks the places it covers,
+    // across (\clmgf, \clmrg) and down (\clvmgf, \clvmrg), and only its first place holds text.
+    void CellDefinition(QByteArray& out, const QTextTable& table, int row, int column)
+    {
+        const QTextTableCell cell = table.cellAt(row, column);
+        if (cell.columnSpan() > 1) out += column == cell.column() ? "\\clmgf" : "\\clmrg";
+        if (cell.rowSpan() > 1) out += row == cell.row() ? "\\clvmgf" : "\\clvmrg";
+        const QTextTableCellFormat format = cell.format().toTableCellFormat();
+        for (const Side& side : kSides) Border(out, table.format(), format, side);
+        if (format.background().style() != Qt::NoBrush)
+            out += "\\clcbpat" + QByteArray::number(Color(format.background().color()));
     }
 
     void Table(QByteArray& out, const QTextTable& table)
@@ -130,17 +232,13 @@ private:
         for (int r = 0; r < table.rows(); ++r) {
             out += "\\trowd\\trgaph108";
             for (int c = 0; c < columns; ++c) {
-                const QTextTableCell cell = table.cellAt(r, c);
-                const QColor background = cell.format().background().color();
-                if (cell.format().background().style() != Qt::NoBrush)
-                    out += "\\clcbpat" + QByteArray::number(Color(background));
+                CellDefinition(out, table, r, c);
                 out += "\\cellx" + QByteArray::number((c + 1) * width);
             }
             out += '\n';
             for (int c = 0; c < columns; ++c) {
                 const QTextTableCell cell = table.cellAt(r, c);
                 bool first = true;
-                // A cell covered by a merge keeps its place, empty.
                 if (cell.row() == r && cell.column() == c) {
                     for (auto it = cell.begin(); !it.atEnd(); ++it) {
                         if (!it.currentBlock().isValid()) continue;
@@ -157,6 +255,7 @@ private:
         out += "\\pard\n";
     }
 
+    const QTextDocument& document_;
     std::vector<QString> fonts_;
     std::vector<QRgb> colors_;
 };
@@ -170,8 +269,10 @@ constexpr int kMaxColumns = 63;
 constexpr int kMaxFonts = 4096;
 constexpr int kMaxColors = 4096;
 constexpr int kMaxFontPoints = 1638;
+constexpr int kMaxReadBorderTwips = 255;
+constexpr int kMaxPictureScale = 1000;
 
-enum class Destination { Text, Skip, FontTable, ColorTable };
+enum class Destination { Text, Skip, FontTable, ColorTable, Picture };
 
 struct CharState {
     bool bold = false, italic = false, underline = false;
@@ -186,6 +287,7 @@ struct CharState {
 struct Run {
     QString text;
     QTextCharFormat format;
+    bool picture = false;
 };
 
 struct Para {
@@ -195,7 +297,52 @@ struct Para {
 };
 
 using Cell = std::vector<Para>;
-using Row = std::vector<Cell>;
+
+// One side of a cell's border as its definition gives it.
+struct Line {
+    bool shown = false;
+    QTextFrameFormat::BorderStyle style = QTextFrameFormat::BorderStyle_Solid;
+    int twips = 0;
+    int color = -1;
+};
+
+// What a row definition says of one cell, up to its \cellx.
+struct CellDef {
+    long long right = 0;
+    bool hasRight = false;
+    int background = -1;
+    std::array<Line, std::size(kSides)> lines{};
+    bool mergeFirst = false, merge = false, mergeDownFirst = false, mergeDown = false;
+};
+
+struct RowData {
+    std::vector<Cell> cells;
+    std::vector<CellDef> defs;
+};
+
+// A cell of the table being made: where it goes, what it spans, and the text of the places
+// merged into it, its own first.
+struct Placed {
+    int row = 0, column = 0, rows = 1, columns = 1;
+    const CellDef* def = nullptr;
+    std::vector<const Cell*> contents;
+};
+
+struct PictureData {
+    enum Kind { None, Png, Jpeg } kind = None;
+    QByteArray bytes;
+    int nibble = -1;
+    long long goalWidth = 0, goalHeight = 0;
+    int scaleX = 100, scaleY = 100;
+};
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
 
 class Reader {
 public:
@@ -218,13 +365,18 @@ public:
             } else if (c == '}') {
                 EndFontName();
                 if (stack_.empty()) break;
+                const bool picture = state_.destination == Destination::Picture &&
+                                     stack_.back().destination != Destination::Picture;
                 state_ = stack_.back();
                 stack_.pop_back();
+                if (picture) EndPicture();
                 closed = stack_.empty();
             } else if (c == '\\')
                 Control();
             else if (c == '\r' || c == '\n')
                 continue;
+            else if (state_.destination == Destination::Picture)
+                PictureByte(c);
             else
                 Char(QChar(uchar(c)));
         }
@@ -332,7 +484,7 @@ private:
     {
         const bool on = !hasParam || param != 0;
         static const char* const kSkipped[] = {
-            "stylesheet", "info",   "pict",       "header",  "headerl",   "headerr", "headerf", "footer",
+            "stylesheet", "info",   "header",  "headerl",   "headerr", "headerf", "footer",
             "footerl",    "footerr", "footerf",   "footnote", "object",   "fldinst", "pntext",  "pntxtb",
             "pntxta",     "listtable", "listoverridetable", "rsidtbl", "generator", "filetbl", "revtbl",
             "themedata", "colorschememapping", "latentstyles", "datastore", "xmlnstbl", "shp", "nonshppict",
@@ -342,6 +494,21 @@ private:
                 state_.destination = Destination::Skip;
                 return;
             }
+        if (w == "shppict") {
+            // Word's picture of a shape: the picture is read where the group around it is read.
+            if (!stack_.empty() && stack_.back().destination == Destination::Text) state_.destination = Destination::Text;
+            return;
+        }
+        if (w == "pict") {
+            // A picture nested in a picture's group is skipped; the outer one is read.
+            if (state_.destination == Destination::Picture) {
+                state_.destination = Destination::Skip;
+            } else if (state_.destination == Destination::Text) {
+                state_.destination = Destination::Picture;
+                picture_ = {};
+            }
+            return;
+        }
         if (w == "fonttbl") {
             state_.destination = Destination::FontTable;
             return;
@@ -354,8 +521,10 @@ private:
         }
         if (w == "bin") {
             // Binary data: its length is only believed as far as the bytes go.
-            const qsizetype skip = hasParam && param > 0 ? std::min<qsizetype>(param, size_ - pos_) : 0;
-            pos_ += skip;
+            const qsizetype length = hasParam && param > 0 ? std::min<qsizetype>(param, size_ - pos_) : 0;
+            if (state_.destination == Destination::Picture && picture_.nibble < 0)
+                picture_.bytes.append(data_ + pos_, length);
+            pos_ += length;
             return;
         }
         if (state_.destination == Destination::ColorTable) {
@@ -373,7 +542,12 @@ private:
             }
             return;
         }
+        if (state_.destination == Destination::Picture) {
+            PictureWord(w, hasParam, param);
+            return;
+        }
         if (state_.destination == Destination::Skip) return;
+        if (CellWord(w, hasParam, param)) return;
 
         if (w == "par")
             EndParagraph(true);
@@ -423,12 +597,13 @@ private:
             state_.font = param;
         else if (w == "cf" && hasParam)
             state_.color = param;
-        else if ((w == "highlight" || w == "cb") && hasParam)
+        else if ((w == "highlight" || w == "cb" || w == "chcbpat") && hasParam)
             state_.background = param;
         else if (w == "pard") {
             para_.alignment = Qt::AlignLeft;
             para_.pageBreak = false;
             inTable_ = false;
+            border_ = -1;
         } else if (w == "ql")
             para_.alignment = Qt::AlignLeft;
         else if (w == "qr")
@@ -441,17 +616,138 @@ private:
             para_.pageBreak = true;
         else if (w == "intbl")
             inTable_ = true;
-        else if (w == "trowd")
-            rowBackgrounds_.clear(), pendingBackground_ = -1;
-        else if (w == "clcbpat" && hasParam)
-            pendingBackground_ = param;
-        else if (w == "cellx") {
-            if (int(rowBackgrounds_.size()) < kMaxColumns) rowBackgrounds_.push_back(pendingBackground_);
-            pendingBackground_ = -1;
-        } else if (w == "cell")
+        else if (w == "cell")
             EndCell();
         else if (w == "row")
             EndRow();
+    }
+
+    // The words of a row definition; false for any other word.
+    bool CellWord(const QByteArray& w, bool hasParam, int param)
+    {
+        if (w == "trowd") {
+            rowDefs_.clear();
+            def_ = {};
+            border_ = -1;
+        } else if (w == "cellx") {
+            def_.right = param;
+            def_.hasRight = hasParam;
+            if (int(rowDefs_.size()) < kMaxColumns) rowDefs_.push_back(def_);
+            def_ = {};
+            border_ = -1;
+        } else if (w == "clcbpat" && hasParam) {
+            def_.background = param;
+        } else if (w == "clmgf") {
+            def_.mergeFirst = true;
+        } else if (w == "clmrg") {
+            def_.merge = true;
+        } else if (w == "clvmgf") {
+            def_.mergeDownFirst = true;
+        } else if (w == "clvmrg") {
+            def_.mergeDown = true;
+        } else if (w.startsWith("clbrdr")) {
+            border_ = -1;
+            for (size_t i = 0; i < std::size(kSides); ++i)
+                if (w == kSides[i].word) {
+                    border_ = int(i);
+                    def_.lines[i] = {};
+                }
+        } else if (w.startsWith("brdr") || w.startsWith("trbrdr") || w == "box") {
+            BorderWord(w, hasParam, param);
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // A border word belongs to the cell side named last; the borders of paragraphs and rows are
+    // not read.
+    void BorderWord(const QByteArray& w, bool hasParam, int param)
+    {
+        static const char* const kOtherBorders[] = {"brdrt", "brdrb", "brdrl", "brdrr", "brdrbtw", "brdrbar", "box"};
+        for (const char* other : kOtherBorders)
+            if (w == other) border_ = -1;
+        if (w.startsWith("trbrdr")) border_ = -1;
+        if (border_ < 0) return;
+        Line& line = def_.lines[size_t(border_)];
+        if (w == "brdrw") {
+            line.twips = hasParam ? std::clamp(param, 0, kMaxReadBorderTwips) : 0;
+        } else if (w == "brdrcf") {
+            line.color = hasParam ? param : -1;
+        } else if (w == "brdrnone" || w == "brdrnil") {
+            line.shown = false;
+        } else if (w != "brdrsp" && w != "brdrframe") {
+            // Any other line kind is drawn, plain where Qt has no such line.
+            line.shown = true;
+            line.style = QTextFrameFormat::BorderStyle_Solid;
+            for (const LineStyle& kind : kLineStyles)
+                if (w == kind.word) line.style = kind.style;
+        }
+    }
+
+    void PictureWord(const QByteArray& w, bool hasParam, int param)
+    {
+        if (w == "pngblip")
+            picture_.kind = PictureData::Png;
+        else if (w == "jpegblip")
+            picture_.kind = PictureData::Jpeg;
+        else if (w == "picwgoal" && hasParam)
+            picture_.goalWidth = param;
+        else if (w == "pichgoal" && hasParam)
+            picture_.goalHeight = param;
+        else if (w == "picscalex" && hasParam)
+            picture_.scaleX = param;
+        else if (w == "picscaley" && hasParam)
+            picture_.scaleY = param;
+        // \picw and \pich are not needed: the picture's own data says its size.
+    }
+
+    void PictureByte(char c)
+    {
+        const int value = HexValue(c);
+        if (value < 0) return;
+        if (picture_.nibble < 0) {
+            picture_.nibble = value;
+        } else {
+            picture_.bytes += char(picture_.nibble << 4 | value);
+            picture_.nibble = -1;
+        }
+    }
+
+    // The size the picture is shown at: the goal size scaled, when it is one the picture can
+    // have and differs from the picture's own.
+    static void ShownSize(QTextImageFormat& format, const QImage& image, const PictureData& picture)
+    {
+        const auto shown = [](long long goal, int scale, int own) {
+            const double pixels = (goal > 0 ? goal / kTwipsPerPixel : own) * scale / 100.0;
+            return pixels >= 1 && pixels <= kMaxPictureSide ? pixels : double(own);
+        };
+        if (picture.scaleX < 1 || picture.scaleX > kMaxPictureScale || picture.scaleY < 1 ||
+            picture.scaleY > kMaxPictureScale)
+            return;
+        const double width = shown(picture.goalWidth, picture.scaleX, image.width());
+        const double height = shown(picture.goalHeight, picture.scaleY, image.height());
+        if (std::abs(width - image.width()) < 0.5 && std::abs(height - image.height()) < 0.5) return;
+        format.setWidth(width);
+        format.setHeight(height);
+    }
+
+    void EndPicture()
+    {
+        const PictureData picture = std::exchange(picture_, {});
+        if (picture.kind == PictureData::None) return;
+        // An odd last half byte is no byte: what decodes is what the data holds.
+        const QImage image = DecodePictureData(picture.bytes);
+        if (image.isNull()) return;
+        QTextDocument& document = *cursor_.document();
+        if (!namer_) namer_.emplace(document);
+        QTextImageFormat format;
+        format.setName(namer_->Next());
+        PutDocumentPicture(document, format.name(), image, IsJpegData(picture.bytes) ? picture.bytes : QByteArray());
+        format.setVerticalAlignment(QTextCharFormat::AlignBaseline);
+        ShownSize(format, image, picture);
+        BeforeText();
+        para_.runs.push_back({QString(QChar::ObjectReplacementCharacter), format, true});
     }
 
     void Char(QChar c)
@@ -462,6 +758,7 @@ private:
         }
         switch (state_.destination) {
         case Destination::Skip:
+        case Destination::Picture:
             return;
         case Destination::FontTable:
             if (c == ';')
@@ -482,11 +779,18 @@ private:
         case Destination::Text:
             break;
         }
+        BeforeText();
+        const QTextCharFormat format = Format();
+        if (para_.runs.empty() || para_.runs.back().picture || para_.runs.back().format != format)
+            para_.runs.push_back({{}, format});
+        para_.runs.back().text += c;
+    }
+
+    // Text outside a table ends the table before it.
+    void BeforeText()
+    {
         if (!inTable_ && !row_.empty()) EndRow();
         if (!inTable_ && !rows_.empty()) FlushTable();
-        const QTextCharFormat format = Format();
-        if (para_.runs.empty() || para_.runs.back().format != format) para_.runs.push_back({{}, format});
-        para_.runs.back().text += c;
     }
 
     void EndFontName()
@@ -543,11 +847,16 @@ private:
     void EndRow()
     {
         if (!cell_.empty() || !para_.runs.empty()) EndCell();
-        if (!row_.empty()) {
-            rows_.push_back(std::move(row_));
-            backgrounds_.push_back(rowBackgrounds_);
-        }
+        if (!row_.empty()) rows_.push_back({std::move(row_), rowDefs_});
         row_.clear();
+    }
+
+    static void InsertRun(QTextCursor& cursor, const Run& run)
+    {
+        if (run.picture)
+            cursor.insertImage(run.format.toImageFormat());
+        else
+            cursor.insertText(run.text, run.format);
     }
 
     void StartBlock(const Para& para)
@@ -562,36 +871,119 @@ private:
         started_ = true;
     }
 
-    void InsertRuns(const Para& para)
-    {
-        for (const Run& run : para.runs) cursor_.insertText(run.text, run.format);
-    }
-
     void Insert(const Para& para)
     {
         StartBlock(para);
-        InsertRuns(para);
+        for (const Run& run : para.runs) InsertRun(cursor_, run);
+    }
+
+    // Places the cells read on a grid. When every row gives each of its cells a right edge,
+    // growing left to right, the grid's columns lie between all the edges of the table and a
+    // cell spans the columns between its left and right edges (a cell that Word widened in
+    // place of merging); otherwise each cell takes one column. Cells marked as merged into the
+    // cell before them or above them join it. The number of columns.
+    int Layout(std::vector<Placed>& placed) const
+    {
+        static const CellDef kNoDef;
+        bool edgesAgree = true;
+        std::vector<long long> edges;
+        for (const RowData& row : rows_) {
+            edgesAgree = edgesAgree && row.defs.size() == row.cells.size();
+            for (size_t i = 0; i < row.defs.size() && edgesAgree; ++i) {
+                edgesAgree = row.defs[i].hasRight && (i == 0 || row.defs[i].right > row.defs[i - 1].right);
+                edges.push_back(row.defs[i].right);
+            }
+        }
+        std::sort(edges.begin(), edges.end());
+        edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+        edgesAgree = edgesAgree && int(edges.size()) <= kMaxColumns;
+        const auto column = [&](long long edge) {
+            return int(std::lower_bound(edges.begin(), edges.end(), edge) - edges.begin());
+        };
+
+        int columns = 1;
+        // Cells open to a merge from below, by their first column.
+        std::map<int, size_t> open;
+        for (size_t r = 0; r < rows_.size(); ++r) {
+            const RowData& row = rows_[r];
+            const size_t rowStart = placed.size();
+            size_t across = SIZE_MAX;
+            for (size_t i = 0; i < row.cells.size(); ++i) {
+                const CellDef& def = i < row.defs.size() ? row.defs[i] : kNoDef;
+                int first = int(i), last = int(i);
+                if (edgesAgree) {
+                    first = i == 0 ? 0 : column(row.defs[i - 1].right) + 1;
+                    last = column(def.right);
+                }
+                columns = std::max(columns, last + 1);
+                if (def.merge && across != SIZE_MAX) {
+                    placed[across].columns = last + 1 - placed[across].column;
+                    placed[across].contents.push_back(&row.cells[i]);
+                    continue;
+                }
+                across = def.mergeFirst ? placed.size() : SIZE_MAX;
+                placed.push_back({int(r), first, 1, last - first + 1, &def, {&row.cells[i]}});
+            }
+            std::map<int, size_t> next;
+            for (size_t k = rowStart; k < placed.size(); ++k) {
+                Placed& cell = placed[k];
+                const auto above = open.find(cell.column);
+                if (cell.def->mergeDown && above != open.end() && placed[above->second].columns == cell.columns) {
+                    Placed& top = placed[above->second];
+                    ++top.rows;
+                    top.contents.insert(top.contents.end(), cell.contents.begin(), cell.contents.end());
+                    cell.rows = 0;
+                    next[cell.column] = above->second;
+                } else if (cell.def->mergeDownFirst) {
+                    next[cell.column] = k;
+                }
+            }
+            open = std::move(next);
+        }
+        placed.erase(std::remove_if(placed.begin(), placed.end(), [](const Placed& p) { return p.rows == 0; }),
+                     placed.end());
+        return columns;
+    }
+
+    QTextTableCellFormat CellFormat(QTextTableCellFormat format, const CellDef& def) const
+    {
+        if (const QColor color = ColorAt(def.background); color.isValid()) format.setBackground(color);
+        for (size_t i = 0; i < std::size(kSides); ++i) {
+            const Line& line = def.lines[i];
+            const Side& side = kSides[i];
+            format.setProperty(side.width, line.shown ? std::max(1.0, std::round(line.twips / kTwipsPerPixel)) : 0.0);
+            format.setProperty(side.style, line.shown ? line.style : QTextFrameFormat::BorderStyle_None);
+            if (const QColor color = ColorAt(line.color); line.shown && color.isValid())
+                format.setProperty(side.brush, QBrush(color));
+        }
+        return format;
     }
 
     void FlushTable()
     {
         if (rows_.empty()) return;
-        size_t columns = 1;
-        for (const Row& row : rows_) columns = std::max(columns, row.size());
+        std::vector<Placed> placed;
+        const int columns = Layout(placed);
+        // The cells draw their own borders, as the editor's tables do.
+        QTextTableFormat tableFormat;
+        tableFormat.setBorder(0);
+        tableFormat.setBorderCollapse(true);
+        tableFormat.setCellSpacing(0);
+        tableFormat.setCellPadding(2);
         // The table splits the block at the cursor: the paragraphs read before stay before it.
-        QTextTable* table = cursor_.insertTable(int(rows_.size()), int(columns));
-        for (size_t r = 0; r < rows_.size(); ++r)
-            for (size_t c = 0; c < rows_[r].size(); ++c) {
-                QTextTableCell cell = table->cellAt(int(r), int(c));
-                if (c < backgrounds_[r].size())
-                    if (const QColor color = ColorAt(backgrounds_[r][c]); color.isValid()) {
-                        QTextTableCellFormat format = cell.format().toTableCellFormat();
-                        format.setBackground(color);
-                        cell.setFormat(format);
-                    }
-                QTextCursor inCell = cell.firstCursorPosition();
-                bool first = true;
-                for (const Para& para : rows_[r][c]) {
+        QTextTable* table = cursor_.insertTable(int(rows_.size()), columns, tableFormat);
+        // Merged while empty, so that no cell's text moves.
+        for (const Placed& p : placed)
+            if (p.rows > 1 || p.columns > 1) table->mergeCells(p.row, p.column, p.rows, p.columns);
+        for (const Placed& p : placed) {
+            QTextTableCell cell = table->cellAt(p.row, p.column);
+            cell.setFormat(CellFormat(cell.format().toTableCellFormat(), *p.def));
+            QTextCursor inCell = cell.firstCursorPosition();
+            bool first = true;
+            for (const Cell* content : p.contents)
+                for (const Para& para : *content) {
+                    // A merged place adds its text, not its empty paragraph.
+                    if (content != p.contents.front() && para.runs.empty()) continue;
                     QTextBlockFormat format;
                     format.setAlignment(para.alignment);
                     if (first)
@@ -599,13 +991,12 @@ private:
                     else
                         inCell.insertBlock(format);
                     first = false;
-                    for (const Run& run : para.runs) inCell.insertText(run.text, run.format);
+                    for (const Run& run : para.runs) InsertRun(inCell, run);
                 }
-            }
+        }
         cursor_ = table->lastCursorPosition();
         cursor_.movePosition(QTextCursor::NextBlock);
         rows_.clear();
-        backgrounds_.clear();
         // The block Qt keeps after a table takes the next paragraph.
         started_ = false;
     }
@@ -626,17 +1017,20 @@ private:
     Para para_;
     bool inTable_ = false;
     Cell cell_;
-    Row row_;
-    std::vector<Row> rows_;
-    std::vector<int> rowBackgrounds_;
-    std::vector<std::vector<int>> backgrounds_;
-    int pendingBackground_ = -1;
+    std::vector<Cell> row_;
+    std::vector<RowData> rows_;
+    std::vector<CellDef> rowDefs_;
+    CellDef def_;
+    // The side of def_ that border words describe, -1 when none.
+    int border_ = -1;
+    PictureData picture_;
+    std::optional<PictureNamer> namer_;
     bool started_ = false;
 };
 
 } // namespace
 
-QByteArray Write(const QTextDocument& document) { return Writer().Document(document); }
+QByteArray Write(const QTextDocument& document) { return Writer(document).Document(); }
 
 bool Read(const QByteArray& bytes, QTextCursor& cursor)
 {

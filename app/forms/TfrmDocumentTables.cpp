@@ -2,6 +2,7 @@
 // ready-made tables), pictures, lines and page breaks.
 #include "TfrmDocument.h"
 
+#include "DocumentPictures.h"
 #include "Quilprinter.h"
 #include "Quilstyle.h"
 #include "RichViewPrint.h"
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QColorDialog>
+#include <QFile>
 #include <QImage>
 #include <QInputDialog>
 #include <QMenu>
@@ -483,13 +485,17 @@ void TfrmDocument::actRemovePageBreakExecute()
 
 bool TfrmDocument::InsertImage(const AnsiString& fileName)
 {
-    const QImage image(fileName);
+    QFile file(fileName);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    // A JPEG is kept as it came: the stored document and RTF carry its own bytes on.
+    const bool jpeg = IsJpegData(bytes);
+    const QImage image = jpeg ? DecodePictureData(bytes) : QImage::fromData(bytes);
     if (image.isNull()) {
         ShowMessageBox(Text("Immagine non valida '") + fileName + QStringLiteral("'"), false, MB_OK | MB_ICONERROR,
                        Text("Errore"));
         return false;
     }
-    rve->InsertPicture(image);
+    rve->InsertPicture(image, jpeg ? bytes : QByteArray());
     return true;
 }
 

@@ -75,6 +75,7 @@ TFontInfo StyleToFontInfo(const TQuilStyle* style)
         info.FontName = font->Name;
         info.Size = font->Size;
         info.Color = font->Color;
+        info.BackColor = style->Brush() ? style->Brush()->Color : clWhite;
     }
     return info;
 }

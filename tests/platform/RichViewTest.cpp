@@ -1,9 +1,13 @@
-// The rich-text editor's own document form: it reads back what it wrote, tables included, cycle
-// after cycle; it refuses every truncation, a foreign version and damaged values without
-// touching the document shown; and deleting unused styles keeps the runs on their styles.
+// The rich-text editor's own document form: it reads back what it wrote, tables, text
+// backgrounds and JPEG pictures included, cycle after cycle, and still reads the first version;
+// it refuses every truncation, a foreign version and damaged values without touching the
+// document shown; and deleting unused styles keeps the runs on their styles.
+#include "DocumentPictures.h"
 #include "RichView.h"
 #include "TempDir.h"
+#include "TextDocuments.h"
 
+#include <QDataStream>
 #include <QImage>
 #include <QPixmap>
 #include <QTextCursor>
@@ -72,7 +76,7 @@ TEST(RichViewDocument, RefusesEveryTruncationAForeignVersionAndDamagedValues)
     for (size_t length = 0; length < good.size(); ++length)
         EXPECT_FALSE(Load(reader, good.substr(0, length))) << length;
     std::string version = good;
-    version[4] = 2;
+    version[4] = 3;
     EXPECT_FALSE(Load(reader, version));
     EXPECT_FALSE(Load(reader, good + "x"));
     // The first font size follows the header, the parameters, the count, a null name and "Arial".
@@ -86,6 +90,65 @@ TEST(RichViewDocument, RefusesEveryTruncationAForeignVersionAndDamagedValues)
 
     ASSERT_TRUE(Load(reader, good));
     EXPECT_EQ(reader.Editor()->toPlainText(), QStringLiteral("testo"));
+}
+
+// A document as the first version of the form wrote it: no text background, pictures as PNG.
+std::string VersionOneDocument(const QImage& picture)
+{
+    QByteArray body;
+    QDataStream out(&body, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << qint32(rvuMillimeters) << 210.0 << 297.0 << 10.0 << 10.0 << 10.0 << 10.0 << qint32(rvzmCustom)
+        << qint32(100);
+    out << quint32(1) << QString() << QStringLiteral("Arial") << qint32(10) << qint32(0) << qint32(clBlue) << false
+        << true;
+    out << quint32(1) << QString() << qint32(rvaLeft) << true;
+    out << quint32(1) << QStringLiteral("picture1") << Encoded(picture, "PNG");
+    out << QStringLiteral("<p><span style=\"color:#0000ff\">vecchio </span><img src=\"picture1\"></p>");
+    return std::string("MDOC\x01", 5) + std::string(body.constData(), static_cast<size_t>(body.size()));
+}
+
+TEST(RichViewDocument, TextBackgroundsAndJpegBytesComeBackAndTheFirstVersionStillLoads)
+{
+    QImage photo(24, 16, QImage::Format_RGB32);
+    photo.fill(QColor(30, 120, 200));
+    const QByteArray jpeg = Encoded(photo, "JPEG");
+    ASSERT_TRUE(IsJpegData(jpeg));
+
+    TRVStyle sheet = Sheet();
+    sheet.TextStyles[1].BackColor = clYellow;
+    TRichViewEdit writer(nullptr, sheet);
+    writer.InsertStyledText(writer.Editor()->textCursor(), QStringLiteral("evidenziato"), 1, 0);
+    writer.InsertPicture(DecodePictureData(jpeg), jpeg);
+    const std::string saved = Save(writer);
+
+    TRVStyle readerSheet;
+    TRichViewEdit reader(nullptr, readerSheet);
+    ASSERT_TRUE(Load(reader, saved));
+    ASSERT_EQ(readerSheet.TextStyles.size(), 2u);
+    EXPECT_EQ(readerSheet.TextStyles[1].BackColor, clYellow);
+    EXPECT_EQ(readerSheet.TextStyles[0].BackColor, clNone);
+    EXPECT_EQ(reader.TextStyleAt(3), 1);
+    QTextCursor at(reader.Editor()->document());
+    at.setPosition(3);
+    EXPECT_EQ(at.charFormat().background().color(), ColorToQColor(clYellow));
+    const QTextDocument& document = *reader.Editor()->document();
+    ASSERT_EQ(DocumentPictureNames(document).size(), 1u);
+    EXPECT_EQ(DocumentPictureJpeg(document, *DocumentPictureNames(document).begin()), jpeg);
+    // Saved again, the JPEG is the same bytes, not a copy made from its pixels.
+    EXPECT_NE(Save(reader).find(std::string(jpeg.constData(), static_cast<size_t>(jpeg.size()))), std::string::npos);
+
+    QImage picture(5, 3, QImage::Format_RGB32);
+    picture.fill(QColor(200, 10, 30));
+    ASSERT_TRUE(Load(reader, VersionOneDocument(picture)));
+    EXPECT_EQ(reader.Editor()->toPlainText(), QStringLiteral("vecchio ") + QChar(QChar::ObjectReplacementCharacter));
+    ASSERT_EQ(readerSheet.TextStyles.size(), 1u);
+    EXPECT_EQ(readerSheet.TextStyles[0].Color, clBlue);
+    EXPECT_EQ(readerSheet.TextStyles[0].BackColor, clNone);
+    const QImage back = DocumentPicture(*reader.Editor()->document(), QStringLiteral("picture1"));
+    ASSERT_EQ(back.size(), picture.size());
+    EXPECT_EQ(back.pixelColor(2, 1), QColor(200, 10, 30));
+    EXPECT_TRUE(DocumentPictureJpeg(*reader.Editor()->document(), QStringLiteral("picture1")).isEmpty());
 }
 
 TEST(RichViewDocument, APictureOnlyNamedIsNeitherReadFromTheDiskNorStored)

@@ -3,6 +3,7 @@
 // the row and column commands and merges; and RTF, HTML, text and PDF files that say when they
 // fail. The print styles joined to the editor's style sheet.
 #include "AppTestSupport.h"
+#include "DocumentPictures.h"
 #include "ModalWindows.h"
 #include "OrtanisDataSet.h"
 #include "PdfTools.h"
@@ -10,6 +11,7 @@
 #include "Quilstyle.h"
 #include "RichViewPrint.h"
 #include "RtfFormat.h"
+#include "TextDocuments.h"
 #include "TfrmDocument.h"
 #include "WorkedCondominium.h"
 #include "clsMibo.h"
@@ -20,6 +22,7 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QPrinter>
+#include <QProcess>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -31,36 +34,12 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace apptest;
 
 namespace {
-
-QTextTable* FirstTable(QTextDocument* document)
-{
-    for (QTextFrame* frame : document->rootFrame()->childFrames())
-        if (auto* table = qobject_cast<QTextTable*>(frame)) return table;
-    return nullptr;
-}
-
-QString CellText(QTextTable* table, int row, int column)
-{
-    const QTextTableCell cell = table->cellAt(row, column);
-    QTextCursor cursor = cell.firstCursorPosition();
-    cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
-    return cursor.selectedText();
-}
-
-// left, top, right, bottom shown.
-std::string Borders(QTextTable* table, int row, int column)
-{
-    const QTextTableCellFormat f = table->cellAt(row, column).format().toTableCellFormat();
-    const auto shown = [](qreal width, QTextFrameFormat::BorderStyle style) {
-        return width > 0 && style != QTextFrameFormat::BorderStyle_None ? '1' : '0';
-    };
-    return {shown(f.leftBorder(), f.leftBorderStyle()), shown(f.topBorder(), f.topBorderStyle()),
-            shown(f.rightBorder(), f.rightBorderStyle()), shown(f.bottomBorder(), f.bottomBorderStyle())};
-}
 
 // The module text of a printer with these styles, as a report's export begins.
 clsString ModuleText(TQuilPrinter& printer, const char* name)
@@ -280,6 +259,147 @@ TEST_F(DocumentTables, RowColumnMergeAndBorderCommands)
     EXPECT_EQ(Borders(table, 1, 1), "1001");
     EXPECT_EQ(Borders(table, 1, 0), "1111");
     EXPECT_EQ(table->cellAt(1, 1).format().background().color(), QColor(Qt::green));
+}
+
+// The three answers of "Crea tabella...": rows, columns, and the borders question.
+void AnswerCreateTable(const char* rows, const char* columns)
+{
+    WhenShown<QInputDialog>([rows, columns](QInputDialog& first) {
+        WhenShown<QInputDialog>([columns](QInputDialog& second) {
+            second.setTextValue(QString::fromLatin1(columns));
+            second.accept();
+        });
+        first.setTextValue(QString::fromLatin1(rows));
+        first.accept();
+    });
+}
+
+QByteArray FileBytes(const QString& name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(DocumentTables, BordersMergedCellsAndAJpegGoToRtfAndComeBack)
+{
+    auto window = Open();
+    QTextEdit* editor = Editor(*window);
+    {
+        ScriptedBoxes boxes({IDYES});
+        AnswerCreateTable("3", "3");
+        window->actCreateTable->trigger();
+    }
+    QTextTable* table = FirstTable(editor->document());
+    ASSERT_NE(table, nullptr);
+    // Two cells of the first row joined, then two of the last column.
+    editor->setFocus();
+    QTest::keyClicks(editor, QStringLiteral("unite"));
+    QTest::keyClick(editor, Qt::Key_Right, Qt::ShiftModifier);
+    window->actMergeCells->trigger();
+    CaretIn(*window, table, 1, 2);
+    QTest::keyClicks(editor, QStringLiteral("sotto"));
+    QTest::keyClick(editor, Qt::Key_Down, Qt::ShiftModifier);
+    window->actMergeCells->trigger();
+    ASSERT_EQ(table->rows(), 3);
+    ASSERT_EQ(table->columns(), 3);
+    ASSERT_EQ(table->cellAt(0, 0).columnSpan(), 2);
+    ASSERT_EQ(table->cellAt(1, 2).rowSpan(), 2);
+    QImage photo(40, 30, QImage::Format_RGB32);
+    photo.fill(QColor(30, 120, 200));
+    const QString jpegFile = QString::fromUtf8(dir.File("foto.jpg").c_str());
+    ASSERT_TRUE(photo.save(jpegFile, "JPEG"));
+    CaretIn(*window, table, 2, 0);
+    ASSERT_TRUE(window->InsertImage(jpegFile));
+
+    const QString rtfFile = QString::fromUtf8(dir.File("tabella.rtf").c_str());
+    {
+        ScriptedBoxes boxes;
+        ASSERT_TRUE(window->ExportDocument(rtfFile));
+    }
+    EXPECT_TRUE(FileBytes(rtfFile).contains("\\clbrdrt\\brdrs"));
+
+    auto other = Open();
+    ASSERT_TRUE(other->LoadDocumentFile(rtfFile));
+    QTextTable* back = FirstTable(Editor(*other)->document());
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->rows(), 3);
+    ASSERT_EQ(back->columns(), 3);
+    EXPECT_EQ(back->cellAt(0, 0).columnSpan(), 2);
+    EXPECT_EQ(back->cellAt(1, 2).rowSpan(), 2);
+    EXPECT_EQ(CellText(back, 0, 0), QStringLiteral("unite"));
+    EXPECT_EQ(CellText(back, 1, 2), QStringLiteral("sotto"));
+    for (const auto& [r, c] : {std::pair{0, 0}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1}})
+        EXPECT_EQ(Borders(back, r, c), "1111") << r << "," << c;
+    const std::vector<QTextImageFormat> pictures = Pictures(Editor(*other)->document());
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(back->cellAt(Editor(*other)->document()->find(QString(QChar::ObjectReplacementCharacter))).row(), 2);
+    EXPECT_EQ(DocumentPictureJpeg(*Editor(*other)->document(), pictures[0].name()), FileBytes(jpegFile));
+}
+
+TEST_F(DocumentTables, AReportStylesTextBackgroundReachesThePrintedPageAndTheExports)
+{
+    TQuilPrinter printer(nullptr);
+    printer.ClearStyles();
+    printer.CreateStyle("Evidenza", "Arial", 16, 340, 0, clBlack, 1, clBlack, clYellow, bsSolid, 0);
+    quilbase::clsStrings tables;
+    tables.Put("Evidenze", ModuleText(printer, "Evidenze") + "\f" + "Evidenza\fevidenziato\t\n", true, false);
+    auto window = Open(tables);
+    window->mnuPredefinedTables->actions()[0]->trigger();
+    QTextTable* table = FirstTable(Editor(*window)->document());
+    ASSERT_NE(table, nullptr);
+    // The cell takes another colour: what stays yellow is the text's own background.
+    CaretIn(*window, table, 0, 0);
+    window->SetCellColor(Qt::green);
+
+    QPrinter page(QPrinter::HighResolution);
+    page.setOutputFormat(QPrinter::PdfFormat);
+    const std::string printed = dir.File("stampa.pdf").c_str();
+    page.setOutputFileName(QString::fromStdString(printed));
+    ASSERT_TRUE(PrintRichView(*window->rve, page, page.resolution()));
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                  QString::fromStdString(printed), QString::fromStdString(printed + "-page")});
+    ASSERT_TRUE(render.waitForFinished(30000));
+    const QImage image(QString::fromStdString(printed + "-page.png"));
+    ASSERT_FALSE(image.isNull());
+    int yellow = 0, green = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            yellow += c.red() > 240 && c.green() > 240 && c.blue() < 30;
+            green += c.red() < 30 && c.green() > 240 && c.blue() < 30;
+        }
+    EXPECT_GT(yellow, 200);
+    EXPECT_GT(green, 50);
+
+    ScriptedBoxes boxes;
+    const QString html = QString::fromUtf8(dir.File("evidenze.html").c_str());
+    ASSERT_TRUE(window->ExportDocument(html));
+    EXPECT_TRUE(FileBytes(html).contains("background-color:#ffff00;\">evidenziato"));
+    const QString rtfFile = QString::fromUtf8(dir.File("evidenze.rtf").c_str());
+    ASSERT_TRUE(window->ExportDocument(rtfFile));
+    EXPECT_TRUE(FileBytes(rtfFile).contains("\\chcbpat"));
+    QTextDocument back;
+    QTextCursor cursor(&back);
+    ASSERT_TRUE(rtf::Read(FileBytes(rtfFile), cursor));
+    QTextCursor at(&back);
+    at.setPosition(back.toPlainText().indexOf(QStringLiteral("evidenziato")) + 1);
+    EXPECT_EQ(at.charFormat().background().color(), QColor(Qt::yellow));
+    EXPECT_EQ(FirstTable(&back)->cellAt(0, 0).format().background().color(), QColor(Qt::green));
+}
+
+TEST(PrinterStyles, TheTextBackgroundIsTheBrushOfAStyleWithAFont)
+{
+    TQuilStyle style("Giallo");
+    style.Frame = 0x10000;
+    EXPECT_EQ(StyleToFontInfo(&style).BackColor, clNone);
+    EXPECT_EQ(StyleToFontInfo(&style).Style, fsBold);
+    style.SetFont(QStringLiteral("Arial"), 10, 0, clBlack);
+    EXPECT_EQ(StyleToFontInfo(&style).BackColor, clWhite);
+    style.SetBrush(clYellow, bsSolid);
+    EXPECT_EQ(StyleToFontInfo(&style).BackColor, clYellow);
+    EXPECT_EQ(StyleToFontInfo(nullptr).BackColor, clNone);
 }
 
 TEST_F(DocumentTables, PictureThatCannotBeReadSaysSo)
