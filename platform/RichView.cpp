@@ -4,7 +4,9 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QImage>
 #include <QPainter>
@@ -21,6 +23,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace {
@@ -544,12 +547,35 @@ bool TRichViewEdit::LoadRTF(const AnsiString& fileName)
 
 bool TRichViewEdit::SaveHTML(const AnsiString& fileName, const AnsiString& title) const
 {
-    QTextDocument* document = Editor()->document();
-    const QString before = document->metaInformation(QTextDocument::DocumentTitle);
-    document->setMetaInformation(QTextDocument::DocumentTitle, title);
-    const QByteArray html = document->toHtml().toUtf8();
-    document->setMetaInformation(QTextDocument::DocumentTitle, before);
-    return WriteFile(fileName, html);
+    // The page names its pictures by files written beside it: page name, number, and the
+    // picture's own kind (a JPEG stays the bytes it came with).
+    const QTextDocument& document = *Editor()->document();
+    const QFileInfo page(fileName);
+    std::map<QString, QString> files;
+    for (const QString& name : DocumentPictureNames(document)) {
+        const QByteArray data = DocumentPictureData(document, name);
+        if (data.isEmpty()) continue;
+        const QString file = page.completeBaseName() + QString::number(files.size() + 1) +
+                             (IsJpegData(data) ? QStringLiteral(".jpg") : QStringLiteral(".png"));
+        if (!WriteFile(page.dir().filePath(file), data)) return false;
+        files.emplace(name, file);
+    }
+    const std::unique_ptr<QTextDocument> copy(document.clone());
+    copy->setMetaInformation(QTextDocument::DocumentTitle, title);
+    for (QTextBlock block = copy->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid() || !fragment.charFormat().isImageFormat()) continue;
+            QTextImageFormat format = fragment.charFormat().toImageFormat();
+            const auto file = files.find(format.name());
+            if (file == files.end()) continue;
+            format.setName(file->second);
+            QTextCursor cursor(copy.get());
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(format);
+        }
+    return WriteFile(fileName, copy->toHtml().toUtf8());
 }
 
 bool TRichViewEdit::SaveText(const AnsiString& fileName) const

@@ -334,6 +334,15 @@ TEST_F(DocumentTables, BordersMergedCellsAndAJpegGoToRtfAndComeBack)
     ASSERT_EQ(pictures.size(), 1u);
     EXPECT_EQ(back->cellAt(Editor(*other)->document()->find(QString(QChar::ObjectReplacementCharacter))).row(), 2);
     EXPECT_EQ(DocumentPictureJpeg(*Editor(*other)->document(), pictures[0].name()), FileBytes(jpegFile));
+
+    // The web page shows the same picture from a file beside it.
+    const QString htmlFile = QString::fromUtf8(dir.File("tabella.html").c_str());
+    {
+        ScriptedBoxes boxes;
+        ASSERT_TRUE(window->ExportDocument(htmlFile));
+    }
+    EXPECT_TRUE(FileBytes(htmlFile).contains("src=\"tabella1.jpg\""));
+    EXPECT_EQ(FileBytes(QString::fromUtf8(dir.File("tabella1.jpg").c_str())), FileBytes(jpegFile));
 }
 
 TEST_F(DocumentTables, AReportStylesTextBackgroundReachesThePrintedPageAndTheExports)
