@@ -4,6 +4,7 @@
 // window is being made is shown and ends the program, with 0.
 #pragma once
 
+#include "DesktopSession.h"
 #include "clsString.h"
 
 #include <QApplication>
@@ -18,7 +19,8 @@ class QWidget;
 
 // The class library's application object: it catches what an event handler lets escape. While
 // a main window exists the exception is shown at once (ShowException) and the event counts as
-// dealt with; before, the first one is kept for the caller that is making the window.
+// dealt with; before, the first one is kept for the caller that is making the window. Its
+// windows speak the session's language in Qt's own parts too and are kept on their screen.
 class TMiboApplication : public QApplication {
 public:
     TMiboApplication(int& argc, char** argv);
@@ -30,6 +32,7 @@ public:
     std::exception_ptr TakeEscaped();
 
 private:
+    TDesktopSession session_{*this};
     QPointer<QWidget> mainWindow_;
     std::exception_ptr escaped_;
     bool showing_ = false;

@@ -23,7 +23,11 @@ bool TOpenDialog::Execute(QWidget* parent)
     dialog.setAcceptMode(Saving() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(Saving() ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!Title.isEmpty()) dialog.setWindowTitle(Title);
-    dialog.setNameFilter(QtFilter(Filter));
+    // Without a filter the box of file types would stand empty: the default extension is offered.
+    const QString filter = QtFilter(Filter);
+    dialog.setNameFilter(filter.isEmpty() && !DefaultExt.isEmpty()
+                             ? QStringLiteral("%1 (*.%2)").arg(DefaultExt.toUpper(), DefaultExt)
+                             : filter);
     dialog.setDefaultSuffix(DefaultExt);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !(Options & ofOverwritePrompt));
     if (!FileName.isEmpty()) {

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -86,6 +87,31 @@ public:
     void SetViewportMargins(int left, int top, int right, int bottom)
     {
         setViewportMargins(left, top, right, bottom);
+    }
+
+protected:
+    // In a table Tab goes to the next cell and Shift+Tab to the previous one, as in a word
+    // processor; Ctrl+Tab puts a tab character in the text, in a cell or not.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+        if (tab && !isReadOnly()) {
+            QTextCursor caret = textCursor();
+            if (event->modifiers() & Qt::ControlModifier) {
+                caret.insertText(QStringLiteral("\t"));
+                setTextCursor(caret);
+                return;
+            }
+            if (const QTextTable* table = caret.currentTable()) {
+                const QTextTableCell cell = table->cellAt(caret);
+                const bool back = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+                // Cells follow each other in the document, row by row; past either end the caret stays.
+                const QTextTableCell next = table->cellAt(back ? cell.firstPosition() - 1 : cell.lastPosition() + 1);
+                if (next.isValid() && next != cell) setTextCursor(next.firstCursorPosition());
+                return;
+            }
+        }
+        QTextEdit::keyPressEvent(event);
     }
 };
 

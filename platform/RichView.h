@@ -49,7 +49,9 @@ struct TRVDocParameters {
 
 struct TFontInfo {
     AnsiString StyleName;
-    AnsiString FontName = QStringLiteral("Arial");
+    // An installed face, so that the font lists of the windows can show it: the free face with
+    // Arial's metrics.
+    AnsiString FontName = QStringLiteral("Liberation Sans");
     int Size = 10;
     // fsBold, fsItalic, fsUnderline, fsStrikeOut
     int Style = 0;

@@ -3,6 +3,7 @@
 #include "Preview.h"
 
 #include "Utilitiescomuni.h"
+#include "WindowLook.h"
 #include "clsMouseWait.h"
 
 #include <QAction>
@@ -181,6 +182,13 @@ QWidget* TfrmPreview::CreateCustomisePanel()
 
     tlbConfig = new QToolBar(panPersonalizza);
     tlbConfig->setObjectName(QStringLiteral("tlbConfig"));
+    tlbConfig->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    tlbConfig->setIconSize(QSize(16, 16));
+    actEsporta->setIcon(ToolIcon(*tlbConfig, {"document-save-as"}, QStyle::SP_DialogSaveButton));
+    actImporta->setIcon(ToolIcon(*tlbConfig, {"document-open"}, QStyle::SP_DialogOpenButton));
+    actRileggi->setIcon(ToolIcon(*tlbConfig, {"view-refresh"}, QStyle::SP_BrowserReload));
+    actResetModulo->setIcon(ToolIcon(*tlbConfig, {"document-revert", "edit-undo"}, QStyle::SP_DialogResetButton));
+    actApplica->setIcon(ToolIcon(*tlbConfig, {"dialog-ok-apply", "emblem-default"}, QStyle::SP_DialogApplyButton));
     tlbConfig->addAction(actEsporta);
     tlbConfig->addAction(actImporta);
     tlbConfig->addSeparator();

@@ -2,6 +2,7 @@
 
 #include "AnsiString.h"
 #include "Utilitiesgrafiche.h"
+#include "WindowLook.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -81,13 +82,13 @@ TfrmAsk::TfrmAsk(QWidget* parent) : QDialog(parent)
 
     tlb = new QToolBar(this);
     tlb->setOrientation(Qt::Vertical);
-    tlb->setToolButtonStyle(Qt::ToolButtonTextOnly);
     actOk = tlb->addAction(QStringLiteral("ok"));
     actOk->setToolTip(QStringLiteral("conferma la duplicazione"));
     // The button names its own hint; the action keeps the longer one.
     if (QWidget* cmdOk = tlb->widgetForAction(actOk)) cmdOk->setToolTip(QStringLiteral("conferma"));
     actCancel = tlb->addAction(QStringLiteral("annulla"));
     actCancel->setToolTip(QStringLiteral("annulla"));
+    OkCancelButtons(*tlb, *actOk, *actCancel);
     connect(actOk, &QAction::triggered, this, [this] { actOkExecute(); });
     connect(actCancel, &QAction::triggered, this, [this] { actCancelExecute(); });
     tlb->installEventFilter(this);

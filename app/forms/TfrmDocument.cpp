@@ -6,6 +6,7 @@
 #include "clsMouseWait.h"
 #include "Utilitiescomuni.h"
 #include "Utilitiesgrafiche.h"
+#include "WindowLook.h"
 
 #include <QAction>
 #include <QApplication>
@@ -120,6 +121,7 @@ TfrmDocument::TfrmDocument(QWidget* parent) : QDialog(parent), TComponent(nullpt
     CreateToolBars(layout);
     CreateTableMenus();
     CreateTableToolBars();
+    CreateToolIcons();
     CreateFindDialog();
     FormCreate();
     rveCurTextStyleChanged();
@@ -232,6 +234,9 @@ void TfrmDocument::CreateToolBars(QVBoxLayout* layout)
     cmdNew->setObjectName(QStringLiteral("cmdNew"));
     cmdNew->setText(QStringLiteral("nuovo"));
     cmdNew->setToolTip(QStringLiteral("cancella tutto"));
+    cmdNew->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    cmdNew->setIconSize(tlbPrint->iconSize());
+    cmdNew->setAutoRaise(true);
     connect(cmdNew, &QToolButton::clicked, this, [this] { ClearDocument(); });
     tlbPrint->addWidget(cmdNew);
     tlbPrint->addSeparator();
@@ -279,10 +284,16 @@ void TfrmDocument::CreateToolBars(QVBoxLayout* layout)
     area->setAlignment(Qt::AlignHCenter);
     layout->addWidget(area, 1);
 
+    // The bands stand in two rows, as a cool bar wraps them, so that the window's width holds them.
     auto* clbar = new QWidget(this);
     clbar->setObjectName(QStringLiteral("clbar"));
-    auto* bands = new QHBoxLayout(clbar);
-    bands->setContentsMargins(2, 2, 2, 2);
+    auto* rows = new QVBoxLayout(clbar);
+    rows->setContentsMargins(2, 2, 2, 2);
+    rows->setSpacing(0);
+    auto* bands = new QHBoxLayout;
+    auto* secondBands = new QHBoxLayout;
+    rows->addLayout(bands);
+    rows->addLayout(secondBands);
     cmbFont = new QComboBox(clbar);
     cmbFont->setObjectName(QStringLiteral("cmbFont"));
     cmbFont->setMaxVisibleItems(20);
@@ -333,13 +344,68 @@ void TfrmDocument::CreateToolBars(QVBoxLayout* layout)
 
     ToolBar2 = toolBar("ToolBar2");
     bands->addWidget(ToolBar2);
+    bands->addStretch(1);
     ToolBar1 = toolBar("ToolBar1");
     ToolBar1->addActions({actUndo, actRedo, actCut, actCopy, actPaste, actDelete, actSelectAll});
-    bands->addWidget(ToolBar1);
+    secondBands->addWidget(ToolBar1);
     tlbTable = toolBar("tlbTable");
-    bands->addWidget(tlbTable);
-    bands->addStretch(1);
+    secondBands->addWidget(tlbTable);
+    secondBands->addStretch(1);
     layout->addWidget(clbar);
+}
+
+void TfrmDocument::CreateToolIcons()
+{
+    // Freedesktop names first (the second one where icon themes differ), then the style's picture.
+    struct Picture {
+        QObject* target;
+        const char* name;
+        const char* alternative;
+        QStyle::StandardPixmap fallback;
+    };
+    const Picture pictures[] = {
+        {actOk, "document-save", nullptr, QStyle::SP_DialogSaveButton},
+        {cmdNew, "document-new", nullptr, QStyle::SP_FileIcon},
+        {actLoadRTF, "document-open", nullptr, QStyle::SP_DialogOpenButton},
+        {actExportDocument, "document-save-as", nullptr, QStyle::SP_DialogSaveButton},
+        {actApplyPageFormat, "view-refresh", nullptr, QStyle::SP_BrowserReload},
+        {actPrntSetup, "document-page-setup", "document-properties", QStyle::SP_FileDialogDetailedView},
+        {actPrint, "document-print", nullptr, QStyle::SP_FileDialogContentsView},
+        {actPDF, "application-pdf", "x-office-document", QStyle::SP_FileIcon},
+        {actClose, "window-close", nullptr, QStyle::SP_DialogCloseButton},
+        {actFontBold, "format-text-bold", nullptr, QStyle::SP_FileDialogDetailedView},
+        {actFontItalic, "format-text-italic", nullptr, QStyle::SP_FileDialogDetailedView},
+        {actFontUnderline, "format-text-underline", nullptr, QStyle::SP_FileDialogDetailedView},
+        {actSearch, "edit-find", nullptr, QStyle::SP_FileDialogContentsView},
+        {actFontColor, "format-text-color", "preferences-desktop-font", QStyle::SP_DesktopIcon},
+        {btnLeft, "format-justify-left", nullptr, QStyle::SP_ArrowLeft},
+        {btnCenter, "format-justify-center", nullptr, QStyle::SP_ArrowUp},
+        {btnRight, "format-justify-right", nullptr, QStyle::SP_ArrowRight},
+        {btnJustify, "format-justify-fill", nullptr, QStyle::SP_FileDialogListView},
+        {actBreak, "insert-horizontal-rule", nullptr, QStyle::SP_TitleBarMinButton},
+        {actPageBreak, "insert-page-break", "go-bottom", QStyle::SP_ArrowDown},
+        {actRemovePageBreak, "remove-page-break", "go-top", QStyle::SP_ArrowUp},
+        {actImage, "insert-image", "image-x-generic", QStyle::SP_DirIcon},
+        {actUndo, "edit-undo", nullptr, QStyle::SP_ArrowBack},
+        {actRedo, "edit-redo", nullptr, QStyle::SP_ArrowForward},
+        {actCut, "edit-cut", nullptr, QStyle::SP_TrashIcon},
+        {actCopy, "edit-copy", nullptr, QStyle::SP_FileIcon},
+        {actPaste, "edit-paste", nullptr, QStyle::SP_DialogOpenButton},
+        {actDelete, "edit-delete", nullptr, QStyle::SP_TrashIcon},
+        {actSelectAll, "edit-select-all", nullptr, QStyle::SP_FileDialogListView},
+        {cmdPredefinedTables, "x-office-spreadsheet-template", "x-office-spreadsheet", QStyle::SP_FileDialogListView},
+        {actCreateTable, "insert-table", "x-office-spreadsheet", QStyle::SP_FileDialogDetailedView},
+        {actCellColor, "format-fill-color", "applications-graphics", QStyle::SP_DesktopIcon},
+        {actMergeCells, "edit-table-cell-merge", "format-indent-less", QStyle::SP_ArrowLeft},
+        {actUnMergeCells, "edit-table-cell-split", "format-indent-more", QStyle::SP_ArrowRight},
+        {cmdInsColLeft, "edit-table-insert-row-below", "list-add", QStyle::SP_FileDialogNewFolder},
+        {cmdCellBorders, "format-border-set-all", "view-fullscreen", QStyle::SP_TitleBarMaxButton},
+    };
+    for (const Picture& p : pictures) {
+        const QIcon icon = ToolIcon(*this, {p.name, p.alternative}, p.fallback);
+        if (auto* action = qobject_cast<QAction*>(p.target)) action->setIcon(icon);
+        else if (auto* button = qobject_cast<QToolButton*>(p.target)) button->setIcon(icon);
+    }
 }
 
 void TfrmDocument::CreateFindDialog()

@@ -185,6 +185,8 @@ private:
     void CreateTableActions();
     void CreateTableMenus();
     void CreateTableToolBars();
+    // Every tool button's picture, in one place.
+    void CreateToolIcons();
     void RebuildPredefinedTablesMenu();
     QAction* Action(const char* name, const char* caption, const char* hint, const QKeySequence& key = {});
     // The window's closing save; false keeps the window open.

@@ -80,6 +80,17 @@ std::vector<QTextTableCell> CellsOf(QTextTable* table, bool whole, const QTextCu
     return cells;
 }
 
+// The columns of a table made empty share the page's width; without widths of their own the
+// empty ones would shrink to nothing.
+void ShareThePageWidth(QTextTable& table)
+{
+    QTextTableFormat format = table.format();
+    format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    format.setColumnWidthConstraints(
+        QList<QTextLength>(table.columns(), QTextLength(QTextLength::PercentageLength, 100.0 / table.columns())));
+    table.setFormat(format);
+}
+
 // A whole number typed in an input box asking for the named count; false when cancelled, empty
 // or not a number (which the user is told).
 bool AskNumber(QWidget* parent, const QString& name, int& value)
@@ -361,6 +372,7 @@ void TfrmDocument::actCreateTableExecute()
     QTextCursor caret = rve->Editor()->textCursor();
     caret.beginEditBlock();
     QTextTable* table = InsertTable(rows, columns, answer != IDNO, QStringLiteral("table"));
+    if (table) ShareThePageWidth(*table);
     caret.endEditBlock();
     rve->Format();
     if (table) rve->Editor()->setTextCursor(table->cellAt(0, 0).firstCursorPosition());

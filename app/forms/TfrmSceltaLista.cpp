@@ -2,6 +2,7 @@
 
 #include "AnsiString.h"
 #include "OrtanisArchive.h"
+#include "WindowLook.h"
 #include "clsSqlRowSet.h"
 
 #include <QAction>
@@ -43,11 +44,11 @@ TfrmSceltaLista::TfrmSceltaLista(QWidget* parent) : QDialog(parent)
 
     tlb = new QToolBar(this);
     tlb->setOrientation(Qt::Vertical);
-    tlb->setToolButtonStyle(Qt::ToolButtonTextOnly);
     actOk = tlb->addAction(QStringLiteral("ok"));
     actOk->setToolTip(QStringLiteral("conferma la scelta"));
     actCancel = tlb->addAction(QStringLiteral("annulla"));
     actCancel->setToolTip(QStringLiteral("annulla"));
+    OkCancelButtons(*tlb, *actOk, *actCancel);
 
     auto* body = new QVBoxLayout;
     body->addWidget(txtFiltro);

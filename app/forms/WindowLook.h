@@ -1,12 +1,21 @@
-// The program's windows share one face and open centred on the screen.
+// The program's windows share one face, open centred on the screen and give their tool buttons
+// pictures.
 #pragma once
 
+#include "DesktopSession.h"
 #include "Graphics.h"
 
+#include <QAction>
 #include <QFont>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QScreen>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
 #include <QWidget>
+
+#include <initializer_list>
 
 // The program's Verdana face at the pixel size.
 inline QFont VerdanaFace(int pixelSize)
@@ -22,4 +31,32 @@ inline void CentreOnScreen(QWidget& window)
 {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         window.move(screen->availableGeometry().center() - window.rect().center());
+}
+
+// The first of the freedesktop icon names the icon themes have (null names are skipped), else
+// the style's own picture, so that no button is left without one.
+inline QIcon ToolIcon(const QWidget& widget, std::initializer_list<const char*> themeNames,
+                      QStyle::StandardPixmap fallback)
+{
+    for (const char* name : themeNames) {
+        if (!name) continue;
+        const QIcon icon = DesktopIcon(QString::fromLatin1(name));
+        if (!icon.isNull()) return icon;
+    }
+    return widget.style()->standardIcon(fallback);
+}
+
+// A dialog's side tool bar of "ok" and "annulla": raised buttons with their picture over the
+// caption.
+inline void OkCancelButtons(QToolBar& bar, QAction& ok, QAction& cancel)
+{
+    bar.setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar.setIconSize(QSize(32, 32));
+    ok.setIcon(ToolIcon(bar, {"dialog-ok"}, QStyle::SP_DialogOkButton));
+    cancel.setIcon(ToolIcon(bar, {"dialog-cancel"}, QStyle::SP_DialogCancelButton));
+    for (QAction* action : {&ok, &cancel})
+        if (auto* button = qobject_cast<QToolButton*>(bar.widgetForAction(action))) {
+            button->setAutoRaise(false);
+            button->setMinimumWidth(72);
+        }
 }

@@ -79,9 +79,9 @@ TEST(RichViewDocument, RefusesEveryTruncationAForeignVersionAndDamagedValues)
     version[4] = 3;
     EXPECT_FALSE(Load(reader, version));
     EXPECT_FALSE(Load(reader, good + "x"));
-    // The first font size follows the header, the parameters, the count, a null name and "Arial".
+    // The first font size follows the header, the parameters, the count, a null name and the face.
     std::string badSize = good;
-    const size_t size = 5 + (4 + 6 * 8 + 4 + 4) + 4 + 4 + (4 + 10);
+    const size_t size = 5 + (4 + 6 * 8 + 4 + 4) + 4 + 4 + (4 + 2 * static_cast<size_t>(TFontInfo().FontName.size()));
     ASSERT_EQ(good.substr(size, 4), std::string("\0\0\0\x0a", 4));
     badSize[size + 3] = '\0';
     EXPECT_FALSE(Load(reader, badSize));

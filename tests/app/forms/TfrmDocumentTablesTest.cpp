@@ -4,6 +4,7 @@
 // fail. The print styles joined to the editor's style sheet.
 #include "AppTestSupport.h"
 #include "DocumentPictures.h"
+#include "ModalBoxes.h"
 #include "ModalWindows.h"
 #include "OrtanisDataSet.h"
 #include "PdfTools.h"
@@ -20,6 +21,9 @@
 #include <QAction>
 #include <QFile>
 #include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QToolBar>
 #include <QMenu>
 #include <QPrinter>
 #include <QProcess>
@@ -76,6 +80,35 @@ protected:
     }
 
     static QTextEdit* Editor(TfrmDocument& window) { return window.rve->Editor(); }
+
+    // "Crea tabella..." from its tool button, the sizes typed into the two questions and the
+    // borders answered Yes, as a user does it.
+    static void CreateTableByKeys(TfrmDocument& window, const char* rows, const char* columns)
+    {
+        const auto type = [](QInputDialog& question, const char* text) {
+            QLineEdit* edit = question.findChild<QLineEdit*>();
+            ASSERT_NE(edit, nullptr);
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, QString::fromLatin1(text));
+            QTest::keyClick(edit, Qt::Key_Return);
+        };
+        WhenShown<QInputDialog>([=](QInputDialog& first) {
+            WhenShown<QInputDialog>([=](QInputDialog& second) {
+                WhenBoxShows([](QMessageBox& box) { QTest::mouseClick(box.button(QMessageBox::Yes), Qt::LeftButton); });
+                type(second, columns);
+            });
+            type(first, rows);
+        });
+        QTest::mouseClick(window.tlbTable->widgetForAction(window.actCreateTable), Qt::LeftButton);
+    }
+
+    // The window closed, which saves into the archive, and the document opened again from there.
+    std::unique_ptr<TfrmDocument> Reopen(std::unique_ptr<TfrmDocument> window)
+    {
+        window->close();
+        window.reset();
+        return Open();
+    }
 
     static void CaretIn(TfrmDocument& window, QTextTable* table, int row, int column)
     {
@@ -215,6 +248,55 @@ TEST_F(DocumentTables, CreateTableAsksSizesAndBordersAndRefusesEmptySizes)
         for (int r = 0; r < 2; ++r)
             for (int c = 0; c < 4; ++c) EXPECT_EQ(Borders(table, r, c), "0000");
     }
+}
+
+TEST_F(DocumentTables, TabMovesBetweenCellsAndCtrlTabTypesATab)
+{
+    auto window = Open();
+    CreateTableByKeys(*window, "2", "2");
+    ASSERT_NE(FirstTable(Editor(*window)->document()), nullptr);
+    QTextEdit* editor = Editor(*window);
+    QTest::keyClicks(editor, QStringLiteral("a"));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QTest::keyClicks(editor, QStringLiteral("b"));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QTest::keyClicks(editor, QStringLiteral("c"));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QTest::keyClicks(editor, QStringLiteral("d"));
+    // Past the last cell the caret stays where it is.
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QTest::keyClicks(editor, QStringLiteral("e"));
+    // Shift+Tab goes back a cell, to its beginning.
+    QTest::keyClick(editor, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClicks(editor, QStringLiteral("x"));
+    QTest::keyClick(editor, Qt::Key_Tab, Qt::ControlModifier);
+
+    window = Reopen(std::move(window));
+    QTextTable* table = FirstTable(Editor(*window)->document());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(CellText(table, 0, 0), QStringLiteral("a"));
+    EXPECT_EQ(CellText(table, 0, 1), QStringLiteral("b"));
+    EXPECT_EQ(CellText(table, 1, 0), QStringLiteral("x\tc"));
+    EXPECT_EQ(CellText(table, 1, 1), QStringLiteral("de"));
+}
+
+TEST_F(DocumentTables, ANewTablesColumnsShareThePageWidth)
+{
+    auto window = Open();
+    CreateTableByKeys(*window, "3", "3");
+    ASSERT_NE(FirstTable(Editor(*window)->document()), nullptr);
+
+    window = Reopen(std::move(window));
+    QTextTable* table = FirstTable(Editor(*window)->document());
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->columns(), 3);
+    const auto left = [&](int column) {
+        return Editor(*window)->cursorRect(table->cellAt(0, column).firstCursorPosition()).left();
+    };
+    const int first = left(1) - left(0), second = left(2) - left(1);
+    // The text area of the A4 page less its margins is over 600 pixels wide.
+    EXPECT_GT(first, 150);
+    EXPECT_NEAR(second, first, 2);
 }
 
 TEST_F(DocumentTables, RowColumnMergeAndBorderCommands)

@@ -13,6 +13,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFontDatabase>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -357,6 +358,17 @@ TEST_F(DocumentWindow, FontChangesReuseAnEqualStyle)
     window->actFontColor->trigger();
     EXPECT_EQ(window->rve->TextStyleAt(3), 1);
     EXPECT_EQ(window->rvs.TextStyles.size(), styles);
+}
+
+TEST_F(DocumentWindow, TheFontBoxShowsTheFaceOfTheTextAtTheCaret)
+{
+    auto window = Open();
+    Type(*window, "testo");
+    QTest::keyClick(Editor(*window), Qt::Key_Home);
+    // The face of the standard text style is an installed one, so the box names it.
+    EXPECT_TRUE(QFontDatabase::families().contains(StyleAt(*window, 1).FontName));
+    EXPECT_GE(window->cmbFont->currentIndex(), 0);
+    EXPECT_EQ(window->cmbFont->currentText(), StyleAt(*window, 1).FontName);
 }
 
 TEST_F(DocumentWindow, TheCaretInBoldTextPressesBoldWithoutChangingAStyle)
