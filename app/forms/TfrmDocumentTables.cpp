@@ -2,6 +2,7 @@
 // ready-made tables), pictures, lines and page breaks.
 #include "TfrmDocument.h"
 
+#include "Mainmibo.h"
 #include "Quilprinter.h"
 #include "Quilstyle.h"
 #include "RichViewPrint.h"
@@ -162,7 +163,10 @@ void TfrmDocument::CreateTableActions()
         "Tutte le immagini (*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf)|*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf|Immagine JPEG "
         "(*.jpg;*.jpeg)|*.jpg;*.jpeg|Immagine Bitmaps (*.bmp)|*.bmp|Icona (*.ico)|*.ico|Metafile Esteso "
         "(*.emf)|*.emf|Metafile (*.wmf)|*.wmf");
-    OpenFile = [](const AnsiString& file) { ShellRun(ToClsString(file)); };
+    OpenFile = [](const AnsiString& file) {
+        ShellOpenOrWarn(TfrmMainMibo::EncodePath(file), QStringLiteral("Il documento è stato scritto in"),
+                        QStringLiteral("ma non riesco ad aprirlo."));
+    };
 }
 
 void TfrmDocument::CreateTableMenus()

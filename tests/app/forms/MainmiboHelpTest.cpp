@@ -5,6 +5,7 @@
 #include "LoopbackHttps.h"
 #include "Mainmibo.h"
 #include "ModalWindows.h"
+#include "OpenedUrls.h"
 #include "OrtanisArchive.h"
 #include "Quillabel.h"
 #include "ExtCtrls.h"
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -276,18 +278,64 @@ TEST_F(HelpMenu, TheLessonsAreNeverStartedHereAndEndEmptyingTheProgressBar)
     EXPECT_EQ(Screen->Cursor(), crDefault);
 }
 
-TEST_F(HelpMenu, RemoteAssistanceIsNotAvailableAndOpensTheSupportPage)
+TEST_F(HelpMenu, WhatTheDesktopCannotOpenIsToldWithItsPath)
+{
+    RecordingOpener opener(false);
+    struct Case {
+        std::function<void()> act;
+        fs::path opened;      // empty: a new file the box names
+        std::string failure;
+        std::string remark;
+    };
+    const fs::path folder = ProgramFolder().c_str();
+    const Case cases[] = {
+        {[&] { window->actManuale->trigger(); }, folder / "Mibo.pdf", "Non riesco ad aprire il manuale", ""},
+        {[&] { window->actParser->trigger(); }, folder / "Parser.pdf", "Non riesco ad aprire il manuale", ""},
+        {[&] { window->actCartellaArchivio->trigger(); }, fs::path(program->DefaultArchivePath().c_str()).parent_path(),
+         "Non riesco ad aprire la cartella degli archivi", ""},
+        {[&] { QTest::mouseClick(window->barStato, Qt::LeftButton); }, {},
+         "L'immagine della finestra è stata scritta in", "\r\rma non riesco ad aprirla."},
+    };
+    const ProgramFile manual("Mibo.pdf");
+    const ProgramFile parser("Parser.pdf");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failure);
+        opener.opened.clear();
+        ScriptedBoxes boxes;
+        c.act();
+        ASSERT_EQ(opener.opened.size(), 1u);
+        const std::string path = T(opener.opened[0].toLocalFile());
+        if (!c.opened.empty()) {
+            EXPECT_EQ(fs::path(path), c.opened);
+        }
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, c.failure + "\r\r" + path + c.remark);
+        EXPECT_EQ(boxes.shown[0].flags, MB_ICONWARNING);
+    }
+    EXPECT_TRUE(desktop.opened.empty());
+}
+
+TEST_F(HelpMenu, RemoteAssistanceSaysWhyItCannotRunHereAndNamesTheSupportPage)
 {
     const fs::path help = dir.path / "data" / "QUIL" / "Help";
     fs::create_directories(help);
     WriteAll((help / "Supp008.exe").c_str(), "MZ");
-    ScriptedBoxes boxes;
-    window->actAssistenzaRemota->trigger();
-    EXPECT_TRUE(boxes.shown.empty());
-    ASSERT_EQ(desktop.opened.size(), 1u);
-    EXPECT_EQ(T(desktop.opened[0].toString()), Site() + "/index-assistenza-quil.php");
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(Screen->Cursor(), crDefault);
+    const std::string page = Site() + "/index-assistenza-quil.php";
+    // The box names the page, since the desktop may fail to show it.
+    for (const bool opens : {true, false}) {
+        SCOPED_TRACE(opens);
+        RecordingOpener opener(opens);
+        ScriptedBoxes boxes;
+        window->actAssistenzaRemota->trigger();
+        ASSERT_EQ(opener.opened.size(), 1u);
+        EXPECT_EQ(T(opener.opened[0].toString()), page);
+        EXPECT_EQ(Texts(boxes), std::vector<std::string>{
+                                    "L'assistenza remota usa un programma per Windows, che non si può avviare su "
+                                    "questo sistema.\r\rLa pagina dell'assistenza sul sito dice come essere "
+                                    "aiutati:\r\r" + page});
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(Screen->Cursor(), crDefault);
+    }
 }
 
 TEST_F(HelpMenu, TheAboutBoxIsTheSplashShownModallyUntilAKeyOrTheSubjectClosesIt)
