@@ -40,11 +40,15 @@ bool FitPictures(QTextDocument& document)
                 pictures.push_back({fragment.position(), fragment.length(), fragment.charFormat().toImageFormat()});
         }
     for (Picture& picture : pictures) {
-        const QImage image = document.resource(QTextDocument::ImageResource, QUrl(picture.format.name())).value<QImage>();
+        // Printing lays out a copy of the document, which resolves no name against our base: the
+        // picture goes by its whole path.
+        const QUrl url = document.baseUrl().resolved(QUrl(picture.format.name()));
+        const QImage image(url.toLocalFile());
         if (image.isNull()) {
-            std::fprintf(stderr, "picture not found: %s\n", qPrintable(picture.format.name()));
+            std::fprintf(stderr, "picture not found: %s\n", qPrintable(url.toString()));
             return false;
         }
+        picture.format.setName(url.toString());
         const double width = std::min<double>(image.width(), kMaxPictureWidth);
         picture.format.setWidth(width);
         picture.format.setHeight(width * image.height() / image.width());
