@@ -38,6 +38,20 @@ protected:
         EXPECT_TRUE(screen.save(QDir(folder).filePath(name + QStringLiteral(".png"))));
     }
 
+    // The worked condominium, recalculated, with an owner and a document, so that no page is empty.
+    static void Fill(TfrmMainMibo& window, clsFunzioni& calc)
+    {
+        const WorkedIds ids = BuildWorkedCondominium(*window.archivio, calc);
+        ASSERT_TRUE(calc.Recalculate(ids.cond, true));
+        const int owner = AddRow(*window.archivio, "Persone", "idPersona",
+                                 {{"idCondominio", ids.cond}, {"Nominativo", "Rossi Mario"}, {"Comune", "Torino"}});
+        window.archivio->SqlExecute(clsString("update Unita set idPersona=") + owner + " where idUnita=" + ids.u2);
+        AddRow(*window.archivio, "Documenti", "idDocumento", {{"idCondominio", ids.cond}, {"Nome", "Regolamento"}});
+        window.tblCondomini->Reload(true);
+        window.tblCondomini->SetCurrentRow(0);
+        window.UpdateCaption();
+    }
+
     QString folder = qEnvironmentVariable("MIBO_LOOK_DIR", QStringLiteral("/tmp"));
 };
 
@@ -57,16 +71,7 @@ TEST_F(Look, DISABLED_EveryPageOfTheWorkedCondominium)
     window.SplashPause = 0;
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    const WorkedIds ids = BuildWorkedCondominium(*window.archivio, calc);
-    ASSERT_TRUE(calc.Recalculate(ids.cond, true));
-    // An owner and a document, so that no page is empty.
-    const int owner = AddRow(*window.archivio, "Persone", "idPersona",
-                             {{"idCondominio", ids.cond}, {"Nominativo", "Rossi Mario"}, {"Comune", "Torino"}});
-    window.archivio->SqlExecute(clsString("update Unita set idPersona=") + owner + " where idUnita=" + ids.u2);
-    AddRow(*window.archivio, "Documenti", "idDocumento", {{"idCondominio", ids.cond}, {"Nome", "Regolamento"}});
-    window.tblCondomini->Reload(true);
-    window.tblCondomini->SetCurrentRow(0);
-    window.UpdateCaption();
+    Fill(window, calc);
 
     int shot = 1;
     const auto page = [&](QWidget* tab, QTabWidget* details) {
@@ -97,14 +102,7 @@ TEST_F(Look, DISABLED_PicturesForTheManual)
     window.resize(1000, 620);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    const WorkedIds ids = BuildWorkedCondominium(*window.archivio, calc);
-    ASSERT_TRUE(calc.Recalculate(ids.cond, true));
-    const int owner = AddRow(*window.archivio, "Persone", "idPersona",
-                             {{"idCondominio", ids.cond}, {"Nominativo", "Rossi Mario"}, {"Comune", "Torino"}});
-    window.archivio->SqlExecute(clsString("update Unita set idPersona=") + owner + " where idUnita=" + ids.u2);
-    window.tblCondomini->Reload(true);
-    window.tblCondomini->SetCurrentRow(0);
-    window.UpdateCaption();
+    Fill(window, calc);
 
     const auto save = [&](QWidget& widget, const char* name) {
         QTest::qWait(200);
