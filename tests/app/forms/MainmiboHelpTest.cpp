@@ -125,7 +125,8 @@ int PdfPictures(const fs::path& file)
     QProcess process;
     process.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), QString::fromStdString(file.string())});
     process.waitForFinished();
-    return static_cast<int>(QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).size()) - 2;
+    const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    return static_cast<int>(lines.size()) - 2;
 }
 
 TEST_F(HelpMenu, TheBuiltManualsOpenFromTheHelpActionsAndTheToolbar)
@@ -302,8 +303,9 @@ TEST_F(HelpMenu, WhatTheDesktopCannotOpenIsToldWithItsPath)
     const Case cases[] = {
         {[&] { window->actManuale->trigger(); }, folder / "Mibo.pdf", "Non riesco ad aprire il manuale", ""},
         {[&] { window->actParser->trigger(); }, folder / "Parser.pdf", "Non riesco ad aprire il manuale", ""},
-        {[&] { window->actCartellaArchivio->trigger(); }, fs::path(program->DefaultArchivePath().c_str()).parent_path(),
-         "Non riesco ad aprire la cartella degli archivi", ""},
+        {[&] { window->actCartellaArchivio->trigger(); },
+         fs::path(program->DefaultArchivePath().c_str()).parent_path(), "Non riesco ad aprire la cartella degli archivi",
+         ""},
         {[&] { QTest::mouseClick(window->barStato, Qt::LeftButton); }, {},
          "L'immagine della finestra è stata scritta in", "\r\rma non riesco ad aprirla."},
     };
