@@ -115,6 +115,8 @@ public:
     const clsString& ProductName() const { return productName_; }
     const clsString& ProductCode() const { return productCode_; }
     const clsString& SiteAddress() const { return siteAddress_; }
+    // The site's page that tells how to reach the maker's assistance.
+    clsString SupportPage() const { return siteAddress_ + "/index-assistenza-quil.php"; }
     const clsStrings& CommandLine() const { return commandLine_; }
     TOrtanisArchive* ArchiveComponent() const { return archive_; }
     clsQuilCall& QuilCall() { return quilCall_; }

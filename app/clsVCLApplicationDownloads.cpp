@@ -181,7 +181,7 @@ bool clsVCLApplication::RunRemoteAssistance(TProgressCallback progress, void* co
     } catch (...) {
     }
     ShowStatus("Software di Assistenza non disponibile.");
-    ShellRun(siteAddress_ + "/index-assistenza-quil.php");
+    ShellRun(SupportPage());
     return false;
 }
 

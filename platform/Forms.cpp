@@ -1,6 +1,7 @@
 #include "Forms.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -89,6 +90,27 @@ std::unique_ptr<TMessageBoxPresenter> TApplication::SetMessageBoxPresenter(
 {
     std::swap(presenter, presenter_);
     return presenter;
+}
+
+namespace {
+
+class TQtDesktopOpener : public TDesktopOpener {
+public:
+    bool Open(const QUrl& url) override { return QDesktopServices::openUrl(url); }
+};
+
+} // namespace
+
+bool TApplication::OpenUrl(const QUrl& url)
+{
+    if (!opener_) opener_ = std::make_unique<TQtDesktopOpener>();
+    return opener_->Open(url);
+}
+
+std::unique_ptr<TDesktopOpener> TApplication::SetDesktopOpener(std::unique_ptr<TDesktopOpener> opener)
+{
+    std::swap(opener, opener_);
+    return opener;
 }
 
 void TScreen::SetCursor(TCursor cursor)

@@ -1,10 +1,13 @@
 // The class library's application and screen objects. Message boxes go through a presenter:
 // the default one shows a modal QMessageBox; tests of higher layers install one that answers
-// from a script. The answer is always a Windows button identifier (IDOK ... IDNO).
+// from a script. The answer is always a Windows button identifier (IDOK ... IDNO). Links and
+// documents reach the desktop through an opener in the same way.
 #pragma once
 
 #include "Controls.h"
 #include "WinApi.h"
+
+#include <QUrl>
 
 #include <memory>
 
@@ -22,6 +25,14 @@ public:
     int Show(const AnsiString& text, const AnsiString& caption, int flags) override;
 };
 
+// Hands a link or a document to the desktop; true when the desktop took it. The default one is
+// QDesktopServices, which knows only whether a launcher could be started.
+class TDesktopOpener {
+public:
+    virtual ~TDesktopOpener() = default;
+    virtual bool Open(const QUrl& url) = 0;
+};
+
 class TApplication {
 public:
     TApplication();
@@ -37,9 +48,14 @@ public:
     // Replaces the presenter; null restores the Qt one. Returns the previous one.
     std::unique_ptr<TMessageBoxPresenter> SetMessageBoxPresenter(std::unique_ptr<TMessageBoxPresenter> presenter);
 
+    bool OpenUrl(const QUrl& url);
+    // Replaces the opener; null restores the desktop's. Returns the previous one.
+    std::unique_ptr<TDesktopOpener> SetDesktopOpener(std::unique_ptr<TDesktopOpener> opener);
+
 private:
     AnsiString title_;
     std::unique_ptr<TMessageBoxPresenter> presenter_;
+    std::unique_ptr<TDesktopOpener> opener_;
 };
 
 // The screen cursor. Any cursor but crDefault is shown over every window through Qt's

@@ -1,6 +1,7 @@
 #include "Shell.h"
 
-#include <QDesktopServices>
+#include "Forms.h"
+
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -40,7 +41,7 @@ bool ShellExecute(const AnsiString& file, const AnsiString& params, const AnsiSt
 {
     if (!verb.isEmpty() && verb.compare(QLatin1String("open"), Qt::CaseInsensitive) != 0) return false;
     if (file.isEmpty() || IsWindowsProgram(file)) return false;
-    if (IsLink(file)) return QDesktopServices::openUrl(QUrl(file));
+    if (IsLink(file)) return Application->OpenUrl(QUrl(file));
     const QUrl asUrl(file, QUrl::StrictMode);
     const QFileInfo info(asUrl.isLocalFile() ? asUrl.toLocalFile() : file);
     if (!info.exists()) {
@@ -49,7 +50,7 @@ bool ShellExecute(const AnsiString& file, const AnsiString& params, const AnsiSt
         return !program.isEmpty() && StartProgram(program, QProcess::splitCommand(params));
     }
     if (info.isFile() && info.isExecutable()) return StartProgram(info.absoluteFilePath(), QProcess::splitCommand(params));
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+    return Application->OpenUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
 }
 
 namespace {

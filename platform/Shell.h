@@ -1,7 +1,7 @@
-// The shell's services on Linux: documents and links open through the desktop
-// (QDesktopServices, that is xdg-open); programs start from an argument list, never through a
-// shell; mail goes to the desktop's composer through xdg-email. Windows programs (.exe) are never
-// started.
+// The shell's services on Linux: documents and links open through the application's desktop
+// opener (by default QDesktopServices, that is xdg-open); programs start from an argument list,
+// never through a shell; mail goes to the desktop's composer through xdg-email. Windows programs
+// (.exe) are never started.
 #pragma once
 
 #include "AnsiString.h"

@@ -91,7 +91,8 @@ void TfrmMainMibo::actCaricaExecute()
 
 void TfrmMainMibo::actCartellaArchivioExecute()
 {
-    ShellRun(archivio->GetArchive().DirectoryOf(), "");
+    ShellOpenOrWarn(archivio->GetArchive().DirectoryOf(),
+                    QStringLiteral("Non riesco ad aprire la cartella degli archivi"));
 }
 
 void TfrmMainMibo::actUnisciExecute()

@@ -1,12 +1,14 @@
 // The main window's help menu: the manuals, the video lessons, remote assistance, the program
 // update and the about box; the exit action and the toolbar's progress bar. The downloads and
 // the programs they start belong to the application shell, which never starts a Windows
-// program here: those paths end in the shell's own failure messages.
+// program here: those paths end in the shell's own failure messages, and remote assistance,
+// which fails quietly there, in one of the window's.
 #include "Mainmibo.h"
 
 #include "Splash.h"
 #include "Utilitiescomuni.h"
 #include "Utilitiesgrafiche.h"
+#include "clsFile.h"
 #include "clsMouseWait.h"
 #include "clsVCLApplication.h"
 
@@ -26,6 +28,12 @@ namespace {
 // The shell's download progress steps the bar, whatever the amounts.
 void UpdateProgress(void* window, int64_t, int64_t) { static_cast<TfrmMainMibo*>(window)->barStatoEnter(); }
 void LessonsProgress(void* window, int64_t, int64_t) { static_cast<TfrmMainMibo*>(window)->FormDeactivate(); }
+
+void OpenManual(const clsString& path)
+{
+    ShellOpenOrWarn(path, quilbase::clsFile::Exists(path) ? QStringLiteral("Non riesco ad aprire il manuale")
+                                                          : QStringLiteral("Non trovo il manuale"));
+}
 
 } // namespace
 
@@ -56,9 +64,9 @@ bool TfrmMainMibo::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TfrmMainMibo::actManualeExecute() { ShellRun(ProgramFolder() + "Mibo.pdf", ""); }
+void TfrmMainMibo::actManualeExecute() { OpenManual(ProgramFolder() + "Mibo.pdf"); }
 
-void TfrmMainMibo::actParserExecute() { ShellRun(ProgramFolder() + "Parser.pdf", ""); }
+void TfrmMainMibo::actParserExecute() { OpenManual(ProgramFolder() + "Parser.pdf"); }
 
 void TfrmMainMibo::actAboutExecute()
 {
@@ -79,7 +87,10 @@ void TfrmMainMibo::actVorzelExecute()
 void TfrmMainMibo::actAssistenzaRemotaExecute()
 {
     clsMouseWait wait;
-    program_.RunRemoteAssistance();
+    if (program_.RunRemoteAssistance()) return;
+    ShowInfoBox(QStringLiteral("L'assistenza remota usa un programma per Windows, che non si può avviare su questo "
+                               "sistema.\r\rLa pagina dell'assistenza sul sito dice come essere aiutati:\r\r") +
+                ToAnsiString(program_.SupportPage()));
 }
 
 void TfrmMainMibo::actAggiornaExecute()

@@ -75,7 +75,9 @@ void TfrmPreview::actPDFExecute()
     } catch (const std::exception&) {
     }
     // Only a file this run wrote is opened.
-    if (printed > 0 && quilbase::clsFile::Exists(pdf.Filename)) ShellRun(pdf.Filename, "");
+    if (printed > 0 && quilbase::clsFile::Exists(pdf.Filename))
+        ShellOpenOrWarn(pdf.Filename, QStringLiteral("Il PDF è stato scritto in"),
+                        QStringLiteral("ma non riesco ad aprirlo."));
     else ShowWarningBox("Creazione del PDF non riuscita correttamente!");
 }
 

@@ -3,6 +3,7 @@
 #include "TfrmDocument.h"
 
 #include "DocumentPictures.h"
+#include "Mainmibo.h"
 #include "Quilprinter.h"
 #include "Quilstyle.h"
 #include "RichViewPrint.h"
@@ -175,7 +176,10 @@ void TfrmDocument::CreateTableActions()
         "Tutte le immagini (*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf)|*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf|Immagine JPEG "
         "(*.jpg;*.jpeg)|*.jpg;*.jpeg|Immagine Bitmaps (*.bmp)|*.bmp|Icona (*.ico)|*.ico|Metafile Esteso "
         "(*.emf)|*.emf|Metafile (*.wmf)|*.wmf");
-    OpenFile = [](const AnsiString& file) { ShellRun(ToClsString(file)); };
+    OpenFile = [](const AnsiString& file) {
+        ShellOpenOrWarn(TfrmMainMibo::EncodePath(file), QStringLiteral("Il documento è stato scritto in"),
+                        QStringLiteral("ma non riesco ad aprirlo."));
+    };
 }
 
 void TfrmDocument::CreateTableMenus()

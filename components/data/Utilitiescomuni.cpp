@@ -75,6 +75,15 @@ bool ShellRun(const clsString& file, const clsString& params, int, const clsStri
     return !ShellExecute(PathText(file), ToAnsiString(params), ToAnsiString(verb));
 }
 
+bool ShellOpenOrWarn(const clsString& path, const AnsiString& failure, const AnsiString& remark)
+{
+    if (!ShellRun(path)) return true;
+    AnsiString text = failure + QStringLiteral("\r\r") + PathText(path);
+    if (!remark.isEmpty()) text += QStringLiteral("\r\r") + remark;
+    ShowWarningBox(text);
+    return false;
+}
+
 bool InheritsFromName(const AnsiString& className, const TObject* object)
 {
     return object && object->ClassNameIsOrInherits(className.toStdString());

@@ -30,6 +30,10 @@
 // arguments). False when the request was accepted, true when it failed. The wait is not used.
 bool ShellRun(const quilbase::clsString& file, const quilbase::clsString& params = "", int wait = 0,
               const quilbase::clsString& verb = "");
+// ShellRun with the default verb; when the desktop does not open the path, a warning box tells so:
+// the failure, the path on a line of its own, then the remark when there is one. No shell reports
+// the failure here as Windows' does. True when the path opened.
+bool ShellOpenOrWarn(const quilbase::clsString& path, const AnsiString& failure, const AnsiString& remark = {});
 // True when the object's class or one of its ancestors is named exactly so; false for null.
 bool InheritsFromName(const AnsiString& className, const TObject* object);
 // A length byte followed by that many bytes.

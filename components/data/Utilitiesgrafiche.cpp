@@ -225,7 +225,8 @@ void SnapShot(QWidget* window)
     capture.SaveToStream(stream);
     // The temporary folder is everybody's: the picture goes only into a file of its own.
     if (!WriteNewFile(fileName, stream.Memory(), static_cast<size_t>(stream.Size()))) return;
-    ShellRun(fileName);
+    ShellOpenOrWarn(fileName, QStringLiteral("L'immagine della finestra è stata scritta in"),
+                    QStringLiteral("ma non riesco ad aprirla."));
 }
 
 void SnapShot(TWinControl* control)

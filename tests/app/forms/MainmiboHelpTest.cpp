@@ -5,7 +5,9 @@
 #include "LoopbackHttps.h"
 #include "Mainmibo.h"
 #include "ModalWindows.h"
+#include "OpenedUrls.h"
 #include "OrtanisArchive.h"
+#include "PdfTools.h"
 #include "Quillabel.h"
 #include "ExtCtrls.h"
 #include "Splash.h"
@@ -18,6 +20,7 @@
 #include <QDesktopServices>
 #include <QImage>
 #include <QPointer>
+#include <QProcess>
 #include <QProgressBar>
 #include <QTest>
 #include <QTextBrowser>
@@ -27,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,44 +119,54 @@ protected:
     const std::string setup = "setup program bytes";
 };
 
-// Puts a file into the program's folder for one test, and takes it away again when the test put it there.
-class ProgramFile {
-public:
-    explicit ProgramFile(const char* name) : path_(fs::path(ProgramFolder().c_str()) / name)
-    {
-        if (fs::exists(path_)) return;
-        WriteAll(path_.c_str(), "%PDF-1.4\n");
-        made_ = true;
-    }
-    ~ProgramFile()
-    {
-        if (made_) fs::remove(path_);
-    }
-    ProgramFile(const ProgramFile&) = delete;
-    ProgramFile& operator=(const ProgramFile&) = delete;
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-    bool made_ = false;
-};
-
-TEST_F(HelpMenu, EachManualOpensItsFileOfTheProgramFolderThroughTheDesktop)
+// The pictures a PDF holds, as pdfimages lists them (two lines of heading first).
+int PdfPictures(const fs::path& file)
 {
-    const ProgramFile manual("Mibo.pdf");
-    const ProgramFile parser("Parser.pdf");
+    QProcess process;
+    process.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), QString::fromStdString(file.string())});
+    process.waitForFinished();
+    const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    return static_cast<int>(lines.size()) - 2;
+}
+
+TEST_F(HelpMenu, TheBuiltManualsOpenFromTheHelpActionsAndTheToolbar)
+{
+    // The build writes the manuals beside the program, and the same beside this test program.
+    struct Case {
+        QAction* action;
+        const char* name;
+        const char* heading;
+        int pictures;
+    };
+    const Case cases[] = {
+        {window->actManuale, "Mibo.pdf", "Il lavoro del tecnico, passo per passo", 8},
+        {window->actParser, "Parser.pdf", "Le variabili del calcolo", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path beside = fs::path(PROGRAM_FOLDER) / c.name;
+        ASSERT_TRUE(fs::exists(beside));
+        desktop.opened.clear();
+        c.action->trigger();
+        ASSERT_EQ(desktop.opened.size(), 1u);
+        const fs::path opened = T(desktop.opened[0].toLocalFile());
+        EXPECT_EQ(opened, fs::path(ProgramFolder().c_str()) / c.name);
+        EXPECT_EQ(ReadAll(opened.c_str()), ReadAll(beside.c_str()));
+        const PdfInfo info = ReadPdfInfo(opened.c_str());
+        EXPECT_TRUE(info.IsA4());
+        EXPECT_GE(info.pages, 5);
+        EXPECT_TRUE(PdfText(opened.c_str()).contains(QString::fromUtf8(c.heading)));
+        EXPECT_EQ(PdfPictures(opened), c.pictures);
+    }
+
     QToolButton* toolbarManual = nullptr;
     for (auto* button : window->tlb->findChildren<QToolButton*>())
         if (button->text() == QStringLiteral("manuale")) toolbarManual = button;
     ASSERT_NE(toolbarManual, nullptr);
-
-    window->actManuale->trigger();
-    window->actParser->trigger();
+    desktop.opened.clear();
     QTest::mouseClick(toolbarManual, Qt::LeftButton);
-    ASSERT_EQ(desktop.opened.size(), 3u);
-    EXPECT_EQ(desktop.opened[0], QUrl::fromLocalFile(QString::fromStdString(manual.Path().string())));
-    EXPECT_EQ(desktop.opened[1], QUrl::fromLocalFile(QString::fromStdString(parser.Path().string())));
-    EXPECT_EQ(desktop.opened[2], desktop.opened[0]);
+    ASSERT_EQ(desktop.opened.size(), 1u);
+    EXPECT_EQ(T(desktop.opened[0].toLocalFile()), (fs::path(ProgramFolder().c_str()) / "Mibo.pdf").string());
     EXPECT_TRUE(window->isVisible());
 }
 
@@ -276,18 +290,63 @@ TEST_F(HelpMenu, TheLessonsAreNeverStartedHereAndEndEmptyingTheProgressBar)
     EXPECT_EQ(Screen->Cursor(), crDefault);
 }
 
-TEST_F(HelpMenu, RemoteAssistanceIsNotAvailableAndOpensTheSupportPage)
+TEST_F(HelpMenu, WhatTheDesktopCannotOpenIsToldWithItsPath)
+{
+    RecordingOpener opener(false);
+    struct Case {
+        std::function<void()> act;
+        fs::path opened;      // empty: a new file the box names
+        std::string failure;
+        std::string remark;
+    };
+    const fs::path folder = ProgramFolder().c_str();
+    const Case cases[] = {
+        {[&] { window->actManuale->trigger(); }, folder / "Mibo.pdf", "Non riesco ad aprire il manuale", ""},
+        {[&] { window->actParser->trigger(); }, folder / "Parser.pdf", "Non riesco ad aprire il manuale", ""},
+        {[&] { window->actCartellaArchivio->trigger(); },
+         fs::path(program->DefaultArchivePath().c_str()).parent_path(), "Non riesco ad aprire la cartella degli archivi",
+         ""},
+        {[&] { QTest::mouseClick(window->barStato, Qt::LeftButton); }, {},
+         "L'immagine della finestra è stata scritta in", "\r\rma non riesco ad aprirla."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failure);
+        opener.opened.clear();
+        ScriptedBoxes boxes;
+        c.act();
+        ASSERT_EQ(opener.opened.size(), 1u);
+        const std::string path = T(opener.opened[0].toLocalFile());
+        if (!c.opened.empty()) {
+            EXPECT_EQ(fs::path(path), c.opened);
+        }
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, c.failure + "\r\r" + path + c.remark);
+        EXPECT_EQ(boxes.shown[0].flags, MB_ICONWARNING);
+    }
+    EXPECT_TRUE(desktop.opened.empty());
+}
+
+TEST_F(HelpMenu, RemoteAssistanceSaysWhyItCannotRunHereAndNamesTheSupportPage)
 {
     const fs::path help = dir.path / "data" / "QUIL" / "Help";
     fs::create_directories(help);
     WriteAll((help / "Supp008.exe").c_str(), "MZ");
-    ScriptedBoxes boxes;
-    window->actAssistenzaRemota->trigger();
-    EXPECT_TRUE(boxes.shown.empty());
-    ASSERT_EQ(desktop.opened.size(), 1u);
-    EXPECT_EQ(T(desktop.opened[0].toString()), Site() + "/index-assistenza-quil.php");
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(Screen->Cursor(), crDefault);
+    const std::string page = Site() + "/index-assistenza-quil.php";
+    // The box names the page, since the desktop may fail to show it.
+    for (const bool opens : {true, false}) {
+        SCOPED_TRACE(opens);
+        RecordingOpener opener(opens);
+        ScriptedBoxes boxes;
+        window->actAssistenzaRemota->trigger();
+        ASSERT_EQ(opener.opened.size(), 1u);
+        EXPECT_EQ(T(opener.opened[0].toString()), page);
+        EXPECT_EQ(Texts(boxes), std::vector<std::string>{
+                                    "L'assistenza remota usa un programma per Windows, che non si può avviare su "
+                                    "questo sistema.\r\rLa pagina dell'assistenza sul sito dice come essere "
+                                    "aiutati:\r\r" + page});
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(Screen->Cursor(), crDefault);
+    }
 }
 
 TEST_F(HelpMenu, TheAboutBoxIsTheSplashShownModallyUntilAKeyOrTheSubjectClosesIt)

@@ -7,6 +7,10 @@
 // the main window on the worked condominium, recalculated; then each window with tool bars.
 //   xvfb-run -s "-screen 0 1366x768x24" env QT_QPA_PLATFORM=xcb MIBO_LOOK_DIR=/tmp/look
 //     mibo_core_tests --gtest_also_run_disabled_tests --gtest_filter='*Look*'
+// The pictures of the user's manual (docs/Mibo-*.png) come from the second test, which draws the
+// windows themselves and so runs offscreen as well:
+//   MIBO_LOOK_DIR=/tmp/manual mibo_core_tests --gtest_also_run_disabled_tests
+//     --gtest_filter='*PicturesForTheManual'
 #include "AppTestSupport.h"
 #include "Mainmibo.h"
 #include "ModalWindows.h"
@@ -49,22 +53,28 @@ protected:
         EXPECT_TRUE(screen.save(QDir(folder).filePath(name + QStringLiteral(".png"))));
     }
 
-    // The main window on the worked condominium, recalculated, with an owner and a document.
+    // The worked condominium, recalculated, with an owner and a document, so that no page is empty.
+    static void Fill(TfrmMainMibo& window, clsFunzioni& calc)
+    {
+        const WorkedIds ids = BuildWorkedCondominium(*window.archivio, calc);
+        ASSERT_TRUE(calc.Recalculate(ids.cond, true));
+        const int owner = AddRow(*window.archivio, "Persone", "idPersona",
+                                 {{"idCondominio", ids.cond}, {"Nominativo", "Rossi Mario"}, {"Comune", "Torino"}});
+        window.archivio->SqlExecute(clsString("update Unita set idPersona=") + owner + " where idUnita=" + ids.u2);
+        AddRow(*window.archivio, "Documenti", "idDocumento", {{"idCondominio", ids.cond}, {"Nome", "Regolamento"}});
+        window.tblCondomini->Reload(true);
+        window.tblCondomini->SetCurrentRow(0);
+        window.UpdateCaption();
+    }
+
+    // The main window on the worked condominium.
     std::unique_ptr<TfrmMainMibo> WorkedWindow()
     {
         auto window = std::make_unique<TfrmMainMibo>(program, calc);
         window->SplashPause = 0;
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        const WorkedIds ids = BuildWorkedCondominium(*window->archivio, calc);
-        EXPECT_TRUE(calc.Recalculate(ids.cond, true));
-        const int owner = AddRow(*window->archivio, "Persone", "idPersona",
-                                 {{"idCondominio", ids.cond}, {"Nominativo", "Rossi Mario"}, {"Comune", "Torino"}});
-        window->archivio->SqlExecute(clsString("update Unita set idPersona=") + owner + " where idUnita=" + ids.u2);
-        AddRow(*window->archivio, "Documenti", "idDocumento", {{"idCondominio", ids.cond}, {"Nome", "Regolamento"}});
-        window->tblCondomini->Reload(true);
-        window->tblCondomini->SetCurrentRow(0);
-        window->UpdateCaption();
+        Fill(*window, calc);
         return window;
     }
 
@@ -190,6 +200,47 @@ TEST_F(Look, DISABLED_EveryWindowWithToolBars)
 {
     QDir().mkpath(folder);
     EveryWindowWithToolBars([&](QWidget&, const QString& name) { Picture(QStringLiteral("tools-") + name); });
+}
+
+TEST_F(Look, DISABLED_PicturesForTheManual)
+{
+    clsMibo program;
+    clsFunzioni calc;
+    QDir().mkpath(folder);
+    TfrmMainMibo window(program, calc);
+    window.SplashPause = 0;
+    window.resize(1000, 620);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    Fill(window, calc);
+
+    const auto save = [&](QWidget& widget, const char* name) {
+        QTest::qWait(200);
+        EXPECT_TRUE(widget.grab().save(QDir(folder).filePath(QStringLiteral("Mibo-%1.png").arg(name))));
+    };
+    const auto page = [&](QWidget* tab, QTabWidget* details, int detail, const char* name) {
+        window.SelectPage(tab);
+        if (details) details->setCurrentIndex(detail);
+        save(window, name);
+    };
+    page(window.tbsCondomini, window.pagDatiCondomini, 0, "condomini");
+    page(window.tbsUnita, window.pagDatiUnita, 0, "unita");
+    window.SelectPage(window.tbsPorzioni);
+    window.grdInterniPorzioni->FocusCell(1, 2);
+    page(window.tbsPorzioni, window.pagDatiPorzioni, 0, "porzioni");
+    page(window.tbsCoefficienti, window.pagDatiCoefficienti, 1, "coefficienti");
+    page(window.tbsGruppi, nullptr, 0, "gruppi");
+    page(window.tbsTabelle, window.pagDatiTabelle, 0, "tabelle");
+    page(window.tbsTabelle, window.pagDatiTabelle, 1, "millesimi");
+
+    window.actStampa->trigger();
+    TfrmPreview* preview = nullptr;
+    for (QObject* child : window.children())
+        if (auto* shown = dynamic_cast<TfrmPreview*>(child)) preview = shown;
+    ASSERT_NE(preview, nullptr);
+    preview->resize(1000, 700);
+    save(*preview, "anteprima");
+    delete preview;
 }
 
 } // namespace

@@ -360,20 +360,32 @@ TEST_F(PreviewWindow, TheFirstSetUpTakesTheModuleFileOnlyFromTheModuleFolders)
     EXPECT_NE(StoredModule("Tabelle").find("<LeftMargin>77</LeftMargin>"), std::string::npos);
 }
 
-TEST_F(PreviewWindow, PdfExportWritesTheChosenFileAndOpensIt)
+TEST_F(PreviewWindow, PdfExportWritesTheChosenFileAndOpensItOrSaysWhereItIs)
 {
     BigCondominium(120);
     TfrmPreview* preview = Print(window->tbsTabelle);
     ASSERT_NE(preview, nullptr);
-    OpenedUrls opened{"file"};
     const std::string file = (dir.path / "tabelle.pdf").string();
-    AnswerFileDialog(file);
-    preview->actPDF->trigger();
-    ASSERT_TRUE(fs::exists(file));
-    const PdfInfo info = ReadPdfInfo(file.c_str());
-    EXPECT_EQ(info.pages, preview->grd.TotalPages());
-    EXPECT_TRUE(info.IsA4());
-    EXPECT_EQ(opened.LastFile(), file);
+    for (const bool opens : {true, false}) {
+        SCOPED_TRACE(opens);
+        fs::remove(file);
+        RecordingOpener opener(opens);
+        ScriptedBoxes boxes;
+        AnswerFileDialog(file);
+        preview->actPDF->trigger();
+        ASSERT_TRUE(fs::exists(file));
+        const PdfInfo info = ReadPdfInfo(file.c_str());
+        EXPECT_EQ(info.pages, preview->grd.TotalPages());
+        EXPECT_TRUE(info.IsA4());
+        ASSERT_EQ(opener.opened.size(), 1u);
+        EXPECT_EQ(opener.opened[0].toLocalFile().toStdString(), file);
+        if (opens) {
+            EXPECT_TRUE(boxes.shown.empty());
+        } else {
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_EQ(boxes.shown[0].text, "Il PDF è stato scritto in\r\r" + file + "\r\rma non riesco ad aprirlo.");
+        }
+    }
 }
 
 TEST_F(PreviewWindow, ImageExportWritesOneJpegAPage)

@@ -6,6 +6,7 @@
 #include "DocumentPictures.h"
 #include "ModalBoxes.h"
 #include "ModalWindows.h"
+#include "OpenedUrls.h"
 #include "OrtanisDataSet.h"
 #include "PdfTools.h"
 #include "Quilprinter.h"
@@ -588,6 +589,24 @@ TEST_F(DocumentTables, PdfPagesAreA4At600DpiAndAFailureSaysSo)
     EXPECT_TRUE(opened.empty());
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].caption, "Errore");
+}
+
+TEST_F(DocumentTables, AnExportTheDesktopCannotOpenSaysWhereItWasWritten)
+{
+    // The window's own opener, which Open() replaces.
+    TfrmDocument window;
+    window.OpenDocument(&docs, "Testo", {});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    RecordingOpener opener(false);
+    ScriptedBoxes boxes;
+    const clsString file = dir.File("doc.pdf");
+    ASSERT_TRUE(window.ExportPdf(QString::fromUtf8(file.c_str())));
+    ASSERT_EQ(opener.opened.size(), 1u);
+    EXPECT_EQ(opener.opened[0].toLocalFile().toStdString(), file.c_str());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, std::string("Il documento è stato scritto in\r\r") + file.c_str() +
+                                       "\r\rma non riesco ad aprirlo.");
 }
 
 } // namespace
