@@ -135,6 +135,8 @@ public:
     QTabWidget* pagPersonalizza = nullptr;
     QToolBar* tlbConfig = nullptr;
     QRadioButton *optVerticale = nullptr, *optOrizzontale = nullptr;
+    // The sheet of the orientation chosen, and a page with its margins.
+    QWidget *shpVerticale = nullptr, *shpOrizzontale = nullptr, *shpMargini = nullptr;
     QComboBox* cmbPageSize = nullptr;
     QLineEdit *txtPageWidth = nullptr, *txtPageHeight = nullptr, *txtPageLeftMargin = nullptr,
               *txtPageTopMargin = nullptr, *txtPageRightMargin = nullptr, *txtPageBottomMargin = nullptr,

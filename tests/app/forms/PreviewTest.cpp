@@ -572,6 +572,56 @@ TEST_F(PreviewWindow, ThePageTabSetsTheSheetWithItsFallbacks)
     EXPECT_DOUBLE_EQ(preview->grd.GetPageZoomHeight(), 0.01);
 }
 
+// Where the widget paints pixels of the colour, as it draws itself.
+QRect PaintedArea(QWidget* widget, QRgb colour)
+{
+    const QImage image = widget->grab().toImage();
+    QRect area;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) area |= QRect(x, y, 1, 1);
+    return area;
+}
+
+TEST_F(PreviewWindow, ThePageTabPicturesTheOrientationAndTheMargins)
+{
+    BigCondominium(3);
+    TfrmPreview* preview = Print(window->tbsTabelle);
+    ASSERT_NE(preview, nullptr);
+    preview->actPersonalizza->trigger();
+    preview->pagPersonalizza->setCurrentWidget(preview->tbsPagina);
+    ASSERT_TRUE(preview->optVerticale->isChecked());
+    EXPECT_TRUE(preview->shpVerticale->isVisible());
+    EXPECT_FALSE(preview->shpOrizzontale->isVisible());
+    // The sheet is drawn standing: its black outline is taller than wide.
+    const QRect standing = PaintedArea(preview->shpVerticale, qRgb(0, 0, 0));
+    EXPECT_GT(standing.height(), standing.width() + 5);
+
+    // A click on the picture turns the sheet; the other picture shows, lying.
+    QTest::mouseClick(preview->shpVerticale, Qt::LeftButton);
+    EXPECT_TRUE(preview->optOrizzontale->isChecked());
+    EXPECT_FALSE(preview->shpVerticale->isVisible());
+    ASSERT_TRUE(preview->shpOrizzontale->isVisible());
+    const QRect lying = PaintedArea(preview->shpOrizzontale, qRgb(0, 0, 0));
+    EXPECT_GT(lying.width(), lying.height() + 5);
+    QTest::mouseClick(preview->shpOrizzontale, Qt::LeftButton);
+    EXPECT_TRUE(preview->optVerticale->isChecked());
+    preview->actApplica->trigger();
+    EXPECT_EQ(preview->grd.PageOrientation, 0);
+
+    // The page of the margins: a sheet, the printed area dashed inside it, a measure on each side.
+    ASSERT_TRUE(preview->shpMargini->isVisible());
+    const QRect sheet = PaintedArea(preview->shpMargini, qRgb(0, 0, 0));
+    const QRect area = PaintedArea(preview->shpMargini, qRgb(0x30, 0x50, 0xC0));
+    const QRect measures = PaintedArea(preview->shpMargini, qRgb(0xFF, 0, 0));
+    ASSERT_FALSE(sheet.isEmpty());
+    ASSERT_FALSE(area.isEmpty());
+    EXPECT_TRUE(sheet.adjusted(5, 5, -5, -5).contains(area));
+    EXPECT_GT(measures.width(), area.width());
+    EXPECT_GT(measures.height(), area.height());
+    EXPECT_TRUE(sheet.contains(measures));
+}
+
 TEST_F(PreviewWindow, ApplyingTheParameterGridReplacesEveryParameter)
 {
     BigCondominium(3);
