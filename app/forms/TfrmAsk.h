@@ -46,6 +46,8 @@ protected:
     void reject() override;
 
 private:
+    // The size the question's texts need, the explanations wrapped whole.
+    void FitToTexts();
     void actOkExecute();
     void actCancelExecute();
 
