@@ -156,6 +156,18 @@ void TCanvas::TextRect(const TRect& rect, int x, int y, const AnsiString& text)
     painter_->restore();
 }
 
+TCanvasClip::TCanvasClip(TCanvas& canvas, const TRect& rect) : painter_(canvas.Painter())
+{
+    if (!painter_) return;
+    painter_->save();
+    painter_->setClipRect(rect.Left, rect.Top, rect.Width(), rect.Height(), Qt::IntersectClip);
+}
+
+TCanvasClip::~TCanvasClip()
+{
+    if (painter_) painter_->restore();
+}
+
 int TCanvas::TextWidth(const AnsiString& text) const
 {
     return QFontMetrics(Font.ToQFont(), painter_->device()).horizontalAdvance(text);

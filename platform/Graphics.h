@@ -255,3 +255,16 @@ private:
     QPainter* painter_;
     TPoint penPos_;
 };
+
+// While it lives, drawing on the canvas stays inside the rectangle (right and bottom outside),
+// within whatever clipping the canvas had before.
+class TCanvasClip {
+public:
+    TCanvasClip(TCanvas& canvas, const TRect& rect);
+    ~TCanvasClip();
+    TCanvasClip(const TCanvasClip&) = delete;
+    TCanvasClip& operator=(const TCanvasClip&) = delete;
+
+private:
+    QPainter* painter_;
+};

@@ -99,6 +99,8 @@ public:
         if (row == grid_->Row() && col == grid_->Col()) state |= gdFocused;
         const QRect& r = option.rect;
         painter->save();
+        // A text longer than its cell must not run over the cells drawn before it.
+        painter->setClipRect(r, Qt::IntersectClip);
         TCanvas canvas(painter);
         canvas.Font.Name = option.font.family();
         if (state & gdFixed) canvas.Brush.Color = clBtnFace;

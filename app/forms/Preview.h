@@ -118,7 +118,11 @@ public:
     QCheckBox *ckFrameDefault = nullptr, *ckFontDefault = nullptr, *ckVerticalLine = nullptr;
     // "Effetto 3D", "Codice a Barre", no wrap, "Svuota cella se nulla", "Spaziatura fissa".
     std::array<QCheckBox*, 5> OptionBoxes{};
+    // The drawn cell with the twelve lines over it, and the legend of the three looks.
+    QWidget* FramePanel = nullptr;
     std::array<QWidget*, kFrameLines> FrameLines{};
+    std::array<QWidget*, 3> LegendBars{};
+    std::array<QLabel*, 3> LegendCaptions{};
     // Each line's look as a brush style: solid shown, cross hatch hidden, forward diagonal default.
     std::array<int, kFrameLines> FrameLineLook{};
     int FramePresetIndex = -1;
@@ -131,6 +135,8 @@ public:
     QTabWidget* pagPersonalizza = nullptr;
     QToolBar* tlbConfig = nullptr;
     QRadioButton *optVerticale = nullptr, *optOrizzontale = nullptr;
+    // The sheet of the orientation chosen, and a page with its margins.
+    QWidget *shpVerticale = nullptr, *shpOrizzontale = nullptr, *shpMargini = nullptr;
     QComboBox* cmbPageSize = nullptr;
     QLineEdit *txtPageWidth = nullptr, *txtPageHeight = nullptr, *txtPageLeftMargin = nullptr,
               *txtPageTopMargin = nullptr, *txtPageRightMargin = nullptr, *txtPageBottomMargin = nullptr,

@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 using quilbase::clsString;
@@ -58,6 +60,68 @@ double Zoom(const QLineEdit* field, double current)
     const double value = percent->value * 0.01;
     return value <= 0 ? 0.01 : std::min(value, 2.0);
 }
+
+// A sheet of paper standing or lying, with a few lines of text on it; a click on it turns the
+// orientation to the other one.
+class SheetPicture : public QWidget {
+public:
+    SheetPicture(bool landscape, std::function<void()> clicked) : clicked_(std::move(clicked))
+    {
+        setFixedSize(landscape ? QSize(46, 34) : QSize(34, 46));
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect sheet = rect().adjusted(1, 1, -2, -2);
+        painter.fillRect(sheet.translated(1, 1), Qt::gray);
+        painter.fillRect(sheet, Qt::white);
+        painter.setPen(Qt::black);
+        painter.drawRect(sheet);
+        painter.setPen(QColor(0x80, 0x80, 0x80));
+        for (int y = sheet.top() + 6; y < sheet.bottom() - 4; y += 4)
+            painter.drawLine(sheet.left() + 5, y, sheet.right() - 5, y);
+    }
+    void mousePressEvent(QMouseEvent*) override { clicked_(); }
+
+private:
+    std::function<void()> clicked_;
+};
+
+// A page with its margins: the printed area inside, and a measure from each edge of the sheet
+// to that area, as the four margin fields give them.
+class MarginsPicture : public QWidget {
+public:
+    MarginsPicture() { setFixedSize(120, 150); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect page(10, 5, 100, 140);
+        painter.fillRect(page.translated(2, 2), Qt::gray);
+        painter.fillRect(page, Qt::white);
+        painter.setPen(Qt::black);
+        painter.drawRect(page);
+        const QRect area = page.adjusted(18, 22, -14, -26);
+        painter.fillRect(area, QColor(0xE8, 0xEE, 0xF8));
+        painter.setPen(QPen(QColor(0x30, 0x50, 0xC0), 1, Qt::DashLine));
+        painter.drawRect(area);
+        painter.setPen(QPen(Qt::red, 1));
+        const int midX = area.center().x(), midY = area.center().y();
+        const auto measure = [&painter](QPoint from, QPoint to) {
+            painter.drawLine(from, to);
+            const QPoint across = from.x() == to.x() ? QPoint(2, 0) : QPoint(0, 2);
+            for (const QPoint end : {from, to}) painter.drawLine(end - across, end + across);
+        };
+        measure({page.left() + 1, midY}, {area.left() - 1, midY});
+        measure({area.right() + 1, midY}, {page.right() - 1, midY});
+        measure({midX, page.top() + 1}, {midX, area.top() - 1});
+        measure({midX, area.bottom() + 1}, {midX, page.bottom() - 1});
+    }
+};
 
 QLineEdit* Field(QFormLayout* form, const char* name, const char* label)
 {
@@ -112,9 +176,22 @@ QWidget* TfrmPreview::CreateCustomisePanel()
     optVerticale = new QRadioButton(QStringLiteral("&Verticale"));
     optOrizzontale = new QRadioButton(QStringLiteral("&Orizzontale"));
     optVerticale->setToolTip(QStringLiteral("Seleziona l'orientamento della carta in stampa"));
+    // The picture of the orientation chosen; clicking it chooses the other one.
+    shpVerticale = new SheetPicture(false, [this] { optOrizzontale->setChecked(true); });
+    shpVerticale->setObjectName(QStringLiteral("shpVerticale"));
+    shpOrizzontale = new SheetPicture(true, [this] { optVerticale->setChecked(true); });
+    shpOrizzontale->setObjectName(QStringLiteral("shpOrizzontale"));
+    shpOrizzontale->hide();
+    connect(optVerticale, &QRadioButton::toggled, this, [this](bool portrait) {
+        shpVerticale->setVisible(portrait);
+        shpOrizzontale->setVisible(!portrait);
+    });
     auto* orientation = new QHBoxLayout;
     orientation->addWidget(optVerticale);
     orientation->addWidget(optOrizzontale);
+    orientation->addWidget(shpVerticale);
+    orientation->addWidget(shpOrizzontale);
+    orientation->addStretch(1);
     page->addRow(QStringLiteral("Orientamento"), orientation);
     cmbPageSize = new QComboBox;
     cmbPageSize->setObjectName(QStringLiteral("cmbPageSize"));
@@ -129,6 +206,9 @@ QWidget* TfrmPreview::CreateCustomisePanel()
     txtPageTopMargin = Field(page, "txtPageTopMargin", "margine superiore");
     txtPageRightMargin = Field(page, "txtPageRightMargin", "margine destro");
     txtPageBottomMargin = Field(page, "txtPageBottomMargin", "margine inferiore");
+    shpMargini = new MarginsPicture;
+    shpMargini->setObjectName(QStringLiteral("shpMargini"));
+    page->addRow(shpMargini);
     txtPageZoomHeight = Field(page, "txtPageZoomHeight", "% zoom altezza (Y)");
     txtPageZoomWidth = Field(page, "txtPageZoomWidth", "% zoom larghezza (X)");
     ckAutoZoom = new QCheckBox(QStringLiteral("auto-zoom"));

@@ -51,26 +51,89 @@ const Option kOptions[] = {
     {"ckFixed", "Spaziatura fissa", "I caratteri verranno spaziati equamente nel riquadro", 0x10000000},
 };
 
-// One clickable frame line, drawn with the brush pattern of its look.
+// A bar painted with the brush pattern of a line's look: black on white for the frame lines,
+// light green with a grey outline for the shadow bars.
+void PaintLook(QWidget& bar, int look, bool shadow)
+{
+    static const Qt::BrushStyle patterns[] = {Qt::SolidPattern, Qt::NoBrush,      Qt::HorPattern,
+                                              Qt::VerPattern,   Qt::FDiagPattern, Qt::BDiagPattern,
+                                              Qt::CrossPattern, Qt::DiagCrossPattern};
+    QPainter painter(&bar);
+    painter.fillRect(bar.rect(), Qt::white);
+    const QColor colour = shadow ? QColor(0xC9, 0xE9, 0xC9) : QColor(Qt::black);
+    painter.fillRect(bar.rect(), QBrush(colour, patterns[look & 7]));
+    if (shadow) {
+        painter.setPen(Qt::gray);
+        painter.drawRect(bar.rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+// One clickable frame line around the drawn cell.
 class FrameLine : public QWidget {
 public:
-    FrameLine(TfrmPreview& owner, int index) : owner_(owner), index_(index) { setFixedSize(index < 8 ? 7 : 8, 7); }
+    FrameLine(QWidget* panel, TfrmPreview& owner, int index) : QWidget(panel), owner_(owner), index_(index)
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        static const Qt::BrushStyle patterns[] = {Qt::SolidPattern, Qt::NoBrush,      Qt::HorPattern,
-                                                  Qt::VerPattern,   Qt::FDiagPattern, Qt::BDiagPattern,
-                                                  Qt::CrossPattern, Qt::DiagCrossPattern};
-        QPainter painter(this);
-        const QColor colour = index_ < 8 ? QColor(Qt::black) : QColor(0xC9, 0xE9, 0xC9);
-        painter.fillRect(rect(), QBrush(colour, patterns[owner_.FrameLineLook[index_] & 7]));
-    }
+    void paintEvent(QPaintEvent*) override { PaintLook(*this, owner_.FrameLineLook[index_], index_ >= 8); }
     void mousePressEvent(QMouseEvent*) override { owner_.ToggleFrameLine(index_); }
 
 private:
     TfrmPreview& owner_;
     int index_;
+};
+
+// A sample bar of the legend, in one fixed look.
+class LegendBar : public QWidget {
+public:
+    explicit LegendBar(int look) : look_(look) { setFixedSize(40, 7); }
+
+protected:
+    void paintEvent(QPaintEvent*) override { PaintLook(*this, look_, false); }
+
+private:
+    int look_;
+};
+
+// The drawn cell and, around it, the rings of the frame: shadow bars outermost, then the outer
+// and the inner lines. Each side's bar keeps clear of the corners, so a click hits one line.
+constexpr int kFramePanelWidth = 180, kFramePanelHeight = 132;
+constexpr int kLineThickness = 7, kShadowThickness = 8, kRingStep = 13;
+
+QRect FrameLineRect(int index)
+{
+    const int ring = index < 4 ? 1 : index < 8 ? 2 : 0;
+    const int thickness = ring == 0 ? kShadowThickness : kLineThickness;
+    const QRect box(ring * kRingStep, ring * kRingStep, kFramePanelWidth - 2 * ring * kRingStep,
+                    kFramePanelHeight - 2 * ring * kRingStep);
+    // Every ring lists its sides as top, right, bottom, left.
+    const int side = index % 4;
+    const int corner = thickness + 2;
+    switch (side) {
+    case 0: return {box.left() + corner, box.top(), box.width() - 2 * corner, thickness};
+    case 1: return {box.right() + 1 - thickness, box.top() + corner, thickness, box.height() - 2 * corner};
+    case 2: return {box.left() + corner, box.bottom() + 1 - thickness, box.width() - 2 * corner, thickness};
+    default: return {box.left(), box.top() + corner, thickness, box.height() - 2 * corner};
+    }
+}
+
+// The cell the lines frame, drawn under them.
+class FrameCell : public QWidget {
+public:
+    FrameCell() { setFixedSize(kFramePanelWidth, kFramePanelHeight); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const int inset = 3 * kRingStep;
+        const QRect cell = rect().adjusted(inset, inset, -inset, -inset);
+        painter.fillRect(cell, Qt::white);
+        painter.setPen(Qt::gray);
+        painter.drawRect(cell.adjusted(0, 0, -1, -1));
+    }
 };
 
 // The fallback for an empty field, the current value for one that holds no number.
@@ -127,17 +190,38 @@ QWidget* TfrmPreview::CreateStylesTab()
     SampleFont.Size = 8;
     ShowSample();
     generalLayout->addWidget(lblTesto);
-    // The lines around a drawn cell: outer ring, inner ring, shadow bars.
-    auto* frame = new QGridLayout;
-    const int places[kFrameLines][2] = {{1, 2}, {2, 4}, {3, 2}, {2, 0}, {1, 3}, {2, 3}, {3, 3}, {2, 1},
-                                        {0, 2}, {2, 5}, {4, 2}, {2, 6}};
+    FramePanel = new FrameCell;
+    FramePanel->setObjectName(QStringLiteral("panFrame"));
     for (int i = 0; i < kFrameLines; ++i) {
-        auto* line = new FrameLine(*this, i);
-        line->setObjectName(QStringLiteral("shp%1").arg(i));
+        auto* line = new FrameLine(FramePanel, *this, i);
+        line->setObjectName(i < 8 ? QStringLiteral("shp%1").arg(i) : QStringLiteral("shpw%1").arg(i - 8));
+        line->setGeometry(FrameLineRect(i));
         FrameLines[i] = line;
-        frame->addWidget(line, places[i][0], places[i][1]);
     }
-    generalLayout->addLayout(frame);
+    generalLayout->addWidget(FramePanel, 0, Qt::AlignHCenter);
+    auto* legend = new QGridLayout;
+    struct Sample {
+        int look;
+        const char* caption;
+        const char* hint;
+    };
+    const Sample samples[] = {
+        {bsSolid, "Visibile", "Le linee di questo tipo vengono stampate"},
+        {bsCross, "Nascosta", "Le linee di questo tipo non vengono stampate"},
+        {bsFDiagonal, "Predefinita", "Le linee di questo tipo hanno lo stile predefinito per la riga o la colonna"},
+    };
+    for (int i = 0; i < 3; ++i) {
+        auto* bar = new LegendBar(samples[i].look);
+        auto* caption = new QLabel(QString::fromUtf8(samples[i].caption));
+        for (QWidget* part : {static_cast<QWidget*>(bar), static_cast<QWidget*>(caption)})
+            part->setToolTip(QString::fromUtf8(samples[i].hint));
+        LegendBars[i] = bar;
+        LegendCaptions[i] = caption;
+        legend->addWidget(bar, i, 0);
+        legend->addWidget(caption, i, 1);
+    }
+    legend->setColumnStretch(2, 1);
+    generalLayout->addLayout(legend);
     const auto button = [this](const char* name, const char* caption, const char* hint, auto body) {
         auto* push = new QPushButton(QString::fromUtf8(caption));
         push->setObjectName(QString::fromLatin1(name));

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QProxyStyle>
 #include <QRadioButton>
@@ -119,6 +120,17 @@ void TfrmAsk::Prepare(const clsString& caption, const clsString& prompt1, const 
     panOptions->setVisible(!optionA.IsEmpty() || !optionB.IsEmpty());
     radB->setVisible(!optionB.IsEmpty());
     lblB->setVisible(!optionB.IsEmpty());
+    FitToTexts();
+}
+
+void TfrmAsk::FitToTexts()
+{
+    // The window is kept between questions and its texts change while it is hidden, when no
+    // layout hears of it: every cached size goes, so the explanations get the lines they wrap to.
+    for (QWidget* child : findChildren<QWidget*>()) child->updateGeometry();
+    for (QLayout* child : findChildren<QLayout*>()) child->invalidate();
+    layout()->activate();
+    adjustSize();
 }
 
 clsString TfrmAsk::Text1() const { return ToClsString(txtText1->text()); }

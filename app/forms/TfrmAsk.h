@@ -48,6 +48,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The size the question's texts need, the explanations wrapped whole.
+    void FitToTexts();
     void actOkExecute();
     void actCancelExecute();
     // A picture of the window, saved and opened.

@@ -224,6 +224,8 @@ void TOrtaGrid::PaintGrid(TCanvas& canvas, bool headersOnly)
                 const int w = k < firstCol_ ? fixedColWidth_ : colWidths_.ValueAt(k);
                 const TRect cell{x, y, x + w, y + rowHeight_};
                 if (InsideRect(free, cell)) {
+                    // The cell's own frame lies on its right and bottom edges; its text stops there.
+                    const TCanvasClip clip(canvas, {x, y, x + w + 1, y + rowHeight_ + 1});
                     if (r < firstRow_) {
                         if (k >= firstCol_) DrawColHeaderCell(canvas, k, x, 0, x + w, rowHeight_, kHeaderColor);
                     } else if (k < firstCol_) {

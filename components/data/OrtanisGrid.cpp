@@ -27,6 +27,9 @@ constexpr TColor kStripeColor = 0xF6F6F6;
 constexpr int kAlignLeft = 0x400;
 constexpr int kAlignRight = 0x1000;
 constexpr int kItalic = 0x20000;
+// DrawCell's text starts 1 pixel in from the left and ends 2 in from the right; a fitted column
+// keeps 2 more so the text does not touch the line.
+constexpr int kCellPadding = 5;
 
 std::string Std(const clsString& text) { return std::string(text.c_str(), text.Length()); }
 
@@ -145,6 +148,7 @@ void TOrtanisGrid::ShowData()
                 if (const int width = dataSet->GetColWidth(columns_[k]))
                     SetColWidths(FixedCols() + static_cast<int>(k), width);
             ScreenCanvas screen(Widget());
+            FitDateColumns(*screen.Canvas());
             for (int r = 0; r < dataRows; ++r)
                 if (const int height = dataSet->GetRowHeight(r))
                     SetRowHeights(FixedRows() + r, DmmToPixels(screen.Canvas(), height));
@@ -159,6 +163,21 @@ void TOrtanisGrid::ShowData()
     updating_ = false;
     notify_->Leave();
     InvalidateGrid();
+}
+
+void TOrtanisGrid::FitDateColumns(TCanvas& canvas)
+{
+    // The widest text of a date-time field, in the font the cells are drawn in, and the room
+    // DrawCell leaves around it: stored widths from narrower fonts would wrap the time away.
+    canvas.Font.Name = Widget()->font().family();
+    canvas.Font.Style = 0;
+    const int width = canvas.TextWidth(QStringLiteral("00/00/0000 00:00:00")) + kCellPadding;
+    for (size_t k = 0; k < columns_.size(); ++k) {
+        const int field = columns_[k];
+        if (field >= types_.Length() || (types_.c_str()[field] != 'D' && types_.c_str()[field] != 'd')) continue;
+        const int col = FixedCols() + static_cast<int>(k);
+        if (ColWidths(col) < width) SetColWidths(col, width);
+    }
 }
 
 // ---- cells ----

@@ -90,7 +90,10 @@ private:
     bool IsLinked(int k) const;
     // Reloads the linked field of data column k for row r and gives the shown text of the key.
     clsString ShownText(TOrtanisDataSet* dataSet, int k, int r);
+    // Widens every date column that is too narrow for a date with its time.
+    void FitDateColumns(TCanvas& canvas);
     void FollowCursor(bool editorWasVisible);
+
     // The shown texts of dataset row r, read once and kept until the data may have changed.
     const std::vector<AnsiString>& RowTexts(TOrtanisDataSet* dataSet, int r);
 

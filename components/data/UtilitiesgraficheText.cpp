@@ -155,6 +155,9 @@ struct Paragraphs {
         const bool alternating = style & (kHalfLineAlternation | kLineAlternation | kPairAlternation);
         const bool pairs = style & kPairAlternation;
         int h = 0, y = area.Top, k = 1;
+        // The line drawn last, as left edge, right edge and top.
+        int lastLeft = 0, lastRight = 0, lastTop = 0;
+        bool drawnOne = false;
         for (const clsString& paragraph : SplitAtBreaks(text)) {
             clsString rest = paragraph;
             int x = area.Left;
@@ -186,6 +189,17 @@ struct Paragraphs {
                     else if (style & kRight)
                         x = area.Right - width;
                 }
+                // Half a line down, a line that meets the one before it (a long left paragraph,
+                // or its own wrapped rest) goes a whole line below it instead, and the text grows.
+                if ((style & kHalfLineAlternation) && drawnOne && y < lastTop + lineHeight && x < lastRight &&
+                    x + width > lastLeft) {
+                    h += lastTop + lineHeight - y;
+                    y = lastTop + lineHeight;
+                }
+                lastLeft = x;
+                lastRight = x + width;
+                lastTop = y;
+                drawnOne = true;
                 if (!measureOnly && !line.IsEmpty()) canvas.TextOut(x, y, ToAnsiString(line));
                 rest = rest.Mid(end);
                 y += step;

@@ -3,16 +3,19 @@
 // and found again after reopening, the stored settings, the progress bar and the splash.
 #include "AppTestSupport.h"
 #include "Mainmibo.h"
+#include "ModalWindows.h"
 #include "OrtanisArchive.h"
 #include "OrtanisDataSet.h"
 #include "OrtanisGrid.h"
 #include "Splash.h"
+#include "TfrmAsk.h"
 #include "Quillabel.h"
 #include "ScriptedDialogs.h"
 #include "Utilitiescomuni.h"
 #include "WorkedCondominium.h"
 #include "clsFunzioni.h"
 #include "clsMibo.h"
+#include "clsWindowDialogs.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -979,6 +982,40 @@ TEST_F(MainWindowActions, DuplicatingAuroraProposesAurora2)
     EXPECT_EQ(window->tblCondomini->GetRowCount(), 2);
     EXPECT_EQ(Count("select * from Condomini where Nome='Aurora 2'"), 1);
     EXPECT_EQ(Count("select * from Unita"), 2);
+}
+
+TEST_F(MainWindowActions, TheDuplicationDialogShowsItsExplanationsWhole)
+{
+    Add("Condomini", "idCondominio", {{"Nome", "Aurora"}});
+    ReloadAll();
+    clsWindowDialogs real(window.get());
+    calc.Dialogs = &real;
+    // A short question first: the kept window must not stay at its size.
+    WhenShown<TfrmAsk>([](TfrmAsk& ask) { ask.actCancel->trigger(); });
+    clsString name = "Scala";
+    EXPECT_EQ(real.AskOption("Mibo: duplicazione Gruppo", "Nome del nuovo Gruppo", name, "A=breve", "B=breve"), 0);
+
+    bool seen = false;
+    WhenShown<TfrmAsk>([&seen](TfrmAsk& ask) {
+        seen = true;
+        EXPECT_EQ(ask.windowTitle(), "Mibo: duplicazione Condominio");
+        for (QLabel* explanation : {ask.lblA, ask.lblB}) {
+            ASSERT_TRUE(explanation->isVisible());
+            EXPECT_GT(explanation->text().size(), 150);
+            // All the lines the text wraps to, inside the window.
+            EXPECT_GE(explanation->height(), explanation->heightForWidth(explanation->width()));
+            const QRect shown(explanation->mapTo(&ask, QPoint(0, 0)), explanation->size());
+            EXPECT_TRUE(ask.rect().contains(shown));
+        }
+        EXPECT_LE(ask.radB->geometry().bottom(), ask.lblB->geometry().top());
+        EXPECT_LE(ask.lblA->geometry().bottom(), ask.radB->geometry().top());
+        ask.actCancel->trigger();
+    });
+    ScriptedBoxes boxes({IDYES});
+    window->actDuplicaCondominio->trigger();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(window->tblCondomini->GetRowCount(), 1);
+    calc.Dialogs = &dialogs;
 }
 
 TEST_F(MainWindowActions, NewRowsAndANewSubGroup)

@@ -43,6 +43,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -583,6 +584,56 @@ TEST_F(PreviewWindow, ThePageTabSetsTheSheetWithItsFallbacks)
     EXPECT_DOUBLE_EQ(preview->grd.GetPageZoomHeight(), 0.01);
 }
 
+// Where the widget paints pixels of the colour, as it draws itself.
+QRect PaintedArea(QWidget* widget, QRgb colour)
+{
+    const QImage image = widget->grab().toImage();
+    QRect area;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) area |= QRect(x, y, 1, 1);
+    return area;
+}
+
+TEST_F(PreviewWindow, ThePageTabPicturesTheOrientationAndTheMargins)
+{
+    BigCondominium(3);
+    TfrmPreview* preview = Print(window->tbsTabelle);
+    ASSERT_NE(preview, nullptr);
+    preview->actPersonalizza->trigger();
+    preview->pagPersonalizza->setCurrentWidget(preview->tbsPagina);
+    ASSERT_TRUE(preview->optVerticale->isChecked());
+    EXPECT_TRUE(preview->shpVerticale->isVisible());
+    EXPECT_FALSE(preview->shpOrizzontale->isVisible());
+    // The sheet is drawn standing: its black outline is taller than wide.
+    const QRect standing = PaintedArea(preview->shpVerticale, qRgb(0, 0, 0));
+    EXPECT_GT(standing.height(), standing.width() + 5);
+
+    // A click on the picture turns the sheet; the other picture shows, lying.
+    QTest::mouseClick(preview->shpVerticale, Qt::LeftButton);
+    EXPECT_TRUE(preview->optOrizzontale->isChecked());
+    EXPECT_FALSE(preview->shpVerticale->isVisible());
+    ASSERT_TRUE(preview->shpOrizzontale->isVisible());
+    const QRect lying = PaintedArea(preview->shpOrizzontale, qRgb(0, 0, 0));
+    EXPECT_GT(lying.width(), lying.height() + 5);
+    QTest::mouseClick(preview->shpOrizzontale, Qt::LeftButton);
+    EXPECT_TRUE(preview->optVerticale->isChecked());
+    preview->actApplica->trigger();
+    EXPECT_EQ(preview->grd.PageOrientation, 0);
+
+    // The page of the margins: a sheet, the printed area dashed inside it, a measure on each side.
+    ASSERT_TRUE(preview->shpMargini->isVisible());
+    const QRect sheet = PaintedArea(preview->shpMargini, qRgb(0, 0, 0));
+    const QRect area = PaintedArea(preview->shpMargini, qRgb(0x30, 0x50, 0xC0));
+    const QRect measures = PaintedArea(preview->shpMargini, qRgb(0xFF, 0, 0));
+    ASSERT_FALSE(sheet.isEmpty());
+    ASSERT_FALSE(area.isEmpty());
+    EXPECT_TRUE(sheet.adjusted(5, 5, -5, -5).contains(area));
+    EXPECT_GT(measures.width(), area.width());
+    EXPECT_GT(measures.height(), area.height());
+    EXPECT_TRUE(sheet.contains(measures));
+}
+
 TEST_F(PreviewWindow, ApplyingTheParameterGridReplacesEveryParameter)
 {
     BigCondominium(3);
@@ -746,6 +797,72 @@ TEST_F(StyleEditor, RiquadriStepsThroughThePresets)
     preview->cmdSuggerisci->click();
     preview->cmdSuggerisci->click();
     EXPECT_EQ(Looks(), "666666666666");
+}
+
+// The share of a widget's pixels that are dark, as it paints itself.
+double DarkShare(QWidget* widget)
+{
+    const QImage image = widget->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 100;
+    return image.isNull() ? 0 : double(dark) / (image.width() * image.height());
+}
+
+TEST_F(StyleEditor, AClickOnEachOfTheTwelveLinesSwitchesThatLine)
+{
+    const int bits[] = {0x4, 0x10, 0x40, 0x100, 0x8, 0x20, 0x80, 0x200, 0x400000, 0x200000, 0x800000, 0x100000};
+    preview->grd.CreateStyle("Prova", 340, 0);
+    preview->FillStyleList();
+    Select("Prova");
+    QWidget* panel = preview->FramePanel;
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(preview));
+    int expected = 0x400 | 340;
+    for (int i = 0; i < TfrmPreview::kFrameLines; ++i) {
+        // A bar a hand can hit, reached where it is drawn in the panel.
+        const QRect bar = preview->FrameLines[i]->geometry();
+        EXPECT_GE(std::min(bar.width(), bar.height()), 7) << i;
+        EXPECT_GE(std::max(bar.width(), bar.height()), 40) << i;
+        QWidget* hit = panel->childAt(bar.center());
+        ASSERT_EQ(hit, preview->FrameLines[i]) << i;
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(panel, bar.center()));
+        preview->actApplica->trigger();
+        expected ^= bits[i];
+        EXPECT_EQ(Style("Prova").Frame, expected) << i;
+    }
+    // Shown again from the stored style, every line has switched: outer ring hidden, the rest shown.
+    Select("Prova");
+    EXPECT_EQ(Looks(), "6666" "0000" "0000");
+    EXPECT_NE(StoredModule("Tabelle").find(std::to_string(expected)), std::string::npos);
+    // A shown line is a black bar; a hidden one is hatched.
+    EXPECT_GT(DarkShare(preview->FrameLines[4]), 0.95);
+    EXPECT_LT(DarkShare(preview->FrameLines[0]), 0.8);
+    EXPECT_GT(DarkShare(preview->FrameLines[0]), 0.1);
+}
+
+TEST_F(StyleEditor, TheLegendShowsTheThreeLooksOfALine)
+{
+    const char* const captions[] = {"Visibile", "Nascosta", "Predefinita"};
+    const char* const hints[] = {"Le linee di questo tipo vengono stampate",
+                                 "Le linee di questo tipo non vengono stampate",
+                                 "Le linee di questo tipo hanno lo stile predefinito per la riga o la colonna"};
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(preview));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(preview->LegendCaptions[i], nullptr);
+        EXPECT_EQ(T(preview->LegendCaptions[i]->text()), captions[i]);
+        EXPECT_EQ(T(preview->LegendBars[i]->toolTip()), hints[i]);
+        EXPECT_EQ(T(preview->LegendCaptions[i]->toolTip()), hints[i]);
+    }
+    // Solid black, then two hatchings of different weight.
+    const double solid = DarkShare(preview->LegendBars[0]);
+    const double cross = DarkShare(preview->LegendBars[1]);
+    const double diagonal = DarkShare(preview->LegendBars[2]);
+    EXPECT_GT(solid, 0.95);
+    EXPECT_GT(cross, 0.1);
+    EXPECT_LT(cross, 0.8);
+    EXPECT_GT(diagonal, 0.05);
+    EXPECT_LT(diagonal, cross);
 }
 
 TEST_F(StyleEditor, TheDefaultFrameShowsEveryLineHatchedAndAnOptionBitUndoesIt)

@@ -2,6 +2,7 @@
 // from the print grid; the worked condominium's tables report printed to PDF.
 #include "CalculationFixtures.h"
 #include "PdfTools.h"
+#include "RecordingCanvas.h"
 #include "WPPDFPrinter.h"
 #include "clsStampaCoefficienti.h"
 #include "clsStampaPorzioni.h"
@@ -12,6 +13,7 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QRect>
 
 #include <filesystem>
 #include <initializer_list>
@@ -132,6 +134,57 @@ TEST_F(Reports, TablesReportPutsEachValueUnderItsTable)
               "Condominio Aurora Via Verdi 3 20100 Milano (MI) Tabelle millesimali Pagina (#N#)\n CF:80012345678 "
               "(pag.#N#)");
     EXPECT_EQ(grid.GetStyleP("StilePiani")->Frame, 0x954);
+}
+
+// Writes down where each text goes and how much room it takes in the font it is drawn in.
+class MeasuringCanvas : public RecordingCanvas {
+public:
+    MeasuringCanvas() : RecordingCanvas(96, 794, 1123) {}
+    void TextOut(int x, int y, const AnsiString& text) override
+    {
+        placed.push_back({text.toStdString(), QRect(x, y, TextWidth(text), TextHeight(text))});
+        RecordingCanvas::TextOut(x, y, text);
+    }
+    struct Placed {
+        std::string text;
+        QRect rect;
+    };
+    std::vector<Placed> placed;
+};
+
+TEST_F(Reports, TablesReportHeaderLinesNeverOverlapOnThePage)
+{
+    // Long enough that the first line reaches the place of the tax code on the right.
+    archive.SqlExecute("update Condomini set Nome='Residenza Le Magnolie', "
+                       "Indirizzo='Via Giuseppe Garibaldi 123', Comune='Ivrea', Provincia='TO'");
+    Unit("1", "T", 1, 10);
+    clsStampaTabelle report(&archive, "Tabelle", 8);
+    ASSERT_TRUE(Fill(report));
+    MeasuringCanvas canvas;
+    grid.SetCanvas(&canvas);
+    grid.Compute(&canvas);
+    ASSERT_TRUE(grid.DrawCustomPage(&canvas, 0));
+
+    const auto find = [&](const std::string& piece) {
+        for (const MeasuringCanvas::Placed& line : canvas.placed)
+            if (line.text.find(piece) != std::string::npos) return line.rect;
+        ADD_FAILURE() << "no line with " << piece;
+        return QRect();
+    };
+    const QRect title = find("Pagina (1a)");
+    const QRect taxCode = find("CF:80012345678 (pag.1a)");
+    // Without the tax code's line below it, the title would run into it.
+    ASSERT_GT(title.right(), taxCode.left());
+    EXPECT_FALSE(title.intersects(taxCode)) << title.bottom() << " " << taxCode.top();
+    // Both inside the header, which ends before the grid's first row.
+    const int top = grid.MarginPixels().Top;
+    const QRect header(grid.MarginPixels().Left, top, 794, grid.HeaderHeight());
+    for (const QRect& line : {title, taxCode}) {
+        EXPECT_GE(line.top(), header.top());
+        EXPECT_LE(line.bottom(), header.bottom());
+    }
+    const QRect caption = find(" immobiliare");
+    EXPECT_GT(caption.top(), header.bottom());
 }
 
 TEST_F(Reports, TablesReportWithoutTablesAndWithAStoredPageSize)

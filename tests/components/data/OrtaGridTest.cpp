@@ -6,6 +6,7 @@
 #include "RecordingCanvas.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -626,4 +627,22 @@ TEST_F(OrtaGridTest, CopyingWithNoRowsLeavesTheClipboardAndStillClearsTheSelecti
     EXPECT_EQ(Clipboard()->AsText(), "kept");
     clsCInts rows;
     EXPECT_EQ(grid.GetSelectedRows(rows), 0);
+}
+
+TEST_F(OrtaGridTest, ALongTextPaintsNothingOutsideItsCell)
+{
+    // A cell keeps at least one letter on its one line: in a last column narrower than that
+    // letter, nothing is drawn after the cell to cover what runs over its right edge.
+    grid.Fill(2, 3);
+    grid.ColWidths().SetValue(1, 4);
+    grid.cells[{1, 2}] = std::string(270, 'M');
+    grid.PaintNow();
+    const QImage image = grid.Widget()->grab().toImage();
+    TRect cell;
+    ASSERT_TRUE(grid.GetCellRect(cell, 1, 2));
+    // Its right line stands on the pixel after its 4.
+    int beside = 0;
+    for (int y = cell.Top + 1; y < cell.Bottom; ++y)
+        for (int x = cell.Left + 6; x < cell.Left + 25; ++x) beside += qGray(image.pixel(x, y)) < 100;
+    EXPECT_EQ(beside, 0);
 }

@@ -242,6 +242,70 @@ TEST_F(GridTest, WidthsAreStoredInPixelsAndHeightsInTenths)
     EXPECT_EQ(units.GetColWidth(2), 70);
 }
 
+// A table of documents: a name and two date-time columns stored far too narrow (40 pixels).
+void AddDocuments(TOrtanisArchive& archive, const std::vector<std::string>& names)
+{
+    const int widths[] = {0, 40, 40, 40};
+    ASSERT_TRUE(archive.CreateTable(ortanis::clsTableInfo(nullptr, "Documenti", "idDocumento,Nome,Creato,Modificato",
+                                                          "LTDD", nullptr, nullptr, clsString(), 0, widths, 2, 0, 0, 0,
+                                                          nullptr, clsString(), 0)));
+    for (const std::string& name : names) {
+        const int handle = archive.SqlQuery("select * from Documenti", "");
+        ASSERT_GE(archive.SqlNewDataRow(handle, false), 0);
+        archive.SqlSetTextFieldByName(handle, "Nome", name.c_str(), -1);
+        archive.SqlSetTextFieldByName(handle, "Creato", "28/12/2026 23:58:59", -1);
+        archive.SqlClose(handle);
+    }
+}
+
+TEST_F(GridTest, DateColumnsAreWideEnoughForADateWithItsTime)
+{
+    AddDocuments(archive, {"Regolamento"});
+    units.SetSql("select * from Documenti");
+    Open("idDocumento");
+    // The name keeps its stored width; both date columns grow, also the empty one.
+    EXPECT_EQ(grid.ColWidths(1), 40);
+    // Measured in the font the view hands to the cells.
+    RecordingCanvas canvas(View()->logicalDpiX());
+    canvas.Font.Name = View()->font().family();
+    canvas.Font.Size = TFont().Size;
+    const int textWidth = canvas.TextWidth(QStringLiteral("28/12/2026 23:58:59"));
+    for (const int col : {2, 3}) {
+        EXPECT_GT(grid.ColWidths(col), textWidth + 3) << col;
+        EXPECT_LT(grid.ColWidths(col), textWidth + 20) << col;
+    }
+    // Drawn in its cell, the date takes one line.
+    grid.DrawCell(2, 1, {0, 0, grid.ColWidths(2), 24}, 0, canvas);
+    EXPECT_EQ(canvas.Calls("TextOut"), (std::vector<std::string>{"TextOut 1,1 [28/12/2026 23:58:59] 000000"}));
+    // A width the user sets wider is kept; the rebuild stores none of its own.
+    grid.SetColWidths(3, 300);
+    grid.ShowData();
+    EXPECT_EQ(grid.ColWidths(3), 300);
+    EXPECT_EQ(grid.ColWidths(1), 40);
+}
+
+TEST_F(GridTest, ALongTextPaintsNothingOutsideItsCell)
+{
+    // The long text is in the last row, so nothing drawn after it would hide what runs over.
+    AddDocuments(archive, {"breve", std::string(270, 'M')});
+    units.SetSql("select * from Documenti");
+    Open("idDocumento");
+    grid.Widget()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.Widget()));
+    const QImage image = View()->viewport()->grab().toImage();
+    const TRect cell = grid.CellRect(1, 2);
+    ASSERT_GT(cell.Bottom, cell.Top);
+    int dark = 0, darkInside = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = cell.Left; x < cell.Right; ++x) {
+            if (qGray(image.pixel(x, y)) > 100) continue;
+            if (y >= cell.Top && y < cell.Bottom) ++darkInside;
+            else if (y >= cell.Bottom) ++dark;
+        }
+    EXPECT_GT(darkInside, 0);
+    EXPECT_EQ(dark, 0);
+}
+
 TEST_F(GridTest, SelectingACellMovesTheCursorAndTheCursorMovesTheGrid)
 {
     Open();

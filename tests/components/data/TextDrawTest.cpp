@@ -180,6 +180,22 @@ TEST_F(TextDrawTest, AlternatingParagraphsGoLeftAndRightAFullOrHalfLineApart)
     canvas.log.clear();
     EXPECT_EQ(Plain("a\nb", rect, 0x4000), lh + lh / 2);
     EXPECT_EQ(Texts(), (std::vector<std::string>{Out(0, 0, "a"), Out(200 - canvas.TextWidth("b"), lh / 2, "b")}));
+
+    // Half a line lower, a line never meets the one above: a left paragraph reaching the right
+    // one's place, or the wrapped rest of a paragraph, goes a whole line down and the height grows.
+    const TRect wideRect{0, 0, 300, 100};
+    const int right = 300 - canvas.TextWidth("CF");
+    std::string wide = "M";
+    while (canvas.TextWidth(QString::fromStdString(wide)) <= right + 2) wide += "M";
+    ASSERT_LE(canvas.TextWidth(QString::fromStdString(wide)), 300);
+    canvas.log.clear();
+    EXPECT_EQ(Plain((wide + "\nCF").c_str(), wideRect, 0x4000), 2 * lh);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{Out(0, 0, QString::fromStdString(wide)), Out(right, lh, "CF")}));
+    canvas.log.clear();
+    EXPECT_EQ(Plain((wide + wide).c_str(), wideRect, 0x4000 | 0x1000000), 3 * lh - lh / 2);
+    const std::vector<std::string> lines = Texts();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].rfind("TextOut 0," + std::to_string(lh) + " ", 0), 0u) << lines[1];
 }
 
 TEST_F(TextDrawTest, ThreePartLinesPutLeftCentreAndRightOnOneLine)
