@@ -95,7 +95,7 @@ struct Work {
         Run(archive, "delete from T where Valore<10");
         EXPECT_EQ(archive.SqlExecuteCount("select * from T"), 55);
         EXPECT_TRUE(archive.SqlExecute("insert into T(Id,Nome,Valore,Giorno) values(500,'nuovo',2.5,'03/04/2005')", 0));
-        table->DeleteRow(3);
+        EXPECT_TRUE(table->DeleteRow(10));
         Fill(*table, 200, 205);
         EXPECT_EQ(Run(archive, "update T set Nome='costante' where Id>=200"), 6);
         EXPECT_EQ(Run(archive, "select * from T where Id=17"), 1);
@@ -119,8 +119,8 @@ TEST(SavedBytes, TheSameWorkWritesTheSameFile)
         const char* update;
     };
     const Case cases[] = {
-        {0, "70450bc97b337927", "cdcbe8bdeaa7d829", "f43f87ea523d47fa"},
-        {clsArchivio::kDefaultKey, "03a8d3d297a20f0f", "0fb7605be40b1281", "23dfeba3232b2ede"},
+        {0, "70450bc97b337927", "5a9d0871981131be", "e886da342ae705af"},
+        {clsArchivio::kDefaultKey, "03a8d3d297a20f0f", "9c4b8090b566a376", "611f18ec495d740f"},
     };
     for (const Case& c : cases) {
         Work work;
