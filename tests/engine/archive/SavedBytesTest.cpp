@@ -1,7 +1,7 @@
 // The archive file a fixed series of statements and row calls leaves, pinned by a hash of its
 // bytes: whatever changes inside the engine, the same work must write the same file, full and as
 // an update save, with and without a key.
-#include "../fields/FieldTestFiles.h"
+#include "ArchiveBytes.h"
 #include "TempDir.h"
 #include "clsArchivio.h"
 #include "clsDateTime.h"
@@ -27,21 +27,11 @@ uint64_t Fnv(const std::string& bytes)
     return h;
 }
 
-std::string Varint(uint32_t v)
-{
-    std::string out;
-    while (v >= 0x80) {
-        out += static_cast<char>((v & 0x7F) | 0x80);
-        v >>= 7;
-    }
-    return out + static_cast<char>(v);
-}
-
 // The file's hash with the archive's id, drawn at random for each archive, read as zero.
 std::string HashWithoutId(const clsArchivio& archive, const clsString& path)
 {
     std::string bytes = ReadAll(path);
-    const std::string id = Varint(archive.GetArchiveId());
+    const std::string id = archivebytes::V(archive.GetArchiveId());
     const size_t at = bytes.find(id);
     if (at == std::string::npos) return "no archive id";
     bytes.replace(at, id.size(), std::string(1, '\0'));
