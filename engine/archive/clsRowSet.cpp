@@ -1113,6 +1113,10 @@ int clsRowSet::AddRowVariables(const clsString& prefix, int row)
     }
 
     if (p.scope == scope && p.stamp == scope->Stamp()) {
+        // The places are looked up the first time the same scope is met again unchanged: most
+        // scopes take one row and go.
+        if (p.slots.empty())
+            for (const clsString& name : p.names) p.slots.push_back(name.IsEmpty() ? -1 : scope->IndexOf(name));
         for (size_t i = 0; i < p.names.size(); ++i) {
             const Publication::Value& v = p.values[i];
             if (p.slots[i] < 0) continue;
@@ -1128,7 +1132,6 @@ int clsRowSet::AddRowVariables(const clsString& prefix, int row)
         }
         // Names added moved the ones after them: the places are taken once all are in.
         p.slots.clear();
-        for (const clsString& name : p.names) p.slots.push_back(name.IsEmpty() ? -1 : scope->IndexOf(name));
         p.scope = scope;
         p.stamp = scope->Stamp();
     }
