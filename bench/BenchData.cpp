@@ -46,6 +46,7 @@ std::unique_ptr<Data> Make(int count)
         data->sqliteInserts.push_back("insert into T(Id,Nome,Valore,Giorno) values(" + values + row.isoDay + "')");
     }
     data->equalName = data->rows[count / 2].name.c_str();
+    data->equalId = data->rows[count / 3].id;
     data->rangeLow = 1000;
     data->rangeHigh = 2000;
     data->pattern = "%ab%";

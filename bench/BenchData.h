@@ -27,6 +27,7 @@ struct Data {
     std::vector<std::string> sqliteInserts;
     // Operands of the select workloads, chosen so that each selects some rows.
     std::string equalName;
+    int equalId = 0;
     double rangeLow = 0;
     double rangeHigh = 0;
     std::string pattern;

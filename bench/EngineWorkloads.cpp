@@ -8,6 +8,8 @@
 #include "clsSqlRowSet.h"
 #include "clsUser.h"
 
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -72,16 +74,43 @@ EngineDb& ReadOnly(int rows)
     return *s.readOnly;
 }
 
-Outcome Select(EngineDb& db, const std::string& sql, int mode)
+// Reads the columns of every row the cursor holds (the Id alone with idOnly); the rows read.
+long ReadEveryRow(ortanis::clsRowSet& cursor, bool idOnly)
+{
+    long rows = 0;
+    double checksum = 0;
+    for (int row = 0; row < cursor.GetRowCount(); ++row) {
+        checksum += cursor.GetIntFieldByColumn(0, row, 0);
+        if (!idOnly) {
+            checksum += cursor.GetTextFieldByColumn(1, row, 0).Length();
+            checksum += cursor.GetDoubleFieldByColumn(2, row, 0);
+            checksum += cursor.GetDateFieldByColumn(3, row, 0).ToDouble();
+        }
+        ++rows;
+    }
+    benchmark::DoNotOptimize(checksum);
+    return rows;
+}
+
+Outcome Select(EngineDb& db, const std::string& sql, bool idOnly = false)
 {
     Outcome out;
     const Stopwatch watch;
-    const int handle = db.archive.SqlQuery(sql.c_str(), mode, clsString());
-    out.rows = handle < 0 ? -1 : db.archive.SqlGetRowCount(handle);
+    const int handle = db.archive.SqlQuery(sql.c_str(), clsArchivio::omQuery, clsString());
+    ortanis::clsRowSet* cursor = handle < 0 ? nullptr : db.archive.GetRowSet(handle);
+    out.rows = cursor ? ReadEveryRow(*cursor, idOnly) : -1;
     db.archive.SqlClose(handle);
     out.seconds = watch.Seconds();
-    if (handle < 0) out.error = "statement failed: " + sql;
+    if (!cursor) out.error = "statement failed: " + sql;
     return out;
+}
+
+// A row added and deleted again: a change to the table that leaves its answers as they were.
+void ChangeRows(EngineDb& db)
+{
+    const int row = db.table->NewDataRow(false);
+    db.table->SetIntFieldByColumn(0, -1, row, 0);
+    db.table->DeleteRow(row);
 }
 
 Outcome Statement(EngineDb& db, const std::string& sql)
@@ -93,6 +122,15 @@ Outcome Statement(EngineDb& db, const std::string& sql)
     out.seconds = watch.Seconds();
     if (out.rows < 0) out.error = "statement failed: " + sql;
     return out;
+}
+
+// The table the update and "after a change" workloads change, apart from the read-only one.
+EngineDb& Updated(int rows)
+{
+    Shared& s = State();
+    ReadOnly(rows);
+    if (!s.updated) s.updated = Filled(rows);
+    return *s.updated;
 }
 
 const std::string& SavedFile(int rows)
@@ -139,14 +177,17 @@ Outcome RunEngine(Workload workload, int rows)
         break;
     }
     case Workload::SelectEqual:
-        return Select(ReadOnly(rows), "select * from T where Nome='" + data.equalName + "'", clsArchivio::omQuery);
+        return Select(ReadOnly(rows), "select * from T where Nome='" + data.equalName + "'");
+    case Workload::SelectKeyAfterChange: {
+        EngineDb& db = Updated(rows);
+        ChangeRows(db);
+        return Select(db, "select * from T where Id=" + std::to_string(data.equalId));
+    }
     case Workload::SelectRange:
-        return Select(ReadOnly(rows),
-                      "select * from T where Valore>" + std::to_string(data.rangeLow) +
-                          " and Valore<" + std::to_string(data.rangeHigh),
-                      clsArchivio::omQuery);
+        return Select(ReadOnly(rows), "select * from T where Valore>" + std::to_string(data.rangeLow) +
+                                          " and Valore<" + std::to_string(data.rangeHigh));
     case Workload::SelectPattern:
-        return Select(ReadOnly(rows), "select * from T where '" + data.pattern + "'#%Nome", clsArchivio::omQuery);
+        return Select(ReadOnly(rows), "select * from T where '" + data.pattern + "'#%Nome");
     case Workload::Count: {
         EngineDb& db = ReadOnly(rows);
         const Stopwatch watch;
@@ -154,18 +195,24 @@ Outcome RunEngine(Workload workload, int rows)
         out.seconds = watch.Seconds();
         break;
     }
-    case Workload::OrderByText:
-        return Select(ReadOnly(rows), "select * from T order by Nome", clsArchivio::omQuery);
-    case Workload::OrderByTwo:
-        return Select(ReadOnly(rows), "select * from T order by Giorno,Nome", clsArchivio::omQuery);
-    case Workload::UpdateConstant:
-    case Workload::UpdateExpression: {
-        Shared& s = State();
-        ReadOnly(rows);
-        if (!s.updated) s.updated = Filled(rows);
-        return Statement(*s.updated, workload == Workload::UpdateConstant ? "update T set Valore=1"
-                                                                          : "update T set Valore=Valore+Id");
+    case Workload::CountAfterChange: {
+        EngineDb& db = Updated(rows);
+        ChangeRows(db);
+        const Stopwatch watch;
+        out.rows = db.archive.SqlExecuteCount("select * from T");
+        out.seconds = watch.Seconds();
+        break;
     }
+    case Workload::OrderByText:
+        return Select(ReadOnly(rows), "select * from T order by Nome");
+    case Workload::OrderByTextIds:
+        return Select(ReadOnly(rows), "select * from T order by Nome", true);
+    case Workload::OrderByTwo:
+        return Select(ReadOnly(rows), "select * from T order by Giorno,Nome");
+    case Workload::UpdateConstant:
+    case Workload::UpdateExpression:
+        return Statement(Updated(rows), workload == Workload::UpdateConstant ? "update T set Valore=1"
+                                                                             : "update T set Valore=Valore+Id");
     case Workload::Delete: {
         auto db = Filled(rows);
         out = Statement(*db, "delete from T where Valore<5000");

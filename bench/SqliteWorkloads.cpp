@@ -3,6 +3,7 @@
 #include "BenchData.h"
 #include "Workloads.h"
 
+#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -56,14 +57,32 @@ struct SqliteDb {
         Exec("commit");
     }
 
-    // Rows of the statement's result, every column read; -1 when it cannot be prepared.
-    long Rows(const std::string& sql)
+    // Rows of the statement's result, every column read (the first alone with idOnly); -1 when
+    // it cannot be prepared.
+    long Rows(const std::string& sql, bool idOnly = false)
     {
         Statement stmt(db, sql);
         if (!stmt.get()) return -1;
         long n = 0;
-        while (sqlite3_step(stmt.get()) == SQLITE_ROW) ++n;
+        double checksum = 0;
+        while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
+            checksum += sqlite3_column_int(stmt.get(), 0);
+            if (!idOnly) {
+                checksum += sqlite3_column_bytes(stmt.get(), 1) + (sqlite3_column_text(stmt.get(), 1) != nullptr);
+                checksum += sqlite3_column_double(stmt.get(), 2);
+                checksum += sqlite3_column_bytes(stmt.get(), 3) + (sqlite3_column_text(stmt.get(), 3) != nullptr);
+            }
+            ++n;
+        }
+        benchmark::DoNotOptimize(checksum);
         return n;
+    }
+
+    // A row added and deleted again: a change to the table that leaves its answers as they were.
+    void ChangeRows()
+    {
+        Exec("insert into T(Id,Nome,Valore,Giorno) values(-1,'x',0,'2000-01-01')");
+        Exec("delete from T where rowid=last_insert_rowid()");
     }
 
     long Changed(const std::string& sql)
@@ -108,6 +127,14 @@ SqliteDb& ReadOnly(int rows)
     return *s.readOnly;
 }
 
+SqliteDb& Updated(int rows)
+{
+    Shared& s = State();
+    ReadOnly(rows);
+    if (!s.updated) s.updated = Filled(rows);
+    return *s.updated;
+}
+
 bool SaveTo(sqlite3* db, const std::string& path)
 {
     std::remove(path.c_str());
@@ -129,11 +156,11 @@ const std::string& SavedFile(int rows)
     return s.file;
 }
 
-Outcome Timed(SqliteDb& db, const std::string& sql)
+Outcome Timed(SqliteDb& db, const std::string& sql, bool idOnly = false)
 {
     Outcome out;
     const Stopwatch watch;
-    out.rows = db.Rows(sql);
+    out.rows = db.Rows(sql, idOnly);
     out.seconds = watch.Seconds();
     if (out.rows < 0) out.error = "statement failed: " + sql;
     return out;
@@ -186,6 +213,11 @@ Outcome RunSqlite(Workload workload, int rows)
     }
     case Workload::SelectEqual:
         return Timed(ReadOnly(rows), "select * from T where Nome='" + data.equalName + "'");
+    case Workload::SelectKeyAfterChange: {
+        SqliteDb& db = Updated(rows);
+        db.ChangeRows();
+        return Timed(db, "select * from T where Id=" + std::to_string(data.equalId));
+    }
     case Workload::SelectRange:
         return Timed(ReadOnly(rows), "select * from T where Valore>" + std::to_string(data.rangeLow) +
                                          " and Valore<" + std::to_string(data.rangeHigh));
@@ -199,18 +231,25 @@ Outcome RunSqlite(Workload workload, int rows)
         out.seconds = watch.Seconds();
         break;
     }
+    case Workload::CountAfterChange: {
+        SqliteDb& db = Updated(rows);
+        db.ChangeRows();
+        Statement stmt(db.db, "select count(*) from T");
+        const Stopwatch watch;
+        if (sqlite3_step(stmt.get()) == SQLITE_ROW) out.rows = sqlite3_column_int64(stmt.get(), 0);
+        out.seconds = watch.Seconds();
+        break;
+    }
     case Workload::OrderByText:
         return Timed(ReadOnly(rows), "select * from T order by Nome");
+    case Workload::OrderByTextIds:
+        return Timed(ReadOnly(rows), "select * from T order by Nome", true);
     case Workload::OrderByTwo:
         return Timed(ReadOnly(rows), "select * from T order by Giorno,Nome");
     case Workload::UpdateConstant:
-    case Workload::UpdateExpression: {
-        Shared& s = State();
-        ReadOnly(rows);
-        if (!s.updated) s.updated = Filled(rows);
-        return TimedChange(*s.updated, workload == Workload::UpdateConstant ? "update T set Valore=1"
-                                                                            : "update T set Valore=Valore+Id");
-    }
+    case Workload::UpdateExpression:
+        return TimedChange(Updated(rows), workload == Workload::UpdateConstant ? "update T set Valore=1"
+                                                                               : "update T set Valore=Valore+Id");
     case Workload::Delete: {
         auto db = Filled(rows);
         out = TimedChange(*db, "delete from T where Valore<5000");

@@ -5,14 +5,20 @@
 
 namespace bench {
 
+// Every select reads each selected row's columns on both sides (the Id alone where the name says
+// so). "After a change" workloads first add a row and delete it again, untimed, so that nothing a
+// side kept for the table's rows before answers them.
 enum class Workload {
     InsertRowApi,
     InsertSql,
     SelectEqual,
+    SelectKeyAfterChange,
     SelectRange,
     SelectPattern,
     Count,
+    CountAfterChange,
     OrderByText,
+    OrderByTextIds,
     OrderByTwo,
     UpdateConstant,
     UpdateExpression,
@@ -34,10 +40,13 @@ inline constexpr WorkloadInfo kWorkloads[] = {
     {Workload::InsertRowApi, "insert (row API)"},
     {Workload::InsertSql, "insert (SQL text)"},
     {Workload::SelectEqual, "select by equality"},
+    {Workload::SelectKeyAfterChange, "select by equality right after a change"},
     {Workload::SelectRange, "select by range"},
     {Workload::SelectPattern, "select by pattern"},
-    {Workload::Count, "count"},
+    {Workload::Count, "count (warm: repeated)"},
+    {Workload::CountAfterChange, "count right after a change (cold)"},
     {Workload::OrderByText, "order by text"},
+    {Workload::OrderByTextIds, "order by text, then every row's Id"},
     {Workload::OrderByTwo, "order by two columns"},
     {Workload::UpdateConstant, "update to a constant"},
     {Workload::UpdateExpression, "update with an expression"},

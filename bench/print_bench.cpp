@@ -1,14 +1,14 @@
-// PDF output of a 100-page report: pages written per second and the file's size. The print
-// grid is not built yet, so the report is a grid drawn with what the page model offers: each
-// page 45 rows of 6 framed cells in the module's styles, a page counter and the remark line.
+// PDF output of the millesimal tables report through the print grid: pages written per second
+// and the file's size; the print grid's pagination and the drawing of one page of such a report.
+#include "GeneratedCondominium.h"
+#include "MiboStartup.h"
 #include "Quilgrid.h"
-#include "Quilprinter.h"
 #include "Utilitiesgrafiche.h"
 #include "WPPDFPrinter.h"
+#include "clsStampaTabelle.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -19,80 +19,44 @@ using quilbase::clsString;
 
 namespace {
 
-constexpr int kPages = 100;
-constexpr int kRows = 45;
-constexpr int kColumns = 6;
-
-class GridReport : public TQuilPrinter {
-public:
-    GridReport() : TQuilPrinter(nullptr)
-    {
-        PageWidthDmm = 2100;
-        PageHeightDmm = 2970;
-        PageLeftMargin = PageRightMargin = PageTopMargin = PageBottomMargin = 100;
-        Remark = QStringLiteral("Tabella millesimale generale");
-        title_ = CreateStyle("Titolo", QStringLiteral("Verdana"), 9, 0x554, 1, clBlack, 2, clBlack, 0xE0E0E0, bsSolid, 0);
-        cell_ = CreateStyle("Cella", QStringLiteral("Verdana"), 8, 0x554, 0, clBlack, 1, clGray, clWhite, bsSolid, 0);
-    }
-
-    void Compute(TCanvas* canvas) override
-    {
-        TQuilPrinter::Compute(canvas);
-        FVerticalPages = kPages;
-    }
-
-    bool DrawCustomPage(TCanvas* canvas, int page) override
-    {
-        const int width = FWidthPixels / kColumns;
-        const int height = FHeightPixels / (kRows + 2); // a line left for the page counter
-        for (int row = 0; row <= kRows; ++row) {
-            const TQuilStyle* style = GetStyleP(row == 0 ? title_ : cell_);
-            canvas->Font = *style->Font();
-            canvas->Pen = *style->Pen();
-            canvas->Brush = *style->Brush();
-            for (int column = 0; column < kColumns; ++column) {
-                const int left = FLeftMarginPixels + column * width, top = FTopMarginPixels + row * height;
-                clsString text;
-                if (row == 0) text = clsString("Colonna ") + (column + 1);
-                else text = clsString() + (page * kRows + row) + "," + (column * 125 % 1000);
-                TextDraw(canvas, text, {left, top, left + width, top + height}, style->Frame, 2, 2, 2, 2, false, 30,
-                         clGray, clNone, style->ExtraFrame);
-            }
-        }
-        canvas->TextOut(FLeftMarginPixels, FTopMarginPixels + FHeightPixels - canvas->TextHeight("M"),
-                        QStringLiteral("Pagina %1 di %2").arg(page + 1).arg(kPages));
-        DecoratePage(canvas);
-        return true;
-    }
-
-private:
-    int title_ = -1;
-    int cell_ = -1;
-};
-
-void PdfOfAGridReport(benchmark::State& state)
+// The millesimal tables report of a generated, recalculated condominium of 2,000 units, filled
+// into the print grid and printed to PDF as the main window's print command does it.
+void PdfOfTheTablesReport(benchmark::State& state)
 {
+    bench::GeneratedCondominium condominium(2000);
+    if (!condominium.Recalculate(true)) {
+        state.SkipWithError("the condominium was not recalculated");
+        return;
+    }
     QTemporaryDir folder;
-    const std::string path = (folder.path() + "/report.pdf").toStdString();
-    GridReport report;
-    report.OnPrintPage = [](TObject*, int, bool& print, bool& stop, bool& abort) {
-        print = true;
-        stop = abort = false;
-    };
-    report.Preview();
-    int pages = 0;
+    const std::string path = (folder.path() + "/Tabelle.pdf").toStdString();
+    long pages = 0;
     for (auto _ : state) {
+        TQuilGrid grid{nullptr};
+        clsStampaTabelle report(&condominium.archive, "Tabelle", 8);
+        report.Attach(&grid, false, clsStampa::ProductFooter(), 0);
+        if (!report.FillGrid(condominium.id)) {
+            state.SkipWithError("the report was not filled");
+            break;
+        }
         TWPPDFPrinter pdf;
         pdf.Filename = clsString(path.c_str());
-        pages = report.PrintAll(&pdf, 0, false, false);
-        if (pages != kPages) state.SkipWithError("the report was not written whole");
+        const int printed = grid.PrintAll(&pdf, 0, false, false);
+        report.Attach(static_cast<TQuilGrid*>(nullptr), false, {}, 0);
+        if (printed <= 0) {
+            state.SkipWithError("the report was not printed");
+            break;
+        }
+        pages += printed;
     }
-    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(pages) * state.iterations(),
-                                                   benchmark::Counter::kIsRate);
-    state.counters["file KiB"] = static_cast<double>(std::filesystem::file_size(path)) / 1024.0;
-    state.counters["KiB/page"] = static_cast<double>(std::filesystem::file_size(path)) / 1024.0 / kPages;
+    if (state.iterations() == 0 || pages == 0) return;
+    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
+    state.counters["pages"] = static_cast<double>(pages) / static_cast<double>(state.iterations());
+    const double kib = static_cast<double>(std::filesystem::file_size(path)) / 1024.0;
+    state.counters["file KiB"] = kib;
+    state.counters["KiB/page"] = kib * static_cast<double>(state.iterations()) / static_cast<double>(pages);
 }
-BENCHMARK(PdfOfAGridReport)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(PdfOfTheTablesReport)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // The tables report as the print grid holds it: 2,000 units, a name column and 20 tables of
 // millesimal values, a header with the page label, a title row repeated on every page.
@@ -157,7 +121,11 @@ BENCHMARK(GridDrawingOfOnePage)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    // Settings and data of the program stay in a scratch folder.
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    TMiboApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

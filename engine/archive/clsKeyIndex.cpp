@@ -12,7 +12,11 @@ const std::vector<int>* clsKeyIndex::Find(const clsRowSet& table, int column, in
 {
     if (table.GetFieldType(column) != ftInt) return nullptr;
     auto [at, added] = columns_.try_emplace(column);
-    if (added) Build(table, column, at->second);
+    if (added) return nullptr;
+    if (!at->second.built) {
+        at->second.built = true;
+        Build(table, column, at->second);
+    }
     if (!at->second.usable) return nullptr;
     const auto found = at->second.byValue.find(value);
     return found == at->second.byValue.end() ? &none_ : &found->second;
@@ -20,12 +24,8 @@ const std::vector<int>* clsKeyIndex::Find(const clsRowSet& table, int column, in
 
 void clsKeyIndex::Forget(int column)
 {
-    if (column >= 0) {
-        columns_.erase(column);
-        return;
-    }
-    columns_.clear();
-    liveRows_ = kUnknown;
+    if (column >= 0) columns_.erase(column);
+    else columns_.clear();
 }
 
 bool clsKeyIndex::Own(const clsRowSet& table, const clsRow* row)

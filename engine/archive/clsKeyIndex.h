@@ -1,10 +1,13 @@
 // clsKeyIndex: the slots of a table's live rows by the value of an integer column, so that a
 // where clause naming a key reaches its rows without reading every row, and the number of live
-// rows, so that counting them reads none. A column's map is built when first asked for and
-// dropped by any change that could move a value or a slot; the maps and the count by any change
-// of a row's state (the table and its data rows report them). Deleted and marked rows, which no
-// select gives, stay out of the maps: a table whose rows are deleted and written again keeps
-// them. No answer of any statement depends on the maps or the count being there.
+// rows, so that counting them reads none. A column's map is built when a column is asked for a
+// second time with no change in between: the first lookup after a change costs a scan, as a
+// map would, and a map pays only when it is read again. Maps go with any change that could move
+// a value or a slot, or a row's state. The count, once made, follows the table: a new row of the
+// table's own and a row's change of state move it; only a change of slots that is not a new own
+// row drops it (the table and its data rows report them). Deleted and marked rows, which no
+// select gives, stay out of the maps and the count. No answer of any statement depends on the
+// maps or the count being there.
 #pragma once
 
 #include <unordered_map>
@@ -19,21 +22,34 @@ class clsKeyIndex {
 public:
     // The slots, ascending, whose data row is neither deleted nor marked and holds value in
     // column; null when the column cannot be indexed (not an integer column, or rows that are not
-    // the table's own).
+    // the table's own) or has not been asked for since it last changed.
     const std::vector<int>* Find(const clsRowSet& table, int column, int value);
-    // Drops the map of column, or every map and the count for -1.
+    // Drops the map of column, or every map for -1.
     void Forget(int column);
     // The rows neither deleted nor marked; -1 when the table's rows are not all its own.
     int LiveRows(const clsRowSet& table);
-    // A row was deleted, marked or brought back: it leaves or joins the maps.
+    // Slots came or went other than by a new row of the table's own: maps and count go.
     void ForgetLiveRows()
     {
         liveRows_ = kUnknown;
         columns_.clear();
     }
+    // A new live data row of the table's own was appended.
+    void RowAppended()
+    {
+        columns_.clear();
+        if (liveRows_ >= 0) ++liveRows_;
+    }
+    // A data row of the table's own was deleted, marked or brought back.
+    void LiveChanged(bool wasLive, bool isLive)
+    {
+        columns_.clear();
+        if (liveRows_ >= 0) liveRows_ += static_cast<int>(isLive) - static_cast<int>(wasLive);
+    }
 
 private:
     struct KeyColumn {
+        bool built = false;
         bool usable = false;
         std::unordered_map<int, std::vector<int>> byValue;
     };

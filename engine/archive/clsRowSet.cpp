@@ -46,7 +46,7 @@ clsRowSet::~clsRowSet()
 
 void clsRowSet::Clear()
 {
-    ForgetKeys(-1);
+    ForgetLiveRows();
     rows_.Clear(true, false);
     sourceToken_.reset();
     columnMap_.Clear();
@@ -417,8 +417,8 @@ clsRowData* clsRowSet::CreateRow()
 {
     auto* row = clsRowData::Create(this, true);
     AssignAutoIncrement(row, true);
-    ForgetKeys(-1);
     const int index = rows_.Add(row);
+    if (keys_) index < 0 ? keys_->ForgetLiveRows() : keys_->RowAppended();
     if (index < 0) {
         delete row;
         return nullptr;
@@ -440,7 +440,7 @@ int clsRowSet::AddReference(clsRow* row)
     clsRowData* target = row ? row->GetRowData() : nullptr;
     if (!target) return -1;
     auto* reference = new clsRowReference(this, target);
-    ForgetKeys(-1);
+    ForgetLiveRows();
     // A cursor may grow to millions of rows: doubling moves each pointer about once.
     if (rows_.Count() == rows_.Capacity() && rows_.Count() >= 1024) rows_.Reserve(rows_.Count() * 2);
     const int index = rows_.Add(reference);
@@ -451,7 +451,7 @@ int clsRowSet::AddReference(clsRow* row)
 int clsRowSet::AppendRow(clsRow* row)
 {
     if (!row) return -1;
-    ForgetKeys(-1);
+    ForgetLiveRows();
     const int index = rows_.Add(row);
     if (index < 0) delete row;
     return index;
@@ -533,7 +533,7 @@ bool clsRowSet::RemoveRow(int row)
 {
     const int r = Resolve(row);
     if (r >= 0 && r < rows_.Count()) {
-        ForgetKeys(-1);
+        ForgetLiveRows();
         rows_.RemoveAt(r, false);
         rows_.TrimTail();
         if (HoldsArchiveRows()) MarkArchiveModified();
@@ -595,7 +595,7 @@ int clsRowSet::DropDeletedRows(uint32_t keptIds)
 
 void clsRowSet::ClearRows()
 {
-    ForgetKeys(-1);
+    ForgetLiveRows();
     rows_.Clear(true, false);
     info_.RowCount = 0;
     if (HoldsArchiveRows()) MarkArchiveModified();
@@ -868,7 +868,7 @@ int clsRowSet::FilterRows(const clsString& formula)
     for (int i = 0; i < rows_.Count(); ++i) {
         if (!rows_.Get(i)) continue;
         if (GetRow(i) && RowPasses(formula, i)) continue;
-        ForgetKeys(-1);
+        ForgetLiveRows();
         rows_.RemoveAt(i, false);
     }
     CompactRows();
@@ -1113,6 +1113,10 @@ int clsRowSet::AddRowVariables(const clsString& prefix, int row)
     }
 
     if (p.scope == scope && p.stamp == scope->Stamp()) {
+        // The places are looked up the first time the same scope is met again unchanged: most
+        // scopes take one row and go.
+        if (p.slots.empty())
+            for (const clsString& name : p.names) p.slots.push_back(name.IsEmpty() ? -1 : scope->IndexOf(name));
         for (size_t i = 0; i < p.names.size(); ++i) {
             const Publication::Value& v = p.values[i];
             if (p.slots[i] < 0) continue;
@@ -1128,7 +1132,6 @@ int clsRowSet::AddRowVariables(const clsString& prefix, int row)
         }
         // Names added moved the ones after them: the places are taken once all are in.
         p.slots.clear();
-        for (const clsString& name : p.names) p.slots.push_back(name.IsEmpty() ? -1 : scope->IndexOf(name));
         p.scope = scope;
         p.stamp = scope->Stamp();
     }

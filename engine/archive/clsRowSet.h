@@ -188,17 +188,22 @@ public:
     // The slots, ascending, of the rows holding value in an integer column, from an index kept
     // across statements; null when there is none to ask (a small or unindexable row set).
     const std::vector<int>* FindKeySlots(int column, int value);
-    // A value of column (-1: any value, or the slots) may have changed: its index goes.
+    // A value of column (-1: any value) may have changed, or slots moved: its index goes.
     void ForgetKeys(int column)
     {
         if (keys_) keys_->Forget(column);
     }
     // The rows a select without condition gives, kept across statements; -1 when not kept.
     int CountLiveRows();
-    // A row was deleted, marked or brought back.
+    // Slots came or went other than by CreateRow: the count is made again when asked for.
     void ForgetLiveRows()
     {
         if (keys_) keys_->ForgetLiveRows();
+    }
+    // A data row of this row set's own was deleted, marked or brought back.
+    void LiveChanged(bool wasLive, bool isLive)
+    {
+        if (keys_) keys_->LiveChanged(wasLive, isLive);
     }
 
     // ---- archive file ----

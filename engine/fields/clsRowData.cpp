@@ -297,26 +297,30 @@ void clsRowData::Clear()
 void clsRowData::Undelete()
 {
     if (count_ == 0 && owner_) BuildFields(&owner_->GetTableInfo());
+    const bool was = IsLive();
     clsRow::Undelete();
-    if (owner_) owner_->ForgetLiveRows();
+    if (owner_) owner_->LiveChanged(was, IsLive());
 }
 
 void clsRowData::SetDeleted()
 {
+    const bool was = IsLive();
     clsRow::SetDeleted();
-    if (owner_) owner_->ForgetLiveRows();
+    if (owner_) owner_->LiveChanged(was, IsLive());
 }
 
 void clsRowData::SetMarked()
 {
+    const bool was = IsLive();
     clsRow::SetMarked();
-    if (owner_) owner_->ForgetLiveRows();
+    if (owner_) owner_->LiveChanged(was, IsLive());
 }
 
 void clsRowData::ClearMarked()
 {
+    const bool was = IsLive();
     clsRow::ClearMarked();
-    if (owner_) owner_->ForgetLiveRows();
+    if (owner_) owner_->LiveChanged(was, IsLive());
 }
 
 bool clsRowData::CopyFrom(const clsRow* source, int first, bool copyId)

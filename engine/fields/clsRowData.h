@@ -110,6 +110,7 @@ public:
     uint32_t GetTextSignature(int index) const override;
 
 private:
+    bool IsLive() const { return (GetFlags() & (rfDeleted | rfMarked)) == 0; }
     // The field at index after setting the modified bit; null (bit untouched) when there is none.
     clsField* FieldToChange(int index);
     bool ReadRecord(int kind, uint64_t key, quilbase::clsFile& file, bool stateByte, bool replace);

@@ -73,6 +73,21 @@ TEST_F(KeyIndexFixture, SelectsByKeyAndCountsFollowEveryChange)
         {"marked row", [&] { chiavi->GetRow(17)->SetMarked(); }},
         {"mark cleared", [&] { chiavi->GetRow(17)->ClearMarked(); }},
         {"deleted again", [&] { chiavi->GetRow(3)->SetDeleted(); }},
+        {"deleted twice", [&] { chiavi->GetRow(3)->SetDeleted(); }},
+        {"new row", [&] { chiavi->SetIntFieldByColumn(1, 7, chiavi->NewDataRow(false), 0); }},
+        {"new temporary row", [&] { chiavi->SetIntFieldByColumn(1, 7, chiavi->NewDataRow(true), 0); }},
+        {"marked, then deleted, then unmarked",
+         [&] {
+             chiavi->GetRow(20)->SetMarked();
+             chiavi->GetRow(20)->SetDeleted();
+             chiavi->GetRow(20)->ClearMarked();
+         }},
+        {"cursor delete",
+         [&] {
+             const int h = archive.SqlQuery("select * from Chiavi where Chiave=5", clsArchivio::omQuery, "");
+             archive.SqlDeleteRow(h, 0);
+             archive.SqlClose(h);
+         }},
         {"row removed", [&] { chiavi->RemoveRow(8); }},
         {"copy of a row", [&] { chiavi->CopyRow(13, 14); }},
         {"table ordered", [&] { ASSERT_TRUE(chiavi->Sort("Chiave desc,Id")); }},
