@@ -53,9 +53,12 @@ bool TDesktopSession::eventFilter(QObject* watched, QEvent* event)
 {
     // A window being shown by the program, before its native window appears, so that it appears
     // where it stays; a window the desktop shows again (from the task bar) is left as it was.
-    if (event->type() == QEvent::Show && !event->spontaneous() && watched->isWidgetType()) {
+    // So is a shown window that the program resizes, as when a panel opens in it.
+    const bool shown = event->type() == QEvent::Show;
+    if ((shown || event->type() == QEvent::Resize) && !event->spontaneous() && watched->isWidgetType()) {
         auto* window = static_cast<QWidget*>(watched);
-        if (IsPlacedWindow(*window) && !(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        if (IsPlacedWindow(*window) && (shown || window->isVisible()) &&
+            !(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
             FitOnScreen(*window, ExpectedFrame(*window));
     }
     return QObject::eventFilter(watched, event);

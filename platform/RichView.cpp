@@ -293,13 +293,18 @@ int TRichViewEdit::StyleOfFormat(const QTextCharFormat& format) const
     return std::max(0, style_.FindTextStyle(FontInfoOf(format, Editor()->document()->defaultFont())));
 }
 
-void TRichViewEdit::ApplyDefaults()
+void TRichViewEdit::UseNormalFont()
 {
-    QTextDocument* document = Editor()->document();
     const TFontInfo& normal = style_.TextStyles.front();
     QFont font(normal.FontName);
     font.setPointSize(normal.Size);
-    document->setDefaultFont(font);
+    Editor()->document()->setDefaultFont(font);
+}
+
+void TRichViewEdit::ApplyDefaults()
+{
+    QTextDocument* document = Editor()->document();
+    UseNormalFont();
     QTextCursor cursor(document);
     cursor.select(QTextCursor::Document);
     if (document->isEmpty()) {
@@ -539,6 +544,8 @@ bool TRichViewEdit::LoadRVFFromStream(TMemoryStream& stream)
     stream.SetPosition(stream.Size());
     DocParameters = p;
     style_ = std::move(sheet);
+    // Text without a face of its own takes the stored sheet's, not the one shown before.
+    UseNormalFont();
     QTextDocument* document = Editor()->document();
     WithoutUndo(document, [&] {
         Editor()->clear();

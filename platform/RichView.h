@@ -160,6 +160,8 @@ private:
     void AssignStyles();
     void FollowCaret();
     void ApplyDefaults();
+    // The sheet's first text style as the document's default font.
+    void UseNormalFont();
 
     TRVStyle& style_;
     QMetaObject::Connection caretMoved_;

@@ -52,6 +52,21 @@ TEST(DesktopSession, AWindowLargerThanTheScreenIsShrunkOntoItAndOneThatFitsStays
     }
 }
 
+TEST(DesktopSession, AShownWindowThatTheProgramGrowsStaysOnTheScreen)
+{
+    TDesktopSession session(App());
+    QWidget window;
+    const QRect area = window.screen()->availableGeometry();
+    window.resize(300, 200);
+    window.move(area.topLeft() + QPoint(100, 120));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // As when a panel opens inside it and its layout asks for more room.
+    window.resize(area.width() - 50, area.height() - 10);
+    QTest::qWait(50);
+    EXPECT_TRUE(area.contains(window.frameGeometry()));
+}
+
 TEST(DesktopSession, FitOnScreenLeavesRoomForTheFrame)
 {
     QWidget window;

@@ -144,7 +144,9 @@ TEST_F(Look, EveryToolButtonHasAPictureAndEveryToolBarFitsItsWindow)
     EveryWindowWithToolBars([&](QWidget& window, const QString& name) {
         ++windows;
         const QRect screen = window.screen()->availableGeometry();
-        EXPECT_TRUE(screen.contains(window.frameGeometry())) << T(name);
+        EXPECT_TRUE(screen.contains(window.frameGeometry()))
+            << T(name) << " frame " << window.frameGeometry().x() << "," << window.frameGeometry().y() << " "
+            << window.frameGeometry().width() << "x" << window.frameGeometry().height();
         const QList<QToolBar*> bars = window.findChildren<QToolBar*>();
         EXPECT_FALSE(bars.isEmpty()) << T(name);
         for (const QToolBar* bar : bars) {
