@@ -1104,8 +1104,11 @@ int clsSqlRowSet::ExecuteUpdate(const clsString& sql)
     std::vector<int> rows;
     std::string texts;
     std::vector<size_t> ends;
+    // Room a number's text mostly fits: growing a buffer of millions of bytes copies it all.
+    constexpr size_t kTypicalText = 16;
     rows.reserve(static_cast<size_t>(GetRowCount()));
     ends.reserve(static_cast<size_t>(GetRowCount()) * assignments.size());
+    texts.reserve(ends.capacity() * kTypicalText);
     {
         VariableScope scope(user);
         const clsString noPrefix;
