@@ -946,30 +946,31 @@ int clsRowSet::MergeColumn(const clsString& field, const clsString& separator, b
 namespace {
 
 template <typename T>
-void DeferredValueText(uint64_t bits, clsString& text)
+void DeferredValueText(uint64_t bits, clsOperando& value)
 {
-    T value{};
-    std::memcpy(static_cast<void*>(&value), &bits, sizeof(T));
-    text = ValueText(value);
+    T typed{};
+    std::memcpy(static_cast<void*>(&typed), &bits, sizeof(T));
+    value.SetText(ValueText(typed));
 }
 
 // ValueText(double) is SetDouble(value, -1, false, false), which DecimalText writes faster;
-// ValueText(int) is SetInt(value), which IntegerText writes faster.
+// ValueText(int) is SetInt(value), which IntegerText writes faster. Both know the number the
+// text reads as, so a formula does not parse it back.
 template <>
-void DeferredValueText<double>(uint64_t bits, clsString& text)
+void DeferredValueText<double>(uint64_t bits, clsOperando& value)
 {
-    double value = 0;
-    std::memcpy(&value, &bits, sizeof value);
-    DecimalText(value, text);
+    double typed = 0;
+    std::memcpy(&typed, &bits, sizeof typed);
+    SetDecimalText(typed, value);
 }
 
 template <>
-void DeferredValueText<int>(uint64_t bits, clsString& text)
+void DeferredValueText<int>(uint64_t bits, clsOperando& value)
 {
-    int value = 0;
-    std::memcpy(&value, &bits, sizeof value);
-    IntegerText(value < 0 ? 0 - static_cast<uint64_t>(static_cast<int64_t>(value)) : static_cast<uint64_t>(value), value < 0,
-                text);
+    int typed = 0;
+    std::memcpy(&typed, &bits, sizeof typed);
+    SetIntegerText(typed < 0 ? 0 - static_cast<uint64_t>(static_cast<int64_t>(typed)) : static_cast<uint64_t>(typed),
+                   typed < 0, value);
 }
 
 } // namespace

@@ -1099,22 +1099,30 @@ int clsSqlRowSet::ExecuteUpdate(const clsString& sql)
     }
 
     // Every assignment of every row is computed before any row changes, so that one that fails
-    // leaves the table as it was. values holds the rows' results one row after the other.
+    // leaves the table as it was. The rows' results go one after the other into texts, each
+    // ending where ends says: a million rows make no million strings.
     std::vector<int> rows;
-    std::vector<clsString> values;
+    std::string texts;
+    std::vector<size_t> ends;
+    // Room a number's text mostly fits: growing a buffer of millions of bytes copies it all.
+    constexpr size_t kTypicalText = 16;
+    rows.reserve(static_cast<size_t>(GetRowCount()));
+    ends.reserve(static_cast<size_t>(GetRowCount()) * assignments.size());
+    texts.reserve(ends.capacity() * kTypicalText);
     {
         VariableScope scope(user);
         const clsString noPrefix;
         std::vector<RepeatedVariable> results;
         for (const Assignment& a : assignments) results.emplace_back(a.name);
+        clsString value;
         for (int row = 0; row < GetRowCount(); ++row) {
             if (!GetRow(row)) continue;
             AddRowVariables(noPrefix, row);
             for (size_t i = 0; i < assignments.size(); ++i) {
-                clsString value;
                 if (user->Solve(assignments[i].formula, value, true, true) != 0) return Fail(-1);
                 results[i].Set(*user, value);
-                values.push_back(std::move(value));
+                texts.append(value.Buffer(), static_cast<size_t>(value.Length()));
+                ends.push_back(texts.size());
             }
             rows.push_back(row);
         }
@@ -1123,8 +1131,15 @@ int clsSqlRowSet::ExecuteUpdate(const clsString& sql)
     std::vector<int> columns;
     for (const Assignment& a : assignments) columns.push_back(GetFieldIndex(a.name));
     const size_t n = assignments.size();
+    clsString value;
+    size_t begin = 0;
     for (size_t r = 0; r < rows.size(); ++r)
-        for (size_t i = 0; i < n; ++i) SetTextFieldByColumn(columns[i], values[r * n + i], rows[r], -1);
+        for (size_t i = 0; i < n; ++i) {
+            const size_t end = ends[r * n + i];
+            value.Assign(static_cast<int>(end - begin), texts.data() + begin, 0);
+            begin = end;
+            SetTextFieldByColumn(columns[i], value, rows[r], -1);
+        }
     return selected;
 }
 

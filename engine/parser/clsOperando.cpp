@@ -1,5 +1,7 @@
 #include "clsOperando.h"
 
+#include "Baseutils.h"
+
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -51,6 +53,124 @@ void IntegerText(uint64_t magnitude, bool negative, clsString& into)
     into.Assign(static_cast<int>(text + sizeof text - begin), begin, 0);
 }
 
+namespace {
+
+// A number as DecimalText writes it: sign, whole part, then the decimals as an integer of
+// places digits (trailing zeros cut). Not plain for numbers DecimalText leaves to SetDouble.
+struct DecimalParts {
+    bool plain = true;
+    bool negative = false;
+    uint64_t whole = 0;
+    uint64_t decimals = 0;
+    int places = 0;
+};
+
+DecimalParts SplitDecimal(double value)
+{
+    constexpr uint64_t kScale = 10000000000ull; // 10 decimals
+    DecimalParts parts;
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    parts.negative = (bits >> 63) != 0;
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+    // value = mantissa * 2^exponent
+    int exponent = -1074;
+    if (biased != 0) {
+        mantissa |= uint64_t{1} << 52;
+        exponent = biased - 1075;
+    }
+    if (biased == 0x7FF || exponent > 11) {
+        // Infinities, NaN and numbers from 2^64 up.
+        parts.plain = false;
+        return parts;
+    }
+    if (exponent >= 0) {
+        parts.whole = mantissa << exponent;
+        return parts;
+    }
+    // value * 10^10 below 2^87, rounded to an integer, a tie to the even one.
+    using Wide = unsigned __int128;
+    const Wide scaled = static_cast<Wide>(mantissa) * kScale;
+    const int shift = -exponent;
+    Wide rounded = 0;
+    if (shift < 128) {
+        rounded = scaled >> shift;
+        const Wide rest = scaled - (rounded << shift);
+        const Wide half = static_cast<Wide>(1) << (shift - 1);
+        if (rest > half || (rest == half && (rounded & 1) != 0)) ++rounded;
+    }
+    uint64_t decimals = 0;
+    if ((rounded >> 64) == 0) {
+        parts.whole = static_cast<uint64_t>(rounded) / kScale;
+        decimals = static_cast<uint64_t>(rounded) % kScale;
+    } else {
+        parts.whole = static_cast<uint64_t>(rounded / kScale);
+        decimals = static_cast<uint64_t>(rounded % kScale);
+    }
+    if (decimals != 0) {
+        int places = 10;
+        if (decimals % 100000 == 0) decimals /= 100000, places -= 5;
+        if (decimals % 100 == 0) decimals /= 100, places -= 2;
+        if (decimals % 100 == 0) decimals /= 100, places -= 2;
+        if (decimals % 10 == 0) decimals /= 10, places -= 1;
+        parts.decimals = decimals;
+        parts.places = places;
+    }
+    return parts;
+}
+
+void WriteDecimal(const DecimalParts& parts, clsString& into)
+{
+    char text[48];
+    char* const decimalsEnd = text + sizeof text;
+    char* begin = decimalsEnd;
+    if (parts.decimals != 0) {
+        char* digits = WriteDigits(decimalsEnd, parts.decimals);
+        begin = decimalsEnd - parts.places;
+        while (digits > begin) *--digits = '0';
+        *--begin = '.';
+    }
+    begin = WriteDigits(begin, parts.whole);
+    if (parts.negative) *--begin = '-';
+    into.Assign(static_cast<int>(decimalsEnd - begin), begin, 0);
+}
+
+// What clsString::ToDouble(0, false) reads from the text WriteDecimal writes, worked the way it
+// works it: the whole part and the decimals over their power of ten, in long double.
+double ReadDecimal(const DecimalParts& parts)
+{
+    long double value = static_cast<long double>(parts.whole);
+    if (parts.decimals != 0) value += static_cast<long double>(parts.decimals) / quilbase::Baseutils::P10(parts.places);
+    if (parts.negative) value = -value;
+    return static_cast<double>(value);
+}
+
+// The longest whole part the reading takes as one 64-bit integer.
+constexpr uint64_t kLongestWhole = 9999999999999999999ull;
+
+void StartText(clsOperando& into)
+{
+    into.kind = clsOperando::kText;
+    into.number = 0;
+    into.integer = 0;
+    into.errorPos = 0;
+    into.numberKnown = false;
+}
+
+} // namespace
+
+void SetIntegerText(uint64_t magnitude, bool negative, clsOperando& into)
+{
+    StartText(into);
+    IntegerText(magnitude, negative, into.text);
+    if (magnitude <= kLongestWhole) {
+        const long double value = static_cast<long double>(magnitude);
+        into.number = static_cast<double>(negative ? -value : value);
+        into.numberKnown = true;
+    }
+}
+
 clsString DecimalText(double value)
 {
     clsString r;
@@ -60,64 +180,24 @@ clsString DecimalText(double value)
 
 void DecimalText(double value, clsString& into)
 {
-    constexpr uint64_t kScale = 10000000000ull; // 10 decimals
-    uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    const bool negative = (bits >> 63) != 0;
-    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
-    uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
-    // value = mantissa * 2^exponent
-    int exponent = -1074;
-    if (biased != 0) {
-        mantissa |= uint64_t{1} << 52;
-        exponent = biased - 1075;
-    }
-    uint64_t whole = 0;
-    uint64_t decimals = 0;
-    if (biased == 0x7FF || exponent > 11) {
-        // Infinities, NaN and numbers from 2^64 up.
-        into.SetDouble(value, -1, false, false);
+    const DecimalParts parts = SplitDecimal(value);
+    if (parts.plain) WriteDecimal(parts, into);
+    else into.SetDouble(value, -1, false, false);
+}
+
+void SetDecimalText(double value, clsOperando& into)
+{
+    StartText(into);
+    const DecimalParts parts = SplitDecimal(value);
+    if (!parts.plain) {
+        into.text.SetDouble(value, -1, false, false);
         return;
-    } else if (exponent >= 0) {
-        whole = mantissa << exponent;
-    } else {
-        // value * 10^10 below 2^87, rounded to an integer, a tie to the even one.
-        using Wide = unsigned __int128;
-        const Wide scaled = static_cast<Wide>(mantissa) * kScale;
-        const int shift = -exponent;
-        Wide rounded = 0;
-        if (shift < 128) {
-            rounded = scaled >> shift;
-            const Wide rest = scaled - (rounded << shift);
-            const Wide half = static_cast<Wide>(1) << (shift - 1);
-            if (rest > half || (rest == half && (rounded & 1) != 0)) ++rounded;
-        }
-        if ((rounded >> 64) == 0) {
-            whole = static_cast<uint64_t>(rounded) / kScale;
-            decimals = static_cast<uint64_t>(rounded) % kScale;
-        } else {
-            whole = static_cast<uint64_t>(rounded / kScale);
-            decimals = static_cast<uint64_t>(rounded % kScale);
-        }
     }
-    // Sign, whole digits, then at most 10 decimals without their trailing zeros.
-    char text[48];
-    char* const decimalsEnd = text + sizeof text;
-    char* begin = decimalsEnd;
-    if (decimals != 0) {
-        int places = 10;
-        if (decimals % 100000 == 0) decimals /= 100000, places -= 5;
-        if (decimals % 100 == 0) decimals /= 100, places -= 2;
-        if (decimals % 100 == 0) decimals /= 100, places -= 2;
-        if (decimals % 10 == 0) decimals /= 10, places -= 1;
-        char* digits = WriteDigits(decimalsEnd, decimals);
-        begin = decimalsEnd - places;
-        while (digits > begin) *--digits = '0';
-        *--begin = '.';
+    WriteDecimal(parts, into.text);
+    if (parts.whole <= kLongestWhole) {
+        into.number = ReadDecimal(parts);
+        into.numberKnown = true;
     }
-    begin = WriteDigits(begin, whole);
-    if (negative) *--begin = '-';
-    into.Assign(static_cast<int>(decimalsEnd - begin), begin, 0);
 }
 
 void clsOperando::SetText(const clsString& value)
@@ -127,6 +207,7 @@ void clsOperando::SetText(const clsString& value)
     number = 0;
     integer = 0;
     errorPos = 0;
+    numberKnown = false;
 }
 
 void clsOperando::SetText(clsString&& value)
@@ -136,6 +217,7 @@ void clsOperando::SetText(clsString&& value)
     number = 0;
     integer = 0;
     errorPos = 0;
+    numberKnown = false;
 }
 
 void clsOperando::SetText(const char* value)
@@ -145,6 +227,7 @@ void clsOperando::SetText(const char* value)
     number = 0;
     integer = 0;
     errorPos = 0;
+    numberKnown = false;
 }
 
 void clsOperando::SetDouble(double value)
@@ -154,6 +237,7 @@ void clsOperando::SetDouble(double value)
     number = value;
     integer = TruncateToUInt64(value);
     errorPos = 0;
+    numberKnown = false;
 }
 
 void clsOperando::SetUInt64(uint64_t value)
@@ -163,6 +247,7 @@ void clsOperando::SetUInt64(uint64_t value)
     number = 0;
     integer = value;
     errorPos = 0;
+    numberKnown = false;
 }
 
 void clsOperando::SetInt(int value) { SetDouble(value); }
@@ -180,6 +265,7 @@ void clsOperando::SetError(int position)
     number = 0;
     integer = 0;
     errorPos = position;
+    numberKnown = false;
 }
 
 void clsOperando::Assign(const clsOperando& other)
@@ -193,6 +279,8 @@ void clsOperando::Assign(const clsOperando& other)
     number = numeric ? other.number : 0;
     integer = numeric ? other.integer : 0;
     errorPos = kind == kError ? other.errorPos : 0;
+    numberKnown = kind == kText && other.numberKnown;
+    if (numberKnown) number = other.number;
 }
 
 clsString clsOperando::ToString() const
@@ -226,6 +314,7 @@ double clsOperando::AsDouble() const
 {
     switch (kind) {
     case kText:
+        return numberKnown ? number : text.ToDouble(0, false);
     case kName:
         return text.ToDouble(0, false);
     case kNumber:

@@ -2,8 +2,10 @@
 // Kinds: 0 text, 1 number (a double, whose truncation is kept as the integer too), 2 unsigned
 // 64-bit integer, 4 range name (text such as A1:B3), 5 error carrying the position in the
 // working text where it arose. A text or name has number and integer 0, a number or integer
-// has an empty text, an error has neither. Operands never raise; the error kind is the only
-// failure value and arithmetic carries it forward.
+// has an empty text, an error has neither; a text made from a number may keep in number what
+// reading it as a number gives (numberKnown), so that reading it does not parse it again.
+// Operands never raise; the error kind is the only failure value and arithmetic carries it
+// forward.
 #pragma once
 
 #include "clsString.h"
@@ -75,6 +77,8 @@ public:
     double number = 0;
     uint64_t integer = 0;
     int errorPos = 0;
+    // Only for a text: number holds text.ToDouble(0, false).
+    bool numberKnown = false;
 
 private:
     // Steps shared by Add, Subtract and Multiply; returns true when an error settled the result.
@@ -91,7 +95,11 @@ uint64_t TruncateToUInt64(double value);
 clsString DecimalText(double value);
 // DecimalText into text, replacing it.
 void DecimalText(double value, clsString& text);
+// value set to the text DecimalText gives, with what that text reads as a number known.
+void SetDecimalText(double value, clsOperando& into);
 // The text clsString::SetNumber(magnitude, negative, 10) gives, into text.
 void IntegerText(uint64_t magnitude, bool negative, clsString& text);
+// value set to the text IntegerText gives, with what that text reads as a number known.
+void SetIntegerText(uint64_t magnitude, bool negative, clsOperando& into);
 
 } // namespace ortanis

@@ -27,13 +27,8 @@ const clsVariabili::Entry& clsVariabili::Made(std::size_t index) const
 {
     const Entry& entry = map_[index];
     if (entry.deferred) {
-        // SetText, with the text made in the value's own buffer.
-        clsOperando& value = entry.value;
-        value.kind = clsOperando::kText;
-        value.number = 0;
-        value.integer = 0;
-        value.errorPos = 0;
-        entry.deferred(entry.bits, value.text);
+        // The text is made in the value's own buffer.
+        entry.deferred(entry.bits, entry.value);
         entry.deferred = nullptr;
     }
     return entry;

@@ -21,9 +21,9 @@ namespace ortanis {
 
 class clsVariabili {
 public:
-    // Writes into text (replacing it) a text made from bits alone: the same bits always give
-    // the same text.
-    using DeferredText = void (*)(uint64_t bits, clsString& text);
+    // Sets value to a text made from bits alone (what it reads as a number may come known with
+    // it): the same bits always give the same value.
+    using DeferredText = void (*)(uint64_t bits, clsOperando& value);
 
     clsVariabili();
     ~clsVariabili() = default;

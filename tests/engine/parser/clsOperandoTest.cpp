@@ -13,6 +13,7 @@ using namespace ortanis;
 namespace {
 
 clsOperando N(double v) { return clsOperando(v); }
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 clsOperando T(const char* v) { return clsOperando(v); }
 clsOperando U(uint64_t v)
 {
@@ -277,12 +278,46 @@ TEST(clsOperando, NumberTextsAreThoseOfClsString)
             expected.SetNumber(v, negative, 10);
             IntegerText(v, negative, got);
             EXPECT_STREQ(got.c_str(), expected.c_str());
+            clsOperando operand;
+            SetIntegerText(v, negative, operand);
+            EXPECT_STREQ(operand.text.c_str(), expected.c_str());
+            EXPECT_TRUE(SameBits(operand.AsDouble(), expected.ToDouble(0, false))) << expected.c_str();
         }
     int mismatches = 0;
     for (double v : values) {
         const std::string expected = reference(v);
         const std::string got = DecimalText(v).c_str();
         if (got != expected && ++mismatches <= 10) ADD_FAILURE() << v << ": " << got << " instead of " << expected;
+        // The number an operand made from the text keeps must be the one reading the text gives.
+        clsOperando operand;
+        SetDecimalText(v, operand);
+        const double read = quilbase::clsString(expected.c_str()).ToDouble(0, false);
+        if ((operand.text.c_str() != expected || !SameBits(operand.AsDouble(), read)) && ++mismatches <= 10)
+            ADD_FAILURE() << v << ": operand " << operand.text.c_str() << " reads " << operand.AsDouble() << " instead of "
+                          << read;
     }
     EXPECT_EQ(mismatches, 0);
+}
+
+// A text made from a number keeps what it reads as; any later change of value must forget it.
+TEST(clsOperando, KnownNumberOfATextGoesWithItsText)
+{
+    clsOperando made;
+    SetDecimalText(2.5, made);
+    EXPECT_EQ(made.AsDouble(), 2.5);
+
+    clsOperando copy;
+    copy.Assign(made);
+    EXPECT_EQ(copy.AsDouble(), 2.5);
+    copy.Add(T("1"));
+    EXPECT_EQ(copy.AsDouble(), 3.5);
+
+    clsOperando renamed = made;
+    renamed.SetName(clsString("A1:B3"));
+    EXPECT_EQ(renamed.AsDouble(), 0);
+    made.SetText("7");
+    EXPECT_EQ(made.AsDouble(), 7);
+    made.SetUInt64(4);
+    made.Add(T("1"));
+    EXPECT_EQ(Show(made), "N:5");
 }
