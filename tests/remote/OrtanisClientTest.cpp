@@ -1,7 +1,7 @@
 // The remote archive client: its command table, the bytes it sends, the same answers remotely as
 // locally against the archive server, a scripted server's errors and silence, the switches
 // between modes, and the load test.
-#include "../components/data/ArchiveTestSupport.h"
+#include "../components/archive/ArchiveTestSupport.h"
 #include "Baseutils.h"
 #include "OrtanisClient.h"
 #include "OrtanisCommands.h"

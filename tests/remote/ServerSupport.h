@@ -3,7 +3,7 @@
 // requests it gets, and clients logged in to it.
 #pragma once
 
-#include "../components/data/ArchiveTestSupport.h"
+#include "../components/archive/ArchiveTestSupport.h"
 #include "Loopback.h"
 #include "OrtanisClient.h"
 #include "OrtanisServer.h"

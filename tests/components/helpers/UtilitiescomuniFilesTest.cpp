@@ -128,7 +128,7 @@ TEST(UtilitiescomuniFilesTest, ProgramFolderVersionAndEnvironment)
     const std::string folder = ProgramFolder().c_str();
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(folder.back(), '/');
-    EXPECT_TRUE(std::filesystem::exists(folder + "components_data_tests"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "components_helpers_tests"));
 
     const std::string full = ProgramVersion(true).c_str();
     EXPECT_TRUE(std::regex_match(full, std::regex("[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+"))) << full;

@@ -1,0 +1,38 @@
+# docs/architecture.md against the tree: every folder it names exists, and every source folder is
+# named, tests/ and bench/ as a whole. Run as cmake -DSOURCE=<tree> -DDOC=<page> -P ArchitectureDocTest.cmake.
+cmake_minimum_required(VERSION 3.25)
+file(READ ${DOC} text)
+
+string(REGEX MATCHALL "`[A-Za-z][A-Za-z0-9_./-]*/`" named "${text}")
+list(TRANSFORM named REPLACE "`" "")
+list(REMOVE_DUPLICATES named)
+foreach(folder ${named})
+  if(NOT IS_DIRECTORY ${SOURCE}/${folder})
+    message(SEND_ERROR "the page names ${folder}, which is not in the tree")
+  endif()
+endforeach()
+
+# Source folders: those that hold code or build files, outside hidden folders and build trees.
+file(GLOB tops RELATIVE ${SOURCE} LIST_DIRECTORIES true ${SOURCE}/*)
+foreach(top ${tops})
+  if(NOT IS_DIRECTORY ${SOURCE}/${top} OR top MATCHES "^\\." OR EXISTS ${SOURCE}/${top}/CMakeCache.txt)
+    continue()
+  endif()
+  if(top STREQUAL "tests" OR top STREQUAL "bench")
+    set(folders ${top})
+  else()
+    file(GLOB_RECURSE files RELATIVE ${SOURCE} ${SOURCE}/${top}/*.cpp ${SOURCE}/${top}/*.h
+      ${SOURCE}/${top}/*.md ${SOURCE}/${top}/*.cmake ${SOURCE}/${top}/CMakeLists.txt)
+    set(folders)
+    foreach(file ${files})
+      get_filename_component(folder ${file} DIRECTORY)
+      list(APPEND folders ${folder})
+    endforeach()
+    list(REMOVE_DUPLICATES folders)
+  endif()
+  foreach(folder ${folders})
+    if(NOT "${folder}/" IN_LIST named)
+      message(SEND_ERROR "the page does not name the folder ${folder}/")
+    endif()
+  endforeach()
+endforeach()
