@@ -202,32 +202,20 @@ void SetDecimalText(double value, clsOperando& into)
 
 void clsOperando::SetText(const clsString& value)
 {
-    kind = kText;
+    StartText(*this);
     text = value;
-    number = 0;
-    integer = 0;
-    errorPos = 0;
-    numberKnown = false;
 }
 
 void clsOperando::SetText(clsString&& value)
 {
-    kind = kText;
+    StartText(*this);
     text = std::move(value);
-    number = 0;
-    integer = 0;
-    errorPos = 0;
-    numberKnown = false;
 }
 
 void clsOperando::SetText(const char* value)
 {
-    kind = kText;
+    StartText(*this);
     text = value;
-    number = 0;
-    integer = 0;
-    errorPos = 0;
-    numberKnown = false;
 }
 
 void clsOperando::SetDouble(double value)
