@@ -6,6 +6,7 @@
 
 #include "Baseutils.h"
 
+#include <array>
 #include <charconv>
 #include <cfloat>
 #include <cmath>
@@ -209,7 +210,8 @@ clsString& clsString::SetDouble(double value, int decimals, bool decimalComma, b
     // No double has a non-zero digit past the 1074th decimal; further zeros are appended.
     constexpr int kMaxPrinted = 1100;
     const int printed = precision < kMaxPrinted ? precision : kMaxPrinted;
-    std::vector<char> text(static_cast<size_t>(printed) + DBL_MAX_10_EXP + 8);
+    // On the stack: numbers are formatted on every read of a number field as text.
+    std::array<char, kMaxPrinted + DBL_MAX_10_EXP + 8> text;
     const std::to_chars_result r =
         std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, printed);
     if (r.ec != std::errc()) return Assign(-1, "0", 0);
