@@ -741,17 +741,7 @@ private:
         return Kind::Date;
     }
 
-    // As CompareValues compares two texts.
-    static int CompareTexts(const Cell& a, const Cell& b)
-    {
-        if (a.data && a.length > 0) {
-            if (b.length == 0) return 1;
-            const int k = quilbase::Baseutils::CompareNoCaseN(a.data, b.data, std::min(a.length, b.length));
-            const int c = k != 0 ? k : a.length - b.length;
-            return c < 0 ? -1 : (c > 0 ? 1 : 0);
-        }
-        return b.length > 0 ? -1 : 0;
-    }
+    static int CompareTexts(const Cell& a, const Cell& b) { return CompareTextBytes(a.data, a.length, b.data, b.length); }
 
     int Compare(size_t k, int a, int b) const
     {

@@ -2,6 +2,7 @@
 
 #include "clsArchivio.h"
 #include "clsRowSet.h"
+#include "FieldConversions.h"
 #include "clsTField.h"
 
 #include <climits>
@@ -59,23 +60,27 @@ void clsRow::WithOperand(int side, const quilbase::clsPCollection<clsField>* ope
 
 namespace {
 
+// The text tests of Match, on the two sides' texts.
+bool TextsMatch(const clsString& left, const clsString& right, int flags)
+{
+    // Swapped by reference: a text has no cheap move.
+    const clsString& s = (flags & rmSwap) ? right : left;
+    const clsString& p = (flags & rmSwap) ? left : right;
+    using quilbase::scIgnoreTrailingBlanks;
+    bool outcome;
+    if (flags & rmLess) outcome = s.Compare(p, quilbase::scStartsWith | scIgnoreTrailingBlanks) != 0;
+    else if (flags & rmGreater) outcome = s.Compare(p, quilbase::scEndsWith | scIgnoreTrailingBlanks) != 0;
+    else if (flags & rmPattern) outcome = p.Compare(s, quilbase::scLike | scIgnoreTrailingBlanks) != 0;
+    else outcome = s.Compare(p, quilbase::scContains | scIgnoreTrailingBlanks) != 0;
+    return (flags & rmNegate) ? !outcome : outcome;
+}
+
 bool MatchFields(const clsField* a, const clsField* b, int flags)
 {
     if (!a || !b) return false;
-    bool outcome;
-    if (!(flags & rmText)) {
-        const int r = a->CompareSame(b);
-        outcome = ((flags & rmLess) && r < 0) || ((flags & rmEqual) && r == 0) || ((flags & rmGreater) && r > 0);
-    } else {
-        clsString s = a->GetText(0);
-        clsString p = b->GetText(0);
-        if (flags & rmSwap) std::swap(s, p);
-        using quilbase::scIgnoreTrailingBlanks;
-        if (flags & rmLess) outcome = s.Compare(p, quilbase::scStartsWith | scIgnoreTrailingBlanks) != 0;
-        else if (flags & rmGreater) outcome = s.Compare(p, quilbase::scEndsWith | scIgnoreTrailingBlanks) != 0;
-        else if (flags & rmPattern) outcome = p.Compare(s, quilbase::scLike | scIgnoreTrailingBlanks) != 0;
-        else outcome = s.Compare(p, quilbase::scContains | scIgnoreTrailingBlanks) != 0;
-    }
+    if (flags & rmText) return TextsMatch(a->GetText(0), b->GetText(0), flags);
+    const int r = a->CompareSame(b);
+    const bool outcome = ((flags & rmLess) && r < 0) || ((flags & rmEqual) && r == 0) || ((flags & rmGreater) && r > 0);
     return (flags & rmNegate) ? !outcome : outcome;
 }
 
@@ -84,6 +89,31 @@ bool MatchFields(const clsField* a, const clsField* b, int flags)
 bool clsRow::Match(int left, int right, int flags, const quilbase::clsPCollection<clsField>* operands) const
 {
     if (flags & rmAlways) return true;
+    // A plain text column against an operand, the common filter, reads the text where it is.
+    const bool columnLeft = left >= 0 && right < 0;
+    const char* data = nullptr;
+    int length = 0;
+    if ((columnLeft || (right >= 0 && left < 0)) && PeekText(columnLeft ? left : right, data, length)) {
+        const clsField* operand = nullptr;
+        WithOperand(columnLeft ? right : left, operands, [&operand](const clsField* f) { operand = f; });
+        if (!operand) return false;
+        if (flags & rmText) {
+            clsString column;
+            column.SetBytes(data, length);
+            return columnLeft ? TextsMatch(column, operand->GetText(0), flags) : TextsMatch(operand->GetText(0), column, flags);
+        }
+        // The left side's class compares: a text field of another class may compare otherwise.
+        const auto* text = dynamic_cast<const clsTField<clsString>*>(operand);
+        if (columnLeft || (text && typeid(*operand) == typeid(clsTField<clsString>))) {
+            const clsString* value = text ? text->GetValuePtr() : nullptr;
+            int r = 1;
+            if (value)
+                r = columnLeft ? CompareTextBytes(data, length, value->Buffer(), value->Length())
+                               : CompareTextBytes(value->Buffer(), value->Length(), data, length);
+            const bool outcome = ((flags & rmLess) && r < 0) || ((flags & rmEqual) && r == 0) || ((flags & rmGreater) && r > 0);
+            return (flags & rmNegate) ? !outcome : outcome;
+        }
+    }
     bool outcome = false;
     WithOperand(left, operands, [&](const clsField* a) {
         if (a) WithOperand(right, operands, [&](const clsField* b) { outcome = MatchFields(a, b, flags); });

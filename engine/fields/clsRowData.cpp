@@ -341,12 +341,8 @@ bool clsRowData::PeekText(int index, const char*& data, int& length) const
         length = static_cast<unsigned char>(at[0]);
         return true;
     }
-    const clsField* f = Held(index);
-    if (!f || typeid(*f) != typeid(clsTField<clsString>)) return false;
-    const clsString* text = static_cast<const clsTField<clsString>*>(f)->clsTField<clsString>::GetValuePtr();
-    data = text->Buffer();
-    length = text->Length();
-    return true;
+    // A column with a field object: the row's own answer, and no field is made for it.
+    return clsRow::PeekText(index, data, length);
 }
 
 bool clsRowData::PeekDate(int index, clsDateTime& date) const
@@ -356,10 +352,7 @@ bool clsRowData::PeekDate(int index, clsDateTime& date) const
         date = Load<clsDateTime>(*column);
         return true;
     }
-    const clsField* f = Held(index);
-    if (!f || typeid(*f) != typeid(clsTField<clsDateTime>)) return false;
-    date = *static_cast<const clsTField<clsDateTime>*>(f)->clsTField<clsDateTime>::GetValuePtr();
-    return true;
+    return clsRow::PeekDate(index, date);
 }
 
 bool clsRowData::PeekInt(int index, int& value) const
@@ -369,10 +362,7 @@ bool clsRowData::PeekInt(int index, int& value) const
         value = clsTField<int>(Load<int>(*column)).GetInt(0);
         return true;
     }
-    const clsField* f = Held(index);
-    if (!f || typeid(*f) != typeid(clsTField<int>)) return false;
-    value = f->GetInt(0);
-    return true;
+    return clsRow::PeekInt(index, value);
 }
 
 clsString clsRowData::GetText(int index, int element) const
@@ -380,6 +370,22 @@ clsString clsRowData::GetText(int index, int element) const
     const PackedColumn* column = PackedAt(index);
     if (column && column->cell == PackedCell::Text) return Load<clsString>(*column);
     return clsRow::GetText(index, element);
+}
+
+bool clsRowData::Match(int left, int right, int flags, const quilbase::clsPCollection<clsField>* operands) const
+{
+    const PackedColumn* column = left >= 0 && right < 0 && !(flags & (rmAlways | rmText)) ? PackedAt(left) : nullptr;
+    if (!column || column->cell == PackedCell::Text) return clsRow::Match(left, right, flags, operands);
+    const clsField* operand = !operands || right == INT_MIN ? nullptr : operands->Get(-right - 1);
+    if (!operand) return false;
+    // As the column's field would: CompareSame of its class.
+    const int r = OnCell(column->cell, [&](auto* tag) {
+        using T = std::remove_pointer_t<decltype(tag)>;
+        const auto* same = dynamic_cast<const clsTField<T>*>(operand);
+        return same ? CompareValues(Load<T>(*column), *same->GetValuePtr(), 0) : 1;
+    });
+    const bool outcome = ((flags & rmLess) && r < 0) || ((flags & rmEqual) && r == 0) || ((flags & rmGreater) && r > 0);
+    return (flags & rmNegate) ? !outcome : outcome;
 }
 
 template <typename Edit>

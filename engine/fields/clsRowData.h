@@ -57,6 +57,8 @@ public:
     bool PeekDate(int index, quilbase::clsDateTime& date) const override;
     bool PeekInt(int index, int& value) const override;
     quilbase::clsString GetText(int index, int element) const override;
+    // A packed number against an operand compares without a stand-in field.
+    bool Match(int left, int right, int flags, const quilbase::clsPCollection<clsField>* operands) const override;
     void Clear() override;
     // A deleted row read from a file has no fields; it gets them when it lives again.
     void Undelete() override;

@@ -174,6 +174,12 @@ bool clsRowReference::PeekInt(int index, int& value) const
     return t && t->PeekInt(MapColumn(index), value);
 }
 
+clsString clsRowReference::GetText(int index, int element) const
+{
+    clsRowData* t = GetTarget();
+    return t ? t->GetText(MapColumn(index), element) : clsString();
+}
+
 clsField* clsRowReference::GetField(const clsString& name) const
 {
     clsRowData* t = GetTarget();

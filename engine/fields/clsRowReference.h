@@ -33,6 +33,7 @@ public:
     bool PeekText(int index, const char*& data, int& length) const override;
     bool PeekDate(int index, quilbase::clsDateTime& date) const override;
     bool PeekInt(int index, int& value) const override;
+    quilbase::clsString GetText(int index, int element) const override;
     clsBlobID& GetBlobID() override { return blobId_; }
     // Forgets the target; the target itself is not changed.
     void Clear() override { target_.reset(); }

@@ -173,3 +173,36 @@ TEST_F(PackedRows, TextsLongerThanTheirRoomAreKeptWhole)
     EXPECT_EQ(S(padded->GetText(9, 0)), " ab");
     EXPECT_EQ(Answers(*padded), Answers(*plain));
 }
+
+// A text field that the rows cannot tell for a plain one: filters read it through the field.
+class OtherText : public clsTField<clsString> {};
+
+TEST_F(PackedRows, FilterAsFieldObjectsDo)
+{
+    RowPtr packed = Packed();
+    auto fields = std::make_unique<clsRowData>(&table, false);
+    for (int c = 0; c < kColumns; ++c) fields->AddField(kTypes[c] == 'T' ? new OtherText : NewFieldForLetter(kTypes[c]));
+    for (clsRowData* r : {packed.get(), fields.get()})
+        for (int c = 0; c < kColumns; ++c) r->SetText(c, "12.5", 0);
+    packed->SetText(9, "Abc", 0);
+    fields->SetText(9, "Abc", 0);
+
+    quilbase::clsPCollection<clsField> operands;
+    operands.Add(new clsTField<int>(12));
+    operands.Add(new clsTField<double>(12.5));
+    operands.Add(new clsTField<clsString>("abc"));
+    operands.Add(new clsTField<clsString>("a%"));
+    operands.Add(new clsTField<clsString>("12.5"));
+    operands.Add(new clsTField<clsDateTime>(clsDateTime(2024, 1, 1)));
+    const int flags[] = {rmEqual, rmLess, rmGreater, rmLess | rmEqual | rmNegate, rmText | rmPattern, rmText | rmLess,
+                         rmText | rmSwap | rmGreater, rmText, rmText | rmNegate};
+    for (int c = 0; c < kColumns; ++c)
+        for (int o = 0; o < operands.Count(); ++o)
+            for (const int f : flags) {
+                const int operand = -o - 1;
+                EXPECT_EQ(packed->Match(c, operand, f, &operands), fields->Match(c, operand, f, &operands))
+                    << kTypes[c] << " " << o << " " << f;
+                EXPECT_EQ(packed->Match(operand, c, f, &operands), fields->Match(operand, c, f, &operands))
+                    << kTypes[c] << " " << o << " " << f << " swapped";
+            }
+}
