@@ -80,8 +80,7 @@ bool MatchFields(const clsField* a, const clsField* b, int flags)
     if (!a || !b) return false;
     if (flags & rmText) return TextsMatch(a->GetText(0), b->GetText(0), flags);
     const int r = a->CompareSame(b);
-    const bool outcome = ((flags & rmLess) && r < 0) || ((flags & rmEqual) && r == 0) || ((flags & rmGreater) && r > 0);
-    return (flags & rmNegate) ? !outcome : outcome;
+    return clsRow::CompareMatches(r, flags);
 }
 
 } // namespace
@@ -110,8 +109,7 @@ bool clsRow::Match(int left, int right, int flags, const quilbase::clsPCollectio
             if (value)
                 r = columnLeft ? CompareTextBytes(data, length, value->Buffer(), value->Length())
                                : CompareTextBytes(value->Buffer(), value->Length(), data, length);
-            const bool outcome = ((flags & rmLess) && r < 0) || ((flags & rmEqual) && r == 0) || ((flags & rmGreater) && r > 0);
-            return (flags & rmNegate) ? !outcome : outcome;
+            return CompareMatches(r, flags);
         }
     }
     bool outcome = false;

@@ -93,6 +93,14 @@ public:
 
     // A non-negative side is a field of this row, a negative n the operand -n-1 (tagRowMatch).
     virtual bool Match(int left, int right, int flags, const quilbase::clsPCollection<clsField>* operands) const;
+    // What Match answers for a comparison that gave compared (-1, 0 or 1).
+    static bool CompareMatches(int compared, int flags)
+    {
+        const bool outcome = ((flags & rmLess) && compared < 0) || ((flags & rmEqual) && compared == 0) ||
+                             ((flags & rmGreater) && compared > 0);
+        return (flags & rmNegate) ? !outcome : outcome;
+    }
+
     virtual int SetFieldFromFormula(clsArchivio* archive, clsRowSet* rowSet, const quilbase::clsString& fieldName,
                                     char letter, const quilbase::clsString& formula, bool create, bool quoteCurrent,
                                     int index) = 0;

@@ -384,8 +384,7 @@ bool clsRowData::Match(int left, int right, int flags, const quilbase::clsPColle
         const auto* same = dynamic_cast<const clsTField<T>*>(operand);
         return same ? CompareValues(Load<T>(*column), *same->GetValuePtr(), 0) : 1;
     });
-    const bool outcome = ((flags & rmLess) && r < 0) || ((flags & rmEqual) && r == 0) || ((flags & rmGreater) && r > 0);
-    return (flags & rmNegate) ? !outcome : outcome;
+    return CompareMatches(r, flags);
 }
 
 template <typename Edit>
