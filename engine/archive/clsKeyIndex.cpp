@@ -2,9 +2,7 @@
 
 #include "clsRowData.h"
 #include "clsRowSet.h"
-#include "clsTField.h"
 
-#include <typeinfo>
 
 namespace ortanis {
 
@@ -59,13 +57,15 @@ void clsKeyIndex::Build(const clsRowSet& table, int column, KeyColumn& out)
             return;
         }
         if (row->IsDeleted() || row->IsMarked()) continue;
-        const clsField* field = row->GetField(column);
-        if (!field) continue;
-        if (typeid(*field) != typeid(clsTField<int>)) {
+        int value = 0;
+        if (!row->PeekInt(column, value)) {
+            bool present = false;
+            row->WithField(column, [&present](const clsField* field) { present = field != nullptr; });
+            if (!present) continue;
             out.byValue.clear();
             return;
         }
-        out.byValue[field->GetInt(0)].push_back(i);
+        out.byValue[value].push_back(i);
     }
     out.usable = true;
 }

@@ -686,16 +686,15 @@ bool clsRowSet::SetAutoIncrement(int column, int value)
 namespace {
 
 // The order keys of every row, taken out once so that a comparison reads them directly rather
-// than reaching each field through its row. Answers exactly as clsRow::CompareField does.
+// than reaching each value through its row. Answers exactly as clsRow::CompareField does.
 class SortKeys {
 public:
     SortKeys(const std::vector<clsRow*>& rows, const std::vector<int>& keys)
-        : width_(keys.size()), keys_(keys), cells_(rows.size() * keys.size()), prefixes_(cells_.size()),
+        : rows_(rows), width_(keys.size()), keys_(keys), cells_(rows.size() * keys.size()), prefixes_(cells_.size()),
           ownerless_(rows.size())
     {
         for (size_t k = 0; k < width_; ++k) {
-            const int column = std::abs(keys[k]) - 1;
-            for (size_t r = 0; r < rows.size(); ++r) cells_[r * width_ + k].field = rows[r]->GetField(column);
+            columns_.push_back(std::abs(keys[k]) - 1);
             kinds_.push_back(KindOf(k));
         }
         for (size_t r = 0; r < rows.size(); ++r) ownerless_[r] = rows[r]->GetRowSet() == nullptr;
@@ -704,7 +703,7 @@ public:
     bool Less(int a, int b) const
     {
         for (size_t k = 0; k < width_; ++k) {
-            const int c = ownerless_[a] ? -1 : Compare(k, cells_[a * width_ + k], cells_[b * width_ + k]);
+            const int c = ownerless_[a] ? -1 : Compare(k, a, b);
             if (c != 0) return (keys_[k] < 0 ? -c : c) < 0;
         }
         return false;
@@ -712,77 +711,72 @@ public:
 
 private:
     enum class Kind { Field, Text, PrefixedText, Date };
-    union Cell {
-        const clsField* field;
-        const clsString* text;
+    // The bytes of a text value.
+    struct Cell {
+        const char* data = nullptr;
+        int length = 0;
     };
 
-    // A column whose fields are all exactly text (or date) fields compares their values alone:
+    // A column whose values are all exactly plain texts (or dates) compares the values alone:
     // that is all CompareSame does for them.
     Kind KindOf(size_t k)
     {
-        const auto all = [this, k](const std::type_info& type) {
-            for (size_t r = 0; r * width_ < cells_.size(); ++r) {
-                const clsField* f = cells_[r * width_ + k].field;
-                if (!f || typeid(*f) != type) return false;
-            }
-            return true;
-        };
-        if (all(typeid(clsTField<clsString>))) {
-            for (size_t r = 0; r * width_ < cells_.size(); ++r) {
-                Cell& cell = cells_[r * width_ + k];
-                cell.text = static_cast<const clsTField<clsString>*>(cell.field)->clsTField<clsString>::GetValuePtr();
-            }
-            for (size_t r = 0; r * width_ < cells_.size(); ++r)
-                if (!Prefix(*cells_[r * width_ + k].text, prefixes_[r * width_ + k])) return Kind::Text;
+        const int column = columns_[k];
+        bool texts = true;
+        for (size_t r = 0; r < rows_.size() && texts; ++r) {
+            Cell& cell = cells_[r * width_ + k];
+            texts = rows_[r]->PeekText(column, cell.data, cell.length);
+        }
+        if (texts) {
+            for (size_t r = 0; r < rows_.size(); ++r)
+                if (!Prefix(cells_[r * width_ + k], prefixes_[r * width_ + k])) return Kind::Text;
             return Kind::PrefixedText;
         }
-        if (all(typeid(clsTField<quilbase::clsDateTime>))) {
-            for (size_t r = 0; r * width_ < cells_.size(); ++r) {
-                Cell& cell = cells_[r * width_ + k];
-                const quilbase::clsDateTime* date = static_cast<const clsTField<quilbase::clsDateTime>*>(cell.field)
-                                                         ->clsTField<quilbase::clsDateTime>::GetValuePtr();
-                // Dates compare byte by byte from byte 0, the lowest of the packed form.
-                prefixes_[r * width_ + k] = __builtin_bswap64(static_cast<uint64_t>(date->ToInt64()));
-            }
-            return Kind::Date;
+        for (size_t r = 0; r < rows_.size(); ++r) {
+            quilbase::clsDateTime date;
+            if (!rows_[r]->PeekDate(column, date)) return Kind::Field;
+            // Dates compare byte by byte from byte 0, the lowest of the packed form.
+            prefixes_[r * width_ + k] = __builtin_bswap64(static_cast<uint64_t>(date.ToInt64()));
         }
-        return Kind::Field;
+        return Kind::Date;
     }
 
-    int Compare(size_t k, const Cell& a, const Cell& b) const
+    static int CompareTexts(const Cell& a, const Cell& b) { return CompareTextBytes(a.data, a.length, b.data, b.length); }
+
+    int Compare(size_t k, int a, int b) const
     {
+        const size_t ia = static_cast<size_t>(a) * width_ + k;
+        const size_t ib = static_cast<size_t>(b) * width_ + k;
         switch (kinds_[k]) {
         case Kind::PrefixedText: {
-            const uint64_t pa = prefixes_[&a - cells_.data()];
-            const uint64_t pb = prefixes_[&b - cells_.data()];
+            const uint64_t pa = prefixes_[ia];
+            const uint64_t pb = prefixes_[ib];
             if (pa != pb) return pa < pb ? -1 : 1;
-            return CompareValues(*a.text, *b.text, 0);
+            return CompareTexts(cells_[ia], cells_[ib]);
         }
-        case Kind::Text: return CompareValues(*a.text, *b.text, 0);
+        case Kind::Text: return CompareTexts(cells_[ia], cells_[ib]);
         case Kind::Date: {
-            const uint64_t pa = prefixes_[&a - cells_.data()];
-            const uint64_t pb = prefixes_[&b - cells_.data()];
+            const uint64_t pa = prefixes_[ia];
+            const uint64_t pb = prefixes_[ib];
             return pa < pb ? -1 : (pa > pb ? 1 : 0);
         }
         case Kind::Field: break;
         }
-        if (!a.field) return b.field ? -1 : 0;
-        return a.field->CompareSame(b.field);
+        return rows_[static_cast<size_t>(a)]->CompareField(columns_[k], rows_[static_cast<size_t>(b)], columns_[k]);
     }
 
     // The first eight case-folded bytes, big end first, zeros past the end: two texts whose
     // prefixes differ compare as their prefixes do, since every byte kept folds to 1..254 and
     // a shorter text orders first. False for a text whose prefix holds a byte folding outside
     // that range (NUL, 0xFF).
-    static bool Prefix(const clsString& text, uint64_t& prefix)
+    static bool Prefix(const Cell& text, uint64_t& prefix)
     {
         prefix = 0;
-        const int n = std::min(text.Length(), 8);
+        const int n = std::min(text.length, 8);
         for (int i = 0; i < 8; ++i) {
             int key = 0;
             if (i < n) {
-                key = quilbase::Baseutils::FoldedByte(static_cast<unsigned char>(text.Buffer()[i]));
+                key = quilbase::Baseutils::FoldedByte(static_cast<unsigned char>(text.data[i]));
                 if (key < 1 || key > 254) return false;
             }
             prefix = prefix << 8 | static_cast<uint64_t>(key);
@@ -790,8 +784,10 @@ private:
         return true;
     }
 
+    const std::vector<clsRow*>& rows_;
     size_t width_;
     std::vector<int> keys_;
+    std::vector<int> columns_;
     std::vector<Cell> cells_;
     std::vector<uint64_t> prefixes_;
     std::vector<Kind> kinds_;
@@ -1104,7 +1100,19 @@ int clsRowSet::AddRowVariables(const clsString& prefix, int row)
     bool taken = true;
     for (size_t k = 0; k < p.columns.size() && taken; ++k) {
         const int c = p.columns[k];
-        taken = Publication::Take(data ? data->GetField(c) : nullptr, ElementIndex(c, -1), p.values[k + 1]);
+        Publication::Value& value = p.values[k + 1];
+        const char* bytes = nullptr;
+        int length = 0;
+        if (!data) {
+            taken = Publication::Take(nullptr, ElementIndex(c, -1), value);
+        } else if (data->PeekText(c, bytes, length)) {
+            // A plain text is copied: the row may hold it without a field to point into.
+            value.deferred = nullptr;
+            value.own.SetBytes(bytes, length);
+            value.text = &value.own;
+        } else {
+            data->WithField(c, [&](const clsField* field) { taken = Publication::Take(field, ElementIndex(c, -1), value); });
+        }
     }
     clsVariabili* scope = user->InnermostScope();
     if (!taken || !scope) {

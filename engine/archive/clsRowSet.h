@@ -20,6 +20,7 @@
 #include "clsPCollection.h"
 #include "clsParserRowSet.h"
 #include "clsRow.h"
+#include "clsRowLayout.h"
 #include "clsTableInfo.h"
 
 #include <memory>
@@ -48,6 +49,8 @@ public:
     // ---- description ----
     clsTableInfo& GetTableInfo() { return info_; }
     const clsTableInfo& GetTableInfo() const { return info_; }
+    // How the data rows of this set keep their values.
+    clsRowLayouts& GetRowLayouts() { return rowLayouts_; }
     // Takes a description whose field count equals its number of type letters (else 0); the
     // owner, row count, bad flag and second fields stay. The rows are not rebuilt.
     int ApplyTableInfo(const clsTableInfo& info);
@@ -337,6 +340,8 @@ private:
     clsRowData* ReadRowSlot();
 
     // The linked fields join these members when linked fields run on row sets.
+    // Before the rows: they name their layouts until the last of them is gone.
+    clsRowLayouts rowLayouts_;
     quilbase::clsPCollection<clsRow> rows_;
     quilbase::clsCInts sortKeys_;
     quilbase::clsCInts columnMap_;

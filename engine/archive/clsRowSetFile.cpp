@@ -88,8 +88,15 @@ int clsRowSet::WriteTable(clsFile& file, int key, bool structureOnly, bool updat
     text(info_.GetFieldsText());
     text(info_.Types);
     if (!ok) return 0;
-    for (const clsRow* row : rows)
-        if (!row->WriteToFile(wideKey, file, updateMode)) return 0;
+    // The records of data rows go to the file in large pieces rather than value by value.
+    clsString pending;
+    for (const clsRow* row : rows) {
+        const clsRowData* data = row->GetRowData();
+        const bool written = data == row ? data->WriteRecord(wideKey, file, pending, updateMode)
+                                         : clsRowData::FlushPending(file, pending) && row->WriteToFile(wideKey, file, updateMode);
+        if (!written) return 0;
+    }
+    if (!clsRowData::FlushPending(file, pending)) return 0;
 
     number(static_cast<uint32_t>(info_.Folder));
     if (flags & tfOrderBy) text(info_.OrderBy);

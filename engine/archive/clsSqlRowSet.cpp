@@ -504,8 +504,8 @@ public:
         if (!r) return;
         for (size_t i = 0; i < values_.size(); ++i) {
             const int column = columns_[i];
-            const clsField* field = r->GetField(column);
-            const std::type_info* type = field ? &typeid(*field) : nullptr;
+            const std::type_info* type = nullptr;
+            r->WithField(column, [&type](const clsField* field) { type = field ? &typeid(*field) : nullptr; });
             if (type == &typeid(clsTField<double>)) rows.SetDoubleFieldByColumn(column, numbers_[i], row, -1);
             else if (type == &typeid(clsTField<int>)) rows.SetIntFieldByColumn(column, integers_[i], row, -1);
             else rows.SetTextFieldByColumn(column, values_[i], row, -1);
@@ -902,9 +902,10 @@ int clsSqlRowSet::Join(const clsString& type, const clsString& table, const clsS
     std::vector<std::unique_ptr<clsRowData>> made;
     auto copyInto = [](clsRowData& row, const clsRow* from, int count, const clsString& types) {
         for (int c = 0; c < count; ++c) {
-            const clsField* field = from ? from->GetField(c) : nullptr;
             const char letter = types[c] == ftFormula ? static_cast<char>(ftText) : types[c];
-            clsField* copy = field ? field->Clone() : NewFieldForLetter(letter);
+            clsField* copy = nullptr;
+            if (from) from->WithField(c, [&copy](const clsField* field) { copy = field ? field->Clone() : nullptr; });
+            if (!copy) copy = NewFieldForLetter(letter);
             if (!copy || row.AddField(copy) < 0) {
                 delete copy;
                 quilbase::ThrowRuntimeError("clsPCollection: not enough memory");

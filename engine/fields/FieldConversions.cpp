@@ -1,5 +1,7 @@
 #include "FieldConversions.h"
 
+#include "Baseutils.h"
+
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -147,6 +149,16 @@ clsString CurrencySetterText(const clsCurrency& v) { return UsableAmount(v).ToSt
 int CompareValues(const clsString& a, const clsString& b, int)
 {
     const int c = a.CompareNoCase(b);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+int CompareTextBytes(const char* a, int aLength, const char* b, int bLength)
+{
+    // As clsString::CompareNoCase: a shorter text that starts the other orders first.
+    if (!a || aLength <= 0) return bLength > 0 ? -1 : 0;
+    if (bLength <= 0) return 1;
+    const int k = quilbase::Baseutils::CompareNoCaseN(a, b, aLength < bLength ? aLength : bLength);
+    const int c = k != 0 ? k : aLength - bLength;
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 

@@ -85,6 +85,8 @@ quilbase::clsString CurrencySetterText(const quilbase::clsCurrency& v);
 // amounts by clsCurrency::Compare; for doubles and floats nanOrder is the result when either
 // side is NaN (scalar fields count that equal, array elements order it before).
 int CompareValues(const quilbase::clsString& a, const quilbase::clsString& b, int nanOrder);
+// The same for the bytes of two texts held elsewhere.
+int CompareTextBytes(const char* a, int aLength, const char* b, int bLength);
 int CompareValues(const quilbase::clsDateTime& a, const quilbase::clsDateTime& b, int nanOrder);
 int CompareValues(const quilbase::clsCurrency& a, const quilbase::clsCurrency& b, int nanOrder);
 int CompareValues(double a, double b, int nanOrder);

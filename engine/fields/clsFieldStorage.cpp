@@ -110,6 +110,15 @@ bool WriteFixed(uint64_t key, clsFile& file, const T& value)
 }
 
 template <typename T>
+int PutFixed(uint64_t key, char* out, const T& value)
+{
+    static_assert(Fixed<T>::kWidth <= clsFieldStorage::kMaxFixedForm);
+    Fixed<T>::Encode(value, reinterpret_cast<unsigned char*>(out));
+    quilbase::ScrambleBytes(key, out, Fixed<T>::kWidth);
+    return Fixed<T>::kWidth;
+}
+
+template <typename T>
 void AppendFixed(uint64_t key, clsString& buffer, const T& value)
 {
     unsigned char block[Fixed<T>::kWidth];
@@ -174,6 +183,15 @@ bool clsFieldStorage::WriteToFile(uint64_t key, clsFile& file, const clsDateTime
     return file.WriteDateTime(key, value);
 }
 
+int clsFieldStorage::PutFileForm(uint64_t key, char* out, const bool& value) { return PutFixed(key, out, value); }
+int clsFieldStorage::PutFileForm(uint64_t key, char* out, const char& value) { return PutFixed(key, out, value); }
+int clsFieldStorage::PutFileForm(uint64_t key, char* out, const short& value) { return PutFixed(key, out, value); }
+int clsFieldStorage::PutFileForm(uint64_t key, char* out, const int& value) { return PutFixed(key, out, value); }
+int clsFieldStorage::PutFileForm(uint64_t key, char* out, const float& value) { return PutFixed(key, out, value); }
+int clsFieldStorage::PutFileForm(uint64_t key, char* out, const double& value) { return PutFixed(key, out, value); }
+int clsFieldStorage::PutFileForm(uint64_t key, char* out, const uint64_t& value) { return PutFixed(key, out, value); }
+int clsFieldStorage::PutFileForm(uint64_t key, char* out, const clsCurrency& value) { return PutFixed(key, out, value); }
+
 void clsFieldStorage::AppendToBuffer(uint64_t key, clsString& buffer, const bool& value) { AppendFixed(key, buffer, value); }
 void clsFieldStorage::AppendToBuffer(uint64_t key, clsString& buffer, const char& value) { AppendFixed(key, buffer, value); }
 void clsFieldStorage::AppendToBuffer(uint64_t key, clsString& buffer, const short& value) { AppendFixed(key, buffer, value); }
@@ -191,6 +209,47 @@ void clsFieldStorage::AppendToBuffer(uint64_t key, clsString& buffer, const clsS
     clsString bytes(value);
     bytes.Scramble(key);
     buffer.Append(bytes.Buffer(), bytes.Length());
+}
+
+void clsFieldStorage::AppendToBuffer(uint64_t key, clsString& buffer, const char* data, int n)
+{
+    buffer.AppendVarUInt(static_cast<unsigned>(n));
+    if (n <= 0) return;
+    const int at = buffer.Length();
+    buffer.Append(data, n);
+    quilbase::ScrambleBytes(key, buffer.Buffer() + at, n);
+}
+
+int clsFieldStorage::PutVarUInt(char* out, uint32_t value)
+{
+    int n = 0;
+    while (value >= 0x80) {
+        out[n++] = static_cast<char>((value & 0x7F) | 0x80);
+        value >>= 7;
+    }
+    out[n++] = static_cast<char>(value);
+    return n;
+}
+
+int clsFieldStorage::PutFileForm(uint64_t key, char* out, const char* data, int n)
+{
+    const int used = PutVarUInt(out, static_cast<uint32_t>(n));
+    if (n <= 0) return used;
+    std::memcpy(out + used, data, static_cast<std::size_t>(n));
+    quilbase::ScrambleBytes(key, out + used, n);
+    return used + n;
+}
+
+int clsFieldStorage::PutFileForm(uint64_t key, char* out, const clsDateTime& value)
+{
+    // As clsFile::WriteDateTime: the packed eight bytes as a keyed text, none for a null date.
+    char bytes[8];
+    int n = 0;
+    if (value.IsValid()) {
+        const auto packed = static_cast<uint64_t>(value.ToInt64());
+        for (; n < 8; ++n) bytes[n] = static_cast<char>(packed >> (8 * n));
+    }
+    return PutFileForm(key, out, bytes, n);
 }
 
 int clsFieldStorage::ReadFromBuffer(uint64_t key, const char* data, bool& value, int extent) { return ReadFixedBuffer(key, data, value, extent); }

@@ -51,6 +51,25 @@ public:
     static void AppendToBuffer(uint64_t key, quilbase::clsString& buffer, const quilbase::clsCurrency& value);
     static void AppendToBuffer(uint64_t key, quilbase::clsString& buffer, const quilbase::clsString& value);
     static void AppendToBuffer(uint64_t key, quilbase::clsString& buffer, const quilbase::clsDateTime& value);
+    // The text of the n bytes at data, as AppendToBuffer appends a text holding them.
+    static void AppendToBuffer(uint64_t key, quilbase::clsString& buffer, const char* data, int n);
+
+    // The bytes WriteToFile writes, put at out; the count put. out must have room for
+    // kMaxFixedForm bytes, or for a text 5 more than its length.
+    static constexpr int kMaxFixedForm = 16;
+    static int PutFileForm(uint64_t key, char* out, const bool& value);
+    static int PutFileForm(uint64_t key, char* out, const char& value);
+    static int PutFileForm(uint64_t key, char* out, const short& value);
+    static int PutFileForm(uint64_t key, char* out, const int& value);
+    static int PutFileForm(uint64_t key, char* out, const float& value);
+    static int PutFileForm(uint64_t key, char* out, const double& value);
+    static int PutFileForm(uint64_t key, char* out, const uint64_t& value);
+    static int PutFileForm(uint64_t key, char* out, const quilbase::clsCurrency& value);
+    static int PutFileForm(uint64_t key, char* out, const quilbase::clsDateTime& value);
+    // A text of the n bytes at data.
+    static int PutFileForm(uint64_t key, char* out, const char* data, int n);
+    // A varint of at most 5 bytes.
+    static int PutVarUInt(char* out, uint32_t value);
 
     // Returns the bytes taken from data. extent 0: the caller does not know the value's size and
     // vouches that data holds a whole value; extent > 0: a value needing more is not read; a

@@ -2,8 +2,11 @@
 
 #include "clsArchivio.h"
 #include "clsRowSet.h"
+#include "FieldConversions.h"
+#include "clsTField.h"
 
 #include <climits>
+#include <typeinfo>
 #include <utility>
 
 using quilbase::clsCurrency;
@@ -19,50 +22,122 @@ clsRow::clsRow(clsRowSet* owner) : owner_(owner)
 
 clsRow::clsRow(clsRowSet* owner, int32_t id) : owner_(owner) { ObjectId = id; }
 
-const clsField* clsRow::Operand(int side, const quilbase::clsPCollection<clsField>* operands) const
+bool clsRow::PeekText(int index, const char*& data, int& length) const
 {
-    if (side >= 0) return GetField(side);
-    if (!operands || side == INT_MIN) return nullptr;
-    return operands->Get(-side - 1);
+    const clsField* f = GetField(index);
+    if (!f || typeid(*f) != typeid(clsTField<clsString>)) return false;
+    const clsString* text = static_cast<const clsTField<clsString>*>(f)->clsTField<clsString>::GetValuePtr();
+    data = text->Buffer();
+    length = text->Length();
+    return true;
 }
+
+bool clsRow::PeekDate(int index, clsDateTime& date) const
+{
+    const clsField* f = GetField(index);
+    if (!f || typeid(*f) != typeid(clsTField<clsDateTime>)) return false;
+    date = *static_cast<const clsTField<clsDateTime>*>(f)->clsTField<clsDateTime>::GetValuePtr();
+    return true;
+}
+
+bool clsRow::PeekInt(int index, int& value) const
+{
+    const clsField* f = GetField(index);
+    if (!f || typeid(*f) != typeid(clsTField<int>)) return false;
+    value = f->GetInt(0);
+    return true;
+}
+
+template <typename Use>
+void clsRow::WithOperand(int side, const quilbase::clsPCollection<clsField>* operands, Use&& use) const
+{
+    if (side >= 0) {
+        WithField(side, use);
+        return;
+    }
+    use(!operands || side == INT_MIN ? nullptr : operands->Get(-side - 1));
+}
+
+namespace {
+
+// The text tests of Match, on the two sides' texts.
+bool TextsMatch(const clsString& left, const clsString& right, int flags)
+{
+    // Swapped by reference: a text has no cheap move.
+    const clsString& s = (flags & rmSwap) ? right : left;
+    const clsString& p = (flags & rmSwap) ? left : right;
+    using quilbase::scIgnoreTrailingBlanks;
+    bool outcome;
+    if (flags & rmLess) outcome = s.Compare(p, quilbase::scStartsWith | scIgnoreTrailingBlanks) != 0;
+    else if (flags & rmGreater) outcome = s.Compare(p, quilbase::scEndsWith | scIgnoreTrailingBlanks) != 0;
+    else if (flags & rmPattern) outcome = p.Compare(s, quilbase::scLike | scIgnoreTrailingBlanks) != 0;
+    else outcome = s.Compare(p, quilbase::scContains | scIgnoreTrailingBlanks) != 0;
+    return (flags & rmNegate) ? !outcome : outcome;
+}
+
+bool MatchFields(const clsField* a, const clsField* b, int flags)
+{
+    if (!a || !b) return false;
+    if (flags & rmText) return TextsMatch(a->GetText(0), b->GetText(0), flags);
+    const int r = a->CompareSame(b);
+    return clsRow::CompareMatches(r, flags);
+}
+
+} // namespace
 
 bool clsRow::Match(int left, int right, int flags, const quilbase::clsPCollection<clsField>* operands) const
 {
     if (flags & rmAlways) return true;
-    const clsField* a = Operand(left, operands);
-    const clsField* b = Operand(right, operands);
-    if (!a || !b) return false;
-
-    bool outcome;
-    if (!(flags & rmText)) {
-        const int r = a->CompareSame(b);
-        outcome = ((flags & rmLess) && r < 0) || ((flags & rmEqual) && r == 0) || ((flags & rmGreater) && r > 0);
-    } else {
-        clsString s = a->GetText(0);
-        clsString p = b->GetText(0);
-        if (flags & rmSwap) std::swap(s, p);
-        using quilbase::scIgnoreTrailingBlanks;
-        if (flags & rmLess) outcome = s.Compare(p, quilbase::scStartsWith | scIgnoreTrailingBlanks) != 0;
-        else if (flags & rmGreater) outcome = s.Compare(p, quilbase::scEndsWith | scIgnoreTrailingBlanks) != 0;
-        else if (flags & rmPattern) outcome = p.Compare(s, quilbase::scLike | scIgnoreTrailingBlanks) != 0;
-        else outcome = s.Compare(p, quilbase::scContains | scIgnoreTrailingBlanks) != 0;
+    // A plain text column against an operand, the common filter, reads the text where it is.
+    const bool columnLeft = left >= 0 && right < 0;
+    const char* data = nullptr;
+    int length = 0;
+    if ((columnLeft || (right >= 0 && left < 0)) && PeekText(columnLeft ? left : right, data, length)) {
+        const clsField* operand = nullptr;
+        WithOperand(columnLeft ? right : left, operands, [&operand](const clsField* f) { operand = f; });
+        if (!operand) return false;
+        if (flags & rmText) {
+            clsString column;
+            column.SetBytes(data, length);
+            return columnLeft ? TextsMatch(column, operand->GetText(0), flags) : TextsMatch(operand->GetText(0), column, flags);
+        }
+        // The left side's class compares: a text field of another class may compare otherwise.
+        const auto* text = dynamic_cast<const clsTField<clsString>*>(operand);
+        if (columnLeft || (text && typeid(*operand) == typeid(clsTField<clsString>))) {
+            const clsString* value = text ? text->GetValuePtr() : nullptr;
+            int r = 1;
+            if (value)
+                r = columnLeft ? CompareTextBytes(data, length, value->Buffer(), value->Length())
+                               : CompareTextBytes(value->Buffer(), value->Length(), data, length);
+            return CompareMatches(r, flags);
+        }
     }
-    return (flags & rmNegate) ? !outcome : outcome;
+    bool outcome = false;
+    WithOperand(left, operands, [&](const clsField* a) {
+        if (a) WithOperand(right, operands, [&](const clsField* b) { outcome = MatchFields(a, b, flags); });
+    });
+    return outcome;
 }
 
 int clsRow::CompareField(int index, const clsRow* other, int otherIndex) const
 {
     if (!owner_) return -1;
-    const clsField* theirs = other ? other->GetField(otherIndex) : nullptr;
-    const clsField* mine = GetField(index);
-    if (!mine) return theirs ? -1 : 0;
-    return mine->CompareSame(theirs);
+    int result = 0;
+    const auto compare = [&](const clsField* theirs) {
+        WithField(index, [&](const clsField* mine) { result = mine ? mine->CompareSame(theirs) : (theirs ? -1 : 0); });
+    };
+    if (other) other->WithField(otherIndex, compare);
+    else compare(nullptr);
+    return result;
 }
 
 int clsRow::CompareFieldWith(int index, const clsField* other) const
 {
-    const clsField* mine = GetField(index);
-    return mine ? mine->CompareSame(other) : -1;
+    int result = -1;
+    WithField(index, [&](const clsField* mine) {
+        if (mine) result = mine->CompareSame(other);
+    });
+    return result;
 }
 
 bool clsRow::MatchTexts(const quilbase::clsCStrings* values) const
@@ -71,71 +146,76 @@ bool clsRow::MatchTexts(const quilbase::clsCStrings* values) const
     for (int i = 0; i < values->Count(); ++i) {
         const clsString* value = values->Get(i);
         if (!value) continue;
-        const clsField* field = GetField(i);
-        if (!field) return false;
-        if (field->GetText(0).CompareNoCase(*value) != 0) return false;
+        bool same = false;
+        WithField(i, [&](const clsField* field) { same = field && field->GetText(0).CompareNoCase(*value) == 0; });
+        if (!same) return false;
     }
     return true;
 }
 
+namespace {
+
+// What getter gives of the field of column index, or fallback without one.
+template <typename T, typename Getter>
+T Read(const clsRow& row, int index, T fallback, Getter getter)
+{
+    T result = std::move(fallback);
+    row.WithField(index, [&](const clsField* f) {
+        if (f) result = getter(*f);
+    });
+    return result;
+}
+
+} // namespace
+
 quilbase::clsVariant* clsRow::GetVariant(int index, int element) const
 {
-    const clsField* f = GetField(index);
-    return f ? f->GetVariant(element) : nullptr;
+    return Read<quilbase::clsVariant*>(*this, index, nullptr, [element](const clsField& f) { return f.GetVariant(element); });
 }
 
 clsString clsRow::GetText(int index, int element) const
 {
-    const clsField* f = GetField(index);
-    return f ? f->GetText(element) : clsString();
+    return Read(*this, index, clsString(), [element](const clsField& f) { return f.GetText(element); });
 }
 
 int clsRow::GetInt(int index, int element) const
 {
-    const clsField* f = GetField(index);
-    return f ? f->GetInt(element) : 0;
+    return Read(*this, index, 0, [element](const clsField& f) { return f.GetInt(element); });
 }
 
 char clsRow::GetChar(int index, int element) const
 {
-    const clsField* f = GetField(index);
-    return f ? f->GetChar(element) : 0;
+    return Read<char>(*this, index, 0, [element](const clsField& f) { return f.GetChar(element); });
 }
 
 bool clsRow::GetBool(int index, int element) const
 {
-    const clsField* f = GetField(index);
-    return f ? f->GetBool(element) : false;
+    return Read(*this, index, false, [element](const clsField& f) { return f.GetBool(element); });
 }
 
 uint64_t clsRow::GetUInt64(int index, int element) const
 {
-    const clsField* f = GetField(index);
-    return f ? f->GetUInt64(element) : 0;
+    return Read<uint64_t>(*this, index, 0, [element](const clsField& f) { return f.GetUInt64(element); });
 }
 
 double clsRow::GetDouble(int index, int element) const
 {
-    const clsField* f = GetField(index);
-    return f ? f->GetDouble(element) : 0.0;
+    return Read(*this, index, 0.0, [element](const clsField& f) { return f.GetDouble(element); });
 }
 
 clsCurrency clsRow::GetCurrency(int index, int element) const
 {
-    const clsField* f = GetField(index);
-    return f ? f->GetCurrency(element) : clsCurrency(0.0, 2);
+    return Read(*this, index, clsCurrency(0.0, 2), [element](const clsField& f) { return f.GetCurrency(element); });
 }
 
 clsDateTime clsRow::GetDateTime(int index, int element) const
 {
-    const clsField* f = GetField(index);
-    return f ? f->GetDateTime(element) : clsDateTime();
+    return Read(*this, index, clsDateTime(), [element](const clsField& f) { return f.GetDateTime(element); });
 }
 
 int clsRow::GetFieldArrayCount(int index) const
 {
-    const clsField* f = GetField(index);
-    return f ? f->GetCount() : -1;
+    return Read(*this, index, -1, [](const clsField& f) { return f.GetCount(); });
 }
 
 } // namespace ortanis

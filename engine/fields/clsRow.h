@@ -1,8 +1,9 @@
-// clsRow: one row of a row set, whatever holds its data. A data row (clsRowData) owns one field
+// clsRow: one row of a row set, whatever holds its data. A data row (clsRowData) holds one value
 // per column; a forwarding row (clsRowReference) passes every operation to a data row of another
-// row set. The base keeps the state bits, the row height and the blob id, and answers the typed
-// getters, the filter test and the field comparisons through the virtual GetField, so that a
-// forwarding row translates the column before a field is taken.
+// row set. The base keeps the state bits, and answers the typed getters, the filter test and the
+// field comparisons through the virtual ViewField, so that a forwarding row translates the column
+// before a field is taken, and a data row that keeps a value without a field object lends a
+// stand-in field for the call rather than making one to keep.
 //
 // State bits: 0x1 deleted, 0x2 modified, 0x4 marked (left out when the table is written);
 // setting or clearing deleted or marked sets modified too.
@@ -17,6 +18,7 @@
 #include "clsString.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace quilholm {
 class clsHolm;
@@ -52,8 +54,28 @@ public:
     clsRow(const clsRow&) = delete;
     clsRow& operator=(const clsRow&) = delete;
 
-    // Null when the row has no such field.
+    // Null when the row has no such field. A data row makes the field it hands out for good: use
+    // WithField where the field is needed only for the moment.
     virtual clsField* GetField(int index) const = 0;
+    // Calls use with the field of column index, or with a field of the same class holding the same
+    // value that lives only for the call; null when the row has no such field.
+    using FieldUse = void (*)(const clsField* field, void* context);
+    virtual void ViewField(int index, FieldUse use, void* context) const { use(GetField(index), context); }
+    template <typename Use>
+    void WithField(int index, Use&& use) const
+    {
+        using Callable = std::remove_reference_t<Use>;
+        ViewField(
+            index, [](const clsField* field, void* context) { (*static_cast<Callable*>(context))(field); },
+            const_cast<void*>(static_cast<const void*>(&use)));
+    }
+    // The bytes of the value of a field of exactly the plain text class; false for any other field.
+    // The bytes stay good until the row changes.
+    virtual bool PeekText(int index, const char*& data, int& length) const;
+    // The value of a field of exactly the plain date class; false for any other field.
+    virtual bool PeekDate(int index, quilbase::clsDateTime& date) const;
+    // GetInt of a field of exactly the plain integer class; false for any other field.
+    virtual bool PeekInt(int index, int& value) const;
     virtual clsField* GetField(const quilbase::clsString& name) const = 0;
     virtual ~clsRow() = default;
     virtual void Clear() = 0;
@@ -71,6 +93,14 @@ public:
 
     // A non-negative side is a field of this row, a negative n the operand -n-1 (tagRowMatch).
     virtual bool Match(int left, int right, int flags, const quilbase::clsPCollection<clsField>* operands) const;
+    // What Match answers for a comparison that gave compared (-1, 0 or 1).
+    static bool CompareMatches(int compared, int flags)
+    {
+        const bool outcome = ((flags & rmLess) && compared < 0) || ((flags & rmEqual) && compared == 0) ||
+                             ((flags & rmGreater) && compared > 0);
+        return (flags & rmNegate) ? !outcome : outcome;
+    }
+
     virtual int SetFieldFromFormula(clsArchivio* archive, clsRowSet* rowSet, const quilbase::clsString& fieldName,
                                     char letter, const quilbase::clsString& formula, bool create, bool quoteCurrent,
                                     int index) = 0;
@@ -125,8 +155,8 @@ public:
     virtual int GetColumnCount() const = 0;
     virtual int GetColumnWidth(int index) const = 0;
     virtual int SetColumnWidth(int index, int width) = 0;
-    virtual int GetRowHeight() const { return rowHeight_; }
-    virtual void SetRowHeight(int height) { rowHeight_ = height; }
+    virtual int GetRowHeight() const = 0;
+    virtual void SetRowHeight(int height) = 0;
     // size is the record's length, 0 when the caller does not know it.
     virtual const char* GetOffsetRecordField(const char* record, int index, int count) const = 0;
     virtual bool ReadFromOffsetRecord(const char* record, int size = 0) = 0;
@@ -139,17 +169,19 @@ public:
     // The field's element count, -1 when the row has no such field.
     int GetFieldArrayCount(int index) const;
     uint32_t GetFlags() const { return flags_; }
-    clsBlobID& GetBlobID() { return blobId_; }
+    virtual clsBlobID& GetBlobID() = 0;
 
 protected:
     // In this order the row header has no gaps.
-    uint32_t flags_ = 0;
+    uint16_t flags_ = 0;
+    // Kept by the data row: how it holds its values (see clsRowData).
+    mutable uint16_t form_ = 0;
     clsRowSet* owner_;
-    clsBlobID blobId_;
-    int32_t rowHeight_ = 0;
 
 private:
-    const clsField* Operand(int side, const quilbase::clsPCollection<clsField>* operands) const;
+    // Calls use with the field of side as Match reads it.
+    template <typename Use>
+    void WithOperand(int side, const quilbase::clsPCollection<clsField>* operands, Use&& use) const;
 };
 
 } // namespace ortanis

@@ -18,6 +18,8 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -47,17 +49,48 @@ int ReadInt16LE(const char* p)
     return static_cast<int16_t>(static_cast<uint16_t>(lo | (hi << 8)));
 }
 
+
+// Calls f with a null pointer of the value type a packed cell holds; never with Object.
+template <typename F>
+decltype(auto) OnCell(PackedCell cell, F&& f)
+{
+    switch (cell) {
+    case PackedCell::Bool: return f(static_cast<bool*>(nullptr));
+    case PackedCell::Char: return f(static_cast<char*>(nullptr));
+    case PackedCell::Short: return f(static_cast<short*>(nullptr));
+    case PackedCell::Int: return f(static_cast<int*>(nullptr));
+    case PackedCell::Float: return f(static_cast<float*>(nullptr));
+    case PackedCell::Double: return f(static_cast<double*>(nullptr));
+    case PackedCell::UInt64: return f(static_cast<uint64_t*>(nullptr));
+    case PackedCell::Currency: return f(static_cast<clsCurrency*>(nullptr));
+    case PackedCell::Date: return f(static_cast<clsDateTime*>(nullptr));
+    case PackedCell::Text:
+    case PackedCell::Object: break;
+    }
+    return f(static_cast<clsString*>(nullptr));
+}
+
+template <typename T>
+T InitialValue()
+{
+    if constexpr (std::is_same_v<T, clsCurrency>) return clsCurrency(0.0, 2);
+    else return T();
+}
+
 } // namespace
 
-clsRowData::clsRowData(clsRowSet* owner, bool buildFields) : clsRowData(owner, buildFields, 0, 0) {}
+static_assert(sizeof(clsRowData) == 40, "the row header stays small: most rows are nothing else");
 
-clsRowData::clsRowData(clsRowSet* owner, bool buildFields, uint16_t roomSlots, uint16_t roomUnits)
-    : clsRow(owner), roomSlots_(roomSlots), roomUnits_(roomUnits)
+clsRowData::clsRowData(clsRowSet* owner, bool buildFields) : clsRowData(owner, buildFields, 0) {}
+
+clsRowData::clsRowData(clsRowSet* owner, bool buildFields, int layout) : clsRow(owner)
 {
+    form_ = static_cast<uint16_t>(layout & kLayoutBits);
     try {
         if (buildFields && owner) BuildFields(&owner->GetTableInfo());
     } catch (...) {
         ClearSlots();
+        delete SideIfAny();
         throw;
     }
     SetModified();
@@ -65,20 +98,17 @@ clsRowData::clsRowData(clsRowSet* owner, bool buildFields, uint16_t roomSlots, u
 
 clsRowData* clsRowData::Create(clsRowSet* owner, bool buildFields)
 {
-    std::size_t slots = 0;
+    int layout = 0;
     std::size_t bytes = 0;
     if (owner) {
-        const clsTableInfo& definition = owner->GetTableInfo();
-        slots = static_cast<std::size_t>(definition.Types.Length());
-        for (std::size_t i = 0; i < slots; ++i)
-            bytes += (FieldSizeForLetter(definition.Types[static_cast<int>(i)]) + 7) & ~std::size_t(7);
+        clsRowLayouts& layouts = owner->GetRowLayouts();
+        layout = layouts.ForNewRow(owner->GetTableInfo().Types);
+        if (layout > kLayoutBits) layout = 0;
+        if (layout) bytes = layouts.At(layout).bytes;
     }
-    // The offsets reach 64K units of 8 bytes; a wider table keeps its fields apart.
-    if (slots > UINT16_MAX || bytes / 8 > UINT16_MAX) slots = bytes = 0;
-    const std::size_t offsets = (slots * 2 + 7) & ~std::size_t(7);
-    void* block = ::operator new(sizeof(clsRowData) + offsets + bytes);
+    void* block = ::operator new(sizeof(clsRowData) + bytes);
     try {
-        return new (block) clsRowData(owner, buildFields, static_cast<uint16_t>(slots), static_cast<uint16_t>(bytes / 8));
+        return new (block) clsRowData(owner, buildFields, layout);
     } catch (...) {
         ::operator delete(block);
         throw;
@@ -94,6 +124,7 @@ clsRowData::~clsRowData()
         SetLive(nullptr);
     }
     ClearSlots();
+    delete SideIfAny();
 }
 
 const std::shared_ptr<clsRowData*>& clsRowData::GetLiveToken() const
@@ -116,139 +147,150 @@ bool clsRowData::IsReached() const
     return live && live->token.use_count() > 1;
 }
 
-// ---- the field list ----
+// ---- where the values are ----
 
 void clsRowData::SetLive(LiveCell* cell) const
 {
-    if (sided_) aside_.side->live = cell;
+    if (form_ & kSided) aside_.side->live = cell;
     else aside_.live = cell;
 }
 
-clsRowData::Side& clsRowData::TheSide()
+clsRowData::Side& clsRowData::TheSide() const
 {
-    if (Side* side = PointerSide()) return *side;
+    if (Side* side = SideIfAny()) return *side;
     auto* side = new Side;
     side->live = aside_.live;
     aside_.side = side;
-    sided_ = true;
+    form_ |= kSided;
     return *side;
 }
 
-bool clsRowData::InRoom(const clsField* field) const
+const clsRowLayout& clsRowData::Layout() const { return owner_->GetRowLayouts().At(RoomLayout()); }
+
+const PackedColumn* clsRowData::PackedAt(int index) const
 {
-    const auto at = reinterpret_cast<std::uintptr_t>(field);
-    const auto room = reinterpret_cast<std::uintptr_t>(FieldRoom());
-    return at >= room && at < room + 8 * std::uintptr_t(roomUnits_);
+    if (!Packed() || index < 0) return nullptr;
+    const clsRowLayout& layout = Layout();
+    if (static_cast<std::size_t>(index) >= layout.columns.size()) return nullptr;
+    const PackedColumn* column = &layout.columns[static_cast<std::size_t>(index)];
+    return column->cell == PackedCell::Object || Held(index) ? nullptr : column;
 }
 
-void* clsRowData::TakeRoom(std::size_t size)
+int clsRowData::Count() const
 {
-    const std::size_t units = (size + 7) / 8;
-    if (units == 0 || units > static_cast<std::size_t>(roomUnits_ - usedUnits_)) return nullptr;
-    void* at = FieldRoom() + 8 * std::size_t(usedUnits_);
-    usedUnits_ = static_cast<uint16_t>(usedUnits_ + units);
-    return at;
+    if (Packed()) return static_cast<int>(Layout().columns.size());
+    const Side* side = SideIfAny();
+    return side ? static_cast<int>(side->fields.size()) : 0;
 }
 
-void clsRowData::DestroyField(clsField* field) const
+template <typename T>
+T clsRowData::Load(const PackedColumn& column) const
 {
-    if (!field) return;
-    if (InRoom(field)) field->~clsField();
-    else delete field;
+    const char* at = Values() + column.offset;
+    if constexpr (std::is_same_v<T, clsString>) {
+        clsString text;
+        text.SetBytes(at + 1, static_cast<unsigned char>(at[0]));
+        return text;
+    } else if constexpr (std::is_same_v<T, clsDateTime>) {
+        // A date's packed form is all of it: a copy is made from it too.
+        int64_t packed = 0;
+        std::memcpy(&packed, at, sizeof packed);
+        return clsDateTime(packed);
+    } else {
+        static_assert(std::is_trivially_copyable_v<T>);
+        T value;
+        std::memcpy(static_cast<void*>(&value), at, sizeof(T));
+        return value;
+    }
 }
 
-bool clsRowData::ReserveSlots(int n)
+template <typename T>
+void clsRowData::Put(int index, const PackedColumn& column, const T& value)
 {
-    if (Slots() ? n <= PointerSide()->capacity : n <= roomSlots_) return true;
-    return PointerSlots(n);
+    if constexpr (std::is_same_v<T, clsString>) {
+        PutText(index, column, value.Buffer(), value.Length());
+    } else if constexpr (std::is_same_v<T, clsDateTime>) {
+        const int64_t packed = value.ToInt64();
+        std::memcpy(Values() + column.offset, &packed, sizeof packed);
+    } else {
+        std::memcpy(Values() + column.offset, static_cast<const void*>(&value), sizeof(T));
+    }
 }
 
-bool clsRowData::PointerSlots(int n)
+void clsRowData::PutText(int index, const PackedColumn& column, const char* data, int length)
 {
+    owner_->GetRowLayouts().NoteText(index, length);
+    if (length <= column.room) {
+        char* at = Values() + column.offset;
+        at[0] = static_cast<char>(length);
+        if (length > 0) std::memcpy(at + 1, data, static_cast<std::size_t>(length));
+        return;
+    }
+    // Too long for the room: the column's own field holds it from now on.
+    clsString text;
+    text.SetBytes(data, length);
+    SetSlot(index, new clsTField<clsString>(text));
+}
+
+clsField* clsRowData::Promote(int index) const
+{
+    const PackedColumn* column = PackedAt(index);
+    if (!column) return Held(index);
+    clsField* field = OnCell(column->cell, [&](auto* tag) -> clsField* {
+        using T = std::remove_pointer_t<decltype(tag)>;
+        return new clsTField<T>(Load<T>(*column));
+    });
     Side& side = TheSide();
-    if (side.slots && n <= side.capacity) return true;
-    n = std::max({n, count_, 1});
-    clsField** block = new (std::nothrow) clsField*[static_cast<std::size_t>(n)];
-    if (!block) return false;
-    for (int i = 0; i < count_; ++i) block[i] = FieldAt(i);
-    delete[] side.slots;
-    side.slots = block;
-    side.capacity = n;
-    return true;
+    side.fields.resize(static_cast<std::size_t>(Count()), nullptr);
+    side.fields[static_cast<std::size_t>(index)] = field;
+    return field;
 }
 
-int clsRowData::AddSlot(clsField* field)
+void clsRowData::Unpack()
 {
-    clsField** slots = Slots();
-    if (!slots && count_ < roomSlots_ && field && InRoom(field)) {
-        const auto offset = static_cast<std::size_t>(reinterpret_cast<char*>(field) - FieldRoom()) / 8;
-        RoomOffsets()[count_] = static_cast<uint16_t>(offset);
-        return count_++;
-    }
-    if (!slots || count_ >= PointerSide()->capacity) {
-        const int grown = slots && count_ > 0 ? PointerSide()->capacity * 5 / 4 + 1 : 1;
-        if (count_ > INT_MAX - 2 || !PointerSlots(std::max(count_ + 2, grown))) return -1;
-    }
-    Slots()[count_] = field;
-    return count_++;
+    if (!Packed()) return;
+    const int n = Count();
+    for (int i = 0; i < n; ++i) Promote(i);
+    if (n > 0) TheSide().fields.resize(static_cast<std::size_t>(n), nullptr);
+    form_ &= static_cast<uint16_t>(~kPacked);
 }
 
 void clsRowData::SetSlot(int index, clsField* field)
 {
-    if (index < 0 || index >= count_ || FieldAt(index) == field || !PointerSlots(count_)) return;
-    clsField** slots = Slots();
-    clsField* old = slots[index];
-    slots[index] = field;
-    DestroyField(old);
-}
-
-bool clsRowData::RemoveSlot(int index)
-{
-    if (index < 0 || index >= count_ || !PointerSlots(count_)) return false;
-    clsField** slots = Slots();
-    clsField* old = slots[index];
-    slots[index] = nullptr;
-    DestroyField(old);
-    for (int i = index + 1; i < count_; ++i) slots[i - 1] = slots[i];
-    slots[--count_] = nullptr;
-    while (count_ > 0 && !slots[count_ - 1]) --count_;
-    return true;
+    if (index < 0 || index >= Count()) {
+        delete field;
+        return;
+    }
+    Side& side = TheSide();
+    side.fields.resize(std::max(side.fields.size(), static_cast<std::size_t>(Count())), nullptr);
+    clsField*& slot = side.fields[static_cast<std::size_t>(index)];
+    if (slot == field) return;
+    clsField* old = slot;
+    slot = field;
+    delete old;
 }
 
 void clsRowData::ClearSlots()
 {
-    clsField** slots = Slots();
-    for (int i = 0; i < count_; ++i) {
-        clsField* field = FieldAt(i);
-        if (slots) slots[i] = nullptr;
-        DestroyField(field);
+    if (Side* side = SideIfAny()) {
+        for (clsField*& field : side->fields) {
+            clsField* old = field;
+            field = nullptr;
+            delete old;
+        }
+        side->fields.clear();
+        side->fields.shrink_to_fit();
     }
-    count_ = 0;
-    // Every field placed in the room is gone: the room is whole again.
-    usedUnits_ = 0;
-    if (Side* side = PointerSide()) {
-        delete[] side->slots;
-        LiveCell* live = side->live;
-        delete side;
-        aside_.live = live;
-        sided_ = false;
-    }
+    form_ &= static_cast<uint16_t>(~kPacked);
 }
 
 clsField* clsRowData::NewField(char letter, const clsString& formula)
 {
     SetModified();
-    clsField* field = nullptr;
-    if (letter == ftFormula) {
-        field = new clsTFormulaField<clsString>(this, formula);
-    } else {
-        field = NewFieldForLetter(letter, TakeRoom(FieldSizeForLetter(letter)));
-    }
+    Unpack();
+    clsField* field = letter == ftFormula ? new clsTFormulaField<clsString>(this, formula) : NewFieldForLetter(letter);
     if (!field) return nullptr;
-    if (AddSlot(field) < 0) {
-        DestroyField(field);
-        return nullptr;
-    }
+    TheSide().fields.push_back(field);
     return field;
 }
 
@@ -265,21 +307,109 @@ bool clsRowData::SetId(int id)
     return raised;
 }
 
-clsField* clsRowData::GetField(int index) const { return FieldAt(index); }
+clsField* clsRowData::GetField(int index) const
+{
+    if (PackedAt(index)) return Promote(index);
+    return Held(index);
+}
 
 clsField* clsRowData::GetField(const clsString&) const
 {
     quilbase::ThrowRuntimeError("clsRowData: Error in GetField");
 }
 
-clsField* clsRowData::FieldToChange(int index)
+void clsRowData::ViewField(int index, FieldUse use, void* context) const
 {
-    clsField* field = FieldAt(index);
-    if (!field) return nullptr;
+    const PackedColumn* column = PackedAt(index);
+    if (!column) {
+        use(Held(index), context);
+        return;
+    }
+    OnCell(column->cell, [&](auto* tag) {
+        using T = std::remove_pointer_t<decltype(tag)>;
+        const clsTField<T> view(Load<T>(*column));
+        use(&view, context);
+    });
+}
+
+bool clsRowData::PeekText(int index, const char*& data, int& length) const
+{
+    if (const PackedColumn* column = PackedAt(index)) {
+        if (column->cell != PackedCell::Text) return false;
+        const char* at = Values() + column->offset;
+        data = at + 1;
+        length = static_cast<unsigned char>(at[0]);
+        return true;
+    }
+    // A column with a field object: the row's own answer, and no field is made for it.
+    return clsRow::PeekText(index, data, length);
+}
+
+bool clsRowData::PeekDate(int index, clsDateTime& date) const
+{
+    if (const PackedColumn* column = PackedAt(index)) {
+        if (column->cell != PackedCell::Date) return false;
+        date = Load<clsDateTime>(*column);
+        return true;
+    }
+    return clsRow::PeekDate(index, date);
+}
+
+bool clsRowData::PeekInt(int index, int& value) const
+{
+    if (const PackedColumn* column = PackedAt(index)) {
+        if (column->cell != PackedCell::Int) return false;
+        value = clsTField<int>(Load<int>(*column)).GetInt(0);
+        return true;
+    }
+    return clsRow::PeekInt(index, value);
+}
+
+clsString clsRowData::GetText(int index, int element) const
+{
+    const PackedColumn* column = PackedAt(index);
+    if (column && column->cell == PackedCell::Text) return Load<clsString>(*column);
+    return clsRow::GetText(index, element);
+}
+
+bool clsRowData::Match(int left, int right, int flags, const quilbase::clsPCollection<clsField>* operands) const
+{
+    const PackedColumn* column = left >= 0 && right < 0 && !(flags & (rmAlways | rmText)) ? PackedAt(left) : nullptr;
+    if (!column || column->cell == PackedCell::Text) return clsRow::Match(left, right, flags, operands);
+    const clsField* operand = !operands || right == INT_MIN ? nullptr : operands->Get(-right - 1);
+    if (!operand) return false;
+    // As the column's field would: CompareSame of its class.
+    const int r = OnCell(column->cell, [&](auto* tag) {
+        using T = std::remove_pointer_t<decltype(tag)>;
+        const auto* same = dynamic_cast<const clsTField<T>*>(operand);
+        return same ? CompareValues(Load<T>(*column), *same->GetValuePtr(), 0) : 1;
+    });
+    return CompareMatches(r, flags);
+}
+
+template <typename Edit>
+void clsRowData::EditColumn(int index, Edit&& edit)
+{
+    const PackedColumn* column = PackedAt(index);
+    if (!column) {
+        if (clsField* field = Held(index)) edit(*field);
+        return;
+    }
+    OnCell(column->cell, [&](auto* tag) {
+        using T = std::remove_pointer_t<decltype(tag)>;
+        clsTField<T> view(Load<T>(*column));
+        edit(view);
+        Put(index, *column, *view.GetValuePtr());
+    });
+}
+
+bool clsRowData::Touch(int index)
+{
+    if (!PackedAt(index) && !Held(index)) return false;
     // One column changes: the owner's index of the other columns stays good.
     clsRow::SetModified();
     if (owner_) owner_->ForgetKeys(index);
-    return field;
+    return true;
 }
 
 void clsRowData::SetModified()
@@ -296,7 +426,7 @@ void clsRowData::Clear()
 
 void clsRowData::Undelete()
 {
-    if (count_ == 0 && owner_) BuildFields(&owner_->GetTableInfo());
+    if (Count() == 0 && owner_) BuildFields(&owner_->GetTableInfo());
     const bool was = IsLive();
     clsRow::Undelete();
     if (owner_) owner_->LiveChanged(was, IsLive());
@@ -323,6 +453,23 @@ void clsRowData::ClearMarked()
     if (owner_) owner_->LiveChanged(was, IsLive());
 }
 
+void clsRowData::TakeValue(int index, std::unique_ptr<clsField> field, bool keepObject)
+{
+    if (!field) return;
+    if (const PackedColumn* column = PackedAt(index)) {
+        const bool taken = OnCell(column->cell, [&](auto* tag) {
+            using T = std::remove_pointer_t<decltype(tag)>;
+            if (typeid(*field) != typeid(clsTField<T>)) return false;
+            Put(index, *column, *static_cast<const clsTField<T>&>(*field).GetValuePtr());
+            return true;
+        });
+        if (taken) return;
+    } else if (keepObject) {
+        if (clsField* mine = Held(index); mine && mine->CopyValueFrom(*field)) return;
+    }
+    SetSlot(index, field.release());
+}
+
 bool clsRowData::CopyFrom(const clsRow* source, int first, bool copyId)
 {
     if (!source) return false;
@@ -331,16 +478,17 @@ bool clsRowData::CopyFrom(const clsRow* source, int first, bool copyId)
         SetDeleted();
     } else {
         const int n = source->GetColumnCount();
+        // A row holding every value in a field object replaces them, as it always has.
+        const bool keepObjects = Packed();
         for (int i = 0; i < n; ++i) {
             const int target = first + i;
-            clsField* mine = FieldAt(target);
-            if (!mine) continue;
-            if (const clsField* theirs = source->GetField(i)) {
-                // A field in the room takes the value where it is, so the row stays in its block.
-                if (!InRoom(mine) || !mine->CopyValueFrom(*theirs)) SetSlot(target, theirs->Clone());
-            } else {
-                mine->SetText(clsString(), 0);
-            }
+            if (!PackedAt(target) && !Held(target)) continue;
+            std::unique_ptr<clsField> theirs;
+            source->WithField(i, [&](const clsField* f) {
+                if (f) theirs.reset(f->Clone());
+            });
+            if (theirs) TakeValue(target, std::move(theirs), keepObjects);
+            else EditColumn(target, [](clsField& mine) { mine.SetText(clsString(), 0); });
         }
     }
     if (copyId) ObjectId = source->ObjectId;
@@ -350,17 +498,22 @@ bool clsRowData::CopyFrom(const clsRow* source, int first, bool copyId)
 int clsRowData::SetFieldFromFormula(clsArchivio* archive, clsRowSet*, const clsString&, char letter,
                                     const clsString& formula, bool create, bool quoteCurrent, int index)
 {
-    clsField* field = create ? NewField(letter, clsString()) : FieldAt(index);
-    if (!field) return -1;
+    int column = index;
+    if (create) {
+        if (!NewField(letter, clsString())) return -1;
+        column = Count() - 1;
+    } else if (!PackedAt(column) && !Held(column)) {
+        return -1;
+    }
     clsString value;
     if (quoteCurrent) {
-        value = field->GetText(0).Quote('"');
+        value = GetText(column, 0).Quote('"');
     } else if (!formula.IsEmpty()) {
         // The result text is taken as the evaluator leaves it, also after an error.
         if (clsUser* user = archive ? archive->GetCurrentUser() : nullptr) user->Solve(formula, value, false, false);
     }
     SetModified();
-    field->SetText(value, 0);
+    EditColumn(column, [&](clsField& field) { field.SetText(value, 0); });
     return index;
 }
 
@@ -386,16 +539,16 @@ bool clsRowData::PrepareFields(clsFile& file, bool replace)
     const clsTableInfo* definition = owner_ ? &owner_->GetTableInfo() : nullptr;
     if (!definition) return true;
     const int n = definition->Types.Length();
-    if (count_ == 0 && n > 0) {
+    if (Count() == 0 && n > 0) {
         // Every field takes at least one byte of the record: a count the file cannot hold is
         // damage, found before a single field is made.
         const int64_t left = file.BytesLeft();
         if (left >= 0 && left < n) return false;
         BuildFields(definition);
-        return count_ == n;
+        return Count() == n;
     }
     if (replace) {
-        for (int i = 0; i < count_ && i < n; ++i)
+        for (int i = 0; i < Count() && i < n; ++i)
             if (definition->IsArrayField(i)) SetSlot(i, NewFieldForLetter(definition->Types[i]));
     }
     return true;
@@ -417,46 +570,140 @@ bool clsRowData::ReadRecord(int kind, uint64_t key, clsFile& file, bool stateByt
     }
     if (stateByte && file.GetChar() >= 2) SetDeleted();
     if (!PrepareFields(file, replace)) return false;
-    for (int i = 0; i < count_; ++i)
-        if (clsField* field = FieldAt(i)) field->ReadFromFile(key, file);
-    int last = file.GetChar();
-    if (last == kRowHeightMark) {
-        rowHeight_ = static_cast<int32_t>(file.ReadVarInt());
-        last = file.GetChar();
-    } else {
-        rowHeight_ = 0;
+    clsString text;
+    for (int i = 0; i < Count(); ++i) {
+        const PackedColumn* column = PackedAt(i);
+        if (!column) {
+            if (clsField* field = Held(i)) field->ReadFromFile(key, file);
+            continue;
+        }
+        OnCell(column->cell, [&](auto* tag) {
+            using T = std::remove_pointer_t<decltype(tag)>;
+            if constexpr (std::is_same_v<T, clsString>) {
+                const char* at = Values() + column->offset;
+                text.SetBytes(at + 1, static_cast<unsigned char>(at[0]));
+                clsFieldStorage::ReadFromFile(key, file, text);
+                PutText(i, *column, text.Buffer(), text.Length());
+            } else {
+                T value = Load<T>(*column);
+                clsFieldStorage::ReadFromFile(key, file, value);
+                Put(i, *column, value);
+            }
+        });
     }
+    int last = file.GetChar();
+    int height = 0;
+    if (last == kRowHeightMark) {
+        height = static_cast<int32_t>(file.ReadVarInt());
+        last = file.GetChar();
+    }
+    SetRowHeight(height);
     return last == kRecordEnd;
+}
+
+bool clsRowData::FlushPending(clsFile& file, clsString& pending)
+{
+    if (pending.IsEmpty()) return true;
+    const bool ok = file.Write(pending.Buffer(), pending.Length());
+    pending.Truncate(0);
+    return ok;
+}
+
+namespace {
+
+// Room for more bytes at the end of pending; null when there is none to be had.
+char* RoomAtEnd(clsString& pending, int more)
+{
+    const int at = pending.Length();
+    if (!pending.Reserve(at + more, true, false)) return nullptr;
+    return pending.Buffer() + at;
+}
+
+} // namespace
+
+bool clsRowData::WriteRecord(uint64_t key, clsFile& file, clsString& pending, bool writeDeleted) const
+{
+    const uint32_t id = static_cast<uint32_t>(ObjectId);
+    // The most a record takes, fields that write themselves aside: the kind, the id, each value
+    // with its length, the height and the end.
+    constexpr int kSmall = 1 + 5 + 1 + 5 + 1;
+    const int n = Count();
+    const int most = kSmall + (Packed() ? static_cast<int>(Layout().bytes) + (5 + clsFieldStorage::kMaxFixedForm) * n : 0);
+    char* out = RoomAtEnd(pending, most);
+    if (!out) return false;
+    const auto done = [&pending](const char* end) { pending.SetLength(static_cast<int>(end - pending.Buffer())); };
+    if (IsDeleted()) {
+        if (!writeDeleted) return true;
+        *out++ = static_cast<char>(kDeletedRecord);
+        out += clsFieldStorage::PutVarUInt(out, id);
+        done(out);
+        return pending.Length() < kPendingBytes || FlushPending(file, pending);
+    }
+    if (!file.IsOpen()) return false;
+    *out++ = static_cast<char>(kLiveRecord);
+    out += clsFieldStorage::PutVarUInt(out, id);
+    try {
+        for (int i = 0; i < n; ++i) {
+            const PackedColumn* column = PackedAt(i);
+            if (!column) {
+                const clsField* field = Held(i);
+                if (!field) continue;
+                done(out);
+                if (!FlushPending(file, pending) || field->WriteToFile(key, file) <= 0) return false;
+                out = RoomAtEnd(pending, most);
+                if (!out) return false;
+                continue;
+            }
+            const char* at = Values() + column->offset;
+            out += OnCell(column->cell, [&](auto* tag) {
+                using T = std::remove_pointer_t<decltype(tag)>;
+                if constexpr (std::is_same_v<T, clsString>)
+                    return clsFieldStorage::PutFileForm(key, out, at + 1, static_cast<unsigned char>(at[0]));
+                else
+                    return clsFieldStorage::PutFileForm(key, out, Load<T>(*column));
+            });
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (const int height = GetRowHeight(); height > 0) {
+        *out++ = static_cast<char>(kRowHeightMark);
+        out += clsFieldStorage::PutVarUInt(out, static_cast<uint32_t>(height));
+    }
+    *out++ = static_cast<char>(kRecordEnd);
+    done(out);
+    return pending.Length() < kPendingBytes || FlushPending(file, pending);
 }
 
 bool clsRowData::WriteToFile(uint64_t key, clsFile& file, bool writeDeleted) const
 {
-    const uint32_t id = static_cast<uint32_t>(ObjectId);
-    if (IsDeleted()) {
-        if (!writeDeleted) return true;
-        return file.PutChar(static_cast<char>(kDeletedRecord)) && file.WriteVarInt(id) > 0;
-    }
-    bool ok = file.PutChar(static_cast<char>(kLiveRecord)) && file.WriteVarInt(id) > 0;
-    try {
-        for (int i = 0; i < count_ && ok; ++i)
-            if (const clsField* field = FieldAt(i)) ok = field->WriteToFile(key, file) > 0;
-    } catch (const std::exception&) {
-        return false;
-    }
-    if (ok && rowHeight_ > 0)
-        ok = file.PutChar(static_cast<char>(kRowHeightMark)) && file.WriteVarInt(static_cast<uint32_t>(rowHeight_)) > 0;
-    return ok && file.PutChar(static_cast<char>(kRecordEnd));
+    clsString pending;
+    const bool ok = WriteRecord(key, file, pending, writeDeleted);
+    return FlushPending(file, pending) && ok;
 }
 
 bool clsRowData::AppendToBuffer(clsString& buffer, uint64_t key) const
 {
     buffer.AppendChar(static_cast<char>(kLiveRecord));
     buffer.AppendVarUInt(static_cast<uint32_t>(ObjectId));
-    for (int i = 0; i < count_; ++i)
-        if (const clsField* field = FieldAt(i)) field->AppendToBuffer(key, buffer);
-    if (rowHeight_ > 0) {
+    for (int i = 0; i < Count(); ++i) {
+        const PackedColumn* column = PackedAt(i);
+        if (!column) {
+            if (const clsField* field = Held(i)) field->AppendToBuffer(key, buffer);
+            continue;
+        }
+        const char* at = Values() + column->offset;
+        OnCell(column->cell, [&](auto* tag) {
+            using T = std::remove_pointer_t<decltype(tag)>;
+            if constexpr (std::is_same_v<T, clsString>)
+                clsFieldStorage::AppendToBuffer(key, buffer, at + 1, static_cast<unsigned char>(at[0]));
+            else
+                clsFieldStorage::AppendToBuffer(key, buffer, Load<T>(*column));
+        });
+    }
+    if (const int height = GetRowHeight(); height > 0) {
         buffer.AppendChar(static_cast<char>(kRowHeightMark));
-        buffer.AppendVarUInt(static_cast<uint32_t>(rowHeight_));
+        buffer.AppendVarUInt(static_cast<uint32_t>(height));
     }
     buffer.AppendChar(static_cast<char>(kRecordEnd));
     return true;
@@ -495,11 +742,13 @@ bool clsRowData::ReadAppendedForm(const char* data, int size)
     if (used == 0) return false;
     pos += used; // the stored object id: the row keeps its own
     std::vector<std::unique_ptr<clsField>> read;
-    for (int i = 0; i < count_; ++i) {
-        const clsField* field = FieldAt(i);
-        if (!field || pos >= size) return false;
-        std::unique_ptr<clsField> copy(field->Clone());
-        used = copy ? copy->ReadAppendedForm(0, data + pos, size - pos) : 0;
+    for (int i = 0; i < Count(); ++i) {
+        std::unique_ptr<clsField> copy;
+        WithField(i, [&](const clsField* field) {
+            if (field) copy.reset(field->Clone());
+        });
+        if (!copy || pos >= size) return false;
+        used = copy->ReadAppendedForm(0, data + pos, size - pos);
         if (used <= 0) return false;
         pos += used;
         read.push_back(std::move(copy));
@@ -513,32 +762,45 @@ bool clsRowData::ReadAppendedForm(const char* data, int size)
     }
     if (pos + 1 != size || static_cast<unsigned char>(data[pos]) != kRecordEnd) return false;
     SetModified();
-    for (int i = 0; i < static_cast<int>(read.size()); ++i) {
-        clsField* mine = FieldAt(i);
-        if (!InRoom(mine) || !mine->CopyValueFrom(*read[i])) SetSlot(i, read[i].release());
-    }
-    rowHeight_ = height;
+    for (int i = 0; i < static_cast<int>(read.size()); ++i) TakeValue(i, std::move(read[static_cast<std::size_t>(i)]), true);
+    SetRowHeight(height);
     return true;
+}
+
+int clsRowData::ReadValueFromBuffer(int index, uint64_t key, const char* data, int extent)
+{
+    const PackedColumn* column = PackedAt(index);
+    if (!column) {
+        clsField* field = Held(index);
+        return field ? field->ReadFromBuffer(key, data, extent) : -1;
+    }
+    return OnCell(column->cell, [&](auto* tag) {
+        using T = std::remove_pointer_t<decltype(tag)>;
+        T value = InitialValue<T>();
+        if constexpr (!std::is_same_v<T, clsString>) value = Load<T>(*column);
+        const int n = clsFieldStorage::ReadFromBuffer(key, data, value, extent);
+        if (n > 0) Put(index, *column, value);
+        return n;
+    });
 }
 
 bool clsRowData::ReadFromBuffer(uint64_t key, const char* data, int extent)
 {
     SetModified();
-    rowHeight_ = 0;
+    SetRowHeight(0);
     if (!data || extent < 0) return false;
     int taken = 0;
-    for (int i = 0; i < count_; ++i) {
-        clsField* field = FieldAt(i);
+    for (int i = 0; i < Count(); ++i) {
         // An empty array field reads nothing from a buffer.
-        if (!field || field->GetCount() == 0) continue;
+        if (!PackedAt(i) && (!Held(i) || Held(i)->GetCount() == 0)) continue;
         if (extent == 0) {
             // The caller vouches that data holds every field.
-            taken += field->ReadFromBuffer(key, data + taken, 0);
+            taken += ReadValueFromBuffer(i, key, data + taken, 0);
             continue;
         }
         // Every value takes at least one byte, so a field that takes nothing found too few.
         if (taken >= extent) return false;
-        const int n = field->ReadFromBuffer(key, data + taken, extent - taken);
+        const int n = ReadValueFromBuffer(i, key, data + taken, extent - taken);
         if (n <= 0) return false;
         taken += n;
     }
@@ -555,7 +817,7 @@ bool clsRowData::ReadFromOffsetRecord(const char* record, int size)
 {
     if (!record) return false;
     if (owner_) owner_->ForgetKeys(-1);
-    const int n = count_;
+    const int n = Count();
     if (size > 0 && size < 2 * n) return false;
     try {
         for (int i = 0; i < n; ++i) {
@@ -568,7 +830,7 @@ bool clsRowData::ReadFromOffsetRecord(const char* record, int size)
                 if (lo < 2 * n || lo > size || hi < 2 * n || hi > size) return false;
             }
             if (start == end) continue;
-            if (clsField* field = FieldAt(i)) field->ReadFromBuffer(0, start, static_cast<int>(end - start));
+            ReadValueFromBuffer(i, 0, start, static_cast<int>(end - start));
         }
     } catch (const std::exception&) {
         return false;
@@ -580,20 +842,19 @@ bool clsRowData::ImportLine(const clsString& line, bool trim, const clsString& s
                             const clsCInts* columnMap, int keepColumn)
 {
     SetModified();
-    rowHeight_ = 0;
-    const int n = useMap ? (columnMap ? columnMap->Count() : 0) : count_;
+    SetRowHeight(0);
+    const int n = useMap ? (columnMap ? columnMap->Count() : 0) : Count();
     int pos = 0;
     try {
         for (int i = 0; i < n; ++i) {
             // Only the tab separates, and quotes do not protect it.
             clsString token = clsString::NextToken(line, '\t', pos, false, false, '\'');
             const int column = useMap ? columnMap->ValueAt(i) : i;
-            clsField* field = FieldAt(column);
-            if (!field) continue;
+            if (!PackedAt(column) && !Held(column)) continue;
             if (trim) token.Trim(' ', true, false);
             // A row without a key keeps the one it was given when it was made.
             if (column == keepColumn && TextToInt(token) <= 0) continue;
-            field->ImportText(token, separator);
+            EditColumn(column, [&](clsField& field) { field.ImportText(token, separator); });
         }
     } catch (const std::exception&) {
         return false;
@@ -605,9 +866,11 @@ bool clsRowData::ExportLine(clsString& out, bool trim, int mode, const clsString
 {
     out.Clear();
     try {
-        for (int i = 0; i < count_; ++i) {
-            const clsField* field = FieldAt(i);
-            clsString text = field ? field->ExportText(separator) : clsString();
+        for (int i = 0; i < Count(); ++i) {
+            clsString text;
+            WithField(i, [&](const clsField* field) {
+                if (field) text = field->ExportText(separator);
+            });
             if (trim) text.Trim(' ', true, false);
             if (mode == 0) {
                 if (i > 0) out.AppendChar('\t');
@@ -625,74 +888,90 @@ bool clsRowData::ExportLine(clsString& out, bool trim, int mode, const clsString
 
 void clsRowData::SetText(int index, const clsString& value, int element)
 {
-    if (clsField* f = FieldToChange(index)) f->SetText(value, element);
+    if (!Touch(index)) return;
+    const PackedColumn* column = PackedAt(index);
+    // A text column takes the text as it is.
+    if (column && column->cell == PackedCell::Text) PutText(index, *column, value.Buffer(), value.Length());
+    else EditColumn(index, [&](clsField& field) { field.SetText(value, element); });
 }
 
 void clsRowData::SetInt(int index, int value, int element)
 {
-    if (clsField* f = FieldToChange(index)) f->SetInt(value, element);
+    if (Touch(index)) EditColumn(index, [&](clsField& field) { field.SetInt(value, element); });
 }
 
 void clsRowData::SetChar(int index, char value, int element)
 {
-    if (clsField* f = FieldToChange(index)) f->SetChar(value, element);
+    if (Touch(index)) EditColumn(index, [&](clsField& field) { field.SetChar(value, element); });
 }
 
 void clsRowData::SetBool(int index, bool value, int element)
 {
-    if (clsField* f = FieldToChange(index)) f->SetBool(value, element);
+    if (Touch(index)) EditColumn(index, [&](clsField& field) { field.SetBool(value, element); });
 }
 
 void clsRowData::SetUInt64(int index, uint64_t value, int element)
 {
-    if (clsField* f = FieldToChange(index)) f->SetUInt64(value, element);
+    if (Touch(index)) EditColumn(index, [&](clsField& field) { field.SetUInt64(value, element); });
 }
 
 void clsRowData::SetDouble(int index, double value, int element)
 {
-    if (clsField* f = FieldToChange(index)) f->SetDouble(value, element);
+    if (Touch(index)) EditColumn(index, [&](clsField& field) { field.SetDouble(value, element); });
 }
 
 void clsRowData::SetCurrency(int index, const clsCurrency& value, int element)
 {
-    if (clsField* f = FieldToChange(index)) f->SetCurrency(value, element);
+    if (Touch(index)) EditColumn(index, [&](clsField& field) { field.SetCurrency(value, element); });
 }
 
 void clsRowData::SetDateTime(int index, const clsDateTime& value, int element)
 {
-    if (clsField* f = FieldToChange(index)) f->SetDateTime(value, element);
+    if (Touch(index)) EditColumn(index, [&](clsField& field) { field.SetDateTime(value, element); });
 }
 
 int clsRowData::AddField(clsField* field)
 {
     SetModified();
-    const int index = AddSlot(field);
-    if (index < 0) delete field;
-    return index;
+    Unpack();
+    TheSide().fields.push_back(field);
+    return Count() - 1;
 }
 
 bool clsRowData::DeleteField(int index)
 {
     SetModified();
-    return RemoveSlot(index);
+    Unpack();
+    if (index < 0 || index >= Count()) return false;
+    std::vector<clsField*>& fields = TheSide().fields;
+    clsField* old = fields[static_cast<std::size_t>(index)];
+    fields.erase(fields.begin() + index);
+    delete old;
+    while (!fields.empty() && !fields.back()) fields.pop_back();
+    return true;
 }
 
 void clsRowData::SetTexts(const clsCStrings* values, const clsCInts* skipColumns)
 {
     if (owner_) owner_->ForgetKeys(-1);
-    for (int i = 0; i < count_; ++i) {
+    for (int i = 0; i < Count(); ++i) {
         if (skipColumns && skipColumns->IndexOfValue(i) >= 0) continue;
-        if (clsField* field = FieldAt(i)) field->SetText(values ? values->ValueAt(i) : clsString(), 0);
+        const clsString value = values ? values->ValueAt(i) : clsString();
+        EditColumn(i, [&](clsField& field) { field.SetText(value, 0); });
     }
 }
 
 int clsRowData::GetTexts(clsCStrings* out) const
 {
-    for (int i = 0; out && i < count_; ++i) {
-        const clsField* field = FieldAt(i);
-        out->AddValue(field ? field->GetText(0) : clsString());
+    const int n = Count();
+    for (int i = 0; out && i < n; ++i) {
+        clsString text;
+        WithField(i, [&](const clsField* field) {
+            if (field) text = field->GetText(0);
+        });
+        out->AddValue(text);
     }
-    return count_;
+    return n;
 }
 
 int clsRowData::GetColumnWidth(int index) const
@@ -705,31 +984,76 @@ int clsRowData::SetColumnWidth(int index, int width)
     return owner_ ? owner_->GetTableInfo().SetColumnWidth(index, width) : 0;
 }
 
+int clsRowData::GetRowHeight() const
+{
+    const Side* side = SideIfAny();
+    return side ? side->rowHeight : 0;
+}
+
+void clsRowData::SetRowHeight(int height)
+{
+    if (height != 0 || SideIfAny()) TheSide().rowHeight = height;
+}
+
+clsBlobID& clsRowData::GetBlobID() { return TheSide().blob; }
+
 int clsRowData::BuildFields(const clsTableInfo* definition)
 {
     SetModified();
     ClearSlots();
     if (!definition) return 0;
     const int n = definition->Types.Length();
-    ReserveSlots(n);
+    const int room = RoomLayout();
+    if (room != 0 && owner_) {
+        const clsRowLayout& layout = owner_->GetRowLayouts().At(room);
+        if (layout.types.size() == static_cast<std::size_t>(n) &&
+            (n == 0 || std::memcmp(layout.types.data(), definition->Types.Buffer(), static_cast<std::size_t>(n)) == 0)) {
+            // The block has room for these columns: each plain value goes there.
+            form_ |= kPacked;
+            for (int i = 0; i < n; ++i) {
+                const PackedColumn& column = layout.columns[static_cast<std::size_t>(i)];
+                if (column.cell != PackedCell::Object) {
+                    OnCell(column.cell, [&](auto* tag) {
+                        using T = std::remove_pointer_t<decltype(tag)>;
+                        if constexpr (std::is_same_v<T, clsString>) Values()[column.offset] = 0;
+                        else Put(i, column, InitialValue<T>());
+                    });
+                    continue;
+                }
+                const char letter = definition->Types[i];
+                SetSlot(i, letter == ftFormula
+                               ? new clsTFormulaField<clsString>(this, definition->Properties.Value(definition->GetFieldName(i)))
+                               : NewFieldForLetter(letter));
+            }
+            return Count();
+        }
+    }
+    std::vector<clsField*>& fields = TheSide().fields;
+    fields.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         const char letter = definition->Types[i];
         if (letter == ftFormula) {
-            NewField(letter, definition->Properties.Value(definition->GetFieldName(i)));
+            fields.push_back(new clsTFormulaField<clsString>(this, definition->Properties.Value(definition->GetFieldName(i))));
             continue;
         }
-        // The row is already marked modified: a plain field goes straight into the room.
-        clsField* field = NewFieldForLetter(letter, TakeRoom(FieldSizeForLetter(letter)));
-        if (field && AddSlot(field) < 0) DestroyField(field);
+        if (clsField* field = NewFieldForLetter(letter)) fields.push_back(field);
     }
-    return count_;
+    return Count();
 }
 
 bool clsRowData::TrimTexts()
 {
     SetModified();
-    for (int i = 0; i < count_; ++i) {
-        auto* text = dynamic_cast<clsTField<clsString>*>(FieldAt(i));
+    for (int i = 0; i < Count(); ++i) {
+        if (const PackedColumn* column = PackedAt(i)) {
+            if (column->cell != PackedCell::Text) continue;
+            char* at = Values() + column->offset;
+            int length = static_cast<unsigned char>(at[0]);
+            while (length > 0 && at[length] == ' ') --length;
+            at[0] = static_cast<char>(length);
+            continue;
+        }
+        auto* text = dynamic_cast<clsTField<clsString>*>(Held(i));
         if (!text) continue;
         clsString value = text->GetText(0);
         value.TrimRight(' ');
@@ -741,28 +1065,35 @@ bool clsRowData::TrimTexts()
 bool clsRowData::SwapFields(int a, int b)
 {
     SetModified();
-    if (a < 0 || a >= count_ || b < 0 || b >= count_ || !PointerSlots(count_)) return false;
-    std::swap(Slots()[a], Slots()[b]);
+    Unpack();
+    if (a < 0 || a >= Count() || b < 0 || b >= Count()) return false;
+    std::vector<clsField*>& fields = TheSide().fields;
+    std::swap(fields[static_cast<std::size_t>(a)], fields[static_cast<std::size_t>(b)]);
     return true;
 }
 
 bool clsRowData::MoveField(int from, int to)
 {
     SetModified();
-    if (from < 0 || from >= count_ || to < 0 || to >= count_ || from == to || !PointerSlots(count_)) return false;
-    clsField** slots = Slots();
-    clsField* field = slots[from];
-    if (from < to) std::memmove(slots + from, slots + from + 1, static_cast<std::size_t>(to - from) * sizeof(clsField*));
-    else std::memmove(slots + to + 1, slots + to, static_cast<std::size_t>(from - to) * sizeof(clsField*));
-    slots[to] = field;
+    Unpack();
+    if (from < 0 || from >= Count() || to < 0 || to >= Count() || from == to) return false;
+    std::vector<clsField*>& fields = TheSide().fields;
+    clsField* field = fields[static_cast<std::size_t>(from)];
+    fields.erase(fields.begin() + from);
+    fields.insert(fields.begin() + to, field);
     return true;
 }
 
 uint32_t clsRowData::GetTextSignature(int index) const
 {
-    const clsField* field = FieldAt(index);
-    if (!field) return 0;
-    clsString text = field->GetText(0);
+    clsString text;
+    bool found = false;
+    WithField(index, [&](const clsField* field) {
+        if (!field) return;
+        found = true;
+        text = field->GetText(0);
+    });
+    if (!found) return 0;
     return text.Trim(' ', true, false).WordSignature();
 }
 

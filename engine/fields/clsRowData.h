@@ -1,4 +1,4 @@
-// clsRowData: the row that owns its fields, one per column in column order, with no gaps.
+// clsRowData: the row that holds its own values, one per column in column order, with no gaps.
 //
 // Row record in the archive file (varints: 7 bits a byte, low group first):
 //   kind 0x54 "T" live, 0x45 "E" deleted (kind and id only), 0x55 "U" without id (read only);
@@ -7,9 +7,12 @@
 //   height is positive; the end byte 0xAA.
 // The buffer form is the T record with each field's buffer form; a deleted row is written as T.
 //
-// A row made by Create lives in one block with room after it for the offsets and the fields of
-// its table's columns, so a row costs one allocation; fields added or replaced later, and those
-// of a row made otherwise, are allocated on their own.
+// A row made by Create for its table lives in one block with its values packed after the header
+// (see clsRowLayout), so a row costs one allocation and a value no object. A column's field object
+// is made when GetField asks for it, or when its value does not fit the room the row has for it,
+// and from then on the field holds the column's value. Formula and array columns always have
+// their field objects. A row whose columns stop following its table's (a field added, removed,
+// swapped or moved, or a row made otherwise) holds a field object for every column.
 //
 // Every row owns a liveness token: a cell that points at the row while it lives and is set to
 // null when it is destroyed. Forwarding rows hold the token, never a bare pointer, so a row
@@ -17,9 +20,11 @@
 #pragma once
 
 #include "clsRow.h"
+#include "clsRowLayout.h"
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 namespace ortanis {
 
@@ -47,6 +52,13 @@ public:
     clsField* GetField(int index) const override;
     // The data row has no lookup by name: raises "clsRowData: Error in GetField".
     clsField* GetField(const quilbase::clsString& name) const override;
+    void ViewField(int index, FieldUse use, void* context) const override;
+    bool PeekText(int index, const char*& data, int& length) const override;
+    bool PeekDate(int index, quilbase::clsDateTime& date) const override;
+    bool PeekInt(int index, int& value) const override;
+    quilbase::clsString GetText(int index, int element) const override;
+    // A packed number against an operand compares without a stand-in field.
+    bool Match(int left, int right, int flags, const quilbase::clsPCollection<clsField>* operands) const override;
     void Clear() override;
     // A deleted row read from a file has no fields; it gets them when it lives again.
     void Undelete() override;
@@ -79,6 +91,11 @@ public:
     bool ImportLine(const quilbase::clsString& line, bool trim, const quilbase::clsString& separator, bool useMap,
                     const quilbase::clsCInts* columnMap, int keepColumn) override;
     bool WriteToFile(uint64_t key, quilbase::clsFile& file, bool writeDeleted) const override;
+    // WriteToFile with the bytes gathered in pending, which goes to the file whenever a field
+    // object writes itself and once it holds kPendingBytes; FlushPending writes the rest.
+    bool WriteRecord(uint64_t key, quilbase::clsFile& file, quilbase::clsString& pending, bool writeDeleted) const;
+    static constexpr int kPendingBytes = 1 << 16;
+    static bool FlushPending(quilbase::clsFile& file, quilbase::clsString& pending);
     bool ExportLine(quilbase::clsString& out, bool trim, int mode, const quilbase::clsString& separator) const override;
     bool AppendToBuffer(quilbase::clsString& buffer, uint64_t key) const override;
     bool SaveToHolm(quilholm::clsHolm* store) const override;
@@ -97,10 +114,13 @@ public:
     bool DeleteField(int index) override;
     void SetTexts(const quilbase::clsCStrings* values, const quilbase::clsCInts* skipColumns) override;
     int GetTexts(quilbase::clsCStrings* out) const override;
-    int GetFieldCount() const override { return count_; }
-    int GetColumnCount() const override { return count_; }
+    int GetFieldCount() const override { return Count(); }
+    int GetColumnCount() const override { return Count(); }
     int GetColumnWidth(int index) const override;
     int SetColumnWidth(int index, int width) override;
+    int GetRowHeight() const override;
+    void SetRowHeight(int height) override;
+    clsBlobID& GetBlobID() override;
     const char* GetOffsetRecordField(const char* record, int index, int count) const override;
     bool ReadFromOffsetRecord(const char* record, int size = 0) override;
     int BuildFields(const clsTableInfo* definition) override;
@@ -111,14 +131,25 @@ public:
 
 private:
     bool IsLive() const { return (GetFlags() & (rfDeleted | rfMarked)) == 0; }
-    // The field at index after setting the modified bit; null (bit untouched) when there is none.
-    clsField* FieldToChange(int index);
+    // True when the row has a field at index, after setting the modified bit; the bit is
+    // untouched when there is none.
+    bool Touch(int index);
+    // Calls edit with the field of column index, or with a stand-in whose value then goes back
+    // into the row; nothing when the row has no such field.
+    template <typename Edit>
+    void EditColumn(int index, Edit&& edit);
     bool ReadRecord(int kind, uint64_t key, quilbase::clsFile& file, bool stateByte, bool replace);
     // The fields a live record is read into; false when the file cannot hold them.
     bool PrepareFields(quilbase::clsFile& file, bool replace);
     bool RaiseCounter(uint32_t id);
     // The row's buffer form read back whole; size is the bytes of data.
     bool ReadAppendedForm(const char* data, int size);
+    // One value from a buffer into column index, as a field's ReadFromBuffer reads it; the bytes
+    // taken, and -1 when the row has no such field.
+    int ReadValueFromBuffer(int index, uint64_t key, const char* data, int extent);
+    // Column index takes the value of field, a field of that column's class read or copied from
+    // elsewhere: the field itself replaces the column's when the value cannot be taken.
+    void TakeValue(int index, std::unique_ptr<clsField> field, bool keepObject);
 
     // The cell the liveness token points into; it keeps itself alive through its own token
     // until the row, dying, hands that token over.
@@ -126,62 +157,53 @@ private:
         clsRowData* row;
         std::shared_ptr<clsRowData*> token;
     };
-    // The field list as pointers, with the liveness cell: what a row needs once its list is no
-    // longer the offsets.
+    // What only some rows need: field objects (for every column once the row holds no packed
+    // values, else for the columns that have one), the liveness cell, the blob id, the height.
     struct Side {
-        clsField** slots = nullptr;
-        int capacity = 0;
+        std::vector<clsField*> fields;
         LiveCell* live = nullptr;
+        clsBlobID blob;
+        int32_t rowHeight = 0;
     };
 
-    clsRowData(clsRowSet* owner, bool buildFields, uint16_t roomSlots, uint16_t roomUnits);
+    clsRowData(clsRowSet* owner, bool buildFields, int layout);
 
-    // ---- the field list: owning, in column order ----
-    // Fields placed in order in the room are found through 16-bit offsets (in units of 8 bytes)
-    // stored in the room; any other list (a field from the heap, a null one, a change of order)
-    // turns into an array of pointers on the heap.
-    uint16_t* RoomOffsets() const
-    {
-        return reinterpret_cast<uint16_t*>(reinterpret_cast<char*>(const_cast<clsRowData*>(this)) + sizeof(clsRowData));
-    }
-    char* FieldRoom() const
-    {
-        return reinterpret_cast<char*>(RoomOffsets()) + ((static_cast<std::size_t>(roomSlots_) * 2 + 7) & ~std::size_t(7));
-    }
-    Side* PointerSide() const { return sided_ ? aside_.side : nullptr; }
-    LiveCell* Live() const { return sided_ ? aside_.side->live : aside_.live; }
+    // form_: the layout the block has room for (0: none), whether the values are packed in it,
+    // whether aside_ holds a Side.
+    static constexpr uint16_t kLayoutBits = 0x3FFF;
+    static constexpr uint16_t kPacked = 0x8000;
+    static constexpr uint16_t kSided = 0x4000;
+    bool Packed() const { return (form_ & kPacked) != 0; }
+    int RoomLayout() const { return form_ & kLayoutBits; }
+    const clsRowLayout& Layout() const;
+    const PackedColumn* PackedAt(int index) const;
+    char* Values() const { return reinterpret_cast<char*>(const_cast<clsRowData*>(this)) + sizeof(clsRowData); }
+    int Count() const;
+
+    Side* SideIfAny() const { return (form_ & kSided) ? aside_.side : nullptr; }
+    Side& TheSide() const;
+    LiveCell* Live() const { return (form_ & kSided) ? aside_.side->live : aside_.live; }
     void SetLive(LiveCell* cell) const;
-    clsField** Slots() const
+    // The field object of column index, null when the column has none (its value packed).
+    clsField* Held(int index) const
     {
-        Side* side = PointerSide();
-        return side ? side->slots : nullptr;
+        const Side* side = SideIfAny();
+        return side && index >= 0 && static_cast<std::size_t>(index) < side->fields.size() ? side->fields[static_cast<std::size_t>(index)] : nullptr;
     }
-    clsField* FieldAt(int index) const
-    {
-        if (index < 0 || index >= count_) return nullptr;
-        if (clsField** slots = Slots()) return slots[index];
-        return reinterpret_cast<clsField*>(FieldRoom() + 8 * static_cast<std::size_t>(RoomOffsets()[index]));
-    }
-    Side& TheSide();
-    bool InRoom(const clsField* field) const;
-    // Room for a field of size bytes; null when the block has none left.
-    void* TakeRoom(std::size_t size);
-    void DestroyField(clsField* field) const;
-    bool ReserveSlots(int n);
-    // The list as an array of pointers with room for at least n of them.
-    bool PointerSlots(int n);
-    int AddSlot(clsField* field);
+    // The field object that holds column index's value from now on, made from the packed value.
+    clsField* Promote(int index) const;
+    // Every column gets its field object; the packed values are left behind.
+    void Unpack();
     void SetSlot(int index, clsField* field);
-    bool RemoveSlot(int index);
     void ClearSlots();
+    // Packed values.
+    template <typename T>
+    T Load(const PackedColumn& column) const;
+    template <typename T>
+    void Put(int index, const PackedColumn& column, const T& value);
+    void PutText(int index, const PackedColumn& column, const char* data, int length);
 
-    // In this order the members fill the padding at the end of the row header.
-    int count_ = 0;
-    const uint16_t roomSlots_;
-    const uint16_t roomUnits_; // bytes of field room, in units of 8
-    uint16_t usedUnits_ = 0;
-    // Most rows need neither: aside_ holds the liveness cell alone, or a Side when sided_.
-    mutable bool sided_ = false;
+    // Most rows need no Side: aside_ holds the liveness cell alone, or a Side when form_ says so.
     union Aside {
         LiveCell* live;
         Side* side;

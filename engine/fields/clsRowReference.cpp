@@ -150,6 +150,36 @@ clsField* clsRowReference::GetField(int index) const
     return t ? t->GetField(MapColumn(index)) : nullptr;
 }
 
+void clsRowReference::ViewField(int index, FieldUse use, void* context) const
+{
+    if (clsRowData* t = GetTarget()) t->ViewField(MapColumn(index), use, context);
+    else use(nullptr, context);
+}
+
+bool clsRowReference::PeekText(int index, const char*& data, int& length) const
+{
+    clsRowData* t = GetTarget();
+    return t && t->PeekText(MapColumn(index), data, length);
+}
+
+bool clsRowReference::PeekDate(int index, quilbase::clsDateTime& date) const
+{
+    clsRowData* t = GetTarget();
+    return t && t->PeekDate(MapColumn(index), date);
+}
+
+bool clsRowReference::PeekInt(int index, int& value) const
+{
+    clsRowData* t = GetTarget();
+    return t && t->PeekInt(MapColumn(index), value);
+}
+
+clsString clsRowReference::GetText(int index, int element) const
+{
+    clsRowData* t = GetTarget();
+    return t ? t->GetText(MapColumn(index), element) : clsString();
+}
+
 clsField* clsRowReference::GetField(const clsString& name) const
 {
     clsRowData* t = GetTarget();

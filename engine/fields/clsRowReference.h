@@ -29,6 +29,12 @@ public:
 
     clsField* GetField(int index) const override;
     clsField* GetField(const quilbase::clsString& name) const override;
+    void ViewField(int index, FieldUse use, void* context) const override;
+    bool PeekText(int index, const char*& data, int& length) const override;
+    bool PeekDate(int index, quilbase::clsDateTime& date) const override;
+    bool PeekInt(int index, int& value) const override;
+    quilbase::clsString GetText(int index, int element) const override;
+    clsBlobID& GetBlobID() override { return blobId_; }
     // Forgets the target; the target itself is not changed.
     void Clear() override { target_.reset(); }
     bool CopyFrom(const clsRow* source, int first, bool copyId) override;
@@ -90,6 +96,7 @@ public:
 
 private:
     std::shared_ptr<clsRowData*> target_;
+    clsBlobID blobId_;
 };
 
 } // namespace ortanis
