@@ -258,6 +258,11 @@ private:
     // The tokens of state.formula: kept ones, or the state's own cut afresh.
     const clsFormulaTokens& TokensOf(clsExpressionState& state);
     int Evaluate(clsExpressionState& state, const clsFormulaTokens& program, clsString& result, bool substitute);
+    // Evaluate for a formula of operands and + - * / alone, walking its known order of work.
+    int EvaluateArithmetic(clsExpressionState& state, const clsFormulaTokens& program, clsString& result,
+                           bool substitute);
+    // The end of an evaluation: the one operand left, at parenthesis level, is the result.
+    int Finish(clsStack& stack, int level, clsString& result, bool substitute);
     // FindFunction for a call token, remembered while the function table stays as it is.
     int FunctionCode(const clsFormulaToken& token) const;
     clsVariabili* FindVariableKey(const clsString& key, int& index) const;
