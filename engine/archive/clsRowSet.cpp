@@ -1046,16 +1046,20 @@ struct clsRowSet::Publication {
     clsString prefix;
     clsString types;
     std::vector<clsString> fields;
-    // The columns published (formula columns are not) with their letters, and the names:
-    // $ROW_INDEX, then one per column.
-    std::vector<int> columns;
-    std::vector<char> letters;
-    std::vector<clsString> names;
+    // One per variable: $ROW_INDEX (column -1), then the columns published (formula columns
+    // are not); slot is where the name is in scope, -1 for an empty name, never published.
+    struct Variable {
+        clsString name;
+        int column = -1;
+        char letter = 0;
+        int slot = -1;
+    };
+    std::vector<Variable> variables;
     Value value;
     const clsVariabili* scope = nullptr;
     uint64_t stamp = 0;
-    // Where each name is in scope; -1 for an empty name, which is never published.
-    std::vector<int> slots;
+    // The slots are good for scope at stamp.
+    bool placed = false;
 };
 
 int clsRowSet::AddRowVariables(const clsString& prefix, int row)
@@ -1071,14 +1075,12 @@ int clsRowSet::AddRowVariables(const clsString& prefix, int row)
         auto made = std::make_unique<Publication>();
         made->prefix = prefix;
         made->types = info_.Types;
-        made->names.push_back(namePrefix + "$ROW_INDEX");
+        made->variables.push_back({namePrefix + "$ROW_INDEX", -1, 0, -1});
         for (int c = 0; c < GetFieldCount(); ++c) {
             made->fields.push_back(GetFieldName(c));
             const char letter = GetFieldType(c);
             if (letter == ftFormula) continue;
-            made->columns.push_back(c);
-            made->letters.push_back(letter);
-            made->names.push_back(namePrefix + made->fields.back());
+            made->variables.push_back({namePrefix + made->fields.back(), c, letter, -1});
         }
         publication_ = std::move(made);
     }
@@ -1092,35 +1094,37 @@ int clsRowSet::AddRowVariables(const clsString& prefix, int row)
     // The places are taken the first time the same scope is met again unchanged: most scopes
     // take one row and go.
     bool placed = scope && p.scope == scope && p.stamp == scope->Stamp();
-    if (placed && p.slots.empty())
-        for (const clsString& name : p.names) p.slots.push_back(name.IsEmpty() ? -1 : scope->IndexOf(name));
-    for (size_t i = 0; i < p.names.size(); ++i) {
-        Publication::Value& v = p.value;
-        if (i == 0) {
+    if (placed && !p.placed) {
+        for (Publication::Variable& each : p.variables) each.slot = each.name.IsEmpty() ? -1 : scope->IndexOf(each.name);
+        p.placed = true;
+    }
+    Publication::Value& v = p.value;
+    for (const Publication::Variable& each : p.variables) {
+        if (each.column < 0) {
             v.deferred = &DeferredInteger;
             v.bits = static_cast<uint64_t>(static_cast<int64_t>(r));
         } else {
-            Publication::Read(data, p.columns[i - 1], p.letters[i - 1], ElementIndex(p.columns[i - 1], -1), v);
+            Publication::Read(data, each.column, each.letter, ElementIndex(each.column, -1), v);
             // What the read ran may have added names or scopes.
             if (user->InnermostScope() != scope || (scope && scope->Stamp() != p.stamp)) {
                 scope = user->InnermostScope();
                 placed = false;
             }
         }
-        if (!scope || p.names[i].IsEmpty()) continue;
+        if (!scope) continue;
         if (placed) {
-            if (p.slots[i] < 0) continue;
-            if (v.deferred) scope->SetDeferredAt(p.slots[i], v.deferred, v.bits);
-            else scope->SetTextAt(p.slots[i], std::move(v.text));
-        } else {
-            if (v.deferred) scope->SetDeferred(p.names[i], v.deferred, v.bits);
-            else scope->Set(p.names[i], clsOperando(std::move(v.text)));
+            if (each.slot < 0) continue;
+            if (v.deferred) scope->SetDeferredAt(each.slot, v.deferred, v.bits);
+            else scope->SetTextAt(each.slot, std::move(v.text));
+        } else if (!each.name.IsEmpty()) {
+            if (v.deferred) scope->SetDeferred(each.name, v.deferred, v.bits);
+            else scope->Set(each.name, clsOperando(std::move(v.text)));
             p.stamp = scope->Stamp();
         }
     }
     if (!placed) {
         // Names added moved the ones after them: the places are taken once all are in.
-        p.slots.clear();
+        p.placed = false;
         p.scope = scope;
         p.stamp = scope ? scope->Stamp() : 0;
     }

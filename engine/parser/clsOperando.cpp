@@ -1,7 +1,5 @@
 #include "clsOperando.h"
 
-#include "Baseutils.h"
-
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -141,7 +139,9 @@ void WriteDecimal(const DecimalParts& parts, clsString& into)
 double ReadDecimal(const DecimalParts& parts)
 {
     long double value = static_cast<long double>(parts.whole);
-    if (parts.decimals != 0) value += static_cast<long double>(parts.decimals) / quilbase::Baseutils::P10(parts.places);
+    // Baseutils::P10's powers, looked up here without its range check: places is 1..10.
+    static constexpr double kPowers[] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+    if (parts.decimals != 0) value += static_cast<long double>(parts.decimals) / kPowers[parts.places];
     if (parts.negative) value = -value;
     return static_cast<double>(value);
 }
