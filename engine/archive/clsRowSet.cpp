@@ -958,13 +958,6 @@ void DeferredInteger(uint64_t bits, clsOperando& value) { SetIntegerNumber(stati
 
 void DeferredUnsigned(uint64_t bits, clsOperando& value) { SetIntegerText(bits, false, value); }
 
-void DeferredDate(uint64_t bits, clsOperando& value)
-{
-    clsDateTime date;
-    std::memcpy(static_cast<void*>(&date), &bits, sizeof date);
-    value.SetText(ValueText(date));
-}
-
 } // namespace
 
 // A row's fields as AddRowVariables publishes them: the variable names, good while the prefix and
@@ -1028,15 +1021,8 @@ struct clsRowSet::Publication {
             std::memcpy(&value.bits, &number, sizeof number);
             return;
         }
-        case ftDateTime: {
-            const clsDateTime date = row->GetDateTime(column, element);
-            static_assert(sizeof date <= sizeof value.bits && std::is_standard_layout_v<clsDateTime>);
-            value.deferred = &DeferredDate;
-            value.bits = 0;
-            std::memcpy(&value.bits, static_cast<const void*>(&date), sizeof date);
-            return;
-        }
         default:
+            // A date's text shows its milliseconds, which reading the text as a date drops.
             break;
         }
         value.text = row->GetText(column, element);
