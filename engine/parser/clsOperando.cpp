@@ -259,7 +259,7 @@ void clsOperando::SetText(const char* value)
 void clsOperando::SetPendingText(double read, TextMaker maker, uint64_t bits)
 {
     StartText();
-    text.Clear();
+    if (text.Length() > 0) text.Clear();
     number = read;
     numberKnown = true;
     pendingText_ = maker;
