@@ -941,33 +941,18 @@ int clsRowSet::MergeColumn(const clsString& field, const clsString& separator, b
 
 namespace {
 
-template <typename T>
-void DeferredValueText(uint64_t bits, clsOperando& value)
+// The value of one published variable made when a formula first reads it, from the bits of a
+// number read from the row: what the column's text reads as, the text made only where it is read.
+void DeferredDecimal(uint64_t bits, clsOperando& value)
 {
-    T typed{};
-    std::memcpy(static_cast<void*>(&typed), &bits, sizeof(T));
-    value.SetText(ValueText(typed));
+    double number = 0;
+    std::memcpy(&number, &bits, sizeof number);
+    SetDecimalNumber(number, value);
 }
 
-// ValueText(double) is SetDouble(value, -1, false, false), which DecimalText writes faster;
-// ValueText(int) is SetInt(value), which IntegerText writes faster. Both know the number the
-// text reads as, so a formula does not parse it back.
-template <>
-void DeferredValueText<double>(uint64_t bits, clsOperando& value)
-{
-    double typed = 0;
-    std::memcpy(&typed, &bits, sizeof typed);
-    SetDecimalText(typed, value);
-}
+void DeferredInteger(uint64_t bits, clsOperando& value) { SetIntegerNumber(static_cast<int64_t>(bits), value); }
 
-template <>
-void DeferredValueText<int>(uint64_t bits, clsOperando& value)
-{
-    int typed = 0;
-    std::memcpy(&typed, &bits, sizeof typed);
-    SetIntegerText(typed < 0 ? 0 - static_cast<uint64_t>(static_cast<int64_t>(typed)) : static_cast<uint64_t>(typed),
-                   typed < 0, value);
-}
+void DeferredUnsigned(uint64_t bits, clsOperando& value) { SetIntegerText(bits, false, value); }
 
 } // namespace
 
@@ -975,12 +960,11 @@ void DeferredValueText<int>(uint64_t bits, clsOperando& value)
 // the description's names and types stay as they were, and where the names were in the scope
 // they last went to, good while that scope keeps its stamp.
 struct clsRowSet::Publication {
-    // One value: a text (own, or the field's own text), or a text deferred to its first reading.
+    // One value read from the row: deferred with its bits, or a text.
     struct Value {
         clsVariabili::DeferredText deferred = nullptr;
         uint64_t bits = 0;
-        const clsString* text = nullptr;
-        clsString own;
+        clsString text;
     };
 
     bool Fits(const clsString& rowPrefix, const clsTableInfo& info) const
@@ -1005,64 +989,62 @@ struct clsRowSet::Publication {
             if (x[i] != y[i]) return false;
         return true;
     }
-    template <typename T>
-    static void Defer(const clsField* field, Value& value)
-    {
-        static_assert(sizeof(T) <= sizeof(uint64_t) && std::is_standard_layout_v<T>);
-        value.deferred = &DeferredValueText<T>;
-        value.bits = 0;
-        std::memcpy(&value.bits, static_cast<const void*>(static_cast<const clsTField<T>*>(field)->GetValuePtr()), sizeof(T));
-    }
-    // The field's text as GetText(element) gives it, taken without running anything but a read;
-    // false for a field class whose text may come from more than its value (then nothing is taken).
-    static bool Take(const clsField* field, int element, Value& value)
+    // Reads the column through the row's typed getters; a value the getter cannot carry
+    // whole (a number column holding a text, an infinity) goes as the column's text.
+    static void Read(const clsRow* row, int column, char letter, int element, Value& value)
     {
         value.deferred = nullptr;
-        value.text = nullptr;
-        if (!field) {
-            value.own.Clear();
-            value.text = &value.own;
-            return true;
+        if (!row) {
+            value.text.Clear();
+            return;
         }
-        // The same type_info object is the same class; a class known under another object
-        // only goes the slow way.
-        const std::type_info* type = &typeid(*field);
-        if (type == &typeid(clsTField<clsString>)) {
-            value.text = static_cast<const clsTField<clsString>*>(field)->GetValuePtr();
-        } else if (type == &typeid(clsTField<double>)) {
-            Defer<double>(field, value);
-        } else if (type == &typeid(clsTField<int>)) {
-            Defer<int>(field, value);
-        } else if (type == &typeid(clsTField<clsDateTime>)) {
-            Defer<clsDateTime>(field, value);
-        } else if (type == &typeid(clsTField<uint64_t>)) {
-            Defer<uint64_t>(field, value);
-        } else if (type == &typeid(clsTField<float>)) {
-            Defer<float>(field, value);
-        } else if (type == &typeid(clsTField<short>)) {
-            Defer<short>(field, value);
-        } else if (type == &typeid(clsTField<clsCurrency>) || type == &typeid(clsTField<bool>) ||
-                   type == &typeid(clsTField<char>)) {
-            value.own = field->GetText(element);
-            value.text = &value.own;
-        } else {
-            return false;
+        switch (letter) {
+        case ftInt:
+        case ftShort:
+            value.deferred = &DeferredInteger;
+            value.bits = static_cast<uint64_t>(static_cast<int64_t>(row->GetInt(column, element)));
+            return;
+        case ftUInt64:
+            value.deferred = &DeferredUnsigned;
+            value.bits = row->GetUInt64(column, element);
+            return;
+        case ftDouble:
+        case ftFloat: {
+            // The number reads back as the same text; a text that reads as no number gives 0.
+            const double number = row->GetDouble(column, element);
+            if (number == 0) break;
+            value.deferred = &DeferredDecimal;
+            std::memcpy(&value.bits, &number, sizeof number);
+            return;
         }
-        return true;
+        default:
+            // A date's text shows its milliseconds, which reading the text as a date drops.
+            break;
+        }
+        const char* bytes = nullptr;
+        int length = 0;
+        if (row->PeekText(column, bytes, length)) value.text.SetBytes(bytes, length);
+        else value.text = row->GetText(column, element);
     }
 
     // The prefix as AddRowVariables is given it, the description's types and field names.
     clsString prefix;
     clsString types;
     std::vector<clsString> fields;
-    // The columns published (formula columns are not) and the names: $ROW_INDEX, then one per column.
-    std::vector<int> columns;
-    std::vector<clsString> names;
-    std::vector<Value> values;
+    // One per variable: $ROW_INDEX (column -1), then the columns published (formula columns
+    // are not); slot is where the name is in scope, -1 for an empty name, never published.
+    struct Variable {
+        clsString name;
+        int column = -1;
+        char letter = 0;
+        int slot = -1;
+    };
+    std::vector<Variable> variables;
+    Value value;
     const clsVariabili* scope = nullptr;
     uint64_t stamp = 0;
-    // Where each name is in scope; -1 for an empty name, which is never published.
-    std::vector<int> slots;
+    // The slots are good for scope at stamp.
+    bool placed = false;
 };
 
 int clsRowSet::AddRowVariables(const clsString& prefix, int row)
@@ -1078,90 +1060,61 @@ int clsRowSet::AddRowVariables(const clsString& prefix, int row)
         auto made = std::make_unique<Publication>();
         made->prefix = prefix;
         made->types = info_.Types;
-        made->names.push_back(namePrefix + "$ROW_INDEX");
+        made->variables.push_back({namePrefix + "$ROW_INDEX", -1, 0, -1});
         for (int c = 0; c < GetFieldCount(); ++c) {
             made->fields.push_back(GetFieldName(c));
-            if (GetFieldType(c) == ftFormula) continue;
-            made->columns.push_back(c);
-            made->names.push_back(namePrefix + made->fields.back());
+            const char letter = GetFieldType(c);
+            if (letter == ftFormula) continue;
+            made->variables.push_back({namePrefix + made->fields.back(), c, letter, -1});
         }
-        made->values.resize(made->names.size());
         publication_ = std::move(made);
     }
     Publication& p = *publication_;
 
-    // Every value is taken before any is published; a field that could run anything while it is
-    // read sends the whole row the way of one field at a time.
+    // Each value is published as soon as it is read, as one variable after another: reading a
+    // field can run a formula that sees the ones before it.
     const int r = Resolve(row);
     const clsRow* data = GetRow(r);
-    p.values[0].deferred = &DeferredValueText<int>;
-    p.values[0].bits = 0;
-    std::memcpy(&p.values[0].bits, &r, sizeof r);
-    bool taken = true;
-    for (size_t k = 0; k < p.columns.size() && taken; ++k) {
-        const int c = p.columns[k];
-        Publication::Value& value = p.values[k + 1];
-        const char* bytes = nullptr;
-        int length = 0;
-        if (!data) {
-            taken = Publication::Take(nullptr, ElementIndex(c, -1), value);
-        } else if (data->PeekText(c, bytes, length)) {
-            // A plain text is copied: the row may hold it without a field to point into.
-            value.deferred = nullptr;
-            value.own.SetBytes(bytes, length);
-            value.text = &value.own;
-        } else {
-            data->WithField(c, [&](const clsField* field) { taken = Publication::Take(field, ElementIndex(c, -1), value); });
-        }
-    }
     clsVariabili* scope = user->InnermostScope();
-    if (!taken || !scope) {
-        PublishEachField(*user, prefix, row);
-        publishing_ = false;
-        return GetFieldCount();
+    // The places are taken the first time the same scope is met again unchanged: most scopes
+    // take one row and go.
+    bool placed = scope && p.scope == scope && p.stamp == scope->Stamp();
+    if (placed && !p.placed) {
+        for (Publication::Variable& each : p.variables) each.slot = each.name.IsEmpty() ? -1 : scope->IndexOf(each.name);
+        p.placed = true;
     }
-
-    if (p.scope == scope && p.stamp == scope->Stamp()) {
-        // The places are looked up the first time the same scope is met again unchanged: most
-        // scopes take one row and go.
-        if (p.slots.empty())
-            for (const clsString& name : p.names) p.slots.push_back(name.IsEmpty() ? -1 : scope->IndexOf(name));
-        for (size_t i = 0; i < p.names.size(); ++i) {
-            const Publication::Value& v = p.values[i];
-            if (p.slots[i] < 0) continue;
-            if (v.deferred) scope->SetDeferredAt(p.slots[i], v.deferred, v.bits);
-            else scope->SetTextAt(p.slots[i], *v.text);
+    Publication::Value& v = p.value;
+    for (const Publication::Variable& each : p.variables) {
+        if (each.column < 0) {
+            v.deferred = &DeferredInteger;
+            v.bits = static_cast<uint64_t>(static_cast<int64_t>(r));
+        } else {
+            Publication::Read(data, each.column, each.letter, ElementIndex(each.column, -1), v);
+            // What the read ran may have added names or scopes.
+            if (user->InnermostScope() != scope || (scope && scope->Stamp() != p.stamp)) {
+                scope = user->InnermostScope();
+                placed = false;
+            }
         }
-    } else {
-        for (size_t i = 0; i < p.names.size(); ++i) {
-            const Publication::Value& v = p.values[i];
-            if (p.names[i].IsEmpty()) continue;
-            if (v.deferred) scope->SetDeferred(p.names[i], v.deferred, v.bits);
-            else scope->Set(p.names[i], clsOperando(*v.text));
+        if (!scope) continue;
+        if (placed) {
+            if (each.slot < 0) continue;
+            if (v.deferred) scope->SetDeferredAt(each.slot, v.deferred, v.bits);
+            else scope->SetTextAt(each.slot, std::move(v.text));
+        } else if (!each.name.IsEmpty()) {
+            if (v.deferred) scope->SetDeferred(each.name, v.deferred, v.bits);
+            else scope->Set(each.name, clsOperando(std::move(v.text)));
+            p.stamp = scope->Stamp();
         }
+    }
+    if (!placed) {
         // Names added moved the ones after them: the places are taken once all are in.
-        p.slots.clear();
+        p.placed = false;
         p.scope = scope;
-        p.stamp = scope->Stamp();
+        p.stamp = scope ? scope->Stamp() : 0;
     }
     publishing_ = false;
     return GetFieldCount();
-}
-
-void clsRowSet::PublishEachField(clsUser& user, const clsString& prefix, int row)
-{
-    clsString namePrefix = prefix;
-    if (!prefix.IsEmpty() && prefix[0] != '.') namePrefix.AppendChar('.');
-    const int r = Resolve(row);
-    const clsRow* data = GetRow(r);
-    clsString number;
-    number.SetInt(r);
-    user.AddVariable2(namePrefix + "$ROW_INDEX", clsOperando(number));
-    for (int c = 0; c < GetFieldCount(); ++c) {
-        if (GetFieldType(c) == ftFormula) continue;
-        const clsString text = data ? data->GetText(c, ElementIndex(c, -1)) : clsString();
-        user.AddVariable2(namePrefix + GetFieldName(c), clsOperando(text));
-    }
 }
 
 } // namespace ortanis

@@ -320,8 +320,6 @@ private:
     // What AddRowVariables keeps from one call to the next.
     struct Publication;
     std::unique_ptr<Publication> publication_;
-    // AddRowVariables reading and publishing one field at a time.
-    void PublishEachField(clsUser& user, const clsString& prefix, int row);
     int Resolve(int row) const { return row == -3 ? currentRow_ : row; }
     // The row set that owns the rows shown here: this, or the source table followed to its end.
     clsRowSet* DataTable() const;

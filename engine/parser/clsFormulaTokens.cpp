@@ -122,7 +122,45 @@ bool IsUnaryMinus(const clsString& text, int at)
 
 } // namespace
 
+void clsFormulaTokens::OrderArithmetic()
+{
+    arithmetic.clear();
+    for (const clsFormulaToken& t : tokens) {
+        const bool operand = t.kind == clsFormulaToken::kPush || t.kind == clsFormulaToken::kVariable;
+        const bool arithmeticOperator = t.code == '+' || t.code == '-' || t.code == '*' || t.code == '/';
+        if (t.missingQuote || !operand || t.unaryMinus || (!t.atEnd && !arithmeticOperator)) return;
+    }
+    if (tokens.empty() || !tokens.back().atEnd) return;
+    // The ordering of clsParser::Evaluate at parenthesis level 0: an operator applies the
+    // pending ones of its priority or higher, the end of the text all of them.
+    std::vector<clsArithmeticStep> pending;
+    int count = 0;
+    for (int i = 0; i < static_cast<int>(tokens.size()); ++i) {
+        const clsFormulaToken& t = tokens[static_cast<std::size_t>(i)];
+        arithmetic.push_back({i, 0, t.start, 0});
+        ++count;
+        if (t.atEnd) break;
+        const int priority = t.code == '*' || t.code == '/' ? 16 : 14;
+        while (!pending.empty() && (pending.back().code == '*' || pending.back().code == '/' ? 16 : 14) >= priority) {
+            arithmetic.push_back(pending.back());
+            pending.pop_back();
+            --count;
+        }
+        pending.push_back({-1, static_cast<char>(t.code), t.start, count});
+    }
+    while (!pending.empty()) {
+        arithmetic.push_back(pending.back());
+        pending.pop_back();
+    }
+}
+
 void clsFormulaTokens::Cut(const clsString& formula)
+{
+    CutTokens(formula);
+    OrderArithmetic();
+}
+
+void clsFormulaTokens::CutTokens(const clsString& formula)
 {
     tokens.clear();
     unreadAt = -1;

@@ -55,13 +55,30 @@ struct clsFormulaToken {
     mutable uint64_t memoStamps[kMemoScopes] = {};
 };
 
+// One step of a formula made only of operands joined by + - * /, in the order the evaluation
+// pushes operands and applies operators: a token's operand, or an operator with what the
+// ordering would have given its pending entry.
+struct clsArithmeticStep {
+    int token = -1; // the token whose operand is pushed; -1 for an operator
+    char code = 0;
+    int position = 0;
+    int depth = 0;
+};
+
 struct clsFormulaTokens {
     std::vector<clsFormulaToken> tokens;
     // The first token's unreadAt that is not -1, or -1.
     int unreadAt = -1;
+    // Filled only for a formula of operands and + - * / alone, whose order of work is known
+    // from its tokens.
+    std::vector<clsArithmeticStep> arithmetic;
 
     // Cuts text (the formula as Evaluate receives it) into tokens.
     void Cut(const clsString& text);
+
+private:
+    void CutTokens(const clsString& text);
+    void OrderArithmetic();
 };
 
 } // namespace ortanis

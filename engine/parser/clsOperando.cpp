@@ -1,7 +1,5 @@
 #include "clsOperando.h"
 
-#include "Baseutils.h"
-
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -141,7 +139,9 @@ void WriteDecimal(const DecimalParts& parts, clsString& into)
 double ReadDecimal(const DecimalParts& parts)
 {
     long double value = static_cast<long double>(parts.whole);
-    if (parts.decimals != 0) value += static_cast<long double>(parts.decimals) / quilbase::Baseutils::P10(parts.places);
+    // Baseutils::P10's powers, looked up here without its range check: places is 1..10.
+    static constexpr double kPowers[] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+    if (parts.decimals != 0) value += static_cast<long double>(parts.decimals) / kPowers[parts.places];
     if (parts.negative) value = -value;
     return static_cast<double>(value);
 }
@@ -149,20 +149,21 @@ double ReadDecimal(const DecimalParts& parts)
 // The longest whole part the reading takes as one 64-bit integer.
 constexpr uint64_t kLongestWhole = 9999999999999999999ull;
 
-void StartText(clsOperando& into)
-{
-    into.kind = clsOperando::kText;
-    into.number = 0;
-    into.integer = 0;
-    into.errorPos = 0;
-    into.numberKnown = false;
-}
-
 } // namespace
+
+void clsOperando::StartText()
+{
+    kind = kText;
+    number = 0;
+    integer = 0;
+    errorPos = 0;
+    numberKnown = false;
+    pendingText_ = nullptr;
+}
 
 void SetIntegerText(uint64_t magnitude, bool negative, clsOperando& into)
 {
-    StartText(into);
+    into.StartText();
     IntegerText(magnitude, negative, into.text);
     if (magnitude <= kLongestWhole) {
         const long double value = static_cast<long double>(magnitude);
@@ -187,7 +188,7 @@ void DecimalText(double value, clsString& into)
 
 void SetDecimalText(double value, clsOperando& into)
 {
-    StartText(into);
+    into.StartText();
     const DecimalParts parts = SplitDecimal(value);
     if (!parts.plain) {
         into.text.SetDouble(value, -1, false, false);
@@ -200,42 +201,105 @@ void SetDecimalText(double value, clsOperando& into)
     }
 }
 
+namespace {
+
+void DecimalTextOfBits(uint64_t bits, clsString& text)
+{
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    DecimalText(value, text);
+}
+
+void IntegerTextOfBits(uint64_t bits, clsString& text)
+{
+    const auto value = static_cast<int64_t>(bits);
+    IntegerText(value < 0 ? 0 - bits : bits, value < 0, text);
+}
+
+} // namespace
+
+void SetDecimalNumber(double value, clsOperando& into)
+{
+    const DecimalParts parts = SplitDecimal(value);
+    if (!parts.plain || parts.whole > kLongestWhole) {
+        SetDecimalText(value, into);
+        return;
+    }
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    into.SetPendingText(ReadDecimal(parts), &DecimalTextOfBits, bits);
+}
+
+void SetIntegerNumber(int64_t value, clsOperando& into)
+{
+    // Every int64_t magnitude is within kLongestWhole.
+    const auto bits = static_cast<uint64_t>(value);
+    const long double magnitude = static_cast<long double>(value < 0 ? 0 - bits : bits);
+    into.SetPendingText(static_cast<double>(value < 0 ? -magnitude : magnitude), &IntegerTextOfBits, bits);
+}
+
 void clsOperando::SetText(const clsString& value)
 {
-    StartText(*this);
+    StartText();
     text = value;
 }
 
 void clsOperando::SetText(clsString&& value)
 {
-    StartText(*this);
+    StartText();
     text = std::move(value);
 }
 
 void clsOperando::SetText(const char* value)
 {
-    StartText(*this);
+    StartText();
     text = value;
+}
+
+void clsOperando::SetPendingText(double read, TextMaker maker, uint64_t bits)
+{
+    StartText();
+    if (text.Length() > 0) text.Clear();
+    number = read;
+    numberKnown = true;
+    pendingText_ = maker;
+    pendingBits_ = bits;
+}
+
+void clsOperando::MakePendingText()
+{
+    const TextMaker maker = pendingText_;
+    pendingText_ = nullptr;
+    maker(pendingBits_, text);
+}
+
+const clsString& clsOperando::TextOr(clsString& scratch) const
+{
+    if (!pendingText_) return text;
+    pendingText_(pendingBits_, scratch);
+    return scratch;
 }
 
 void clsOperando::SetDouble(double value)
 {
     kind = kNumber;
-    text.Clear();
+    if (text.Length() > 0) text.Clear();
     number = value;
     integer = TruncateToUInt64(value);
     errorPos = 0;
     numberKnown = false;
+    pendingText_ = nullptr;
 }
 
 void clsOperando::SetUInt64(uint64_t value)
 {
     kind = kUInt64;
-    text.Clear();
+    if (text.Length() > 0) text.Clear();
     number = 0;
     integer = value;
     errorPos = 0;
     numberKnown = false;
+    pendingText_ = nullptr;
 }
 
 void clsOperando::SetInt(int value) { SetDouble(value); }
@@ -249,11 +313,12 @@ void clsOperando::SetName(const clsString& value)
 void clsOperando::SetError(int position)
 {
     kind = kError;
-    text.Clear();
+    if (text.Length() > 0) text.Clear();
     number = 0;
     integer = 0;
     errorPos = position;
     numberKnown = false;
+    pendingText_ = nullptr;
 }
 
 void clsOperando::Assign(const clsOperando& other)
@@ -269,6 +334,8 @@ void clsOperando::Assign(const clsOperando& other)
     errorPos = kind == kError ? other.errorPos : 0;
     numberKnown = kind == kText && other.numberKnown;
     if (numberKnown) number = other.number;
+    pendingText_ = kind == kText ? other.pendingText_ : nullptr;
+    pendingBits_ = other.pendingBits_;
 }
 
 clsString clsOperando::ToString() const
@@ -293,7 +360,8 @@ void clsOperando::ToText(clsString& into) const
         into.Clear();
         return;
     default:
-        into = text;
+        if (pendingText_) pendingText_(pendingBits_, into);
+        else into = text;
         return;
     }
 }
@@ -316,10 +384,11 @@ double clsOperando::AsDouble() const
 
 uint64_t clsOperando::AsUInt64() const
 {
+    clsString scratch;
     switch (kind) {
     case kText:
     case kName:
-        return text.ToUInt64(0);
+        return TextOr(scratch).ToUInt64(0);
     case kNumber:
         return TruncateToUInt64(number);
     case kUInt64:
@@ -409,7 +478,8 @@ int clsOperando::Compare(const clsOperando& other) const
     if (&other == this) return 0;
     switch (kind) {
     case kText: {
-        const int c = text.CompareNoCase(other.ToString());
+        clsString scratch;
+        const int c = TextOr(scratch).CompareNoCase(other.ToString());
         return (c > 0) - (c < 0);
     }
     case kNumber:

@@ -4,6 +4,8 @@
 // working text where it arose. A text or name has number and integer 0, a number or integer
 // has an empty text, an error has neither; a text made from a number may keep in number what
 // reading it as a number gives (numberKnown), so that reading it does not parse it again.
+// The evaluator's stack may hold such a text not made yet (TextPending): arithmetic reads only
+// its number, and the text is made where something reads it as text.
 // Operands never raise; the error kind is the only failure value and arithmetic carries it
 // forward.
 #pragma once
@@ -11,6 +13,7 @@
 #include "clsString.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace ortanis {
 
@@ -19,14 +22,30 @@ using quilbase::clsString;
 class clsOperando {
 public:
     enum : unsigned int { kText = 0, kNumber = 1, kUInt64 = 2, kName = 4, kError = 5 };
+    // Writes the text of a number kept as bits.
+    using TextMaker = void (*)(uint64_t bits, clsString& text);
 
     clsOperando() = default;
     explicit clsOperando(double value) { SetDouble(value); }
     explicit clsOperando(const char* value) : text(value) {}
     explicit clsOperando(const clsString& value) : text(value) {}
+    explicit clsOperando(clsString&& value) : text(std::move(value)) {}
     clsOperando(const clsOperando& other) = default;
     clsOperando(clsOperando&& other) noexcept = default;
-    clsOperando& operator=(const clsOperando& other) = default;
+    clsOperando& operator=(const clsOperando& other)
+    {
+        // The evaluator copies operands all the time, most of them numbers with no text.
+        if (other.text.Length() > 0) text = other.text;
+        else if (text.Length() > 0) text.Clear();
+        kind = other.kind;
+        number = other.number;
+        integer = other.integer;
+        errorPos = other.errorPos;
+        numberKnown = other.numberKnown;
+        pendingText_ = other.pendingText_;
+        pendingBits_ = other.pendingBits_;
+        return *this;
+    }
     clsOperando& operator=(clsOperando&& other) noexcept = default;
 
     void SetText(const clsString& value);
@@ -39,6 +58,16 @@ public:
     void SetError(int position);
     // Copies the kind and the fields it uses, clearing the others.
     void Assign(const clsOperando& other);
+    // The kind text with every other field cleared, text itself left as it is.
+    void StartText();
+    // A text that reads as read, its making left to maker(bits) until something reads it as text.
+    void SetPendingText(double read, TextMaker maker, uint64_t bits);
+    bool TextPending() const { return pendingText_ != nullptr; }
+    // Makes a pending text in text; nothing otherwise.
+    void MakeText()
+    {
+        if (pendingText_) MakePendingText();
+    }
 
     bool IsError() const { return kind == kError; }
     // Numbers with at most 10 decimals and no trailing zeros, integers in decimal, an error empty.
@@ -83,6 +112,12 @@ public:
 private:
     // Steps shared by Add, Subtract and Multiply; returns true when an error settled the result.
     bool TakeError(const clsOperando& right);
+    void MakePendingText();
+    // The text, made into scratch when it is pending.
+    const clsString& TextOr(clsString& scratch) const;
+
+    TextMaker pendingText_ = nullptr;
+    uint64_t pendingBits_ = 0;
 };
 
 // A double truncated toward zero as an unsigned 64-bit value: negative values wrap as their
@@ -101,5 +136,8 @@ void SetDecimalText(double value, clsOperando& into);
 void IntegerText(uint64_t magnitude, bool negative, clsString& text);
 // value set to the text IntegerText gives, with what that text reads as a number known.
 void SetIntegerText(uint64_t magnitude, bool negative, clsOperando& into);
+// SetDecimalText and SetIntegerText with the text left pending where the number is known.
+void SetDecimalNumber(double value, clsOperando& into);
+void SetIntegerNumber(int64_t value, clsOperando& into);
 
 } // namespace ortanis

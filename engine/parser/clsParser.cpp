@@ -282,6 +282,7 @@ int clsParser::PushVariable(clsStack& stack, const clsFormulaToken& token)
 
 int clsParser::Evaluate(clsExpressionState& state, const clsFormulaTokens& program, clsString& result, bool substitute)
 {
+    if (!program.arithmetic.empty()) return EvaluateArithmetic(state, program, result, substitute);
     clsStack& stack = state.stack;
     stack.Clear();
     int pending = 0;
@@ -380,7 +381,47 @@ int clsParser::Evaluate(clsExpressionState& state, const clsFormulaTokens& progr
 
     // ---- end of text ----
     if (const int r = applyDownTo(1)) return r;
-    state.errorCode = peOk;
+    return Finish(stack, level, result, substitute);
+}
+
+int clsParser::EvaluateArithmetic(clsExpressionState& state, const clsFormulaTokens& program, clsString& result,
+                                  bool substitute)
+{
+    clsStack& stack = state.stack;
+    stack.Clear();
+    for (const clsArithmeticStep& step : program.arithmetic) {
+        if (step.token >= 0) {
+            const clsFormulaToken& t = program.tokens[static_cast<std::size_t>(step.token)];
+            if (t.kind == clsFormulaToken::kVariable) {
+                if (const int r = PushVariable(stack, t)) return r;
+            } else if (!stack.Push(t.operand)) {
+                return SetError(peMissingOperator, t.start);
+            }
+            continue;
+        }
+        // What ApplyOperator and ApplyArithmetic do for a two-operand + - * /: the ordering
+        // always leaves both operands on the stack, and a number result is never too long.
+        if (!archive_) return SetErrorCode(peArchiveClosed);
+        const int count = stack.Count();
+        state.top = count - 1;
+        state.first = step.depth;
+        if (count < 2) return SetError(peMissingParameter, step.position);
+        clsOperando& left = stack.At(count - 2);
+        const clsOperando& right = stack.At(count - 1);
+        switch (step.code) {
+        case '+': left.Add(right); break;
+        case '-': left.Subtract(right); break;
+        case '*': left.Multiply(right); break;
+        default: left.Divide(right); break;
+        }
+        stack.Pop();
+    }
+    return Finish(stack, 0, result, substitute);
+}
+
+int clsParser::Finish(clsStack& stack, int level, clsString& result, bool substitute)
+{
+    state_->errorCode = peOk;
     if (level != 0) return SetErrorCode(peParentheses);
     if (stack.Count() != 1) return SetErrorCode(peMissingOperator);
     const clsOperando& value = stack.At(0);

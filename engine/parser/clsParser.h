@@ -5,7 +5,8 @@
 // ApplyOperator works the operators and built-in functions on the operand stack. The result is
 // one text, or a numbered error whose message names the formula from the failing token on.
 // The tokens of a text never change, so the parser keeps them for the texts it evaluates; each
-// evaluation still looks up its variables and functions and orders and applies its operators.
+// evaluation still looks up its variables and functions and orders and applies its operators,
+// but a formula of operands and + - * / alone keeps its order of work with its tokens.
 //
 // Priorities (P is the parenthesis level, 2048 a level): end of text 1; NEG P+1; unary minus and
 // ")" P+2; "," P+3; OR P+4; AND P+5; NOT P+6; "=" P+8; "#" tests P+9; "<" ">" P+10; "&" P+12;
@@ -258,6 +259,11 @@ private:
     // The tokens of state.formula: kept ones, or the state's own cut afresh.
     const clsFormulaTokens& TokensOf(clsExpressionState& state);
     int Evaluate(clsExpressionState& state, const clsFormulaTokens& program, clsString& result, bool substitute);
+    // Evaluate for a formula of operands and + - * / alone, walking its known order of work.
+    int EvaluateArithmetic(clsExpressionState& state, const clsFormulaTokens& program, clsString& result,
+                           bool substitute);
+    // The end of an evaluation: the one operand left, at parenthesis level, is the result.
+    int Finish(clsStack& stack, int level, clsString& result, bool substitute);
     // FindFunction for a call token, remembered while the function table stays as it is.
     int FunctionCode(const clsFormulaToken& token) const;
     clsVariabili* FindVariableKey(const clsString& key, int& index) const;

@@ -256,6 +256,8 @@ int clsParser::ApplyFunction(clsStack& stack, const clsOperatorEntry& entry, int
 {
     const FunctionBody body = BodyOf(entry.code);
     if (!body) return SetError(peUnknownFunction, entry.position);
+    // Function bodies read their arguments' texts directly.
+    for (int i = state_->first; i <= state_->top; ++i) stack.At(i).MakeText();
     const int r = (this->*body)(stack, entry, argc, substitute);
     if (r != 0) return r;
     for (int i = 1; i < argc; ++i) stack.Pop();

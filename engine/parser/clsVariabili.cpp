@@ -72,6 +72,13 @@ void clsVariabili::SetTextAt(int index, const clsString& text)
     entry.deferred = nullptr;
 }
 
+void clsVariabili::SetTextAt(int index, clsString&& text)
+{
+    Entry& entry = map_[static_cast<std::size_t>(index)];
+    entry.value.SetText(std::move(text));
+    entry.deferred = nullptr;
+}
+
 void clsVariabili::SetDeferredAt(int index, DeferredText deferred, uint64_t bits)
 {
     Entry& entry = map_[static_cast<std::size_t>(index)];
@@ -102,7 +109,11 @@ int clsVariabili::Find(const clsString& name) const
 
 clsOperando clsVariabili::GetValue(int index) const
 {
-    if (index >= 0 && index < MapCount()) return Made(static_cast<std::size_t>(index)).value;
+    if (index >= 0 && index < MapCount()) {
+        clsOperando value = Made(static_cast<std::size_t>(index)).value;
+        value.MakeText();
+        return value;
+    }
     if (rowSet_ && index >= MapCount() && index < Count())
         return clsOperando(rowSet_->GetTextFieldByColumn(index - MapCount(), kCurrentRow, kDefaultElement));
     return clsOperando();

@@ -40,6 +40,7 @@ public:
     int SetDeferred(const clsString& name, DeferredText deferred, uint64_t bits);
     // Set for the named value at index, which must be valid: a text, or the deferred text.
     void SetTextAt(int index, const clsString& text);
+    void SetTextAt(int index, clsString&& text);
     void SetDeferredAt(int index, DeferredText deferred, uint64_t bits);
     // The index of the name among the named values alone, or -1.
     int IndexOf(const clsString& name) const;
@@ -50,7 +51,7 @@ public:
     uint64_t Stamp() const { return stamp_; }
     // A copy; a field reads as the text of the current row. Any other index gives an empty text.
     clsOperando GetValue(int index) const;
-    // GetValue into value.
+    // GetValue into value, for the evaluator: a number's text may be left pending.
     void ReadValue(int index, clsOperando& value) const;
     // A field's name comes without the prefix; any other index gives an empty text.
     clsString GetName(int index) const;

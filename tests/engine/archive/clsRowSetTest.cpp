@@ -588,3 +588,27 @@ TEST_F(RowSetFixture, AnEmptyArrayFieldTakesNothingFromABuffer)
     ASSERT_EQ(t->GetRowCount(), 1);
     EXPECT_EQ(t->GetIntFieldByColumn(1, 0, 0), 7);
 }
+
+// Values a typed getter reads back other than they are shown (a date's milliseconds, an
+// infinity) are published with the texts the row shows, and arithmetic reads those texts.
+TEST_F(RowSetFixture, PublishedVariablesShowWhatTheRowShows)
+{
+    clsRowSet* t = Make(Table("W", "D,F,L", "DFL"));
+    const int r = t->NewDataRow(false);
+    t->SetDateFieldByColumn(0, quilbase::clsDateTime(2024, 1, 2, 10, 30, 45123), r, -1);
+    t->SetIntFieldByColumn(2, -7, r, -1);
+    clsUser* user = archive.GetCurrentUser();
+    for (const double value : {1e300 * 1e10, 0.1 + 0.2, -1e-11, 123456789.123456789, 0.0}) {
+        t->SetDoubleFieldByColumn(1, value, r, -1);
+        t->AddRowVariables("W", r);
+        for (int c = 0; c < 3; ++c) {
+            clsOperando variable;
+            ASSERT_TRUE(user->GetVariable("W." + t->GetFieldName(c), variable));
+            EXPECT_EQ(S(variable.ToString()), S(t->GetTextFieldByColumn(c, r, -1))) << c << " " << value;
+        }
+        clsString sum, text;
+        ASSERT_EQ(user->Compute("W.F+W.L", sum), 0);
+        ASSERT_EQ(user->Compute("(W.F&'')+W.L", text), 0);
+        EXPECT_EQ(S(sum), S(text)) << value;
+    }
+}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -726,4 +727,59 @@ TEST(clsParser, MalformedFormulasNeverCrash)
         }
     }
     EXPECT_EQ(runs, 800);
+}
+
+// A formula of operands and + - * / alone is worked in an order known from its tokens; inside
+// parentheses the same formula goes the general way. Both must give the same results and errors.
+TEST(clsParser, ArithmeticAloneGivesWhatTheGeneralOrderGives)
+{
+    const char* const formulas[] = {
+        "2+3*4",   "2*3+4*5",   "8-3-2",      "12/2/3",     "1+2*3-4/2", "2*3*4-5-6/3*2", "v*2+n",  "n/v-v*n+1",
+        "v+w",     "1/0",       "n/(v-10)",   "'3'*'4'",    "'abc'*2",   "0.1+0.2",       "1e3/7",  "v",
+        "'x'",     "1e300*1e10", "7-7*1e-12", "x.y+1",      "v-n-1",     "3*v/4",         "5-v*2",  "2 * 3",
+    };
+    for (const char* formula : formulas) {
+        Evaluator e;
+        const std::string alone = Evaluate(e.parser, formula);
+        const std::string general = Evaluate(e.parser, std::string("(") + formula + ")");
+        // An error names the formula from its failing token: one character further in parentheses.
+        if (alone.rfind('#', 0) == 0) EXPECT_EQ(alone.substr(0, 4), general.substr(0, 4)) << formula;
+        else EXPECT_EQ(alone, general) << formula;
+    }
+    Evaluator e;
+    EXPECT_EQ(Evaluate(e.parser, "2*3+4*5"), "26");
+    EXPECT_EQ(Evaluate(e.parser, "v+w"), "#4 Unknown variable: w");
+    EXPECT_EQ(Evaluate(e.parser, "1/0"), "#14 Error in Function: 1/0");
+    clsParser closed;
+    EXPECT_EQ(Evaluate(closed, "unknown+1"), "#4 Unknown variable: unknown+1");
+}
+
+// A number variable carries its text unmade through arithmetic; wherever it is read as text
+// the text is the one its number was published with.
+TEST(clsParser, NumberVariablesReadAsTheirTexts)
+{
+    Evaluator e;
+    clsVariabili* scope = e.parser.InnermostScope();
+    ASSERT_NE(scope, nullptr);
+    const auto decimal = [](uint64_t bits, clsOperando& value) {
+        double number = 0;
+        std::memcpy(&number, &bits, sizeof number);
+        SetDecimalNumber(number, value);
+    };
+    const auto integer = [](uint64_t bits, clsOperando& value) { SetIntegerNumber(static_cast<int64_t>(bits), value); };
+    const double tenth = 0.1 + 0.2;
+    uint64_t bits = 0;
+    std::memcpy(&bits, &tenth, sizeof bits);
+    scope->SetDeferred("d", decimal, bits);
+    scope->SetDeferred("i", integer, static_cast<uint64_t>(int64_t{-42}));
+    const Case cases[] = {
+        {"d", "0.3"},       {"d*10", "3"},        {"d&'x'", "0.3x"}, {"FLEN(d)", "3"},       {"d='0.3'", "1"},
+        {"d<'0.4'", "1"},   {"i", "-42"},         {"i+d", "-41.7"}, {"i&i", "-42-42"},     {"MAX(i, d)", "0.3"},
+        {"i='-42'", "1"},   {"IF(i, d, 0)", "0.3"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Evaluate(e.parser, c.formula), c.result) << c.formula;
+    clsOperando value;
+    ASSERT_TRUE(e.parser.GetVariable("d", value));
+    EXPECT_FALSE(value.TextPending());
+    EXPECT_EQ(Text(value.text), "0.3");
 }
