@@ -21,11 +21,23 @@ struct clsMillesimiTabella {
     std::unordered_map<int, clsString> values;
 };
 
+// Variables published by name for one unit beyond its row: each its name and text.
+using UnitVariables = std::vector<std::pair<const clsString*, const clsString*>>;
+
+// The same name objects in the same order.
+bool SameNames(const UnitVariables& a, const UnitVariables& b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].first != b[i].first) return false;
+    return true;
+}
+
 // What SetUnitParameters publishes for each unit, read once for all the units of a run: each
 // value under its parameter's code, in the order of its join (by idParametro, then as stored).
 class clsUnitParameters {
 public:
-    explicit clsUnitParameters(TOrtanisArchive* archive) : archive_(archive)
+    explicit clsUnitParameters(TOrtanisArchive* archive)
     {
         clsOrtanisCursor value(archive, "select * from ParametriUnita");
         clsOrtanisCursor parameter(archive, "select * from Parametri");
@@ -48,7 +60,8 @@ public:
                              [](const Value& a, const Value& b) { return a.idParametro < b.idParametro; });
     }
 
-    void Publish(int idUnita) const
+    // The unit's variables, each its code and text, in the order they are published.
+    void Collect(int idUnita, UnitVariables& variables) const
     {
         const auto values = byUnit_.find(idUnita);
         if (values == byUnit_.end()) return;
@@ -56,7 +69,7 @@ public:
             const auto codes = codes_.find(v.idParametro);
             if (codes == codes_.end()) continue;
             for (const clsString& code : codes->second)
-                if (!code.IsEmpty()) archive_->AddVariable2(code, v.text);
+                if (!code.IsEmpty()) variables.emplace_back(&code, &v.text);
         }
     }
 
@@ -65,7 +78,6 @@ private:
         int idParametro;
         clsString text;
     };
-    TOrtanisArchive* archive_;
     std::unordered_map<int, std::vector<Value>> byUnit_;
     // Each parameter's codes in table order (one, unless keys repeat).
     std::unordered_map<int, std::vector<clsString>> codes_;
@@ -229,27 +241,43 @@ void clsFunzioni::ComputeTables(int idCondominio)
             const Column idUnitaCol(Archive, unit, "Unita.idUnita"), interno(Archive, unit, "Unita.Interno"),
                 supVirt(Archive, unit, "Unita.SupVirt"), volVirt(Archive, unit, "Unita.VolVirt"),
                 radVirt(Archive, unit, "Unita.RadVirt"), trmVirt(Archive, unit, "Unita.TrmVirt");
+            // A unit's scope holds its row, its quantities, its parameters and the earlier tables
+            // it is in. The next unit that publishes the same names in the same order sets every
+            // one of them again, so it takes over the scope as it is, and the row's fields go to
+            // the places they had; the formula runs in an empty scope of its own on top, so that
+            // what it sets goes with it.
+            UnitVariables variables, published;
+            bool open = false;
             for (int order = 1; !unit.Eof(); unit.Next(), ++order) {
                 const int idUnita = idUnitaCol.Int();
                 if (idUnita == 0 || !seen.insert(idUnita).second) continue;
-                Archive->PushVariables();
+                if (!parameters) parameters = std::make_unique<clsUnitParameters>(Archive);
+                variables.clear();
+                parameters->Collect(idUnita, variables);
+                for (const clsMillesimiTabella& earlier : computed) {
+                    const auto found = earlier.values.find(idUnita);
+                    if (found != earlier.values.end()) variables.emplace_back(&earlier.code, &found->second);
+                }
+                if (!open || !SameNames(variables, published)) {
+                    if (open) Archive->PopVariables();
+                    Archive->PushVariables();
+                    open = true;
+                    published = variables;
+                }
                 Archive->SqlAddVariables(unit.handle, "");
                 Archive->AddVariable2("SUPERFICIE", Plain(supVirt.Double()));
                 Archive->AddVariable2("VOLUME", Plain(volVirt.Double()));
                 Archive->AddVariable2("SUPERFICIE_RADIANTE", Plain(radVirt.Double()));
                 Archive->AddVariable2("POTENZA_TERMICA", Plain(trmVirt.Double()));
-                if (!parameters) parameters = std::make_unique<clsUnitParameters>(Archive);
-                parameters->Publish(idUnita);
-                for (const clsMillesimiTabella& earlier : computed) {
-                    const auto found = earlier.values.find(idUnita);
-                    if (found != earlier.values.end()) Archive->AddVariable2(earlier.code, found->second);
-                }
+                for (const auto& [code, text] : variables) Archive->AddVariable2(*code, *text);
+                Archive->PushVariables();
                 const double raw = Evaluate(formula, [&] {
                     return "Tabella '" + Std(name) + "', unit\xE0 '" + Std(interno.Text()) + "'";
                 });
-                values.push_back({idUnita, order, raw});
                 Archive->PopVariables();
+                values.push_back({idUnita, order, raw});
             }
+            if (open) Archive->PopVariables();
         }
 
         double total = 0;
