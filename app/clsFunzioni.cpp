@@ -102,8 +102,15 @@ bool clsFunzioni::ComputeUnits(int idCondominio)
     {
         Cursor unit(Archive, clsString("select * from Unita where idCondominio=") + idCondominio +
                                  " order by Ordine,idUnita");
+        const auto unitColumn = [&](const char* name) { return Column(Archive, unit, name); };
+        const Column idUnitaCol = unitColumn("idUnita"), interno = unitColumn("Interno"),
+                     unitSupCalc = unitColumn("SupCalc"), unitVolCalc = unitColumn("VolCalc"),
+                     unitSupRagg = unitColumn("SupRagg"), unitVolRagg = unitColumn("VolRagg"),
+                     unitRadRagg = unitColumn("RadRagg"), unitTrmRagg = unitColumn("TrmRagg"),
+                     unitSupVirt = unitColumn("SupVirt"), unitVolVirt = unitColumn("VolVirt"),
+                     unitRadVirt = unitColumn("RadVirt"), unitTrmVirt = unitColumn("TrmVirt");
         for (; !unit.Eof(); unit.Next()) {
-            const int idUnita = unit.Int("idUnita");
+            const int idUnita = idUnitaCol.Int();
             Archive->SqlAddVariables(unit.handle, "UNITA");
             double supCalc = 0, volCalc = 0, supRagg = 0, volRagg = 0, radRagg = 0, trmRagg = 0;
             {
@@ -123,7 +130,7 @@ bool clsFunzioni::ComputeUnits(int idCondominio)
                     Archive->SqlAddVariables(portion.handle, "PORZIONE");
                     // The room and its unit by the names the windows show.
                     const auto named = [&] {
-                        return "'" + Std(nome.Text()) + "' dell'unit\xE0 '" + Std(unit.Text("Interno")) + "'";
+                        return "'" + Std(nome.Text()) + "' dell'unit\xE0 '" + Std(interno.Text()) + "'";
                     };
                     const auto owner = [&] { return "della porzione " + named(); };
                     const auto where = [&](const char* field) {
@@ -165,19 +172,19 @@ bool clsFunzioni::ComputeUnits(int idCondominio)
                     trmRagg += thermal;
                 }
             }
-            unit.Set("SupCalc", RoundQuantity(supCalc, 2));
-            unit.Set("VolCalc", RoundQuantity(volCalc, 3));
-            unit.Set("SupRagg", supRagg);
-            unit.Set("VolRagg", volRagg);
-            unit.Set("RadRagg", radRagg);
-            unit.Set("TrmRagg", trmRagg);
+            unitSupCalc.Set(RoundQuantity(supCalc, 2));
+            unitVolCalc.Set(RoundQuantity(volCalc, 3));
+            unitSupRagg.Set(supRagg);
+            unitVolRagg.Set(volRagg);
+            unitRadRagg.Set(radRagg);
+            unitTrmRagg.Set(trmRagg);
             if (!apply(true, idUnita, supRagg, volRagg, radRagg, trmRagg,
-                       [&] { return "dell'unit\xE0 '" + Std(unit.Text("Interno")) + "'"; }))
+                       [&] { return "dell'unit\xE0 '" + Std(interno.Text()) + "'"; }))
                 return false;
-            unit.Set("SupVirt", supRagg);
-            unit.Set("VolVirt", volRagg);
-            unit.Set("RadVirt", radRagg);
-            unit.Set("TrmVirt", trmRagg);
+            unitSupVirt.Set(supRagg);
+            unitVolVirt.Set(volRagg);
+            unitRadVirt.Set(radRagg);
+            unitTrmVirt.Set(trmRagg);
             totSup += supRagg;
             totVol += volRagg;
             totRad += radRagg;
