@@ -3,11 +3,13 @@
 #include "clsFunzioni.h"
 
 #include "Baseutils.h"
+#include "clsArchivio.h"
 #include "clsCurrency.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -71,6 +73,51 @@ std::string clsFunzioni::FailuresText() const
     return text;
 }
 
+// Every room through one cursor, each unit's rooms in a run of its rows as "select * from
+// Porzioni where idUnita=<unit> order by Ordine,idPorzione" would give them.
+struct clsFunzioni::UnitPortions {
+    explicit UnitPortions(TOrtanisArchive* archive)
+        : cursor(archive, "select * from Porzioni order by idUnita,Ordine,idPorzione"),
+          idPorzione(archive, cursor, "idPorzione"), nome(archive, cursor, "Nome"), supForm(archive, cursor, "SupForm"),
+          radForm(archive, cursor, "RadForm"), trmForm(archive, cursor, "TrmForm"), altForm(archive, cursor, "AltForm"),
+          finForm(archive, cursor, "FinForm"), supCalc(archive, cursor, "SupCalc"), volCalc(archive, cursor, "VolCalc"),
+          radCalc(archive, cursor, "RadCalc"), trmCalc(archive, cursor, "TrmCalc"), finCalc(archive, cursor, "FinCalc"),
+          altCalc(archive, cursor, "AltCalc"), k(archive, cursor, "K"), supRagg(archive, cursor, "SupRagg"),
+          volRagg(archive, cursor, "VolRagg"), radRagg(archive, cursor, "RadRagg"), trmRagg(archive, cursor, "TrmRagg")
+    {
+        if (cursor.handle < 0) return;
+        const Column unit(archive, cursor, "idUnita");
+        const int count = archive->SqlGetRowCount(cursor.handle);
+        for (int slot = 0; slot < count; ++slot) {
+            archive->SqlSetCurrentRow(cursor.handle, slot);
+            auto [run, added] = runs_.try_emplace(unit.Int(), slot, slot + 1);
+            if (!added) run->second.second = slot + 1;
+        }
+    }
+
+    // The unit's rows, first and past the last; empty for a unit without rooms.
+    std::pair<int, int> Rows(int idUnita) const
+    {
+        const auto found = runs_.find(idUnita);
+        return found == runs_.end() ? std::pair<int, int>{0, 0} : found->second;
+    }
+
+    Cursor cursor;
+    const Column idPorzione, nome, supForm, radForm, trmForm, altForm, finForm;
+    const Column supCalc, volCalc, radCalc, trmCalc, finCalc, altCalc, k;
+    const Column supRagg, volRagg, radRagg, trmRagg;
+
+private:
+    std::unordered_map<int, std::pair<int, int>> runs_;
+};
+
+void clsFunzioni::DrawIds(int count)
+{
+    ortanis::clsArchivio* engine = Archive->Engine();
+    if (!engine || count <= 0) return;
+    engine->RaiseObjectId(engine->NewObjectId() + static_cast<uint32_t>(count - 1));
+}
+
 bool clsFunzioni::Recalculate(int idCondominio, bool full)
 {
     ClearFailures();
@@ -102,6 +149,7 @@ bool clsFunzioni::ComputeUnits(int idCondominio)
     {
         Cursor unit(Archive, clsString("select * from Unita where idCondominio=") + idCondominio +
                                  " order by Ordine,idUnita");
+        std::unique_ptr<UnitPortions> portions;
         const auto unitColumn = [&](const char* name) { return Column(Archive, unit, name); };
         const Column idUnitaCol = unitColumn("idUnita"), interno = unitColumn("Interno"),
                      unitSupCalc = unitColumn("SupCalc"), unitVolCalc = unitColumn("VolCalc"),
@@ -114,20 +162,27 @@ bool clsFunzioni::ComputeUnits(int idCondominio)
             Archive->SqlAddVariables(unit.handle, "UNITA");
             double supCalc = 0, volCalc = 0, supRagg = 0, volRagg = 0, radRagg = 0, trmRagg = 0;
             {
-                Cursor portion(Archive, clsString("select * from Porzioni where idUnita=") + idUnita +
-                                            " order by Ordine,idPorzione");
-                const auto column = [&](const char* name) { return Column(Archive, portion, name); };
-                const Column idPorzioneCol = column("idPorzione"), nome = column("Nome"), supFormCol = column("SupForm"),
-                                radFormCol = column("RadForm"), trmFormCol = column("TrmForm"),
-                                altFormCol = column("AltForm"), finFormCol = column("FinForm");
-                const Column supCalcCol = column("SupCalc"), volCalcCol = column("VolCalc"),
-                                radCalcCol = column("RadCalc"), trmCalcCol = column("TrmCalc"),
-                                finCalcCol = column("FinCalc"), altCalcCol = column("AltCalc"), kCol = column("K");
-                const Column supRaggCol = column("SupRagg"), volRaggCol = column("VolRagg"),
-                                radRaggCol = column("RadRagg"), trmRaggCol = column("TrmRagg");
-                for (; !portion.Eof(); portion.Next()) {
+                // The unit's own select of its rooms is one id drawn; the first unit's draws it
+                // opening the cursor of all rooms.
+                if (portions) DrawIds(1);
+                else portions = std::make_unique<UnitPortions>(Archive);
+                const Cursor& portion = portions->cursor;
+                const Column &idPorzioneCol = portions->idPorzione, &nome = portions->nome,
+                             &supFormCol = portions->supForm, &radFormCol = portions->radForm,
+                             &trmFormCol = portions->trmForm, &altFormCol = portions->altForm,
+                             &finFormCol = portions->finForm, &supCalcCol = portions->supCalc,
+                             &volCalcCol = portions->volCalc, &radCalcCol = portions->radCalc,
+                             &trmCalcCol = portions->trmCalc, &finCalcCol = portions->finCalc,
+                             &altCalcCol = portions->altCalc, &kCol = portions->k, &supRaggCol = portions->supRagg,
+                             &volRaggCol = portions->volRagg, &radRaggCol = portions->radRagg,
+                             &trmRaggCol = portions->trmRagg;
+                const auto [first, end] = portions->Rows(idUnita);
+                for (int slot = first; slot < end; ++slot) {
+                    Archive->SqlSetCurrentRow(portion.handle, slot);
                     const int idPorzione = idPorzioneCol.Int();
                     Archive->SqlAddVariables(portion.handle, "PORZIONE");
+                    // Its place among the unit's rooms, as the unit's own cursor numbered it.
+                    Archive->AddVariable2("PORZIONE.$ROW_INDEX", clsString().SetInt(slot - first));
                     // The room and its unit by the names the windows show.
                     const auto named = [&] {
                         return "'" + Std(nome.Text()) + "' dell'unit\xE0 '" + Std(interno.Text()) + "'";
