@@ -73,11 +73,11 @@ std::string clsFunzioni::FailuresText() const
     return text;
 }
 
-// Every room through one cursor, each unit's rooms in a run of its rows as "select * from
-// Porzioni where idUnita=<unit> order by Ordine,idPorzione" would give them.
+// Every room through one cursor, each unit's rooms in the order "select * from Porzioni where
+// idUnita=<unit> order by Ordine,idPorzione" gives them.
 struct clsFunzioni::UnitPortions {
     explicit UnitPortions(TOrtanisArchive* archive)
-        : cursor(archive, "select * from Porzioni order by idUnita,Ordine,idPorzione"),
+        : cursor(archive, "select * from Porzioni"),
           idPorzione(archive, cursor, "idPorzione"), nome(archive, cursor, "Nome"), supForm(archive, cursor, "SupForm"),
           radForm(archive, cursor, "RadForm"), trmForm(archive, cursor, "TrmForm"), altForm(archive, cursor, "AltForm"),
           finForm(archive, cursor, "FinForm"), supCalc(archive, cursor, "SupCalc"), volCalc(archive, cursor, "VolCalc"),
@@ -86,20 +86,30 @@ struct clsFunzioni::UnitPortions {
           volRagg(archive, cursor, "VolRagg"), radRagg(archive, cursor, "RadRagg"), trmRagg(archive, cursor, "TrmRagg")
     {
         if (cursor.handle < 0) return;
-        const Column unit(archive, cursor, "idUnita");
+        const Column unit(archive, cursor, "idUnita"), ordine(archive, cursor, "Ordine");
         const int count = archive->SqlGetRowCount(cursor.handle);
+        rows_.reserve(static_cast<size_t>(std::max(count, 0)));
         for (int slot = 0; slot < count; ++slot) {
             archive->SqlSetCurrentRow(cursor.handle, slot);
-            auto [run, added] = runs_.try_emplace(unit.Int(), slot, slot + 1);
-            if (!added) run->second.second = slot + 1;
+            rows_.push_back({unit.Int(), ordine.Int(), idPorzione.Int(), slot});
         }
+        // Sorted as the unit's select sorts its rows, stably in table order.
+        std::sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) {
+            if (a.idUnita != b.idUnita) return a.idUnita < b.idUnita;
+            if (a.ordine != b.ordine) return a.ordine < b.ordine;
+            if (a.idPorzione != b.idPorzione) return a.idPorzione < b.idPorzione;
+            return a.slot < b.slot;
+        });
     }
 
-    // The unit's rows, first and past the last; empty for a unit without rooms.
-    std::pair<int, int> Rows(int idUnita) const
+    // The slots of the unit's rows in its select's order.
+    std::vector<int> Slots(int idUnita) const
     {
-        const auto found = runs_.find(idUnita);
-        return found == runs_.end() ? std::pair<int, int>{0, 0} : found->second;
+        const auto first = std::lower_bound(rows_.begin(), rows_.end(), idUnita,
+                                            [](const Row& row, int unit) { return row.idUnita < unit; });
+        std::vector<int> found;
+        for (auto row = first; row != rows_.end() && row->idUnita == idUnita; ++row) found.push_back(row->slot);
+        return found;
     }
 
     Cursor cursor;
@@ -108,7 +118,10 @@ struct clsFunzioni::UnitPortions {
     const Column supRagg, volRagg, radRagg, trmRagg;
 
 private:
-    std::unordered_map<int, std::pair<int, int>> runs_;
+    struct Row {
+        int idUnita, ordine, idPorzione, slot;
+    };
+    std::vector<Row> rows_;
 };
 
 void clsFunzioni::DrawIds(int count)
@@ -176,13 +189,13 @@ bool clsFunzioni::ComputeUnits(int idCondominio)
                              &altCalcCol = portions->altCalc, &kCol = portions->k, &supRaggCol = portions->supRagg,
                              &volRaggCol = portions->volRagg, &radRaggCol = portions->radRagg,
                              &trmRaggCol = portions->trmRagg;
-                const auto [first, end] = portions->Rows(idUnita);
-                for (int slot = first; slot < end; ++slot) {
-                    Archive->SqlSetCurrentRow(portion.handle, slot);
+                const std::vector<int> rooms = portions->Slots(idUnita);
+                for (size_t place = 0; place < rooms.size(); ++place) {
+                    Archive->SqlSetCurrentRow(portion.handle, rooms[place]);
                     const int idPorzione = idPorzioneCol.Int();
                     Archive->SqlAddVariables(portion.handle, "PORZIONE");
                     // Its place among the unit's rooms, as the unit's own cursor numbered it.
-                    Archive->AddVariable2("PORZIONE.$ROW_INDEX", clsString().SetInt(slot - first));
+                    Archive->AddVariable2("PORZIONE.$ROW_INDEX", clsString().SetInt(static_cast<int>(place)));
                     // The room and its unit by the names the windows show.
                     const auto named = [&] {
                         return "'" + Std(nome.Text()) + "' dell'unit\xE0 '" + Std(interno.Text()) + "'";

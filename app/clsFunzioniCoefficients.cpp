@@ -3,6 +3,7 @@
 #include "clsFunzioni.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -110,19 +111,26 @@ public:
         valore_ = Column(rows_, "Valore");
         ordine_ = Column(rows_, "Ordine");
         const int idPorzione = Column(rows_, "idPorzione"), idUnita = Column(rows_, "idUnita");
-        const int count = archive_->SqlGetRowCount(rows_.handle);
-        std::unordered_map<int, int> keys;
-        fields_.reserve(static_cast<size_t>(std::max(count, 0)));
+        const int count = std::max(archive_->SqlGetRowCount(rows_.handle), 0);
+        fields_.reserve(static_cast<size_t>(count));
+        std::vector<std::pair<int, int>> keys;
+        keys.reserve(static_cast<size_t>(count));
+        for (int side = 0; side < 2; ++side) slots_[side].reserve(static_cast<size_t>(count));
         for (int slot = 0; slot < count; ++slot) {
             archive_->SqlSetCurrentRow(rows_.handle, slot);
-            slots_[0][Int(rows_, idPorzione)].push_back(slot);
-            slots_[1][Int(rows_, idUnita)].push_back(slot);
+            slots_[0].emplace_back(Int(rows_, idPorzione), slot);
+            slots_[1].emplace_back(Int(rows_, idUnita), slot);
             const int key = Int(rows_, idRagguaglio_);
-            ++keys[key];
+            keys.emplace_back(key, slot);
             fields_.push_back({key, Int(rows_, ordine_), Int(rows_, idCoefficiente_), Int(rows_, idValore_),
-                             archive_->SqlGetTextFieldByColumn(rows_.handle, formula_, -1), false});
+                               archive_->SqlGetTextFieldByColumn(rows_.handle, formula_, -1), true});
         }
-        for (RowFields& read : fields_) read.uniqueKey = keys[read.idRagguaglio] == 1;
+        for (int side = 0; side < 2; ++side) std::sort(slots_[side].begin(), slots_[side].end());
+        std::sort(keys.begin(), keys.end());
+        for (size_t i = 1; i < keys.size(); ++i)
+            if (keys[i].first == keys[i - 1].first)
+                fields_[static_cast<size_t>(keys[i].second)].uniqueKey =
+                    fields_[static_cast<size_t>(keys[i - 1].second)].uniqueKey = false;
         return true;
     }
 
@@ -132,11 +140,12 @@ public:
     std::vector<JoinedRow> Joined(bool unit, int id)
     {
         std::vector<JoinedRow> joined;
-        const auto found = slots_[unit ? 1 : 0].find(id);
-        if (found == slots_[unit ? 1 : 0].end()) return joined;
+        const std::vector<std::pair<int, int>>& byKey = slots_[unit ? 1 : 0];
         static const std::vector<Coefficient> noCoefficient{{0, clsString()}};
         static const std::vector<double> noValue{0.0};
-        for (const int slot : found->second) {
+        for (auto at = std::lower_bound(byKey.begin(), byKey.end(), std::pair<int, int>(id, INT_MIN));
+             at != byKey.end() && at->first == id; ++at) {
+            const int slot = at->second;
             const RowFields& read = fields_[static_cast<size_t>(slot)];
             JoinedRow row{slot, read.idRagguaglio, read.ordine, read.idCoefficiente, read.idValore, 0, 0.0,
                           &read.formula, nullptr};
@@ -208,8 +217,8 @@ private:
     Cursor rows_;
     const bool wholeTable_;
     int idRagguaglio_ = -1, idCoefficiente_ = -1, idValore_ = -1, formula_ = -1, valore_ = -1, ordine_ = -1;
-    // Slots of the rows by idPorzione ([0]) and by idUnita ([1]).
-    ByKey<int> slots_[2];
+    // The rows as (idPorzione, slot) ([0]) and (idUnita, slot) ([1]), in that order.
+    std::vector<std::pair<int, int>> slots_[2];
     // The fields of each slot the walk reads, read once.
     struct RowFields {
         int idRagguaglio, ordine, idCoefficiente, idValore;
