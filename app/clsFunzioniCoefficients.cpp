@@ -126,6 +126,9 @@ public:
                                archive_->SqlGetTextFieldByColumn(rows_.handle, formula_, -1), true});
         }
         for (int side = 0; side < 2; ++side) std::sort(slots_[side].begin(), slots_[side].end());
+        // Keys made one after the other come in order, each its own.
+        const auto notRising = [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first >= b.first; };
+        if (std::adjacent_find(keys.begin(), keys.end(), notRising) == keys.end()) return true;
         std::sort(keys.begin(), keys.end());
         for (size_t i = 1; i < keys.size(); ++i)
             if (keys[i].first == keys[i - 1].first)
