@@ -2,46 +2,22 @@
 // reads and writes, the same condominium must save to the same bytes after a full, a second full
 // and a quick recalculation, the new Millesimi rows' ids and keys included.
 #include "CalculationFixtures.h"
+#include "SavedFileHash.h"
 #include "clsArchivio.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace calctest {
 namespace {
 
-// FNV-1a, 64 bits: stable across compilers, unlike std::hash.
-uint64_t Fnv(const std::string& bytes)
-{
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (const unsigned char c : bytes) h = (h ^ c) * 0x100000001b3ull;
-    return h;
-}
-
-// A varint as the file writes it: seven bits a byte, low group first.
-std::string Varint(uint32_t v)
-{
-    std::string out;
-    for (; v >= 0x80; v >>= 7) out += static_cast<char>((v & 0x7F) | 0x80);
-    return out + static_cast<char>(v);
-}
-
-// The saved file's hash with the archive's id, drawn at random for each archive, read as zero.
+// The saved file's hash, the archive's id read as zero.
 std::string SavedHash(TOrtanisArchive& archive, const clsString& path)
 {
     if (!archive.SaveAs(path, false, false)) return "not saved";
-    std::string bytes = ReadAll(path);
-    const std::string id = Varint(archive.Engine()->GetArchiveId());
-    const size_t at = bytes.find(id);
-    if (at == std::string::npos) return "no archive id";
-    bytes.replace(at, id.size(), std::string(1, '\0'));
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(Fnv(bytes)));
-    return text;
+    return SavedFileHash(path, archive.Engine()->GetArchiveId());
 }
 
 // The hashes after a full recalculation, a second full one and a quick one.
