@@ -3,11 +3,13 @@
 #include "clsFunzioni.h"
 
 #include "Baseutils.h"
+#include "clsArchivio.h"
 #include "clsCurrency.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -71,6 +73,64 @@ std::string clsFunzioni::FailuresText() const
     return text;
 }
 
+// Every room through one cursor, each unit's rooms in the order "select * from Porzioni where
+// idUnita=<unit> order by Ordine,idPorzione" gives them.
+struct clsFunzioni::UnitPortions {
+    explicit UnitPortions(TOrtanisArchive* archive)
+        : cursor(archive, "select * from Porzioni"),
+          idPorzione(archive, cursor, "idPorzione"), nome(archive, cursor, "Nome"), supForm(archive, cursor, "SupForm"),
+          radForm(archive, cursor, "RadForm"), trmForm(archive, cursor, "TrmForm"), altForm(archive, cursor, "AltForm"),
+          finForm(archive, cursor, "FinForm"), supCalc(archive, cursor, "SupCalc"), volCalc(archive, cursor, "VolCalc"),
+          radCalc(archive, cursor, "RadCalc"), trmCalc(archive, cursor, "TrmCalc"), finCalc(archive, cursor, "FinCalc"),
+          altCalc(archive, cursor, "AltCalc"), k(archive, cursor, "K"), supRagg(archive, cursor, "SupRagg"),
+          volRagg(archive, cursor, "VolRagg"), radRagg(archive, cursor, "RadRagg"), trmRagg(archive, cursor, "TrmRagg")
+    {
+        if (cursor.handle < 0) return;
+        const Column unit(archive, cursor, "idUnita"), ordine(archive, cursor, "Ordine");
+        const int count = archive->SqlGetRowCount(cursor.handle);
+        rows_.reserve(static_cast<size_t>(std::max(count, 0)));
+        for (int slot = 0; slot < count; ++slot) {
+            archive->SqlSetCurrentRow(cursor.handle, slot);
+            rows_.push_back({unit.Int(), ordine.Int(), idPorzione.Int(), slot});
+        }
+        // Sorted as the unit's select sorts its rows, stably in table order.
+        std::sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) {
+            if (a.idUnita != b.idUnita) return a.idUnita < b.idUnita;
+            if (a.ordine != b.ordine) return a.ordine < b.ordine;
+            if (a.idPorzione != b.idPorzione) return a.idPorzione < b.idPorzione;
+            return a.slot < b.slot;
+        });
+    }
+
+    // The slots of the unit's rows in its select's order.
+    std::vector<int> Slots(int idUnita) const
+    {
+        const auto first = std::lower_bound(rows_.begin(), rows_.end(), idUnita,
+                                            [](const Row& row, int unit) { return row.idUnita < unit; });
+        std::vector<int> found;
+        for (auto row = first; row != rows_.end() && row->idUnita == idUnita; ++row) found.push_back(row->slot);
+        return found;
+    }
+
+    Cursor cursor;
+    const Column idPorzione, nome, supForm, radForm, trmForm, altForm, finForm;
+    const Column supCalc, volCalc, radCalc, trmCalc, finCalc, altCalc, k;
+    const Column supRagg, volRagg, radRagg, trmRagg;
+
+private:
+    struct Row {
+        int idUnita, ordine, idPorzione, slot;
+    };
+    std::vector<Row> rows_;
+};
+
+void clsFunzioni::DrawIds(int count)
+{
+    ortanis::clsArchivio* engine = Archive->Engine();
+    if (!engine || count <= 0) return;
+    engine->RaiseObjectId(engine->NewObjectId() + static_cast<uint32_t>(count - 1));
+}
+
 bool clsFunzioni::Recalculate(int idCondominio, bool full)
 {
     ClearFailures();
@@ -102,28 +162,43 @@ bool clsFunzioni::ComputeUnits(int idCondominio)
     {
         Cursor unit(Archive, clsString("select * from Unita where idCondominio=") + idCondominio +
                                  " order by Ordine,idUnita");
+        std::unique_ptr<UnitPortions> portions;
+        const auto unitColumn = [&](const char* name) { return Column(Archive, unit, name); };
+        const Column idUnitaCol = unitColumn("idUnita"), interno = unitColumn("Interno"),
+                     unitSupCalc = unitColumn("SupCalc"), unitVolCalc = unitColumn("VolCalc"),
+                     unitSupRagg = unitColumn("SupRagg"), unitVolRagg = unitColumn("VolRagg"),
+                     unitRadRagg = unitColumn("RadRagg"), unitTrmRagg = unitColumn("TrmRagg"),
+                     unitSupVirt = unitColumn("SupVirt"), unitVolVirt = unitColumn("VolVirt"),
+                     unitRadVirt = unitColumn("RadVirt"), unitTrmVirt = unitColumn("TrmVirt");
         for (; !unit.Eof(); unit.Next()) {
-            const int idUnita = unit.Int("idUnita");
+            const int idUnita = idUnitaCol.Int();
             Archive->SqlAddVariables(unit.handle, "UNITA");
             double supCalc = 0, volCalc = 0, supRagg = 0, volRagg = 0, radRagg = 0, trmRagg = 0;
             {
-                Cursor portion(Archive, clsString("select * from Porzioni where idUnita=") + idUnita +
-                                            " order by Ordine,idPorzione");
-                const auto column = [&](const char* name) { return Column(Archive, portion, name); };
-                const Column idPorzioneCol = column("idPorzione"), nome = column("Nome"), supFormCol = column("SupForm"),
-                                radFormCol = column("RadForm"), trmFormCol = column("TrmForm"),
-                                altFormCol = column("AltForm"), finFormCol = column("FinForm");
-                const Column supCalcCol = column("SupCalc"), volCalcCol = column("VolCalc"),
-                                radCalcCol = column("RadCalc"), trmCalcCol = column("TrmCalc"),
-                                finCalcCol = column("FinCalc"), altCalcCol = column("AltCalc"), kCol = column("K");
-                const Column supRaggCol = column("SupRagg"), volRaggCol = column("VolRagg"),
-                                radRaggCol = column("RadRagg"), trmRaggCol = column("TrmRagg");
-                for (; !portion.Eof(); portion.Next()) {
+                // The unit's own select of its rooms is one id drawn; the first unit's draws it
+                // opening the cursor of all rooms.
+                if (portions) DrawIds(1);
+                else portions = std::make_unique<UnitPortions>(Archive);
+                const Cursor& portion = portions->cursor;
+                const Column &idPorzioneCol = portions->idPorzione, &nome = portions->nome,
+                             &supFormCol = portions->supForm, &radFormCol = portions->radForm,
+                             &trmFormCol = portions->trmForm, &altFormCol = portions->altForm,
+                             &finFormCol = portions->finForm, &supCalcCol = portions->supCalc,
+                             &volCalcCol = portions->volCalc, &radCalcCol = portions->radCalc,
+                             &trmCalcCol = portions->trmCalc, &finCalcCol = portions->finCalc,
+                             &altCalcCol = portions->altCalc, &kCol = portions->k, &supRaggCol = portions->supRagg,
+                             &volRaggCol = portions->volRagg, &radRaggCol = portions->radRagg,
+                             &trmRaggCol = portions->trmRagg;
+                const std::vector<int> rooms = portions->Slots(idUnita);
+                for (size_t place = 0; place < rooms.size(); ++place) {
+                    Archive->SqlSetCurrentRow(portion.handle, rooms[place]);
                     const int idPorzione = idPorzioneCol.Int();
                     Archive->SqlAddVariables(portion.handle, "PORZIONE");
+                    // Its place among the unit's rooms, as the unit's own cursor numbered it.
+                    Archive->AddVariable2("PORZIONE.$ROW_INDEX", clsString().SetInt(static_cast<int>(place)));
                     // The room and its unit by the names the windows show.
                     const auto named = [&] {
-                        return "'" + Std(nome.Text()) + "' dell'unit\xE0 '" + Std(unit.Text("Interno")) + "'";
+                        return "'" + Std(nome.Text()) + "' dell'unit\xE0 '" + Std(interno.Text()) + "'";
                     };
                     const auto owner = [&] { return "della porzione " + named(); };
                     const auto where = [&](const char* field) {
@@ -165,19 +240,19 @@ bool clsFunzioni::ComputeUnits(int idCondominio)
                     trmRagg += thermal;
                 }
             }
-            unit.Set("SupCalc", RoundQuantity(supCalc, 2));
-            unit.Set("VolCalc", RoundQuantity(volCalc, 3));
-            unit.Set("SupRagg", supRagg);
-            unit.Set("VolRagg", volRagg);
-            unit.Set("RadRagg", radRagg);
-            unit.Set("TrmRagg", trmRagg);
+            unitSupCalc.Set(RoundQuantity(supCalc, 2));
+            unitVolCalc.Set(RoundQuantity(volCalc, 3));
+            unitSupRagg.Set(supRagg);
+            unitVolRagg.Set(volRagg);
+            unitRadRagg.Set(radRagg);
+            unitTrmRagg.Set(trmRagg);
             if (!apply(true, idUnita, supRagg, volRagg, radRagg, trmRagg,
-                       [&] { return "dell'unit\xE0 '" + Std(unit.Text("Interno")) + "'"; }))
+                       [&] { return "dell'unit\xE0 '" + Std(interno.Text()) + "'"; }))
                 return false;
-            unit.Set("SupVirt", supRagg);
-            unit.Set("VolVirt", volRagg);
-            unit.Set("RadVirt", radRagg);
-            unit.Set("TrmVirt", trmRagg);
+            unitSupVirt.Set(supRagg);
+            unitVolVirt.Set(volRagg);
+            unitRadVirt.Set(radRagg);
+            unitTrmVirt.Set(trmRagg);
             totSup += supRagg;
             totVol += volRagg;
             totRad += radRagg;

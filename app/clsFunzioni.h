@@ -122,6 +122,12 @@ private:
         int column_;
     };
 
+    struct UnitPortions;
+    // Every cursor's row set draws an id from the archive's counter, as the rows added later do:
+    // a pass draws here the ids of the selects it no longer runs, so that the rows a recalculation
+    // adds keep the ids they had.
+    void DrawIds(int count);
+
     // The Ragguaglio rows of a recalculation with what their joins read, walked per unit and
     // portion instead of one select with two joins per unit and portion.
     class CoefficientRows;

@@ -3,6 +3,9 @@
 #include "clsFunzioni.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <unordered_map>
@@ -40,14 +43,15 @@ void clsFunzioni::CreateMissingCoefficients(int idCondominio, bool units, bool a
 
 namespace {
 
-// One row of the joined coefficient cursor: a Ragguaglio row with one match of each join.
+// One row of the joined coefficient cursor: a Ragguaglio row with one match of each join. The
+// texts are the read rows' own.
 struct JoinedRow {
     int slot;
     int idRagguaglio, ordine, idCoefficiente, idValore;
     int ambito;
     double listed;
-    clsString formula;
-    clsString name;
+    const clsString* formula;
+    const clsString* name;
 };
 
 // The rows of one table's integer column by key, in table order, as a merge join pairs them.
@@ -107,13 +111,29 @@ public:
         valore_ = Column(rows_, "Valore");
         ordine_ = Column(rows_, "Ordine");
         const int idPorzione = Column(rows_, "idPorzione"), idUnita = Column(rows_, "idUnita");
-        const int count = archive_->SqlGetRowCount(rows_.handle);
+        const int count = std::max(archive_->SqlGetRowCount(rows_.handle), 0);
+        fields_.reserve(static_cast<size_t>(count));
+        std::vector<std::pair<int, int>> keys;
+        keys.reserve(static_cast<size_t>(count));
+        for (int side = 0; side < 2; ++side) slots_[side].reserve(static_cast<size_t>(count));
         for (int slot = 0; slot < count; ++slot) {
             archive_->SqlSetCurrentRow(rows_.handle, slot);
-            slots_[0][Int(rows_, idPorzione)].push_back(slot);
-            slots_[1][Int(rows_, idUnita)].push_back(slot);
-            ++keys_[Int(rows_, idRagguaglio_)];
+            slots_[0].emplace_back(Int(rows_, idPorzione), slot);
+            slots_[1].emplace_back(Int(rows_, idUnita), slot);
+            const int key = Int(rows_, idRagguaglio_);
+            keys.emplace_back(key, slot);
+            fields_.push_back({key, Int(rows_, ordine_), Int(rows_, idCoefficiente_), Int(rows_, idValore_),
+                               archive_->SqlGetTextFieldByColumn(rows_.handle, formula_, -1), true});
         }
+        for (int side = 0; side < 2; ++side) std::sort(slots_[side].begin(), slots_[side].end());
+        // Keys made one after the other come in order, each its own.
+        const auto notRising = [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first >= b.first; };
+        if (std::adjacent_find(keys.begin(), keys.end(), notRising) == keys.end()) return true;
+        std::sort(keys.begin(), keys.end());
+        for (size_t i = 1; i < keys.size(); ++i)
+            if (keys[i].first == keys[i - 1].first)
+                fields_[static_cast<size_t>(keys[i].second)].uniqueKey =
+                    fields_[static_cast<size_t>(keys[i - 1].second)].uniqueKey = false;
         return true;
     }
 
@@ -123,22 +143,22 @@ public:
     std::vector<JoinedRow> Joined(bool unit, int id)
     {
         std::vector<JoinedRow> joined;
-        const auto found = slots_[unit ? 1 : 0].find(id);
-        if (found == slots_[unit ? 1 : 0].end()) return joined;
+        const std::vector<std::pair<int, int>>& byKey = slots_[unit ? 1 : 0];
         static const std::vector<Coefficient> noCoefficient{{0, clsString()}};
         static const std::vector<double> noValue{0.0};
-        for (const int slot : found->second) {
-            archive_->SqlSetCurrentRow(rows_.handle, slot);
-            JoinedRow row{slot,           Int(rows_, idRagguaglio_), Int(rows_, ordine_), Int(rows_, idCoefficiente_),
-                          Int(rows_, idValore_), 0, 0.0, archive_->SqlGetTextFieldByColumn(rows_.handle, formula_, -1),
-                          clsString()};
+        for (auto at = std::lower_bound(byKey.begin(), byKey.end(), std::pair<int, int>(id, INT_MIN));
+             at != byKey.end() && at->first == id; ++at) {
+            const int slot = at->second;
+            const RowFields& read = fields_[static_cast<size_t>(slot)];
+            JoinedRow row{slot, read.idRagguaglio, read.ordine, read.idCoefficiente, read.idValore, 0, 0.0,
+                          &read.formula, nullptr};
             // A left join keeps a row without a match, its fields empty.
             const auto coefficients = coefficients_.find(row.idCoefficiente);
             const auto values = listed_.find(row.idValore);
             for (const Coefficient& coefficient :
                  coefficients == coefficients_.end() ? noCoefficient : coefficients->second) {
                 row.ambito = coefficient.ambito;
-                row.name = coefficient.name;
+                row.name = &coefficient.name;
                 for (const double listed : values == listed_.end() ? noValue : values->second) {
                     row.listed = listed;
                     joined.push_back(row);
@@ -154,29 +174,45 @@ public:
         return joined;
     }
 
-    // What "update Ragguaglio set Valore=<factor> where idRagguaglio=<id>" does. The statement
-    // stores the same number for the same literal, so once one has run for a value, a row whose
-    // key no other row shares takes that number directly.
-    void StoreValue(const JoinedRow& row, const clsString& text)
+    // What "update Ragguaglio set Valore=<factor>" does to the row, the factor written as its
+    // plain text. The statement stores the same number for the same literal, so once one has run
+    // for a value, a row whose key no other row shares takes that number directly; the same
+    // factor always makes the same text.
+    void StoreValue(const JoinedRow& row, double factor)
     {
-        const bool direct = wholeTable_ && keys_[row.idRagguaglio] == 1 && IsDecimal(text);
+        const bool unique = wholeTable_ && fields_[static_cast<size_t>(row.slot)].uniqueKey;
+        uint64_t bits = 0;
+        std::memcpy(&bits, &factor, sizeof bits);
+        if (unique) {
+            const auto known = byFactor_.find(bits);
+            if (known != byFactor_.end()) return SetValue(row.slot, known->second);
+        }
+        const clsString text = clsString().SetDouble(factor);
+        const bool direct = unique && IsDecimal(text);
+        std::string key;
         if (direct) {
-            const auto known = stored_.find(std::string(text.c_str(), static_cast<size_t>(text.Length())));
+            key.assign(text.c_str(), static_cast<size_t>(text.Length()));
+            const auto known = stored_.find(key);
             if (known != stored_.end()) {
-                archive_->SqlSetCurrentRow(rows_.handle, row.slot);
-                archive_->SqlSetDoubleFieldByColumn(rows_.handle, valore_, known->second, -1);
-                return;
+                byFactor_.emplace(bits, known->second);
+                return SetValue(row.slot, known->second);
             }
         }
         const int done = archive_->SqlExecute(clsString("update Ragguaglio set Valore=") + text +
                                               " where idRagguaglio=" + row.idRagguaglio);
         if (!direct || done != 1) return;
         archive_->SqlSetCurrentRow(rows_.handle, row.slot);
-        stored_.emplace(std::string(text.c_str(), static_cast<size_t>(text.Length())),
-                        archive_->SqlGetDoubleFieldByColumn(rows_.handle, valore_, -1));
+        const double stored = archive_->SqlGetDoubleFieldByColumn(rows_.handle, valore_, -1);
+        stored_.emplace(std::move(key), stored);
+        byFactor_.emplace(bits, stored);
     }
 
 private:
+    void SetValue(int slot, double value)
+    {
+        archive_->SqlSetCurrentRow(rows_.handle, slot);
+        archive_->SqlSetDoubleFieldByColumn(rows_.handle, valore_, value, -1);
+    }
     int Column(const Cursor& cursor, const char* name) const { return archive_->SqlGetFieldColumn(cursor.handle, name); }
     int Int(const Cursor& cursor, int column) const { return archive_->SqlGetIntFieldByColumn(cursor.handle, column, -1); }
 
@@ -184,9 +220,15 @@ private:
     Cursor rows_;
     const bool wholeTable_;
     int idRagguaglio_ = -1, idCoefficiente_ = -1, idValore_ = -1, formula_ = -1, valore_ = -1, ordine_ = -1;
-    // Slots of the rows by idPorzione ([0]) and by idUnita ([1]).
-    ByKey<int> slots_[2];
-    std::unordered_map<int, int> keys_;
+    // The rows as (idPorzione, slot) ([0]) and (idUnita, slot) ([1]), in that order.
+    std::vector<std::pair<int, int>> slots_[2];
+    // The fields of each slot the walk reads, read once.
+    struct RowFields {
+        int idRagguaglio, ordine, idCoefficiente, idValore;
+        clsString formula;
+        bool uniqueKey; // no other row has its idRagguaglio
+    };
+    std::vector<RowFields> fields_;
     struct Coefficient {
         int ambito;
         clsString name;
@@ -194,6 +236,8 @@ private:
     ByKey<Coefficient> coefficients_;
     ByKey<double> listed_;
     std::unordered_map<std::string, double> stored_;
+    // The same numbers by the factor's bits, for a factor whose text is in stored_.
+    std::unordered_map<uint64_t, double> byFactor_;
 };
 
 void clsFunzioni::ShowEngineError() { ShowInfoBox("Si è verificato un errore! Riprova o contatta l'assistenza.", ""); }
@@ -238,14 +282,14 @@ bool clsFunzioni::ApplyCoefficients(CoefficientRows& rows, bool unit, int id, do
         for (size_t i = 0; (surface != 0 || volume != 0) && i < joined.size(); ++i) {
             const JoinedRow& row = joined[i];
             if (row.idRagguaglio == 0) continue;
-            double factor = Evaluate(row.formula, [&] {
-                return "Coefficiente '" + Std(row.name) + "' " + owner();
+            double factor = Evaluate(*row.formula, [&] {
+                return "Coefficiente '" + Std(*row.name) + "' " + owner();
             });
             if (row.idValore != 0) {
                 const double listed = row.listed;
                 if (listed != factor) factor = listed;
             }
-            rows.StoreValue(row, Plain(factor));
+            rows.StoreValue(row, factor);
             switch (row.ambito - (unit ? 1 : 0)) {
             case 0: surface *= factor; break;
             case 2: volume *= factor; break;

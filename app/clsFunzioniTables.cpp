@@ -5,6 +5,7 @@
 #include "clsFunzioni.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <unordered_map>
@@ -21,11 +22,23 @@ struct clsMillesimiTabella {
     std::unordered_map<int, clsString> values;
 };
 
+// Variables published by name for one unit beyond its row: each its name and text.
+using UnitVariables = std::vector<std::pair<const clsString*, const clsString*>>;
+
+// The same name objects in the same order.
+bool SameNames(const UnitVariables& a, const UnitVariables& b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].first != b[i].first) return false;
+    return true;
+}
+
 // What SetUnitParameters publishes for each unit, read once for all the units of a run: each
 // value under its parameter's code, in the order of its join (by idParametro, then as stored).
 class clsUnitParameters {
 public:
-    explicit clsUnitParameters(TOrtanisArchive* archive) : archive_(archive)
+    explicit clsUnitParameters(TOrtanisArchive* archive)
     {
         clsOrtanisCursor value(archive, "select * from ParametriUnita");
         clsOrtanisCursor parameter(archive, "select * from Parametri");
@@ -48,7 +61,8 @@ public:
                              [](const Value& a, const Value& b) { return a.idParametro < b.idParametro; });
     }
 
-    void Publish(int idUnita) const
+    // The unit's variables, each its code and text, in the order they are published.
+    void Collect(int idUnita, UnitVariables& variables) const
     {
         const auto values = byUnit_.find(idUnita);
         if (values == byUnit_.end()) return;
@@ -56,7 +70,7 @@ public:
             const auto codes = codes_.find(v.idParametro);
             if (codes == codes_.end()) continue;
             for (const clsString& code : codes->second)
-                if (!code.IsEmpty()) archive_->AddVariable2(code, v.text);
+                if (!code.IsEmpty()) variables.emplace_back(&code, &v.text);
         }
     }
 
@@ -65,7 +79,6 @@ private:
         int idParametro;
         clsString text;
     };
-    TOrtanisArchive* archive_;
     std::unordered_map<int, std::vector<Value>> byUnit_;
     // Each parameter's codes in table order (one, unless keys repeat).
     std::unordered_map<int, std::vector<clsString>> codes_;
@@ -103,6 +116,139 @@ private:
     TOrtanisArchive* archive_;
     clsOrtanisCursor cursor_;
     int columns_[kFields];
+};
+
+// What "select * from Gruppi left join UnitaGruppo on Gruppi.idGruppo=UnitaGruppo.idGruppo left
+// join Unita on UnitaGruppo.idUnita=Unita.idUnita where Gruppi.idGruppo=<tree> order by
+// Unita.Ordine,Unita.idUnita" gives a table, found in the three tables read once for all the
+// tables instead of one join each. Each join pairs the rows sorted by their key, stably, with the
+// other side's rows of that key in their table's order, and keeps a row without a match, its
+// new fields 0; the last sort is stable too. A cursor of each table, its fields named as the
+// join names them, publishes the parts of a row.
+class clsGroupUnits {
+public:
+    // A joined row by the slots of its parts in their cursors; -1 for a part without a match.
+    struct Row {
+        int group, member, unit;
+    };
+
+    explicit clsGroupUnits(TOrtanisArchive* archive)
+        : groups(archive, "select * from Gruppi"), members(archive, "select * from UnitaGruppo"),
+          units(archive, "select * from Unita"), archive_(archive)
+    {
+        archive->SqlSetPrefix(groups.handle, "Gruppi.", true);
+        archive->SqlSetPrefix(members.handle, "UnitaGruppo.", true);
+        archive->SqlSetPrefix(units.handle, "Unita.", true);
+        groupKeys_ = Read(groups, "Gruppi.idGruppo", nullptr);
+        const std::vector<std::pair<int, int>> member = Read(members, "UnitaGruppo.idGruppo", "UnitaGruppo.idUnita");
+        const std::vector<std::pair<int, int>> unit = Read(units, "Unita.idUnita", "Unita.Ordine");
+        for (size_t slot = 0; slot < member.size(); ++slot) {
+            members_.push_back({member[slot].first, static_cast<int>(slot)});
+            memberUnit_.push_back(member[slot].second);
+        }
+        for (size_t slot = 0; slot < unit.size(); ++slot) {
+            units_.push_back({unit[slot].first, static_cast<int>(slot)});
+            unitOrder_.push_back(unit[slot]);
+        }
+        std::sort(members_.begin(), members_.end(), ByKey);
+        std::sort(units_.begin(), units_.end(), ByKey);
+    }
+
+    // The rows of the groups in the tree in the cursor's order, and the ids the join draws: its
+    // row set, and for each of the two joins one for the other side and one for each row it makes.
+    std::vector<Row> Rows(const std::vector<int>& tree, int& draws) const
+    {
+        std::vector<Paired> paired;
+        for (size_t slot = 0; slot < groupKeys_.size(); ++slot) {
+            const int key = groupKeys_[slot].first;
+            if (std::find(tree.begin(), tree.end(), key) != tree.end())
+                paired.push_back({key, {static_cast<int>(slot), -1, -1}});
+        }
+        draws = 1;
+        if (paired.empty()) return {};
+        paired = Join(paired, members_, draws, [this](Paired& p, int slot) {
+            p.row.member = slot;
+            p.key = slot < 0 ? 0 : memberUnit_[static_cast<size_t>(slot)];
+        });
+        paired = Join(paired, units_, draws, [](Paired& p, int slot) { p.row.unit = slot; });
+        const auto order = [this](const Paired& p) {
+            if (p.row.unit < 0) return std::pair<int, int>(0, 0);
+            const std::pair<int, int>& unit = unitOrder_[static_cast<size_t>(p.row.unit)];
+            return std::pair<int, int>(unit.second, unit.first);
+        };
+        std::stable_sort(paired.begin(), paired.end(),
+                         [&](const Paired& a, const Paired& b) { return order(a) < order(b); });
+        std::vector<Row> rows;
+        rows.reserve(paired.size());
+        for (const Paired& p : paired) rows.push_back(p.row);
+        return rows;
+    }
+
+    // Publishes the row's parts, then its place, as the joined cursor published the row.
+    void Publish(const Row& row, int index) const
+    {
+        archive_->SqlSetCurrentRow(groups.handle, row.group);
+        archive_->SqlSetCurrentRow(members.handle, row.member);
+        archive_->SqlSetCurrentRow(units.handle, row.unit);
+        for (const clsOrtanisCursor* cursor : {&groups, &members, &units}) archive_->SqlAddVariables(cursor->handle, "");
+        archive_->AddVariable2("$ROW_INDEX", clsString().SetInt(index));
+    }
+
+    const clsOrtanisCursor groups, members, units;
+
+private:
+    // A row's slot under the key a join pairs it on.
+    struct Keyed {
+        int key, slot;
+    };
+    // A row being joined and the key the next join pairs it on.
+    struct Paired {
+        int key;
+        Row row;
+    };
+
+    static bool ByKey(const Keyed& a, const Keyed& b) { return a.key != b.key ? a.key < b.key : a.slot < b.slot; }
+
+    // Pairs the rows, stably sorted by their key, with the other side's rows of that key or keeps
+    // one alone (slot -1).
+    template <typename Attach>
+    static std::vector<Paired> Join(std::vector<Paired> left, const std::vector<Keyed>& right, int& draws, Attach attach)
+    {
+        std::stable_sort(left.begin(), left.end(), [](const Paired& a, const Paired& b) { return a.key < b.key; });
+        std::vector<Paired> joined;
+        for (const Paired& p : left) {
+            auto at = std::lower_bound(right.begin(), right.end(), Keyed{p.key, INT_MIN}, ByKey);
+            const bool alone = at == right.end() || at->key != p.key;
+            for (; at != right.end() && at->key == p.key; ++at) attach(joined.emplace_back(p), at->slot);
+            if (alone) attach(joined.emplace_back(p), -1);
+        }
+        draws += 1 + static_cast<int>(joined.size());
+        return joined;
+    }
+
+    // Each slot's values of the two columns (the second 0 without a name).
+    std::vector<std::pair<int, int>> Read(const clsOrtanisCursor& cursor, const char* first, const char* second) const
+    {
+        std::vector<std::pair<int, int>> values;
+        if (cursor.handle < 0) return values;
+        const int a = archive_->SqlGetFieldColumn(cursor.handle, first);
+        const int b = second ? archive_->SqlGetFieldColumn(cursor.handle, second) : -1;
+        const int count = archive_->SqlGetRowCount(cursor.handle);
+        for (int slot = 0; slot < count; ++slot) {
+            archive_->SqlSetCurrentRow(cursor.handle, slot);
+            values.emplace_back(archive_->SqlGetIntFieldByColumn(cursor.handle, a, -1),
+                                b < 0 ? 0 : archive_->SqlGetIntFieldByColumn(cursor.handle, b, -1));
+        }
+        return values;
+    }
+
+    TOrtanisArchive* archive_;
+    // By slot: Gruppi's idGruppo, UnitaGruppo's idUnita, Unita's idUnita and Ordine.
+    std::vector<std::pair<int, int>> groupKeys_;
+    std::vector<int> memberUnit_;
+    std::vector<std::pair<int, int>> unitOrder_;
+    // UnitaGruppo by idGruppo and Unita by idUnita, in slot order within a key.
+    std::vector<Keyed> members_, units_;
 };
 
 // Whether an amount of this size, scaled by 10^decimals, fits the 64-bit value of clsCurrency,
@@ -193,6 +339,7 @@ void clsFunzioni::ComputeTables(int idCondominio)
     }
 
     std::unique_ptr<clsUnitParameters> parameters;
+    std::unique_ptr<clsGroupUnits> groupUnits;
     clsMillesimiAppender appender(Archive, idCondominio);
     Archive->PushVariables();
     for (; !table.Eof(); table.Next()) {
@@ -220,36 +367,64 @@ void clsFunzioni::ComputeTables(int idCondominio)
         std::vector<UnitValue> values;
 
         {
-            Cursor unit(Archive, clsString("select * from Gruppi left join UnitaGruppo on "
-                                           "Gruppi.idGruppo=UnitaGruppo.idGruppo left join Unita on "
-                                           "UnitaGruppo.idUnita=Unita.idUnita where Gruppi.idGruppo=") +
-                                     GetGroupTree(idGruppo, true) + " order by Unita.Ordine,Unita.idUnita");
+            // The join's cursor and its rows' ids: the first table opening the three cursors
+            // draws three of them.
+            int opened = 0;
+            if (!groupUnits) {
+                groupUnits = std::make_unique<clsGroupUnits>(Archive);
+                opened = 3;
+            }
+            int draws = 0;
+            const std::vector<clsGroupUnits::Row> rows = groupUnits->Rows(GroupTree(idGruppo), draws);
+            DrawIds(draws - opened);
+            const clsOrtanisCursor& unit = groupUnits->units;
             // A unit in two groups of the tree gets one row, at its first place.
             std::unordered_set<int> seen;
             const Column idUnitaCol(Archive, unit, "Unita.idUnita"), interno(Archive, unit, "Unita.Interno"),
                 supVirt(Archive, unit, "Unita.SupVirt"), volVirt(Archive, unit, "Unita.VolVirt"),
                 radVirt(Archive, unit, "Unita.RadVirt"), trmVirt(Archive, unit, "Unita.TrmVirt");
-            for (int order = 1; !unit.Eof(); unit.Next(), ++order) {
+            // A unit's scope holds its row, its quantities, its parameters and the earlier tables
+            // it is in. The next unit that publishes the same names in the same order sets every
+            // one of them again, so it takes over the scope as it is, and the row's fields go to
+            // the places they had; the formula runs in an empty scope of its own on top, so that
+            // what it sets goes with it.
+            UnitVariables variables, published;
+            bool open = false;
+            for (size_t place = 0; place < rows.size(); ++place) {
+                const clsGroupUnits::Row& row = rows[place];
+                const int order = static_cast<int>(place) + 1;
+                // A row without its unit reads as unit 0.
+                if (row.unit < 0) continue;
+                Archive->SqlSetCurrentRow(unit.handle, row.unit);
                 const int idUnita = idUnitaCol.Int();
                 if (idUnita == 0 || !seen.insert(idUnita).second) continue;
-                Archive->PushVariables();
-                Archive->SqlAddVariables(unit.handle, "");
+                if (!parameters) parameters = std::make_unique<clsUnitParameters>(Archive);
+                variables.clear();
+                parameters->Collect(idUnita, variables);
+                for (const clsMillesimiTabella& earlier : computed) {
+                    const auto found = earlier.values.find(idUnita);
+                    if (found != earlier.values.end()) variables.emplace_back(&earlier.code, &found->second);
+                }
+                if (!open || !SameNames(variables, published)) {
+                    if (open) Archive->PopVariables();
+                    Archive->PushVariables();
+                    open = true;
+                    published = variables;
+                }
+                groupUnits->Publish(row, order - 1);
                 Archive->AddVariable2("SUPERFICIE", Plain(supVirt.Double()));
                 Archive->AddVariable2("VOLUME", Plain(volVirt.Double()));
                 Archive->AddVariable2("SUPERFICIE_RADIANTE", Plain(radVirt.Double()));
                 Archive->AddVariable2("POTENZA_TERMICA", Plain(trmVirt.Double()));
-                if (!parameters) parameters = std::make_unique<clsUnitParameters>(Archive);
-                parameters->Publish(idUnita);
-                for (const clsMillesimiTabella& earlier : computed) {
-                    const auto found = earlier.values.find(idUnita);
-                    if (found != earlier.values.end()) Archive->AddVariable2(earlier.code, found->second);
-                }
+                for (const auto& [code, text] : variables) Archive->AddVariable2(*code, *text);
+                Archive->PushVariables();
                 const double raw = Evaluate(formula, [&] {
                     return "Tabella '" + Std(name) + "', unit\xE0 '" + Std(interno.Text()) + "'";
                 });
-                values.push_back({idUnita, order, raw});
                 Archive->PopVariables();
+                values.push_back({idUnita, order, raw});
             }
+            if (open) Archive->PopVariables();
         }
 
         double total = 0;

@@ -396,6 +396,25 @@ TEST_F(SmallCondominium, TableFormulasSeeTotalsGroupTableAndUnitFields)
     EXPECT_NEAR(Mill(table, units[1]), 7184.9, kTol);
 }
 
+TEST_F(SmallCondominium, WhatAFormulaSetsStaysWithItsUnitAndRowIndexCountsTheJoinedRows)
+{
+    const std::vector<int> units = Units({1, 2, 3});
+    // A unit reached twice keeps its first row; the row after it counts both.
+    Add("UnitaGruppo", "idUnitaGruppo", {{"idCondominio", cond}, {"idGruppo", group}, {"idUnita", units[0]}});
+    const int sets = Table("FVAROK('LEAK')*10 + FSET('LEAK', 5)", 0, false, false, 1, "A");
+    const int reads = Table("FVAROK('LEAK')*10 + A", 0, false, false, 2, "B");
+    const int index = Table("$ROW_INDEX", 0, false, false, 3, "C");
+    calc.ComputeTables(cond);
+    EXPECT_TRUE(calc.Failures().empty()) << calc.FailuresText();
+    const double rowIndex[] = {0, 2, 3};
+    for (size_t u = 0; u < units.size(); ++u) {
+        SCOPED_TRACE(u);
+        EXPECT_EQ(Mill(sets, units[u]), 5);
+        EXPECT_EQ(Mill(reads, units[u]), 5);
+        EXPECT_EQ(Mill(index, units[u]), rowIndex[u]);
+    }
+}
+
 TEST_F(SmallCondominium, GroupTreeIsDepthFirstInQueryOrderAndEndsOnCycles)
 {
     const int a = group;
