@@ -5,6 +5,7 @@
 #include "clsString.h"
 
 #include "Baseutils.h"
+#include "DecimalParts.h"
 
 #include <array>
 #include <charconv>
@@ -205,6 +206,18 @@ clsString& clsString::SetHex(unsigned int value, bool noLeadingZeros, int width)
 
 clsString& clsString::SetDouble(double value, int decimals, bool decimalComma, bool group)
 {
+    // The common case, worked out without printing: numbers are turned to text on every read of a
+    // number field as text.
+    if (decimals == -1 && !group) {
+        const DecimalParts parts = SplitDecimal(value);
+        if (parts.plain) {
+            WriteDecimal(parts, *this);
+            if (decimalComma)
+                for (int i = 0; i < length_; ++i)
+                    if (buffer_[i] == '.') buffer_[i] = ',';
+            return *this;
+        }
+    }
     // "%-.*lf" prints 6 decimals for a negative precision; -1 asks for 10 and trimming.
     const int precision = decimals == -1 ? 10 : (decimals < 0 ? 6 : decimals);
     // No double has a non-zero digit past the 1074th decimal; further zeros are appended.

@@ -1,5 +1,7 @@
 #include "clsRowData.h"
 
+#include "DecimalParts.h"
+
 #include "clsTFormulaField.h"
 
 #include "FieldConversions.h"
@@ -359,7 +361,7 @@ bool clsRowData::PeekInt(int index, int& value) const
 {
     if (const PackedColumn* column = PackedAt(index)) {
         if (column->cell != PackedCell::Int) return false;
-        value = clsTField<int>(Load<int>(*column)).GetInt(0);
+        value = Load<int>(*column);
         return true;
     }
     return clsRow::PeekInt(index, value);
@@ -370,6 +372,30 @@ clsString clsRowData::GetText(int index, int element) const
     const PackedColumn* column = PackedAt(index);
     if (column && column->cell == PackedCell::Text) return Load<clsString>(*column);
     return clsRow::GetText(index, element);
+}
+
+int clsRowData::GetInt(int index, int element) const
+{
+    const PackedColumn* column = PackedAt(index);
+    if (column && column->cell == PackedCell::Int) return Load<int>(*column);
+    return clsRow::GetInt(index, element);
+}
+
+double clsRowData::GetDouble(int index, int element) const
+{
+    if (const PackedColumn* column = PackedAt(index)) {
+        switch (column->cell) {
+        case PackedCell::Int:
+            return Load<int>(*column);
+        case PackedCell::Double:
+            return quilbase::DecimalReadBack(Load<double>(*column));
+        case PackedCell::Float:
+            return quilbase::DecimalReadBack(Load<float>(*column));
+        default:
+            break;
+        }
+    }
+    return clsRow::GetDouble(index, element);
 }
 
 bool clsRowData::Match(int left, int right, int flags, const quilbase::clsPCollection<clsField>* operands) const

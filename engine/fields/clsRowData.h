@@ -57,6 +57,9 @@ public:
     bool PeekDate(int index, quilbase::clsDateTime& date) const override;
     bool PeekInt(int index, int& value) const override;
     quilbase::clsString GetText(int index, int element) const override;
+    // A packed number read as its field would read it, without the field's trip through text.
+    int GetInt(int index, int element) const override;
+    double GetDouble(int index, int element) const override;
     // A packed number against an operand compares without a stand-in field.
     bool Match(int left, int right, int flags, const quilbase::clsPCollection<clsField>* operands) const override;
     void Clear() override;

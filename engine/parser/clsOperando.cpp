@@ -1,10 +1,19 @@
 #include "clsOperando.h"
 
+#include "DecimalParts.h"
+
 #include <cmath>
 #include <cstring>
 #include <utility>
 
 namespace ortanis {
+
+using quilbase::DecimalParts;
+using quilbase::kLongestWhole;
+using quilbase::ReadDecimal;
+using quilbase::SplitDecimal;
+using quilbase::WriteDecimal;
+using quilbase::WriteDigits;
 
 uint64_t TruncateToUInt64(double value)
 {
@@ -14,34 +23,6 @@ uint64_t TruncateToUInt64(double value)
     if (value >= 9223372036854775808.0 && value < 18446744073709551616.0) return static_cast<uint64_t>(value);
     return 0;
 }
-
-namespace {
-
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// Writes the decimal digits of v to end backwards; returns where they begin.
-char* WriteDigits(char* end, uint64_t v)
-{
-    while (v >= 100) {
-        const unsigned pair = static_cast<unsigned>(v % 100) * 2;
-        v /= 100;
-        *--end = kDigitPairs[pair + 1];
-        *--end = kDigitPairs[pair];
-    }
-    if (v >= 10) {
-        const unsigned pair = static_cast<unsigned>(v) * 2;
-        *--end = kDigitPairs[pair + 1];
-        *--end = kDigitPairs[pair];
-    } else {
-        *--end = static_cast<char>('0' + v);
-    }
-    return end;
-}
-
-} // namespace
 
 void IntegerText(uint64_t magnitude, bool negative, clsString& into)
 {
@@ -53,101 +34,7 @@ void IntegerText(uint64_t magnitude, bool negative, clsString& into)
 
 namespace {
 
-// A number as DecimalText writes it: sign, whole part, then the decimals as an integer of
-// places digits (trailing zeros cut). Not plain for numbers DecimalText leaves to SetDouble.
-struct DecimalParts {
-    bool plain = true;
-    bool negative = false;
-    uint64_t whole = 0;
-    uint64_t decimals = 0;
-    int places = 0;
-};
 
-DecimalParts SplitDecimal(double value)
-{
-    constexpr uint64_t kScale = 10000000000ull; // 10 decimals
-    DecimalParts parts;
-    uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    parts.negative = (bits >> 63) != 0;
-    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
-    uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
-    // value = mantissa * 2^exponent
-    int exponent = -1074;
-    if (biased != 0) {
-        mantissa |= uint64_t{1} << 52;
-        exponent = biased - 1075;
-    }
-    if (biased == 0x7FF || exponent > 11) {
-        // Infinities, NaN and numbers from 2^64 up.
-        parts.plain = false;
-        return parts;
-    }
-    if (exponent >= 0) {
-        parts.whole = mantissa << exponent;
-        return parts;
-    }
-    // value * 10^10 below 2^87, rounded to an integer, a tie to the even one.
-    using Wide = unsigned __int128;
-    const Wide scaled = static_cast<Wide>(mantissa) * kScale;
-    const int shift = -exponent;
-    Wide rounded = 0;
-    if (shift < 128) {
-        rounded = scaled >> shift;
-        const Wide rest = scaled - (rounded << shift);
-        const Wide half = static_cast<Wide>(1) << (shift - 1);
-        if (rest > half || (rest == half && (rounded & 1) != 0)) ++rounded;
-    }
-    uint64_t decimals = 0;
-    if ((rounded >> 64) == 0) {
-        parts.whole = static_cast<uint64_t>(rounded) / kScale;
-        decimals = static_cast<uint64_t>(rounded) % kScale;
-    } else {
-        parts.whole = static_cast<uint64_t>(rounded / kScale);
-        decimals = static_cast<uint64_t>(rounded % kScale);
-    }
-    if (decimals != 0) {
-        int places = 10;
-        if (decimals % 100000 == 0) decimals /= 100000, places -= 5;
-        if (decimals % 100 == 0) decimals /= 100, places -= 2;
-        if (decimals % 100 == 0) decimals /= 100, places -= 2;
-        if (decimals % 10 == 0) decimals /= 10, places -= 1;
-        parts.decimals = decimals;
-        parts.places = places;
-    }
-    return parts;
-}
-
-void WriteDecimal(const DecimalParts& parts, clsString& into)
-{
-    char text[48];
-    char* const decimalsEnd = text + sizeof text;
-    char* begin = decimalsEnd;
-    if (parts.decimals != 0) {
-        char* digits = WriteDigits(decimalsEnd, parts.decimals);
-        begin = decimalsEnd - parts.places;
-        while (digits > begin) *--digits = '0';
-        *--begin = '.';
-    }
-    begin = WriteDigits(begin, parts.whole);
-    if (parts.negative) *--begin = '-';
-    into.Assign(static_cast<int>(decimalsEnd - begin), begin, 0);
-}
-
-// What clsString::ToDouble(0, false) reads from the text WriteDecimal writes, worked the way it
-// works it: the whole part and the decimals over their power of ten, in long double.
-double ReadDecimal(const DecimalParts& parts)
-{
-    long double value = static_cast<long double>(parts.whole);
-    // Baseutils::P10's powers, looked up here without its range check: places is 1..10.
-    static constexpr double kPowers[] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
-    if (parts.decimals != 0) value += static_cast<long double>(parts.decimals) / kPowers[parts.places];
-    if (parts.negative) value = -value;
-    return static_cast<double>(value);
-}
-
-// The longest whole part the reading takes as one 64-bit integer.
-constexpr uint64_t kLongestWhole = 9999999999999999999ull;
 
 } // namespace
 

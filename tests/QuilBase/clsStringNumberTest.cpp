@@ -1,13 +1,18 @@
+#include "DecimalParts.h"
 #include "clsString.h"
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <locale>
+#include <random>
 #include <string>
+#include <vector>
 
 using namespace quilbase;
 
@@ -352,5 +357,47 @@ TEST(clsStringNumber, PathsJoinAndSplitOnEitherSlash)
     for (const Ext& e : exts) {
         clsString p(e.path);
         EXPECT_EQ(Bytes(p.SetExtension(e.ext)), e.expected) << e.path << " " << e.ext;
+    }
+}
+
+// The text worked out without printing and the number read back without parsing agree with the
+// printed text and its parse, for awkward values and a spread of random ones.
+TEST(clsStringNumber, TenDecimalTextsWorkedOutAgreeWithPrintedOnes)
+{
+    const auto printed = [](double v, bool comma) {
+        char text[1500];
+        const auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 10);
+        std::string s(text, r.ptr);
+        const size_t dot = s.find('.');
+        if (dot != std::string::npos) {
+            size_t end = s.size();
+            while (end > dot + 1 && s[end - 1] == '0') --end;
+            if (end == dot + 1) end = dot;
+            s.resize(end);
+            if (comma && dot < s.size()) s[dot] = ',';
+        }
+        return s;
+    };
+    std::vector<double> values = {0.0, -0.0, 1e-11, -1e-11, 5e-11, 4.9999999999e-11, 0.1, 0.30000000000000004, 1.00000000005,
+                                  2.5e-10, 1.5e-10, 123.456, -7.25, 1048576.00000000012, 9007199254740993.0,
+                                  9999999999999999999.0, 18446744073709549568.0, 18446744073709551616.0, 1e300, -1e300,
+                                  std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    std::mt19937_64 random(42);
+    for (int i = 0; i < 20000; ++i) {
+        const double scale = std::pow(10.0, static_cast<int>(random() % 40) - 20);
+        const double v = (static_cast<double>(random() >> 11) / 9007199254740992.0 - 0.5) * scale;
+        values.push_back(v);
+        values.push_back(std::round(v * 100) / 100);
+    }
+    for (const double v : values) {
+        for (const bool comma : {false, true}) {
+            clsString s("old");
+            s.SetDouble(v, -1, comma, false);
+            ASSERT_EQ(Bytes(s), printed(v, comma)) << v;
+        }
+        const double back = clsString(printed(v, false).c_str()).ToDouble(0, false);
+        const double worked = DecimalReadBack(v);
+        ASSERT_EQ(std::memcmp(&back, &worked, sizeof back), 0) << v;
     }
 }
