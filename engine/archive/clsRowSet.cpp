@@ -839,6 +839,34 @@ bool clsRowSet::Sort(const clsString& orderBy)
     return true;
 }
 
+bool clsRowSet::SortInPlace(const clsString& orderBy)
+{
+    if (orderBy.IsEmpty() || rows_.Count() < 2) return Sort(orderBy);
+    std::vector<clsRow*> places;
+    places.reserve(static_cast<size_t>(rows_.Count()));
+    bool references = true;
+    for (int i = 0; i < rows_.Count(); ++i) {
+        clsRow* row = rows_.Get(i);
+        if (!row) continue;
+        references = references && typeid(*row) == typeid(clsRowReference) &&
+                     static_cast<const clsRowReference*>(row)->ShowsOnly();
+        places.push_back(row);
+    }
+    if (!Sort(orderBy)) return false;
+    if (!references || places.size() != static_cast<size_t>(rows_.Count())) return true;
+    // Taken out in the new order, each read once at random; then written back in memory order.
+    std::vector<clsRowReference::Shown> shown;
+    shown.reserve(places.size());
+    for (int i = 0; i < rows_.Count(); ++i) shown.push_back(static_cast<clsRowReference*>(rows_.Get(i))->TakeShown());
+    for (size_t i = 0; i < places.size(); ++i) {
+        static_cast<clsRowReference*>(places[i])->Show(std::move(shown[i]));
+        // A permutation of the same objects: each stays owned once.
+        rows_.Extract(static_cast<int>(i), false);
+        rows_.Set(static_cast<int>(i), places[i]);
+    }
+    return true;
+}
+
 const std::vector<int>* clsRowSet::FindKeySlots(int column, int value)
 {
     // Below this a scan costs about what building the index would.

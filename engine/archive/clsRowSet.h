@@ -178,6 +178,11 @@ public:
 
     // ---- ordering, filtering, merging ----
     bool Sort(const clsString& orderBy);
+    // Sort, after which what the forwarding rows show moves between them so that the row
+    // objects keep the memory order they had: a cursor filled in table order is then read in
+    // its new order walking memory in order rather than at random.
+    // REQUIRES: nothing holds a row of this row set by its address.
+    bool SortInPlace(const clsString& orderBy);
     int FilterRows(const clsString& formula);
     int DistinctRows(const clsString& keyFields, const clsString& mergeField, const clsString& separator,
                      bool allRows, const quilbase::clsCInts* rows);

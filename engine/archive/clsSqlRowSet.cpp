@@ -794,7 +794,8 @@ int clsSqlRowSet::SelectTable(clsRowSet* table, const clsString& columns, const 
         }
     }
     if (GetRowCount() > 0) {
-        if (!Sort(orderBy)) return Fail(-1);
+        // Nothing holds the rows just made: they may keep their memory order.
+        if (!SortInPlace(orderBy)) return Fail(-1);
         SetCurrentRow(0);
     } else {
         SetCurrentRow(-1);

@@ -138,8 +138,22 @@ void clsRowReference::operator delete(void* at, std::size_t size)
 }
 
 clsRowReference::clsRowReference(clsRowSet* owner, clsRowData* target)
-    : clsRow(owner, IdOfTarget(target)), target_(target->GetLiveToken())
+    : clsRow(owner, IdOfTarget(target)), target_(target->GetLiveToken()), row_(target)
 {
+}
+
+clsRowReference::Shown clsRowReference::TakeShown()
+{
+    Shown shown{std::move(target_), row_, ObjectId};
+    row_ = nullptr;
+    return shown;
+}
+
+void clsRowReference::Show(Shown&& shown)
+{
+    target_ = std::move(shown.target);
+    row_ = shown.row;
+    ObjectId = shown.objectId;
 }
 
 int clsRowReference::MapColumn(int column) const { return owner_ ? owner_->GetSourceColumn(column) : column; }
@@ -411,6 +425,60 @@ bool clsRowReference::MoveField(int from, int to)
 {
     clsRowData* t = GetTarget();
     return t ? t->MoveField(from, to) : false;
+}
+
+quilbase::clsVariant* clsRowReference::GetVariant(int index, int element) const
+{
+    const clsRowData* t = GetTarget();
+    return t ? t->GetVariant(MapColumn(index), element) : nullptr;
+}
+
+clsString clsRowReference::GetText(int index, int element) const
+{
+    const clsRowData* t = GetTarget();
+    return t ? t->GetText(MapColumn(index), element) : clsString();
+}
+
+int clsRowReference::GetInt(int index, int element) const
+{
+    const clsRowData* t = GetTarget();
+    return t ? t->GetInt(MapColumn(index), element) : 0;
+}
+
+char clsRowReference::GetChar(int index, int element) const
+{
+    const clsRowData* t = GetTarget();
+    return t ? t->GetChar(MapColumn(index), element) : 0;
+}
+
+bool clsRowReference::GetBool(int index, int element) const
+{
+    const clsRowData* t = GetTarget();
+    return t ? t->GetBool(MapColumn(index), element) : false;
+}
+
+uint64_t clsRowReference::GetUInt64(int index, int element) const
+{
+    const clsRowData* t = GetTarget();
+    return t ? t->GetUInt64(MapColumn(index), element) : 0;
+}
+
+double clsRowReference::GetDouble(int index, int element) const
+{
+    const clsRowData* t = GetTarget();
+    return t ? t->GetDouble(MapColumn(index), element) : 0.0;
+}
+
+clsCurrency clsRowReference::GetCurrency(int index, int element) const
+{
+    const clsRowData* t = GetTarget();
+    return t ? t->GetCurrency(MapColumn(index), element) : clsCurrency(0.0, 2);
+}
+
+clsDateTime clsRowReference::GetDateTime(int index, int element) const
+{
+    const clsRowData* t = GetTarget();
+    return t ? t->GetDateTime(MapColumn(index), element) : clsDateTime();
 }
 
 uint32_t clsRowReference::GetTextSignature(int index) const

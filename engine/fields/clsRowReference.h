@@ -4,7 +4,9 @@
 //
 // The target is held through its liveness token: once the target row is destroyed (removed,
 // cleared, or its table deleted) the reference reads as "no row": no fields, the neutral values
-// of the getters, setters that do nothing, and deleted.
+// of the getters, setters that do nothing, and deleted. The target's address is kept beside its
+// token and used once the token says the target lives: a cursor read then waits for one cache
+// miss, the token's and the row's loads overlapping, rather than for one after the other.
 #pragma once
 
 #include "clsRowData.h"
@@ -25,12 +27,33 @@ public:
 
     // The owner's source column of column; column itself without an owner.
     int MapColumn(int column) const;
-    clsRowData* GetTarget() const { return target_ ? *target_ : nullptr; }
+    clsRowData* GetTarget() const
+    {
+        clsRowData* const* cell = target_.get();
+        return cell && *cell ? row_ : nullptr;
+    }
+    // What a reference shows, apart from where it lies: its target and the target's id. A cursor
+    // moves them between its references to lay its rows out in memory in their order.
+    struct Shown {
+        std::shared_ptr<clsRowData*> target;
+        clsRowData* row = nullptr;
+        int32_t objectId = -1;
+    };
+    // True while the reference holds nothing but what Shown carries: no state, height, blob or
+    // record of its own, as every reference made for a target starts.
+    bool ShowsOnly() const { return flags_ == 0 && rowHeight_ == 0 && blobId_.id == 0 && RecordId == 0; }
+    // Moves out what the reference shows; it then reads as "no row" until given another.
+    Shown TakeShown();
+    void Show(Shown&& shown);
 
     clsField* GetField(int index) const override;
     clsField* GetField(const quilbase::clsString& name) const override;
     // Forgets the target; the target itself is not changed.
-    void Clear() override { target_.reset(); }
+    void Clear() override
+    {
+        target_.reset();
+        row_ = nullptr;
+    }
     bool CopyFrom(const clsRow* source, int first, bool copyId) override;
 
     bool IsModified() const override;
@@ -69,6 +92,17 @@ public:
     void SetCurrency(int index, const quilbase::clsCurrency& value, int element) override;
     void SetDateTime(int index, const quilbase::clsDateTime& value, int element) override;
 
+    // The target's own getters on the mapped column, never a field taken out of it.
+    quilbase::clsVariant* GetVariant(int index, int element) const override;
+    quilbase::clsString GetText(int index, int element) const override;
+    int GetInt(int index, int element) const override;
+    char GetChar(int index, int element) const override;
+    bool GetBool(int index, int element) const override;
+    uint64_t GetUInt64(int index, int element) const override;
+    double GetDouble(int index, int element) const override;
+    quilbase::clsCurrency GetCurrency(int index, int element) const override;
+    quilbase::clsDateTime GetDateTime(int index, int element) const override;
+
     int AddField(clsField* field) override;
     bool DeleteField(int index) override;
     void SetTexts(const quilbase::clsCStrings* values, const quilbase::clsCInts* skipColumns) override;
@@ -90,6 +124,7 @@ public:
 
 private:
     std::shared_ptr<clsRowData*> target_;
+    clsRowData* row_ = nullptr;
 };
 
 } // namespace ortanis

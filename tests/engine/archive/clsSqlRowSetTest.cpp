@@ -496,3 +496,37 @@ TEST_F(SqlFixture, UpdateWithConstantArithmeticSetsEverySelectedRow)
     // Nothing selected: the constant is never evaluated, as no row would evaluate it.
     EXPECT_EQ(Run("update Persone set Valore=1/ where Nome='Nessuno'"), 0);
 }
+
+// An ordered cursor's rows are laid out again after sorting: each must still show its own
+// table row under that row's id, keep the deleted rows it shows, and read as no row once the
+// table drops them.
+TEST_F(SqlFixture, AnOrderedCursorShowsItsRowsUntilTheTableDropsThem)
+{
+    const int handle = archive.SqlQuery("select Nome,Valore from Persone order by Nome desc", clsArchivio::omQuery, "");
+    ASSERT_GE(handle, 0);
+    clsRowSet* cursor = archive.GetRowSet(handle);
+    ASSERT_EQ(cursor->GetRowCount(), 5);
+    const char* const names[] = {"Verdi", "rossini", "Rossi", "Rosi", "Bianchi"};
+    const double values[] = {40, 5, 10, 20, 100};
+    for (int row = 0; row < 5; ++row) {
+        EXPECT_EQ(S(cursor->GetTextFieldByColumn(0, row, 0)), names[row]) << row;
+        EXPECT_EQ(cursor->GetDoubleFieldByColumn(1, row, 0), values[row]) << row;
+        const int id = cursor->GetRowIdObj(row);
+        const int slot = persone->FindRowByIdObj(id);
+        ASSERT_GE(slot, 0) << row;
+        EXPECT_EQ(S(persone->GetTextFieldByColumn(1, slot, 0)), names[row]) << row;
+    }
+    // The rows it shows stay for it through a delete; a table emptied leaves it no row.
+    ASSERT_EQ(Run("delete from Persone where Valore<15"), 0);
+    EXPECT_EQ(persone->GetRowCount(), 5);
+    EXPECT_TRUE(cursor->GetDeleted(1));
+    EXPECT_EQ(S(cursor->GetTextFieldByColumn(0, 2, 0)), "Rossi");
+    persone->ClearRows();
+    for (int row = 0; row < 5; ++row) {
+        EXPECT_EQ(cursor->GetRow(row), nullptr) << row;
+        EXPECT_EQ(S(cursor->GetTextFieldByColumn(0, row, 0)), "") << row;
+        EXPECT_EQ(cursor->GetDoubleFieldByColumn(1, row, 0), 0.0) << row;
+        EXPECT_EQ(cursor->GetRowIdObj(row), 0) << row;
+    }
+    archive.SqlClose(handle);
+}
