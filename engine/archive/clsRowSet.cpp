@@ -215,7 +215,23 @@ clsRow* clsRowSet::GetRow(int row) const
 {
     const int r = Resolve(row);
     clsRow* found = r >= 0 ? rows_.Get(r) : nullptr;
+    if (found && sourceToken_) ReadingAt(r);
     return found && found->GetRowData() ? found : nullptr;
+}
+
+void clsRowSet::ReadingAt(int row) const
+{
+    // Far enough ahead to cover a miss, near enough to stay in the cache until read.
+    constexpr int kAhead = 8;
+    if (row != nextRead_ && row != nextRead_ - 1) {
+        nextRead_ = row + 1;
+        return;
+    }
+    if (row == nextRead_) {
+        nextRead_ = row + 1;
+        const clsRow* ahead = rows_.Get(row + kAhead);
+        if (ahead && typeid(*ahead) == typeid(clsRowReference)) static_cast<const clsRowReference*>(ahead)->Prefetch();
+    }
 }
 
 int clsRowSet::FindNext(int from) const

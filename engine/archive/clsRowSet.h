@@ -325,6 +325,10 @@ private:
     // AddRowVariables reading and publishing one field at a time.
     void PublishEachField(clsUser& user, const clsString& prefix, int row);
     int Resolve(int row) const { return row == -3 ? currentRow_ : row; }
+    // A view read row after row has the rows a few places ahead fetched from memory meanwhile:
+    // their targets lie anywhere, and waiting for each in turn is most of a read's time.
+    void ReadingAt(int row) const;
+    mutable int nextRead_ = -1;
     // The row set that owns the rows shown here: this, or the source table followed to its end.
     clsRowSet* DataTable() const;
     bool IsView() const { return sourceToken_ != nullptr; }

@@ -32,6 +32,12 @@ public:
         clsRowData* const* cell = target_.get();
         return cell && *cell ? row_ : nullptr;
     }
+    // Asks the memory for the token's cell and the target ahead of a read to come.
+    void Prefetch() const
+    {
+        __builtin_prefetch(target_.get());
+        __builtin_prefetch(row_);
+    }
     // What a reference shows, apart from where it lies: its target and the target's id. A cursor
     // moves them between its references to lay its rows out in memory in their order.
     struct Shown {
