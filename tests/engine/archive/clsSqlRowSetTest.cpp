@@ -530,3 +530,44 @@ TEST_F(SqlFixture, AnOrderedCursorShowsItsRowsUntilTheTableDropsThem)
     }
     archive.SqlClose(handle);
 }
+
+// Arithmetic on number columns is worked without the parser evaluating the formula for each row;
+// what every field holds afterwards must be what the parser's own evaluation sets, for awkward
+// values too. A formula in parentheses is one the parser evaluates row by row.
+TEST_F(SqlFixture, UpdateArithmeticOnColumnsSetsWhatTheParserWould)
+{
+    const char* const fields = "Id,N,V,R,T";
+    const char* const types = "LLFFT";
+    clsRowSet* worked = Make(Table("W", fields, types));
+    clsRowSet* parsed = Make(Table("P", fields, types));
+    const char* const values[][2] = {
+        {"3", "0.1"}, {"-7", "0.30000000000000004"}, {"1", "-0.00000000004"}, {"2147483647", "123456789.123456789"},
+        {"-2147483648", "1e300"}, {"5", "-1e-300"}, {"9", "9007199254740993"}, {"4", "12345678901234567890.5"},
+        {"6", "1048576.00000000012"}, {"8", "-2.5"}, {"10", "0.00000000005"}, {"11", "99999999999999999999999"},
+    };
+    for (clsRowSet* t : {worked, parsed}) {
+        int id = 0;
+        for (const auto& [n, v] : values) Add(t, {std::to_string(id++).c_str(), n, v, "", ""});
+    }
+    archive.GetCurrentUser()->AddSubstitution("3.1", "tre virgola uno");
+    const char* const formulas[] = {"V+N", "V-N*2", "N*V-V/N+0.5", "V*V", "N/4", "V+N+V", "N-V*3/7"};
+    for (const char* formula : formulas)
+        for (const char* target : {"R", "T", "V"}) {
+            const std::string set = std::string(" set ") + target + "=";
+            ASSERT_EQ(Run("update W" + set + formula), 12) << formula;
+            ASSERT_EQ(Run("update P" + set + "(" + formula + ")"), 12) << formula;
+            for (int row = 0; row < 12; ++row)
+                for (int column = 0; column < 5; ++column) {
+                    clsString mine, theirs;
+                    worked->GetRow(row)->GetField(column)->AppendToBuffer(0, mine);
+                    parsed->GetRow(row)->GetField(column)->AppendToBuffer(0, theirs);
+                    EXPECT_EQ(S(mine), S(theirs)) << target << "=" << formula << " row " << row << " column " << column;
+                }
+        }
+    EXPECT_EQ(S(worked->GetTextFieldByColumn(4, 0, 0)), S(parsed->GetTextFieldByColumn(4, 0, 0)));
+    // A division by zero in any row fails the statement and changes no row.
+    Add(worked, {"12", "0", "1", "", ""});
+    const std::string before = Column("select R from W order by Id", "R");
+    EXPECT_LT(Run("update W set R=V/N"), 0);
+    EXPECT_EQ(Column("select R from W order by Id", "R"), before);
+}
