@@ -429,56 +429,41 @@ bool clsRowReference::MoveField(int from, int to)
 
 quilbase::clsVariant* clsRowReference::GetVariant(int index, int element) const
 {
-    const clsRowData* t = GetTarget();
-    return t ? t->GetVariant(MapColumn(index), element) : nullptr;
+    return ReadTarget(&clsRow::GetVariant, index, element, static_cast<quilbase::clsVariant*>(nullptr));
 }
 
 clsString clsRowReference::GetText(int index, int element) const
 {
-    const clsRowData* t = GetTarget();
-    return t ? t->GetText(MapColumn(index), element) : clsString();
+    return ReadTarget(&clsRow::GetText, index, element, clsString());
 }
 
-int clsRowReference::GetInt(int index, int element) const
-{
-    const clsRowData* t = GetTarget();
-    return t ? t->GetInt(MapColumn(index), element) : 0;
-}
+int clsRowReference::GetInt(int index, int element) const { return ReadTarget(&clsRow::GetInt, index, element, 0); }
 
 char clsRowReference::GetChar(int index, int element) const
 {
-    const clsRowData* t = GetTarget();
-    return t ? t->GetChar(MapColumn(index), element) : 0;
+    return ReadTarget(&clsRow::GetChar, index, element, static_cast<char>(0));
 }
 
-bool clsRowReference::GetBool(int index, int element) const
-{
-    const clsRowData* t = GetTarget();
-    return t ? t->GetBool(MapColumn(index), element) : false;
-}
+bool clsRowReference::GetBool(int index, int element) const { return ReadTarget(&clsRow::GetBool, index, element, false); }
 
 uint64_t clsRowReference::GetUInt64(int index, int element) const
 {
-    const clsRowData* t = GetTarget();
-    return t ? t->GetUInt64(MapColumn(index), element) : 0;
+    return ReadTarget(&clsRow::GetUInt64, index, element, uint64_t{0});
 }
 
 double clsRowReference::GetDouble(int index, int element) const
 {
-    const clsRowData* t = GetTarget();
-    return t ? t->GetDouble(MapColumn(index), element) : 0.0;
+    return ReadTarget(&clsRow::GetDouble, index, element, 0.0);
 }
 
 clsCurrency clsRowReference::GetCurrency(int index, int element) const
 {
-    const clsRowData* t = GetTarget();
-    return t ? t->GetCurrency(MapColumn(index), element) : clsCurrency(0.0, 2);
+    return ReadTarget(&clsRow::GetCurrency, index, element, clsCurrency(0.0, 2));
 }
 
 clsDateTime clsRowReference::GetDateTime(int index, int element) const
 {
-    const clsRowData* t = GetTarget();
-    return t ? t->GetDateTime(MapColumn(index), element) : clsDateTime();
+    return ReadTarget(&clsRow::GetDateTime, index, element, clsDateTime());
 }
 
 uint32_t clsRowReference::GetTextSignature(int index) const

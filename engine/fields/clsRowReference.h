@@ -129,6 +129,14 @@ public:
     uint32_t GetTextSignature(int index) const override;
 
 private:
+    // The target's getter on the mapped column; none without a target.
+    template <typename T>
+    T ReadTarget(T (clsRow::*get)(int, int) const, int index, int element, T none) const
+    {
+        const clsRowData* t = GetTarget();
+        return t ? (t->*get)(MapColumn(index), element) : none;
+    }
+
     std::shared_ptr<clsRowData*> target_;
     clsRowData* row_ = nullptr;
 };
