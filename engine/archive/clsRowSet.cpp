@@ -223,15 +223,13 @@ void clsRowSet::ReadingAt(int row) const
 {
     // Far enough ahead to cover a miss, near enough to stay in the cache until read.
     constexpr int kAhead = 8;
-    if (row != nextRead_ && row != nextRead_ - 1) {
-        nextRead_ = row + 1;
-        return;
-    }
-    if (row == nextRead_) {
-        nextRead_ = row + 1;
-        const clsRow* ahead = rows_.Get(row + kAhead);
-        if (ahead && typeid(*ahead) == typeid(clsRowReference)) static_cast<const clsRowReference*>(ahead)->Prefetch();
-    }
+    const int next = nextRead_.load(std::memory_order_relaxed);
+    // The same row read again (another of its columns) changes nothing.
+    if (row == next - 1) return;
+    nextRead_.store(row + 1, std::memory_order_relaxed);
+    if (row != next) return;
+    const clsRow* ahead = rows_.Get(row + kAhead);
+    if (ahead && typeid(*ahead) == typeid(clsRowReference)) static_cast<const clsRowReference*>(ahead)->Prefetch();
 }
 
 int clsRowSet::FindNext(int from) const

@@ -22,6 +22,7 @@
 #include "clsRow.h"
 #include "clsTableInfo.h"
 
+#include <atomic>
 #include <memory>
 
 namespace ortanis {
@@ -328,7 +329,8 @@ private:
     // A view read row after row has the rows a few places ahead fetched from memory meanwhile:
     // their targets lie anywhere, and waiting for each in turn is most of a read's time.
     void ReadingAt(int row) const;
-    mutable int nextRead_ = -1;
+    // A hint alone, kept atomic so that readers on two threads never race on it.
+    mutable std::atomic<int> nextRead_{-1};
     // The row set that owns the rows shown here: this, or the source table followed to its end.
     clsRowSet* DataTable() const;
     bool IsView() const { return sourceToken_ != nullptr; }
