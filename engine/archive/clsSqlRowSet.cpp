@@ -243,15 +243,18 @@ private:
 // An update's formula when it is arithmetic (+ - * /) on number columns of the cursor and number
 // literals, with one operator at least: the parser's own tokens of it, put in reverse Polish once,
 // then worked on each row's values as the parser works them, without publishing the row or
-// reading the text again. A column's variable is the text of its value, which reads as the number
-// the row's GetDouble gives (a field's number is the one its text reads as); every operation of
-// the parser on a text and a number, or two numbers, works in doubles.
+// reading the text again. A column's variable is its value's text, made and read as the row's
+// publication makes it and the parser reads it; every operation of the parser on a text and a
+// number, or two numbers, works in doubles.
 class RowArithmetic {
 public:
+    enum Outcome { kWorked, kFailed, kUnworkable };
     // False for any other formula: the parser evaluates it then.
     bool Compile(const clsString& formula, const clsRowSet& columns);
-    // The value for the row; false where the parser fails (a division by zero).
-    bool Evaluate(clsRowSet& rows, int row, double& value);
+    // The value for the row; kFailed where the parser fails (a division by zero), kUnworkable
+    // for a field this class does not read as a publication would (the parser must then work
+    // every row).
+    Outcome Evaluate(const clsRowSet& rows, int row, double& value);
 
 private:
     struct Step {
@@ -262,6 +265,7 @@ private:
     static int Priority(char op) { return op == '+' || op == '-' ? 14 : 16; }
     std::vector<Step> program_;
     std::vector<double> stack_;
+    clsOperando operand_;
 };
 
 bool RowArithmetic::Compile(const clsString& formula, const clsRowSet& columns)
@@ -313,12 +317,30 @@ bool RowArithmetic::Compile(const clsString& formula, const clsRowSet& columns)
     return true;
 }
 
-bool RowArithmetic::Evaluate(clsRowSet& rows, int row, double& value)
+RowArithmetic::Outcome RowArithmetic::Evaluate(const clsRowSet& rows, int row, double& value)
 {
+    const clsRow* data = rows.GetRow(row);
     stack_.clear();
     for (const Step& step : program_) {
         if (!step.op) {
-            stack_.push_back(step.column >= 0 ? rows.GetDoubleFieldByColumn(step.column, row, 0) : step.number);
+            if (step.column < 0) {
+                stack_.push_back(step.number);
+                continue;
+            }
+            // A double or an int field is published as the text DecimalText or IntegerText
+            // writes, which the parser reads as the number those know.
+            const clsField* field = data ? data->GetField(step.column) : nullptr;
+            const std::type_info* type = field ? &typeid(*field) : nullptr;
+            if (type == &typeid(clsTField<double>)) {
+                SetDecimalText(*static_cast<const clsTField<double>*>(field)->GetValuePtr(), operand_);
+            } else if (type == &typeid(clsTField<int>)) {
+                const int v = *static_cast<const clsTField<int>*>(field)->GetValuePtr();
+                SetIntegerText(v < 0 ? 0 - static_cast<uint64_t>(static_cast<int64_t>(v)) : static_cast<uint64_t>(v), v < 0,
+                               operand_);
+            } else {
+                return kUnworkable;
+            }
+            stack_.push_back(operand_.AsDouble());
             continue;
         }
         const double right = stack_.back();
@@ -330,12 +352,12 @@ bool RowArithmetic::Evaluate(clsRowSet& rows, int row, double& value)
         case '*': left = left * right; break;
         default:
             // Neither below nor above zero: zero of either sign, and NaN.
-            if (!(right < 0) && !(right > 0)) return false;
+            if (!(right < 0) && !(right > 0)) return kFailed;
             left = left / right;
         }
     }
     value = stack_.back();
-    return true;
+    return kWorked;
 }
 
 // Whether a formula the parser would evaluate may be worked by RowArithmetic instead, its result
@@ -1236,12 +1258,22 @@ int clsSqlRowSet::ExecuteUpdate(const clsString& sql)
         RowArithmetic arithmetic;
         const bool compiled = assignments.size() == 1 && WorkedAsTheParserWould(GetArchive(), *user, assignments[0].name) &&
                               arithmetic.Compile(assignments[0].formula, *this);
+        bool worked = compiled;
         if (compiled) {
             clsOperando number;
-            for (int row = 0; row < GetRowCount(); ++row) {
+            for (int row = 0; worked && row < GetRowCount(); ++row) {
                 if (!GetRow(row)) continue;
                 double computed = 0;
-                if (!arithmetic.Evaluate(*this, row, computed)) return Fail(-1);
+                const RowArithmetic::Outcome outcome = arithmetic.Evaluate(*this, row, computed);
+                if (outcome == RowArithmetic::kFailed) return Fail(-1);
+                if (outcome == RowArithmetic::kUnworkable) {
+                    // Nothing is set yet: the parser starts over on every row.
+                    worked = false;
+                    texts.clear();
+                    ends.clear();
+                    rows.clear();
+                    break;
+                }
                 number.SetDouble(computed);
                 number.ToText(value);
                 // Read back through the parser, which gives a result its substitution.
@@ -1252,7 +1284,7 @@ int clsSqlRowSet::ExecuteUpdate(const clsString& sql)
                 rows.push_back(row);
             }
         }
-        for (int row = 0; !compiled && row < GetRowCount(); ++row) {
+        for (int row = 0; !worked && row < GetRowCount(); ++row) {
             if (!GetRow(row)) continue;
             AddRowVariables(noPrefix, row);
             for (size_t i = 0; i < assignments.size(); ++i) {
