@@ -215,7 +215,21 @@ clsRow* clsRowSet::GetRow(int row) const
 {
     const int r = Resolve(row);
     clsRow* found = r >= 0 ? rows_.Get(r) : nullptr;
+    if (found && sourceToken_) ReadingAt(r);
     return found && found->GetRowData() ? found : nullptr;
+}
+
+void clsRowSet::ReadingAt(int row) const
+{
+    // Far enough ahead to cover a miss, near enough to stay in the cache until read.
+    constexpr int kAhead = 8;
+    const int next = nextRead_.load(std::memory_order_relaxed);
+    // The same row read again (another of its columns) changes nothing.
+    if (row == next - 1) return;
+    nextRead_.store(row + 1, std::memory_order_relaxed);
+    if (row != next) return;
+    const clsRow* ahead = rows_.Get(row + kAhead);
+    if (ahead && typeid(*ahead) == typeid(clsRowReference)) static_cast<const clsRowReference*>(ahead)->Prefetch();
 }
 
 int clsRowSet::FindNext(int from) const
@@ -832,6 +846,34 @@ bool clsRowSet::Sort(const clsString& orderBy)
     for (int i = 0; i < static_cast<int>(order.size()); ++i) rows_.Set(i, rows[static_cast<size_t>(order[i])]);
     currentRow_ = 0;
     if (HoldsArchiveRows()) MarkArchiveModified();
+    return true;
+}
+
+bool clsRowSet::SortInPlace(const clsString& orderBy)
+{
+    if (orderBy.IsEmpty() || rows_.Count() < 2) return Sort(orderBy);
+    std::vector<clsRow*> places;
+    places.reserve(static_cast<size_t>(rows_.Count()));
+    bool references = true;
+    for (int i = 0; i < rows_.Count(); ++i) {
+        clsRow* row = rows_.Get(i);
+        if (!row) continue;
+        references = references && typeid(*row) == typeid(clsRowReference) &&
+                     static_cast<const clsRowReference*>(row)->ShowsOnly();
+        places.push_back(row);
+    }
+    if (!Sort(orderBy)) return false;
+    if (!references || places.size() != static_cast<size_t>(rows_.Count())) return true;
+    // Taken out in the new order, each read once at random; then written back in memory order.
+    std::vector<clsRowReference::Shown> shown;
+    shown.reserve(places.size());
+    for (int i = 0; i < rows_.Count(); ++i) shown.push_back(static_cast<clsRowReference*>(rows_.Get(i))->TakeShown());
+    for (size_t i = 0; i < places.size(); ++i) {
+        static_cast<clsRowReference*>(places[i])->Show(std::move(shown[i]));
+        // A permutation of the same objects: each stays owned once.
+        rows_.Extract(static_cast<int>(i), false);
+        rows_.Set(static_cast<int>(i), places[i]);
+    }
     return true;
 }
 

@@ -23,6 +23,7 @@
 #include "clsRowLayout.h"
 #include "clsTableInfo.h"
 
+#include <atomic>
 #include <memory>
 
 namespace ortanis {
@@ -181,6 +182,11 @@ public:
 
     // ---- ordering, filtering, merging ----
     bool Sort(const clsString& orderBy);
+    // Sort, after which what the forwarding rows show moves between them so that the row
+    // objects keep the memory order they had: a cursor filled in table order is then read in
+    // its new order walking memory in order rather than at random.
+    // REQUIRES: nothing holds a row of this row set by its address.
+    bool SortInPlace(const clsString& orderBy);
     int FilterRows(const clsString& formula);
     int DistinctRows(const clsString& keyFields, const clsString& mergeField, const clsString& separator,
                      bool allRows, const quilbase::clsCInts* rows);
@@ -321,6 +327,11 @@ private:
     struct Publication;
     std::unique_ptr<Publication> publication_;
     int Resolve(int row) const { return row == -3 ? currentRow_ : row; }
+    // A view read row after row has the rows a few places ahead fetched from memory meanwhile:
+    // their targets lie anywhere, and waiting for each in turn is most of a read's time.
+    void ReadingAt(int row) const;
+    // A hint alone, kept atomic so that readers on two threads never race on it.
+    mutable std::atomic<int> nextRead_{-1};
     // The row set that owns the rows shown here: this, or the source table followed to its end.
     clsRowSet* DataTable() const;
     bool IsView() const { return sourceToken_ != nullptr; }

@@ -2,6 +2,7 @@
 
 #include "FieldConversions.h"
 #include "clsArchivio.h"
+#include "clsFormulaTokens.h"
 #include "clsRowData.h"
 #include "clsTField.h"
 #include "clsUser.h"
@@ -26,6 +27,11 @@ constexpr int kMaxViewDepth = 64;
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 bool IsWord(const clsString& text, const char* word) { return text.CompareNoCase(word) == 0; }
+
+bool SameText(const clsString& a, const clsString& b)
+{
+    return a.Length() == b.Length() && (a.Length() == 0 || std::memcmp(a.Buffer(), b.Buffer(), a.Length()) == 0);
+}
 
 clsString Trimmed(const clsString& text)
 {
@@ -233,6 +239,144 @@ private:
     uint64_t stamp_ = 0;
     int index_ = -1;
 };
+
+// An update's formula when it is arithmetic (+ - * /) on number columns of the cursor and number
+// literals, with one operator at least: the parser's own tokens of it, put in reverse Polish once,
+// then worked on each row's values as the parser works them, without publishing the row or
+// reading the text again. A column's variable is its value's text, made and read as the row's
+// publication makes it and the parser reads it; every operation of the parser on a text and a
+// number, or two numbers, works in doubles.
+class RowArithmetic {
+public:
+    enum Outcome { kWorked, kFailed, kUnworkable };
+    // False for any other formula: the parser evaluates it then.
+    bool Compile(const clsString& formula, const clsRowSet& columns);
+    // The value for the row; kFailed where the parser fails (a division by zero), kUnworkable
+    // for a field this class does not read as a publication would (the parser must then work
+    // every row).
+    Outcome Evaluate(const clsRowSet& rows, int row, double& value);
+
+private:
+    struct Step {
+        int column; // -1 for a literal or an operator
+        double number;
+        char op; // 0 for an operand
+    };
+    static int Priority(char op) { return op == '+' || op == '-' ? 14 : 16; }
+    std::vector<Step> program_;
+    std::vector<double> stack_;
+    clsOperando operand_;
+};
+
+bool RowArithmetic::Compile(const clsString& formula, const clsRowSet& columns)
+{
+    // Longer formulas are rare and would need the parser's limits on pending operators.
+    constexpr size_t kLongest = 32;
+    clsFormulaTokens cut;
+    cut.Cut(formula);
+    const std::vector<clsFormulaToken>& tokens = cut.tokens;
+    if (tokens.size() < 2 || tokens.size() > kLongest || cut.unreadAt != -1) return false;
+    std::vector<char> pending;
+    program_.clear();
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const clsFormulaToken& t = tokens[i];
+        if (t.missingQuote || t.unreadAt != -1) return false;
+        if (t.kind == clsFormulaToken::kVariable) {
+            // A column is published under its own name in the innermost scope, where the parser
+            // looks first; a name two columns share in another letter case is left to it.
+            int column = -1;
+            for (int c = 0; c < columns.GetFieldCount(); ++c) {
+                const clsString name = columns.GetFieldName(c);
+                if (name.CompareNoCase(t.name) != 0) continue;
+                if (column >= 0 || !SameText(clsParser::VariableKey(name), t.name)) return false;
+                column = c;
+            }
+            const char letter = column >= 0 ? columns.GetFieldType(column) : 0;
+            if ((letter != ftDouble && letter != ftInt) || columns.IsArray(column)) return false;
+            program_.push_back({column, 0, 0});
+        } else if (t.kind == clsFormulaToken::kPush && t.operand.kind == clsOperando::kNumber) {
+            program_.push_back({-1, t.operand.number, 0});
+        } else {
+            return false;
+        }
+        if (t.atEnd) {
+            if (i + 1 != tokens.size()) return false;
+            break;
+        }
+        const char op = t.opChar;
+        if (t.unaryMinus || t.code != op || op == 0 || !std::strchr("+-*/", op)) return false;
+        // Pending operators of the same or a higher priority are applied first: left to right.
+        while (!pending.empty() && Priority(pending.back()) >= Priority(op)) {
+            program_.push_back({-1, 0, pending.back()});
+            pending.pop_back();
+        }
+        pending.push_back(op);
+    }
+    if (!tokens.back().atEnd || pending.empty()) return false;
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it) program_.push_back({-1, 0, *it});
+    return true;
+}
+
+RowArithmetic::Outcome RowArithmetic::Evaluate(const clsRowSet& rows, int row, double& value)
+{
+    const clsRow* data = rows.GetRow(row);
+    stack_.clear();
+    for (const Step& step : program_) {
+        if (!step.op) {
+            if (step.column < 0) {
+                stack_.push_back(step.number);
+                continue;
+            }
+            // A double or an int field is published as the text DecimalText or IntegerText
+            // writes, which the parser reads as the number those know.
+            // Read through a field lent for the read: a packed row makes none of its own.
+            bool workable = false;
+            if (data)
+                data->WithField(step.column, [&](const clsField* field) {
+                    const std::type_info* type = field ? &typeid(*field) : nullptr;
+                    if (type == &typeid(clsTField<double>)) {
+                        SetDecimalText(*static_cast<const clsTField<double>*>(field)->GetValuePtr(), operand_);
+                        workable = true;
+                    } else if (type == &typeid(clsTField<int>)) {
+                        const int v = *static_cast<const clsTField<int>*>(field)->GetValuePtr();
+                        SetIntegerText(v < 0 ? 0 - static_cast<uint64_t>(static_cast<int64_t>(v)) : static_cast<uint64_t>(v),
+                                       v < 0, operand_);
+                        workable = true;
+                    }
+                });
+            if (!workable) return kUnworkable;
+            stack_.push_back(operand_.AsDouble());
+            continue;
+        }
+        const double right = stack_.back();
+        stack_.pop_back();
+        double& left = stack_.back();
+        switch (step.op) {
+        case '+': left = left + right; break;
+        case '-': left = left - right; break;
+        case '*': left = left * right; break;
+        default:
+            // Neither below nor above zero: zero of either sign, and NaN.
+            if (!(right < 0) && !(right > 0)) return kFailed;
+            left = left / right;
+        }
+    }
+    value = stack_.back();
+    return kWorked;
+}
+
+// Whether a formula the parser would evaluate may be worked by RowArithmetic instead, its result
+// then read back as the variable name: nothing is logged or taken as plain text, operators are
+// worked, and the name reads as the variable set under it.
+bool WorkedAsTheParserWould(const clsArchivio* archive, clsUser& user, const clsString& name)
+{
+    if (!archive || (archive->GetDebugLogLevel() & 2) || user.GetSmartExpression() || !user.GetArchive()) return false;
+    if (!SameText(clsParser::VariableKey(name), name)) return false;
+    clsFormulaTokens cut;
+    cut.Cut(name);
+    return cut.tokens.size() == 1 && cut.tokens[0].kind == clsFormulaToken::kVariable && cut.tokens[0].atEnd &&
+           SameText(cut.tokens[0].name, name) && cut.unreadAt == -1 && !cut.tokens[0].missingQuote;
+}
 
 // A where clause compiled against the columns of one row set: comparisons of a column or an
 // operand with another, joined left to right. Operands are fields of a scratch row, typed like
@@ -794,7 +938,8 @@ int clsSqlRowSet::SelectTable(clsRowSet* table, const clsString& columns, const 
         }
     }
     if (GetRowCount() > 0) {
-        if (!Sort(orderBy)) return Fail(-1);
+        // Nothing holds the rows just made: they may keep their memory order.
+        if (!SortInPlace(orderBy)) return Fail(-1);
         SetCurrentRow(0);
     } else {
         SetCurrentRow(-1);
@@ -1116,7 +1261,36 @@ int clsSqlRowSet::ExecuteUpdate(const clsString& sql)
         std::vector<RepeatedVariable> results;
         for (const Assignment& a : assignments) results.emplace_back(a.name);
         clsString value;
-        for (int row = 0; row < GetRowCount(); ++row) {
+        RowArithmetic arithmetic;
+        const bool compiled = assignments.size() == 1 && WorkedAsTheParserWould(GetArchive(), *user, assignments[0].name) &&
+                              arithmetic.Compile(assignments[0].formula, *this);
+        bool worked = compiled;
+        if (compiled) {
+            clsOperando number;
+            for (int row = 0; worked && row < GetRowCount(); ++row) {
+                if (!GetRow(row)) continue;
+                double computed = 0;
+                const RowArithmetic::Outcome outcome = arithmetic.Evaluate(*this, row, computed);
+                if (outcome == RowArithmetic::kFailed) return Fail(-1);
+                if (outcome == RowArithmetic::kUnworkable) {
+                    // Nothing is set yet: the parser starts over on every row.
+                    worked = false;
+                    texts.clear();
+                    ends.clear();
+                    rows.clear();
+                    break;
+                }
+                number.SetDouble(computed);
+                number.ToText(value);
+                // Read back through the parser, which gives a result its substitution.
+                results[0].Set(*user, value);
+                if (user->Solve(assignments[0].name, value, true, true) != 0) return Fail(-1);
+                texts.append(value.Buffer(), static_cast<size_t>(value.Length()));
+                ends.push_back(texts.size());
+                rows.push_back(row);
+            }
+        }
+        for (int row = 0; !worked && row < GetRowCount(); ++row) {
             if (!GetRow(row)) continue;
             AddRowVariables(noPrefix, row);
             for (size_t i = 0; i < assignments.size(); ++i) {

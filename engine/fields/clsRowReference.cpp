@@ -138,8 +138,22 @@ void clsRowReference::operator delete(void* at, std::size_t size)
 }
 
 clsRowReference::clsRowReference(clsRowSet* owner, clsRowData* target)
-    : clsRow(owner, IdOfTarget(target)), target_(target->GetLiveToken())
+    : clsRow(owner, IdOfTarget(target)), target_(target->GetLiveToken()), row_(target)
 {
+}
+
+clsRowReference::Shown clsRowReference::TakeShown()
+{
+    Shown shown{std::move(target_), row_, ObjectId};
+    row_ = nullptr;
+    return shown;
+}
+
+void clsRowReference::Show(Shown&& shown)
+{
+    target_ = std::move(shown.target);
+    row_ = shown.row;
+    ObjectId = shown.objectId;
 }
 
 int clsRowReference::MapColumn(int column) const { return owner_ ? owner_->GetSourceColumn(column) : column; }
@@ -172,12 +186,6 @@ bool clsRowReference::PeekInt(int index, int& value) const
 {
     clsRowData* t = GetTarget();
     return t && t->PeekInt(MapColumn(index), value);
-}
-
-clsString clsRowReference::GetText(int index, int element) const
-{
-    clsRowData* t = GetTarget();
-    return t ? t->GetText(MapColumn(index), element) : clsString();
 }
 
 clsField* clsRowReference::GetField(const clsString& name) const
@@ -441,6 +449,45 @@ bool clsRowReference::MoveField(int from, int to)
 {
     clsRowData* t = GetTarget();
     return t ? t->MoveField(from, to) : false;
+}
+
+quilbase::clsVariant* clsRowReference::GetVariant(int index, int element) const
+{
+    return ReadTarget(&clsRow::GetVariant, index, element, static_cast<quilbase::clsVariant*>(nullptr));
+}
+
+clsString clsRowReference::GetText(int index, int element) const
+{
+    return ReadTarget(&clsRow::GetText, index, element, clsString());
+}
+
+int clsRowReference::GetInt(int index, int element) const { return ReadTarget(&clsRow::GetInt, index, element, 0); }
+
+char clsRowReference::GetChar(int index, int element) const
+{
+    return ReadTarget(&clsRow::GetChar, index, element, static_cast<char>(0));
+}
+
+bool clsRowReference::GetBool(int index, int element) const { return ReadTarget(&clsRow::GetBool, index, element, false); }
+
+uint64_t clsRowReference::GetUInt64(int index, int element) const
+{
+    return ReadTarget(&clsRow::GetUInt64, index, element, uint64_t{0});
+}
+
+double clsRowReference::GetDouble(int index, int element) const
+{
+    return ReadTarget(&clsRow::GetDouble, index, element, 0.0);
+}
+
+clsCurrency clsRowReference::GetCurrency(int index, int element) const
+{
+    return ReadTarget(&clsRow::GetCurrency, index, element, clsCurrency(0.0, 2));
+}
+
+clsDateTime clsRowReference::GetDateTime(int index, int element) const
+{
+    return ReadTarget(&clsRow::GetDateTime, index, element, clsDateTime());
 }
 
 uint32_t clsRowReference::GetTextSignature(int index) const

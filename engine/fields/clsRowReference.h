@@ -4,7 +4,9 @@
 //
 // The target is held through its liveness token: once the target row is destroyed (removed,
 // cleared, or its table deleted) the reference reads as "no row": no fields, the neutral values
-// of the getters, setters that do nothing, and deleted.
+// of the getters, setters that do nothing, and deleted. The target's address is kept beside its
+// token and used once the token says the target lives: a cursor read then waits for one cache
+// miss, the token's and the row's loads overlapping, rather than for one after the other.
 #pragma once
 
 #include "clsRowData.h"
@@ -25,7 +27,30 @@ public:
 
     // The owner's source column of column; column itself without an owner.
     int MapColumn(int column) const;
-    clsRowData* GetTarget() const { return target_ ? *target_ : nullptr; }
+    clsRowData* GetTarget() const
+    {
+        clsRowData* const* cell = target_.get();
+        return cell && *cell ? row_ : nullptr;
+    }
+    // Asks the memory for the token's cell and the target ahead of a read to come.
+    void Prefetch() const
+    {
+        __builtin_prefetch(target_.get());
+        __builtin_prefetch(row_);
+    }
+    // What a reference shows, apart from where it lies: its target and the target's id. A cursor
+    // moves them between its references to lay its rows out in memory in their order.
+    struct Shown {
+        std::shared_ptr<clsRowData*> target;
+        clsRowData* row = nullptr;
+        int32_t objectId = -1;
+    };
+    // True while the reference holds nothing but what Shown carries: no state, blob or
+    // record of its own, as every reference made for a target starts.
+    bool ShowsOnly() const { return flags_ == 0 && blobId_.id == 0 && RecordId == 0; }
+    // Moves out what the reference shows; it then reads as "no row" until given another.
+    Shown TakeShown();
+    void Show(Shown&& shown);
 
     clsField* GetField(int index) const override;
     clsField* GetField(const quilbase::clsString& name) const override;
@@ -33,10 +58,13 @@ public:
     bool PeekText(int index, const char*& data, int& length) const override;
     bool PeekDate(int index, quilbase::clsDateTime& date) const override;
     bool PeekInt(int index, int& value) const override;
-    quilbase::clsString GetText(int index, int element) const override;
     clsBlobID& GetBlobID() override { return blobId_; }
     // Forgets the target; the target itself is not changed.
-    void Clear() override { target_.reset(); }
+    void Clear() override
+    {
+        target_.reset();
+        row_ = nullptr;
+    }
     bool CopyFrom(const clsRow* source, int first, bool copyId) override;
 
     bool IsModified() const override;
@@ -75,6 +103,17 @@ public:
     void SetCurrency(int index, const quilbase::clsCurrency& value, int element) override;
     void SetDateTime(int index, const quilbase::clsDateTime& value, int element) override;
 
+    // The target's own getters on the mapped column, never a field taken out of it.
+    quilbase::clsVariant* GetVariant(int index, int element) const override;
+    quilbase::clsString GetText(int index, int element) const override;
+    int GetInt(int index, int element) const override;
+    char GetChar(int index, int element) const override;
+    bool GetBool(int index, int element) const override;
+    uint64_t GetUInt64(int index, int element) const override;
+    double GetDouble(int index, int element) const override;
+    quilbase::clsCurrency GetCurrency(int index, int element) const override;
+    quilbase::clsDateTime GetDateTime(int index, int element) const override;
+
     int AddField(clsField* field) override;
     bool DeleteField(int index) override;
     void SetTexts(const quilbase::clsCStrings* values, const quilbase::clsCInts* skipColumns) override;
@@ -95,8 +134,17 @@ public:
     uint32_t GetTextSignature(int index) const override;
 
 private:
+    // The target's getter on the mapped column; none without a target.
+    template <typename T>
+    T ReadTarget(T (clsRow::*get)(int, int) const, int index, int element, T none) const
+    {
+        const clsRowData* t = GetTarget();
+        return t ? (t->*get)(MapColumn(index), element) : none;
+    }
+
     std::shared_ptr<clsRowData*> target_;
     clsBlobID blobId_;
+    clsRowData* row_ = nullptr;
 };
 
 } // namespace ortanis

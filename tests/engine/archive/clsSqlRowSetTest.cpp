@@ -496,3 +496,78 @@ TEST_F(SqlFixture, UpdateWithConstantArithmeticSetsEverySelectedRow)
     // Nothing selected: the constant is never evaluated, as no row would evaluate it.
     EXPECT_EQ(Run("update Persone set Valore=1/ where Nome='Nessuno'"), 0);
 }
+
+// An ordered cursor's rows are laid out again after sorting: each must still show its own
+// table row under that row's id, keep the deleted rows it shows, and read as no row once the
+// table drops them.
+TEST_F(SqlFixture, AnOrderedCursorShowsItsRowsUntilTheTableDropsThem)
+{
+    const int handle = archive.SqlQuery("select Nome,Valore from Persone order by Nome desc", clsArchivio::omQuery, "");
+    ASSERT_GE(handle, 0);
+    clsRowSet* cursor = archive.GetRowSet(handle);
+    ASSERT_EQ(cursor->GetRowCount(), 5);
+    const char* const names[] = {"Verdi", "rossini", "Rossi", "Rosi", "Bianchi"};
+    const double values[] = {40, 5, 10, 20, 100};
+    for (int row = 0; row < 5; ++row) {
+        EXPECT_EQ(S(cursor->GetTextFieldByColumn(0, row, 0)), names[row]) << row;
+        EXPECT_EQ(cursor->GetDoubleFieldByColumn(1, row, 0), values[row]) << row;
+        const int id = cursor->GetRowIdObj(row);
+        const int slot = persone->FindRowByIdObj(id);
+        ASSERT_GE(slot, 0) << row;
+        EXPECT_EQ(S(persone->GetTextFieldByColumn(1, slot, 0)), names[row]) << row;
+    }
+    // The rows it shows stay for it through a delete; a table emptied leaves it no row.
+    ASSERT_EQ(Run("delete from Persone where Valore<15"), 0);
+    EXPECT_EQ(persone->GetRowCount(), 5);
+    EXPECT_TRUE(cursor->GetDeleted(1));
+    EXPECT_EQ(S(cursor->GetTextFieldByColumn(0, 2, 0)), "Rossi");
+    persone->ClearRows();
+    for (int row = 0; row < 5; ++row) {
+        EXPECT_EQ(cursor->GetRow(row), nullptr) << row;
+        EXPECT_EQ(S(cursor->GetTextFieldByColumn(0, row, 0)), "") << row;
+        EXPECT_EQ(cursor->GetDoubleFieldByColumn(1, row, 0), 0.0) << row;
+        EXPECT_EQ(cursor->GetRowIdObj(row), 0) << row;
+    }
+    archive.SqlClose(handle);
+}
+
+// Arithmetic on number columns is worked without the parser evaluating the formula for each row;
+// what every field holds afterwards must be what the parser's own evaluation sets, for awkward
+// values too. A formula in parentheses is one the parser evaluates row by row.
+TEST_F(SqlFixture, UpdateArithmeticOnColumnsSetsWhatTheParserWould)
+{
+    const char* const fields = "Id,N,V,R,T";
+    const char* const types = "LLFFT";
+    clsRowSet* worked = Make(Table("W", fields, types));
+    clsRowSet* parsed = Make(Table("P", fields, types));
+    const char* const values[][2] = {
+        {"3", "0.1"}, {"-7", "0.30000000000000004"}, {"1", "-0.00000000004"}, {"2147483647", "123456789.123456789"},
+        {"-2147483648", "1e300"}, {"5", "-1e-300"}, {"9", "9007199254740993"}, {"4", "12345678901234567890.5"},
+        {"6", "1048576.00000000012"}, {"8", "-2.5"}, {"10", "0.00000000005"}, {"11", "99999999999999999999999"},
+    };
+    for (clsRowSet* t : {worked, parsed}) {
+        int id = 0;
+        for (const auto& [n, v] : values) Add(t, {std::to_string(id++).c_str(), n, v, "", ""});
+    }
+    archive.GetCurrentUser()->AddSubstitution("3.1", "tre virgola uno");
+    const char* const formulas[] = {"V+N", "V-N*2", "N*V-V/N+0.5", "V*V", "N/4", "V+N+V", "N-V*3/7"};
+    for (const char* formula : formulas)
+        for (const char* target : {"R", "T", "V"}) {
+            const std::string set = std::string(" set ") + target + "=";
+            ASSERT_EQ(Run("update W" + set + formula), 12) << formula;
+            ASSERT_EQ(Run("update P" + set + "(" + formula + ")"), 12) << formula;
+            for (int row = 0; row < 12; ++row)
+                for (int column = 0; column < 5; ++column) {
+                    clsString mine, theirs;
+                    worked->GetRow(row)->GetField(column)->AppendToBuffer(0, mine);
+                    parsed->GetRow(row)->GetField(column)->AppendToBuffer(0, theirs);
+                    EXPECT_EQ(S(mine), S(theirs)) << target << "=" << formula << " row " << row << " column " << column;
+                }
+        }
+    EXPECT_EQ(S(worked->GetTextFieldByColumn(4, 0, 0)), S(parsed->GetTextFieldByColumn(4, 0, 0)));
+    // A division by zero in any row fails the statement and changes no row.
+    Add(worked, {"12", "0", "1", "", ""});
+    const std::string before = Column("select R from W order by Id", "R");
+    EXPECT_LT(Run("update W set R=V/N"), 0);
+    EXPECT_EQ(Column("select R from W order by Id", "R"), before);
+}
