@@ -264,10 +264,13 @@ Outcome RunEngine(Workload workload, int rows)
         EngineDb& db = ReadOnly(rows);
         ortanis::clsUser* user = db.archive.GetCurrentUser();
         clsString result;
+        // Made once, as SQLite's side prepares its statement once.
+        const clsString prefix("T");
+        const clsString formula("T.Valore*2+T.Id");
         const Stopwatch watch;
         for (int row = 0; row < db.table->GetRowCount(); ++row) {
-            db.table->AddRowVariables("T", row);
-            if (user->Compute("T.Valore*2+T.Id", result) == 0) ++out.rows;
+            db.table->AddRowVariables(prefix, row);
+            if (user->Compute(formula, result) == 0) ++out.rows;
         }
         out.seconds = watch.Seconds();
         break;

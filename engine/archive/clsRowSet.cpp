@@ -1142,7 +1142,8 @@ int clsRowSet::AddRowVariables(const clsString& prefix, int row)
         if (placed) {
             if (each.slot < 0) continue;
             if (v.deferred) scope->SetDeferredAt(each.slot, v.deferred, v.bits);
-            else scope->SetTextAt(each.slot, std::move(v.text));
+            // Copied, not moved: the variable and the read keep their buffers for the next row.
+            else scope->SetTextAt(each.slot, v.text);
         } else if (!each.name.IsEmpty()) {
             if (v.deferred) scope->SetDeferred(each.name, v.deferred, v.bits);
             else scope->Set(each.name, clsOperando(std::move(v.text)));
