@@ -996,6 +996,9 @@ void DeferredInteger(uint64_t bits, clsOperando& value) { SetIntegerNumber(stati
 
 void DeferredUnsigned(uint64_t bits, clsOperando& value) { SetIntegerText(bits, false, value); }
 
+// A valid date's packed form: its text, with the milliseconds, made only where it is read.
+void DeferredDate(uint64_t bits, clsOperando& value) { value.SetText(ValueText(clsDateTime(static_cast<int64_t>(bits)))); }
+
 } // namespace
 
 // A row's fields as AddRowVariables publishes them: the variable names, good while the prefix and
@@ -1059,8 +1062,15 @@ struct clsRowSet::Publication {
             std::memcpy(&value.bits, &number, sizeof number);
             return;
         }
+        case ftDateTime: {
+            // Published as its text, which shows the milliseconds a date read back from it drops.
+            clsDateTime date;
+            if (!row->PeekDate(column, date) || !date.IsValid()) break;
+            value.deferred = &DeferredDate;
+            value.bits = static_cast<uint64_t>(date.ToInt64());
+            return;
+        }
         default:
-            // A date's text shows its milliseconds, which reading the text as a date drops.
             break;
         }
         const char* bytes = nullptr;
