@@ -1282,9 +1282,10 @@ int clsSqlRowSet::ExecuteUpdate(const clsString& sql)
                 }
                 number.SetDouble(computed);
                 number.ToText(value);
-                // Read back through the parser, which gives a result its substitution.
+                // Read back through the parser, which gives a result its substitution; without
+                // any, the name reads as the text just set.
                 results[0].Set(*user, value);
-                if (user->Solve(assignments[0].name, value, true, true) != 0) return Fail(-1);
+                if (user->HasSubstitutions() && user->Solve(assignments[0].name, value, true, true) != 0) return Fail(-1);
                 texts.append(value.Buffer(), static_cast<size_t>(value.Length()));
                 ends.push_back(texts.size());
                 rows.push_back(row);

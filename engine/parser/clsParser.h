@@ -59,6 +59,8 @@ public:
     // 0 with the result filled; an error code (GetError tells it); -1 when an exception ended it.
     int Compute(const clsString& formula, clsString& result, bool substitute = false);
     int Solve(const clsString& formula, clsString& result, bool substitute = false, bool ownLevel = false);
+    // True when a result may be replaced by a substitution (what Solve's substitute asks for).
+    bool HasSubstitutions() const { return substitutions_.Count() > 0; }
     // The result text, empty when the evaluation fails.
     clsString SolveText(const clsString& formula, bool substitute = false, bool ownLevel = false);
     // The message of the current level's error, then ": " and the formula from the error on.
