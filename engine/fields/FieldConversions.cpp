@@ -148,8 +148,7 @@ clsString CurrencySetterText(const clsCurrency& v) { return UsableAmount(v).ToSt
 
 int CompareValues(const clsString& a, const clsString& b, int)
 {
-    const int c = a.CompareNoCase(b);
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    return CompareTextBytes(a.Buffer(), a.Length(), b.Buffer(), b.Length());
 }
 
 int CompareTextBytes(const char* a, int aLength, const char* b, int bLength)
