@@ -9,6 +9,7 @@
 #include "clsUser.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -747,10 +748,10 @@ private:
             return Kind::PrefixedText;
         }
         for (size_t r = 0; r < rows_.size(); ++r) {
-            quilbase::clsDateTime date;
-            if (!rows_[r]->PeekDate(column, date)) return Kind::Field;
+            int64_t packed = 0;
+            if (!rows_[r]->PeekDate(column, packed)) return Kind::Field;
             // Dates compare byte by byte from byte 0, the lowest of the packed form.
-            prefixes_[r * width_ + k] = __builtin_bswap64(static_cast<uint64_t>(date.ToInt64()));
+            prefixes_[r * width_ + k] = __builtin_bswap64(static_cast<uint64_t>(packed));
         }
         return Kind::Date;
     }
@@ -999,16 +1000,26 @@ void DeferredUnsigned(uint64_t bits, clsOperando& value) { SetIntegerText(bits, 
 // A valid date's packed form: its text, with the milliseconds, made only where it is read.
 void DeferredDate(uint64_t bits, clsOperando& value) { value.SetText(ValueText(clsDateTime(static_cast<int64_t>(bits)))); }
 
+// A double as the row holds it: what its text reads as, worked out where a formula reads it.
+void DeferredHeldDecimal(uint64_t bits, clsOperando& value)
+{
+    double held = 0;
+    std::memcpy(&held, &bits, sizeof held);
+    SetHeldDecimalNumber(held, value);
+}
+
 } // namespace
 
 // A row's fields as AddRowVariables publishes them: the variable names, good while the prefix and
 // the description's names and types stay as they were, and where the names were in the scope
 // they last went to, good while that scope keeps its stamp.
 struct clsRowSet::Publication {
-    // One value read from the row: deferred with its bits, or a text.
+    // One value read from the row: deferred with its bits, the row's own text bytes, or a text.
     struct Value {
         clsVariabili::DeferredText deferred = nullptr;
         uint64_t bits = 0;
+        const char* bytes = nullptr;
+        int length = 0;
         clsString text;
     };
 
@@ -1023,60 +1034,86 @@ struct clsRowSet::Publication {
         }
         return true;
     }
-    // Names are short: a plain loop beats a call to memcmp.
+    // Names are short: up to eight bytes are two overlapping words.
     static bool Same(const clsString& a, const clsString& b)
     {
         const int n = a.Length();
         if (n != b.Length()) return false;
         const char* x = a.Buffer();
         const char* y = b.Buffer();
+        if (n >= 4 && n <= 8) {
+            uint32_t x0, x1, y0, y1;
+            std::memcpy(&x0, x, 4);
+            std::memcpy(&y0, y, 4);
+            std::memcpy(&x1, x + n - 4, 4);
+            std::memcpy(&y1, y + n - 4, 4);
+            return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+        }
+        if (n > 8) return std::memcmp(x, y, static_cast<size_t>(n)) == 0;
         for (int i = 0; i < n; ++i)
             if (x[i] != y[i]) return false;
         return true;
     }
     // Reads the column through the row's typed getters; a value the getter cannot carry
-    // whole (a number column holding a text, an infinity) goes as the column's text.
-    static void Read(const clsRow* row, int column, char letter, int element, Value& value)
+    // whole (a number column holding a text, an infinity) goes as the column's text. True when
+    // the read only looked at the row's bytes, so that nothing ran meanwhile.
+    static bool Read(const clsRow* row, int column, char letter, int element, Value& value)
     {
         value.deferred = nullptr;
+        value.bytes = nullptr;
         if (!row) {
             value.text.Clear();
-            return;
+            return true;
         }
         switch (letter) {
-        case ftInt:
+        case ftInt: {
+            int held = 0;
+            const bool peeked = row->PeekInt(column, held);
+            if (!peeked) held = row->GetInt(column, element);
+            value.deferred = &DeferredInteger;
+            value.bits = static_cast<uint64_t>(static_cast<int64_t>(held));
+            return peeked;
+        }
         case ftShort:
             value.deferred = &DeferredInteger;
             value.bits = static_cast<uint64_t>(static_cast<int64_t>(row->GetInt(column, element)));
-            return;
+            return false;
         case ftUInt64:
             value.deferred = &DeferredUnsigned;
             value.bits = row->GetUInt64(column, element);
-            return;
+            return false;
         case ftDouble:
         case ftFloat: {
+            // Far enough from 0 and infinity, a double held reads back as a number that is not 0.
+            double held = 0;
+            if (letter == ftDouble && row->PeekDouble(column, held) && std::fabs(held) >= 1e-9 &&
+                std::fabs(held) < 1e18) {
+                value.deferred = &DeferredHeldDecimal;
+                std::memcpy(&value.bits, &held, sizeof held);
+                return true;
+            }
             // The number reads back as the same text; a text that reads as no number gives 0.
             const double number = row->GetDouble(column, element);
             if (number == 0) break;
             value.deferred = &DeferredDecimal;
             std::memcpy(&value.bits, &number, sizeof number);
-            return;
+            return false;
         }
         case ftDateTime: {
             // Published as its text, which shows the milliseconds a date read back from it drops.
-            clsDateTime date;
-            if (!row->PeekDate(column, date) || !date.IsValid()) break;
+            int64_t packed = 0;
+            if (!row->PeekDate(column, packed) || packed == 0) break;
             value.deferred = &DeferredDate;
-            value.bits = static_cast<uint64_t>(date.ToInt64());
-            return;
+            value.bits = static_cast<uint64_t>(packed);
+            return true;
         }
         default:
             break;
         }
-        const char* bytes = nullptr;
-        int length = 0;
-        if (row->PeekText(column, bytes, length)) value.text.SetBytes(bytes, length);
-        else value.text = row->GetText(column, element);
+        if (row->PeekText(column, value.bytes, value.length)) return true;
+        value.bytes = nullptr;
+        value.text = row->GetText(column, element);
+        return false;
     }
 
     // The prefix as AddRowVariables is given it, the description's types and field names.
@@ -1140,8 +1177,7 @@ int clsRowSet::AddRowVariables(const clsString& prefix, int row)
         if (each.column < 0) {
             v.deferred = &DeferredInteger;
             v.bits = static_cast<uint64_t>(static_cast<int64_t>(r));
-        } else {
-            Publication::Read(data, each.column, each.letter, ElementIndex(each.column, -1), v);
+        } else if (!Publication::Read(data, each.column, each.letter, ElementIndex(each.column, -1), v)) {
             // What the read ran may have added names or scopes.
             if (user->InnermostScope() != scope || (scope && scope->Stamp() != p.stamp)) {
                 scope = user->InnermostScope();
@@ -1152,11 +1188,15 @@ int clsRowSet::AddRowVariables(const clsString& prefix, int row)
         if (placed) {
             if (each.slot < 0) continue;
             if (v.deferred) scope->SetDeferredAt(each.slot, v.deferred, v.bits);
+            else if (v.bytes) scope->SetTextAt(each.slot, v.bytes, v.length);
             // Copied, not moved: the variable and the read keep their buffers for the next row.
             else scope->SetTextAt(each.slot, v.text);
         } else if (!each.name.IsEmpty()) {
             if (v.deferred) scope->SetDeferred(each.name, v.deferred, v.bits);
-            else scope->Set(each.name, clsOperando(std::move(v.text)));
+            else {
+                if (v.bytes) v.text.SetBytes(v.bytes, v.length);
+                scope->Set(each.name, clsOperando(std::move(v.text)));
+            }
             p.stamp = scope->Stamp();
         }
     }

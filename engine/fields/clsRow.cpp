@@ -32,11 +32,21 @@ bool clsRow::PeekText(int index, const char*& data, int& length) const
     return true;
 }
 
-bool clsRow::PeekDate(int index, clsDateTime& date) const
+bool clsRow::PeekDate(int index, int64_t& packed) const
 {
     const clsField* f = GetField(index);
     if (!f || typeid(*f) != typeid(clsTField<clsDateTime>)) return false;
-    date = *static_cast<const clsTField<clsDateTime>*>(f)->clsTField<clsDateTime>::GetValuePtr();
+    // A copy is a valid date or the null one.
+    const clsDateTime date = *static_cast<const clsTField<clsDateTime>*>(f)->clsTField<clsDateTime>::GetValuePtr();
+    packed = date.ToInt64();
+    return true;
+}
+
+bool clsRow::PeekDouble(int index, double& value) const
+{
+    const clsField* f = GetField(index);
+    if (!f || typeid(*f) != typeid(clsTField<double>)) return false;
+    value = *static_cast<const clsTField<double>*>(f)->clsTField<double>::GetValuePtr();
     return true;
 }
 

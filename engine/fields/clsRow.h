@@ -72,8 +72,12 @@ public:
     // The bytes of the value of a field of exactly the plain text class; false for any other field.
     // The bytes stay good until the row changes.
     virtual bool PeekText(int index, const char*& data, int& length) const;
-    // The value of a field of exactly the plain date class; false for any other field.
-    virtual bool PeekDate(int index, quilbase::clsDateTime& date) const;
+    // The packed form (ToInt64) of the value of a field of exactly the plain date class, 0 for a
+    // date that is not valid; false for any other field.
+    virtual bool PeekDate(int index, int64_t& packed) const;
+    // The number a field of exactly the plain double class holds, not read back through its text
+    // as GetDouble reads it; false for any other field.
+    virtual bool PeekDouble(int index, double& value) const;
     // GetInt of a field of exactly the plain integer class; false for any other field.
     virtual bool PeekInt(int index, int& value) const;
     virtual clsField* GetField(const quilbase::clsString& name) const = 0;

@@ -347,14 +347,28 @@ bool clsRowData::PeekText(int index, const char*& data, int& length) const
     return clsRow::PeekText(index, data, length);
 }
 
-bool clsRowData::PeekDate(int index, clsDateTime& date) const
+bool clsRowData::PeekDate(int index, int64_t& packed) const
 {
     if (const PackedColumn* column = PackedAt(index)) {
         if (column->cell != PackedCell::Date) return false;
-        date = Load<clsDateTime>(*column);
+        // As a copy of the date would be: valid, or the null date.
+        int64_t stored = 0;
+        std::memcpy(&stored, Values() + column->offset, sizeof stored);
+        clsDateTime date;
+        packed = date.SetInt64(stored) ? stored : 0;
         return true;
     }
-    return clsRow::PeekDate(index, date);
+    return clsRow::PeekDate(index, packed);
+}
+
+bool clsRowData::PeekDouble(int index, double& value) const
+{
+    if (const PackedColumn* column = PackedAt(index)) {
+        if (column->cell != PackedCell::Double) return false;
+        value = Load<double>(*column);
+        return true;
+    }
+    return clsRow::PeekDouble(index, value);
 }
 
 bool clsRowData::PeekInt(int index, int& value) const

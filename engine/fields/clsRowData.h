@@ -54,7 +54,8 @@ public:
     clsField* GetField(const quilbase::clsString& name) const override;
     void ViewField(int index, FieldUse use, void* context) const override;
     bool PeekText(int index, const char*& data, int& length) const override;
-    bool PeekDate(int index, quilbase::clsDateTime& date) const override;
+    bool PeekDate(int index, int64_t& packed) const override;
+    bool PeekDouble(int index, double& value) const override;
     bool PeekInt(int index, int& value) const override;
     quilbase::clsString GetText(int index, int element) const override;
     // A packed number read as its field would read it, without the field's trip through text.

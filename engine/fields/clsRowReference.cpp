@@ -176,10 +176,16 @@ bool clsRowReference::PeekText(int index, const char*& data, int& length) const
     return t && t->PeekText(MapColumn(index), data, length);
 }
 
-bool clsRowReference::PeekDate(int index, quilbase::clsDateTime& date) const
+bool clsRowReference::PeekDate(int index, int64_t& packed) const
 {
     clsRowData* t = GetTarget();
-    return t && t->PeekDate(MapColumn(index), date);
+    return t && t->PeekDate(MapColumn(index), packed);
+}
+
+bool clsRowReference::PeekDouble(int index, double& value) const
+{
+    clsRowData* t = GetTarget();
+    return t && t->PeekDouble(MapColumn(index), value);
 }
 
 bool clsRowReference::PeekInt(int index, int& value) const

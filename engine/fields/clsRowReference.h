@@ -56,7 +56,8 @@ public:
     clsField* GetField(const quilbase::clsString& name) const override;
     void ViewField(int index, FieldUse use, void* context) const override;
     bool PeekText(int index, const char*& data, int& length) const override;
-    bool PeekDate(int index, quilbase::clsDateTime& date) const override;
+    bool PeekDate(int index, int64_t& packed) const override;
+    bool PeekDouble(int index, double& value) const override;
     bool PeekInt(int index, int& value) const override;
     clsBlobID& GetBlobID() override { return blobId_; }
     // Forgets the target; the target itself is not changed.

@@ -8,6 +8,7 @@
 
 namespace ortanis {
 
+using quilbase::DecimalReadBack;
 using quilbase::DecimalParts;
 using quilbase::kLongestWhole;
 using quilbase::ReadDecimal;
@@ -115,6 +116,23 @@ void SetDecimalNumber(double value, clsOperando& into)
     uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     into.SetPendingText(ReadDecimal(parts), &DecimalTextOfBits, bits);
+}
+
+void SetHeldDecimalNumber(double held, clsOperando& into)
+{
+    const DecimalParts parts = SplitDecimal(held);
+    if (!parts.plain || parts.whole > kLongestWhole) {
+        SetDecimalNumber(DecimalReadBack(held), into);
+        return;
+    }
+    const double read = ReadDecimal(parts);
+    uint64_t bits = 0;
+    std::memcpy(&bits, &held, sizeof bits);
+    uint64_t readBits = 0;
+    std::memcpy(&readBits, &read, sizeof readBits);
+    // Most numbers held read back as themselves: their parts then serve for both readings.
+    if (readBits == bits) into.SetPendingText(read, &DecimalTextOfBits, bits);
+    else SetDecimalNumber(read, into);
 }
 
 void SetIntegerNumber(int64_t value, clsOperando& into)

@@ -139,5 +139,8 @@ void SetIntegerText(uint64_t magnitude, bool negative, clsOperando& into);
 // SetDecimalText and SetIntegerText with the text left pending where the number is known.
 void SetDecimalNumber(double value, clsOperando& into);
 void SetIntegerNumber(int64_t value, clsOperando& into);
+// SetDecimalNumber(DecimalReadBack(held)): what a double held in a row publishes, its text read
+// back as a number.
+void SetHeldDecimalNumber(double held, clsOperando& into);
 
 } // namespace ortanis

@@ -79,6 +79,14 @@ void clsVariabili::SetTextAt(int index, clsString&& text)
     entry.deferred = nullptr;
 }
 
+void clsVariabili::SetTextAt(int index, const char* bytes, int length)
+{
+    Entry& entry = map_[static_cast<std::size_t>(index)];
+    entry.value.StartText();
+    entry.value.text.SetBytes(bytes, length);
+    entry.deferred = nullptr;
+}
+
 void clsVariabili::SetDeferredAt(int index, DeferredText deferred, uint64_t bits)
 {
     Entry& entry = map_[static_cast<std::size_t>(index)];

@@ -41,6 +41,7 @@ public:
     // Set for the named value at index, which must be valid: a text, or the deferred text.
     void SetTextAt(int index, const clsString& text);
     void SetTextAt(int index, clsString&& text);
+    void SetTextAt(int index, const char* bytes, int length);
     void SetDeferredAt(int index, DeferredText deferred, uint64_t bits);
     // The index of the name among the named values alone, or -1.
     int IndexOf(const clsString& name) const;
