@@ -60,28 +60,24 @@ DecimalParts SplitDecimal(double value)
     const Wide scaled = static_cast<Wide>(mantissa) * kScale;
     const int shift = -exponent;
     Wide rounded = 0;
-    if (shift < 128) {
+    if (shift < 64) {
+        // What is cut off fits in a word.
+        rounded = scaled >> shift;
+        const uint64_t rest = static_cast<uint64_t>(scaled) & ((uint64_t{1} << shift) - 1);
+        const uint64_t half = uint64_t{1} << (shift - 1);
+        if (rest > half || (rest == half && (rounded & 1) != 0)) ++rounded;
+    } else if (shift < 128) {
         rounded = scaled >> shift;
         const Wide rest = scaled - (rounded << shift);
         const Wide half = static_cast<Wide>(1) << (shift - 1);
         if (rest > half || (rest == half && (rounded & 1) != 0)) ++rounded;
     }
-    uint64_t decimals = 0;
     if ((rounded >> 64) == 0) {
         parts.whole = static_cast<uint64_t>(rounded) / kScale;
-        decimals = static_cast<uint64_t>(rounded) % kScale;
+        parts.decimals = static_cast<uint64_t>(rounded) % kScale;
     } else {
         parts.whole = static_cast<uint64_t>(rounded / kScale);
-        decimals = static_cast<uint64_t>(rounded % kScale);
-    }
-    if (decimals != 0) {
-        int places = 10;
-        if (decimals % 100000 == 0) decimals /= 100000, places -= 5;
-        if (decimals % 100 == 0) decimals /= 100, places -= 2;
-        if (decimals % 100 == 0) decimals /= 100, places -= 2;
-        if (decimals % 10 == 0) decimals /= 10, places -= 1;
-        parts.decimals = decimals;
-        parts.places = places;
+        parts.decimals = static_cast<uint64_t>(rounded % kScale);
     }
     return parts;
 }
@@ -89,27 +85,33 @@ DecimalParts SplitDecimal(double value)
 void WriteDecimal(const DecimalParts& parts, clsString& into)
 {
     char text[48];
-    char* const decimalsEnd = text + sizeof text;
-    char* begin = decimalsEnd;
+    char* const end = text + sizeof text;
+    char* begin = end;
     if (parts.decimals != 0) {
-        char* digits = WriteDigits(decimalsEnd, parts.decimals);
-        begin = decimalsEnd - parts.places;
+        // Trailing zeros cut before the digits are written.
+        uint64_t decimals = parts.decimals;
+        int places = 10;
+        if (decimals % 100000 == 0) decimals /= 100000, places -= 5;
+        if (decimals % 100 == 0) decimals /= 100, places -= 2;
+        if (decimals % 100 == 0) decimals /= 100, places -= 2;
+        if (decimals % 10 == 0) decimals /= 10, places -= 1;
+        char* digits = WriteDigits(end, decimals);
+        begin = end - places;
         while (digits > begin) *--digits = '0';
         *--begin = '.';
     }
     begin = WriteDigits(begin, parts.whole);
     if (parts.negative) *--begin = '-';
-    into.Assign(static_cast<int>(decimalsEnd - begin), begin, 0);
+    into.SetBytes(begin, static_cast<int>(end - begin));
 }
 
 // Worked as ToDouble works it: the whole part and the decimals over their power of ten, in long
-// double.
+// double. The ten decimals over 10^10 are the same number as the digits left once their trailing
+// zeros are cut over their own power of ten, so the one division rounds as the other.
 double ReadDecimal(const DecimalParts& parts)
 {
     long double value = static_cast<long double>(parts.whole);
-    // Baseutils::P10's powers, looked up here without its range check: places is 1..10.
-    static constexpr double kPowers[] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
-    if (parts.decimals != 0) value += static_cast<long double>(parts.decimals) / kPowers[parts.places];
+    if (parts.decimals != 0) value += static_cast<long double>(parts.decimals) / 1e10;
     if (parts.negative) value = -value;
     return static_cast<double>(value);
 }

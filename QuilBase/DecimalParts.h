@@ -9,21 +9,20 @@
 
 namespace quilbase {
 
-// Sign, whole part, then the decimals as an integer of places digits. Not plain for infinities,
-// NaN and numbers from 2^64 up, which are left to the printed form.
+// Sign, whole part, then the ten decimals as one integer (trailing zeros and all). Not plain for
+// infinities, NaN and numbers from 2^64 up, which are left to the printed form.
 struct DecimalParts {
     bool plain = true;
     bool negative = false;
     uint64_t whole = 0;
     uint64_t decimals = 0;
-    int places = 0;
 };
 
 // The longest whole part the reading takes as one 64-bit integer.
 constexpr uint64_t kLongestWhole = 9999999999999999999ull;
 
 DecimalParts SplitDecimal(double value);
-// The text of plain parts.
+// The text of plain parts, the decimals' trailing zeros cut.
 void WriteDecimal(const DecimalParts& parts, clsString& into);
 // What clsString::ToDouble(0, false) reads from that text, for a whole part up to kLongestWhole.
 double ReadDecimal(const DecimalParts& parts);

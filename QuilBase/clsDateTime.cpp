@@ -186,13 +186,20 @@ void clsDateTime::Clear() { std::memset(b_, 0, sizeof b_); }
 
 bool clsDateTime::IsMidnight() const { return Hour() == 0 && Minute() == 0 && Millis() == 0; }
 
-bool clsDateTime::IsValid() const
+bool clsDateTime::IsValidDate(int year, int month, int day, int hour, int minute, int millis)
 {
-    const int year = Year();
-    const int month = Month();
-    const int day = Day();
     return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month) &&
-           Hour() <= 23 && Minute() <= 59 && Millis() <= 59999;
+           hour <= 23 && minute <= 59 && millis <= 59999;
+}
+
+bool clsDateTime::IsValid() const { return IsValidDate(Year(), Month(), Day(), Hour(), Minute(), Millis()); }
+
+bool clsDateTime::IsValidPacked(int64_t packed)
+{
+    // Byte i of the date is byte i of the packed form from its lowest.
+    const auto v = static_cast<uint64_t>(packed);
+    const auto byte = [v](int i) { return static_cast<int>((v >> (8 * i)) & 0xFF); };
+    return IsValidDate((byte(0) << 8) | byte(1), byte(2), byte(3), byte(4), byte(5), (byte(6) << 8) | byte(7));
 }
 
 bool clsDateTime::Validate()

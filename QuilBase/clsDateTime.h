@@ -38,6 +38,8 @@ public:
     bool Set(int year, int month, int day, int hour = 0, int minute = 0, int millis = 0);
     bool SetInt64(int64_t packed);
     int64_t ToInt64() const;
+    // Whether the date of that packed form is valid, without making it.
+    static bool IsValidPacked(int64_t packed);
     // Eight bytes, or an empty string for the null value.
     clsString ToRaw() const;
     // Up to eight bytes; a shorter text leaves the rest 0.
@@ -111,6 +113,7 @@ public:
 
 private:
     bool ParseIso(const clsString& text);
+    static bool IsValidDate(int year, int month, int day, int hour, int minute, int millis);
 
     unsigned char b_[8] = {};
 };

@@ -195,6 +195,13 @@ clsString& clsString::AssignChar(const char* ch)
 
 clsString& clsString::SetBytes(const void* data, int n)
 {
+    if (data && n > 0 && buffer_ && n < capacity_) {
+        // Most often the bytes fit where the last ones were.
+        std::memmove(buffer_, data, static_cast<std::size_t>(n));
+        length_ = n;
+        buffer_[n] = 0;
+        return *this;
+    }
     Clear(false, false);
     if (!data || n <= 0) return *this;
     if (!Reserve(n, true, false)) return *this;

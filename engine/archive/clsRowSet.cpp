@@ -1034,14 +1034,16 @@ struct clsRowSet::Publication {
         }
         return true;
     }
-    // Names are short: up to eight bytes are two overlapping words.
-    static bool Same(const clsString& a, const clsString& b)
+    // Names are short: up to eight bytes are two overlapping words, up to three their first,
+    // middle and last bytes.
+    [[gnu::always_inline]] static bool Same(const clsString& a, const clsString& b)
     {
         const int n = a.Length();
         if (n != b.Length()) return false;
         const char* x = a.Buffer();
         const char* y = b.Buffer();
-        if (n >= 4 && n <= 8) {
+        if (n > 8) return std::memcmp(x, y, static_cast<size_t>(n)) == 0;
+        if (n >= 4) {
             uint32_t x0, x1, y0, y1;
             std::memcpy(&x0, x, 4);
             std::memcpy(&y0, y, 4);
@@ -1049,10 +1051,7 @@ struct clsRowSet::Publication {
             std::memcpy(&y1, y + n - 4, 4);
             return ((x0 ^ y0) | (x1 ^ y1)) == 0;
         }
-        if (n > 8) return std::memcmp(x, y, static_cast<size_t>(n)) == 0;
-        for (int i = 0; i < n; ++i)
-            if (x[i] != y[i]) return false;
-        return true;
+        return n == 0 || (x[0] == y[0] && x[n / 2] == y[n / 2] && x[n - 1] == y[n - 1]);
     }
     // Reads the column through the row's typed getters; a value the getter cannot carry
     // whole (a number column holding a text, an infinity) goes as the column's text. True when

@@ -354,8 +354,7 @@ bool clsRowData::PeekDate(int index, int64_t& packed) const
         // As a copy of the date would be: valid, or the null date.
         int64_t stored = 0;
         std::memcpy(&stored, Values() + column->offset, sizeof stored);
-        clsDateTime date;
-        packed = date.SetInt64(stored) ? stored : 0;
+        packed = clsDateTime::IsValidPacked(stored) ? stored : 0;
         return true;
     }
     return clsRow::PeekDate(index, packed);

@@ -116,6 +116,10 @@ public:
     int first = 0;
     clsString formula;
     clsFormulaTokens tokens;
+    // The tokens TokensOf last gave for formula, kept or the state's own, good while the parser's
+    // kept tokens are those of keptAge.
+    const clsFormulaTokens* formulaTokens = nullptr;
+    uint64_t keptAge = 0;
     clsOperatorEntry operators[kMaxOperators];
     clsStack stack;
     // An evaluation is running on this level; another on the same level would overwrite it.

@@ -199,10 +199,11 @@ int clsParser::Compute(const clsString& formula, clsString& result, bool substit
         const BusyLevel busy(state);
         // Evaluated again and again, a formula is most often the one already there.
         const int length = formula.Length() > start ? formula.Length() - start : 0;
-        if (state.formula.Length() != length ||
-            (length > 0 && std::memcmp(state.formula.Buffer(), formula.Buffer() + start, length) != 0))
-            state.formula.Assign(length, formula.Buffer() + start, 0);
-        const clsFormulaTokens& tokens = TokensOf(state);
+        const bool same = state.formula.Length() == length &&
+                          (length == 0 || std::memcmp(state.formula.Buffer(), formula.Buffer() + start, length) == 0);
+        if (!same) state.formula.Assign(length, formula.Buffer() + start, 0);
+        const clsFormulaTokens& tokens =
+            same && state.formulaTokens && state.keptAge == keptAge_ ? *state.formulaTokens : TokensOf(state);
         state.unreadAt = tokens.unreadAt;
         const Evaluating evaluating(evaluating_);
         return Evaluate(state, tokens, result, substitute);
@@ -229,6 +230,14 @@ bool clsParser::TextEqual::operator()(const clsString& a, const clsString& b) co
 
 const clsFormulaTokens& clsParser::TokensOf(clsExpressionState& state)
 {
+    const clsFormulaTokens& tokens = KeptTokensOf(state);
+    state.formulaTokens = &tokens;
+    state.keptAge = keptAge_;
+    return tokens;
+}
+
+const clsFormulaTokens& clsParser::KeptTokensOf(clsExpressionState& state)
+{
     const clsString& text = state.formula;
     if (text.Length() <= kKeptLength) {
         // Most often the formula of the last evaluation comes again.
@@ -239,6 +248,7 @@ const clsFormulaTokens& clsParser::TokensOf(clsExpressionState& state)
             if (kept_.size() >= kKeptTexts && evaluating_ == 0) {
                 kept_.clear();
                 lastText_ = nullptr;
+                ++keptAge_;
             }
             if (kept_.size() >= kKeptTexts) {
                 state.tokens.Cut(text);

@@ -249,6 +249,8 @@ private:
     std::unordered_map<clsString, std::unique_ptr<clsFormulaTokens>, TextHash, TextEqual> kept_;
     const clsString* lastText_ = nullptr;
     const clsFormulaTokens* lastTokens_ = nullptr;
+    // Counts the times kept_ was emptied.
+    uint64_t keptAge_ = 0;
     int evaluating_ = 0;
     // Set when nesting reaches kMaxLevels; until the outermost evaluation ends, nested formulas
     // refuse at once, so a formula that calls itself twice cannot fan out into 2^64 calls.
@@ -258,8 +260,10 @@ private:
 
 private:
     void AddBuiltinFunctions();
-    // The tokens of state.formula: kept ones, or the state's own cut afresh.
+    // The tokens of state.formula: kept ones, or the state's own cut afresh; the state remembers
+    // which.
     const clsFormulaTokens& TokensOf(clsExpressionState& state);
+    const clsFormulaTokens& KeptTokensOf(clsExpressionState& state);
     int Evaluate(clsExpressionState& state, const clsFormulaTokens& program, clsString& result, bool substitute);
     // Evaluate for a formula of operands and + - * / alone, walking its known order of work.
     int EvaluateArithmetic(clsExpressionState& state, const clsFormulaTokens& program, clsString& result,
@@ -270,7 +274,19 @@ private:
     int FunctionCode(const clsFormulaToken& token) const;
     clsVariabili* FindVariableKey(const clsString& key, int& index) const;
     // FindVariable for a variable token, remembered while the scopes searched stay as they are.
-    const clsVariabili* FindVariableToken(const clsFormulaToken& token, int& index) const;
+    const clsVariabili* FindVariableToken(const clsFormulaToken& token, int& index) const
+    {
+        // Most often the name was found in the innermost scope, which is as it was.
+        if (token.memoDepth == 1 && token.memoTop == scopeIndex_) {
+            const clsVariabili* scope = scopes_.Get(scopeIndex_);
+            if (scope && scope == token.memoScopes[0] && scope->Stamp() == token.memoStamps[0]) {
+                index = token.memoIndex;
+                return scope;
+            }
+        }
+        return LookUpVariableToken(token, index);
+    }
+    const clsVariabili* LookUpVariableToken(const clsFormulaToken& token, int& index) const;
     int PushVariable(clsStack& stack, const clsFormulaToken& token);
     int ApplyArithmetic(clsStack& stack, const clsOperatorEntry& entry, int argc);
     int ApplyBinaryTest(clsStack& stack, const clsOperatorEntry& entry, int argc);

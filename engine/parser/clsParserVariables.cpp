@@ -125,7 +125,7 @@ clsVariabili* clsParser::FindVariableKey(const clsString& key, int& index) const
     return nullptr;
 }
 
-const clsVariabili* clsParser::FindVariableToken(const clsFormulaToken& token, int& index) const
+const clsVariabili* clsParser::LookUpVariableToken(const clsFormulaToken& token, int& index) const
 {
     const int depth = token.memoDepth;
     if (depth > 0 && token.memoTop == scopeIndex_) {

@@ -23,17 +23,6 @@ clsVariabili::clsVariabili() { Restamp(); }
 
 void clsVariabili::Restamp() { stamp_ = stamps.fetch_add(1, std::memory_order_relaxed) + 1; }
 
-const clsVariabili::Entry& clsVariabili::Made(std::size_t index) const
-{
-    const Entry& entry = map_[index];
-    if (entry.deferred) {
-        // The text is made in the value's own buffer.
-        entry.deferred(entry.bits, entry.value);
-        entry.deferred = nullptr;
-    }
-    return entry;
-}
-
 std::size_t clsVariabili::LowerBound(const clsString& name) const
 {
     std::size_t lo = 0, hi = map_.size();
@@ -87,13 +76,6 @@ void clsVariabili::SetTextAt(int index, const char* bytes, int length)
     entry.deferred = nullptr;
 }
 
-void clsVariabili::SetDeferredAt(int index, DeferredText deferred, uint64_t bits)
-{
-    Entry& entry = map_[static_cast<std::size_t>(index)];
-    entry.deferred = deferred;
-    entry.bits = bits;
-}
-
 int clsVariabili::IndexOf(const clsString& name) const
 {
     const std::size_t at = LowerBound(name);
@@ -125,12 +107,6 @@ clsOperando clsVariabili::GetValue(int index) const
     if (rowSet_ && index >= MapCount() && index < Count())
         return clsOperando(rowSet_->GetTextFieldByColumn(index - MapCount(), kCurrentRow, kDefaultElement));
     return clsOperando();
-}
-
-void clsVariabili::ReadValue(int index, clsOperando& value) const
-{
-    if (index >= 0 && index < MapCount()) value = Made(static_cast<std::size_t>(index)).value;
-    else value = GetValue(index);
 }
 
 clsString clsVariabili::GetName(int index) const

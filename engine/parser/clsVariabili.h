@@ -42,7 +42,12 @@ public:
     void SetTextAt(int index, const clsString& text);
     void SetTextAt(int index, clsString&& text);
     void SetTextAt(int index, const char* bytes, int length);
-    void SetDeferredAt(int index, DeferredText deferred, uint64_t bits);
+    void SetDeferredAt(int index, DeferredText deferred, uint64_t bits)
+    {
+        Entry& entry = map_[static_cast<std::size_t>(index)];
+        entry.deferred = deferred;
+        entry.bits = bits;
+    }
     // The index of the name among the named values alone, or -1.
     int IndexOf(const clsString& name) const;
     // Whether Find reads the bound row set's fields for this name.
@@ -53,7 +58,11 @@ public:
     // A copy; a field reads as the text of the current row. Any other index gives an empty text.
     clsOperando GetValue(int index) const;
     // GetValue into value, for the evaluator: a number's text may be left pending.
-    void ReadValue(int index, clsOperando& value) const;
+    void ReadValue(int index, clsOperando& value) const
+    {
+        if (index >= 0 && index < MapCount()) value = Made(static_cast<std::size_t>(index)).value;
+        else value = GetValue(index);
+    }
     // A field's name comes without the prefix; any other index gives an empty text.
     clsString GetName(int index) const;
     int Count() const;
@@ -77,7 +86,16 @@ private:
         uint64_t bits = 0;
     };
     // The entry with its value made.
-    const Entry& Made(std::size_t index) const;
+    const Entry& Made(std::size_t index) const
+    {
+        const Entry& entry = map_[index];
+        if (entry.deferred) {
+            // The text is made in the value's own buffer.
+            entry.deferred(entry.bits, entry.value);
+            entry.deferred = nullptr;
+        }
+        return entry;
+    }
     void Restamp();
     // The first entry whose name is not below name.
     std::size_t LowerBound(const clsString& name) const;
