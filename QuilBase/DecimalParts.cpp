@@ -65,7 +65,9 @@ DecimalParts SplitDecimal(double value)
         rounded = scaled >> shift;
         const uint64_t rest = static_cast<uint64_t>(scaled) & ((uint64_t{1} << shift) - 1);
         const uint64_t half = uint64_t{1} << (shift - 1);
-        if (rest > half || (rest == half && (rounded & 1) != 0)) ++rounded;
+        // Without a branch: which way it goes is as good as random.
+        rounded += static_cast<uint64_t>(rest > half) |
+                   (static_cast<uint64_t>(rest == half) & static_cast<uint64_t>(rounded & 1));
     } else if (shift < 128) {
         rounded = scaled >> shift;
         const Wide rest = scaled - (rounded << shift);

@@ -194,14 +194,6 @@ bool clsDateTime::IsValidDate(int year, int month, int day, int hour, int minute
 
 bool clsDateTime::IsValid() const { return IsValidDate(Year(), Month(), Day(), Hour(), Minute(), Millis()); }
 
-bool clsDateTime::IsValidPacked(int64_t packed)
-{
-    // Byte i of the date is byte i of the packed form from its lowest.
-    const auto v = static_cast<uint64_t>(packed);
-    const auto byte = [v](int i) { return static_cast<int>((v >> (8 * i)) & 0xFF); };
-    return IsValidDate((byte(0) << 8) | byte(1), byte(2), byte(3), byte(4), byte(5), (byte(6) << 8) | byte(7));
-}
-
 bool clsDateTime::Validate()
 {
     if (IsValid()) return true;

@@ -38,8 +38,14 @@ public:
     bool Set(int year, int month, int day, int hour = 0, int minute = 0, int millis = 0);
     bool SetInt64(int64_t packed);
     int64_t ToInt64() const;
-    // Whether the date of that packed form is valid, without making it.
-    static bool IsValidPacked(int64_t packed);
+    // Whether the date of that packed form is valid, without making it: byte i of the date is
+    // byte i of the packed form from its lowest.
+    static bool IsValidPacked(int64_t packed)
+    {
+        const auto v = static_cast<uint64_t>(packed);
+        const auto byte = [v](int i) { return static_cast<int>((v >> (8 * i)) & 0xFF); };
+        return IsValidDate((byte(0) << 8) | byte(1), byte(2), byte(3), byte(4), byte(5), (byte(6) << 8) | byte(7));
+    }
     // Eight bytes, or an empty string for the null value.
     clsString ToRaw() const;
     // Up to eight bytes; a shorter text leaves the rest 0.

@@ -1056,8 +1056,9 @@ struct clsRowSet::Publication {
     // Reads the column through the row's typed getters; a value the getter cannot carry
     // whole (a number column holding a text, an infinity) goes as the column's text. True when
     // the read only looked at the row's bytes, so that nothing ran meanwhile.
-    static bool Read(const clsRow* row, int column, char letter, int element, Value& value)
+    static bool Read(const clsRowSet& set, const clsRow* row, int column, char letter, Value& value)
     {
+        const auto element = [&] { return set.ElementIndex(column, -1); };
         value.deferred = nullptr;
         value.bytes = nullptr;
         if (!row) {
@@ -1068,18 +1069,18 @@ struct clsRowSet::Publication {
         case ftInt: {
             int held = 0;
             const bool peeked = row->PeekInt(column, held);
-            if (!peeked) held = row->GetInt(column, element);
+            if (!peeked) held = row->GetInt(column, element());
             value.deferred = &DeferredInteger;
             value.bits = static_cast<uint64_t>(static_cast<int64_t>(held));
             return peeked;
         }
         case ftShort:
             value.deferred = &DeferredInteger;
-            value.bits = static_cast<uint64_t>(static_cast<int64_t>(row->GetInt(column, element)));
+            value.bits = static_cast<uint64_t>(static_cast<int64_t>(row->GetInt(column, element())));
             return false;
         case ftUInt64:
             value.deferred = &DeferredUnsigned;
-            value.bits = row->GetUInt64(column, element);
+            value.bits = row->GetUInt64(column, element());
             return false;
         case ftDouble:
         case ftFloat: {
@@ -1092,7 +1093,7 @@ struct clsRowSet::Publication {
                 return true;
             }
             // The number reads back as the same text; a text that reads as no number gives 0.
-            const double number = row->GetDouble(column, element);
+            const double number = row->GetDouble(column, element());
             if (number == 0) break;
             value.deferred = &DeferredDecimal;
             std::memcpy(&value.bits, &number, sizeof number);
@@ -1111,8 +1112,56 @@ struct clsRowSet::Publication {
         }
         if (row->PeekText(column, value.bytes, value.length)) return true;
         value.bytes = nullptr;
-        value.text = row->GetText(column, element);
+        value.text = row->GetText(column, element());
         return false;
+    }
+
+    // The kind of packed cell a column of this letter is read from without its field, or Object.
+    static PackedCell FastCell(char letter)
+    {
+        switch (letter) {
+        case ftInt: return PackedCell::Int;
+        case ftDouble: return PackedCell::Double;
+        case ftDateTime: return PackedCell::Date;
+        default: return PackedCellOf(letter) == PackedCell::Text ? PackedCell::Text : PackedCell::Object;
+        }
+    }
+
+    // Read, for a value a packed row keeps in its values; false, nothing read, for any other.
+    [[gnu::always_inline]] static bool ReadPacked(const clsRowData& row, const char* values,
+                                                  const clsRowLayout& layout, int column, PackedCell cell,
+                                                  Value& value)
+    {
+        const auto c = static_cast<size_t>(column);
+        if (cell == PackedCell::Object || c >= layout.columns.size()) return false;
+        const PackedColumn& packed = layout.columns[c];
+        if (packed.cell != cell || row.HoldsField(column)) return false;
+        switch (cell) {
+        case PackedCell::Int:
+            value.deferred = &DeferredInteger;
+            value.bits = static_cast<uint64_t>(static_cast<int64_t>(clsRowData::PackedInt(values, packed)));
+            return true;
+        case PackedCell::Double: {
+            const double held = clsRowData::PackedDouble(values, packed);
+            if (!(std::fabs(held) >= 1e-9 && std::fabs(held) < 1e18)) return false;
+            value.deferred = &DeferredHeldDecimal;
+            std::memcpy(&value.bits, &held, sizeof held);
+            return true;
+        }
+        case PackedCell::Date: {
+            const int64_t date = clsRowData::PackedDate(values, packed);
+            if (date == 0) return false;
+            value.deferred = &DeferredDate;
+            value.bits = static_cast<uint64_t>(date);
+            return true;
+        }
+        case PackedCell::Text:
+            value.deferred = nullptr;
+            clsRowData::PackedText(values, packed, value.bytes, value.length);
+            return true;
+        default:
+            return false;
+        }
     }
 
     // The prefix as AddRowVariables is given it, the description's types and field names.
@@ -1125,6 +1174,7 @@ struct clsRowSet::Publication {
         clsString name;
         int column = -1;
         char letter = 0;
+        PackedCell cell = PackedCell::Object;
         int slot = -1;
     };
     std::vector<Variable> variables;
@@ -1148,12 +1198,12 @@ int clsRowSet::AddRowVariables(const clsString& prefix, int row)
         auto made = std::make_unique<Publication>();
         made->prefix = prefix;
         made->types = info_.Types;
-        made->variables.push_back({namePrefix + "$ROW_INDEX", -1, 0, -1});
+        made->variables.push_back({namePrefix + "$ROW_INDEX", -1, 0, PackedCell::Object, -1});
         for (int c = 0; c < GetFieldCount(); ++c) {
             made->fields.push_back(GetFieldName(c));
             const char letter = GetFieldType(c);
             if (letter == ftFormula) continue;
-            made->variables.push_back({namePrefix + made->fields.back(), c, letter, -1});
+            made->variables.push_back({namePrefix + made->fields.back(), c, letter, Publication::FastCell(letter), -1});
         }
         publication_ = std::move(made);
     }
@@ -1171,17 +1221,41 @@ int clsRowSet::AddRowVariables(const clsString& prefix, int row)
         for (Publication::Variable& each : p.variables) each.slot = each.name.IsEmpty() ? -1 : scope->IndexOf(each.name);
         p.placed = true;
     }
+    // A table's own row is read from its packed values where it can be.
+    const clsRowData* own = data && data->GetRowData() == data ? data->GetRowData() : nullptr;
+    const clsRowLayout* layout = nullptr;
+    const char* values = own ? own->PackedValues(layout) : nullptr;
     Publication::Value& v = p.value;
-    for (const Publication::Variable& each : p.variables) {
+    const std::size_t count = p.variables.size();
+    std::size_t next = 0;
+    if (placed && values) {
+        // Most often every value is read from the packed bytes straight into its place.
+        for (; next < count; ++next) {
+            const Publication::Variable& each = p.variables[next];
+            if (each.column < 0) {
+                v.deferred = &DeferredInteger;
+                v.bits = static_cast<uint64_t>(static_cast<int64_t>(r));
+            } else if (!Publication::ReadPacked(*own, values, *layout, each.column, each.cell, v)) {
+                break;
+            }
+            if (each.slot < 0) continue;
+            if (v.deferred) scope->SetDeferredAt(each.slot, v.deferred, v.bits);
+            else scope->SetTextAt(each.slot, v.bytes, v.length);
+        }
+    }
+    for (; next < count; ++next) {
+        const Publication::Variable& each = p.variables[next];
         if (each.column < 0) {
             v.deferred = &DeferredInteger;
             v.bits = static_cast<uint64_t>(static_cast<int64_t>(r));
-        } else if (!Publication::Read(data, each.column, each.letter, ElementIndex(each.column, -1), v)) {
-            // What the read ran may have added names or scopes.
+        } else if (!(values && Publication::ReadPacked(*own, values, *layout, each.column, each.cell, v)) &&
+                   !Publication::Read(*this, data, each.column, each.letter, v)) {
+            // What the read ran may have added names or scopes, or changed the row.
             if (user->InnermostScope() != scope || (scope && scope->Stamp() != p.stamp)) {
                 scope = user->InnermostScope();
                 placed = false;
             }
+            values = own ? own->PackedValues(layout) : nullptr;
         }
         if (!scope) continue;
         if (placed) {

@@ -334,13 +334,18 @@ void clsRowData::ViewField(int index, FieldUse use, void* context) const
     });
 }
 
+const char* clsRowData::PackedValues(const clsRowLayout*& layout) const
+{
+    if (!Packed()) return nullptr;
+    layout = &Layout();
+    return Values();
+}
+
 bool clsRowData::PeekText(int index, const char*& data, int& length) const
 {
     if (const PackedColumn* column = PackedAt(index)) {
         if (column->cell != PackedCell::Text) return false;
-        const char* at = Values() + column->offset;
-        data = at + 1;
-        length = static_cast<unsigned char>(at[0]);
+        PackedText(Values(), *column, data, length);
         return true;
     }
     // A column with a field object: the row's own answer, and no field is made for it.
@@ -351,10 +356,7 @@ bool clsRowData::PeekDate(int index, int64_t& packed) const
 {
     if (const PackedColumn* column = PackedAt(index)) {
         if (column->cell != PackedCell::Date) return false;
-        // As a copy of the date would be: valid, or the null date.
-        int64_t stored = 0;
-        std::memcpy(&stored, Values() + column->offset, sizeof stored);
-        packed = clsDateTime::IsValidPacked(stored) ? stored : 0;
+        packed = PackedDate(Values(), *column);
         return true;
     }
     return clsRow::PeekDate(index, packed);
@@ -364,7 +366,7 @@ bool clsRowData::PeekDouble(int index, double& value) const
 {
     if (const PackedColumn* column = PackedAt(index)) {
         if (column->cell != PackedCell::Double) return false;
-        value = Load<double>(*column);
+        value = PackedDouble(Values(), *column);
         return true;
     }
     return clsRow::PeekDouble(index, value);
@@ -374,7 +376,7 @@ bool clsRowData::PeekInt(int index, int& value) const
 {
     if (const PackedColumn* column = PackedAt(index)) {
         if (column->cell != PackedCell::Int) return false;
-        value = Load<int>(*column);
+        value = PackedInt(Values(), *column);
         return true;
     }
     return clsRow::PeekInt(index, value);

@@ -23,6 +23,7 @@
 #include "clsRowLayout.h"
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -132,6 +133,38 @@ public:
     bool SwapFields(int a, int b) override;
     bool MoveField(int from, int to) override;
     uint32_t GetTextSignature(int index) const override;
+
+    // For reading many columns of one row: its packed values and their layout, null when it keeps
+    // none. A column whose cell is Object, or that the row keeps in a field object (HoldsField),
+    // is not read from them.
+    const char* PackedValues(const clsRowLayout*& layout) const;
+    bool HoldsField(int index) const { return Held(index) != nullptr; }
+    // One cell of those values, read as PeekInt, PeekDouble, PeekDate and PeekText read it.
+    static int PackedInt(const char* values, const PackedColumn& column)
+    {
+        int value = 0;
+        std::memcpy(&value, values + column.offset, sizeof value);
+        return value;
+    }
+    static double PackedDouble(const char* values, const PackedColumn& column)
+    {
+        double value = 0;
+        std::memcpy(&value, values + column.offset, sizeof value);
+        return value;
+    }
+    // As a copy of the date would be: valid, or the null date's 0.
+    static int64_t PackedDate(const char* values, const PackedColumn& column)
+    {
+        int64_t stored = 0;
+        std::memcpy(&stored, values + column.offset, sizeof stored);
+        return quilbase::clsDateTime::IsValidPacked(stored) ? stored : 0;
+    }
+    static void PackedText(const char* values, const PackedColumn& column, const char*& data, int& length)
+    {
+        const char* at = values + column.offset;
+        data = at + 1;
+        length = static_cast<unsigned char>(at[0]);
+    }
 
 private:
     bool IsLive() const { return (GetFlags() & (rfDeleted | rfMarked)) == 0; }

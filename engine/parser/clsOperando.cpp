@@ -39,16 +39,6 @@ namespace {
 
 } // namespace
 
-void clsOperando::StartText()
-{
-    kind = kText;
-    number = 0;
-    integer = 0;
-    errorPos = 0;
-    numberKnown = false;
-    pendingText_ = nullptr;
-}
-
 void SetIntegerText(uint64_t magnitude, bool negative, clsOperando& into)
 {
     into.StartText();

@@ -59,7 +59,15 @@ public:
     // Copies the kind and the fields it uses, clearing the others.
     void Assign(const clsOperando& other);
     // The kind text with every other field cleared, text itself left as it is.
-    void StartText();
+    void StartText()
+    {
+        kind = kText;
+        number = 0;
+        integer = 0;
+        errorPos = 0;
+        numberKnown = false;
+        pendingText_ = nullptr;
+    }
     // A text that reads as read, its making left to maker(bits) until something reads it as text.
     void SetPendingText(double read, TextMaker maker, uint64_t bits);
     bool TextPending() const { return pendingText_ != nullptr; }

@@ -68,14 +68,6 @@ void clsVariabili::SetTextAt(int index, clsString&& text)
     entry.deferred = nullptr;
 }
 
-void clsVariabili::SetTextAt(int index, const char* bytes, int length)
-{
-    Entry& entry = map_[static_cast<std::size_t>(index)];
-    entry.value.StartText();
-    entry.value.text.SetBytes(bytes, length);
-    entry.deferred = nullptr;
-}
-
 int clsVariabili::IndexOf(const clsString& name) const
 {
     const std::size_t at = LowerBound(name);

@@ -41,7 +41,13 @@ public:
     // Set for the named value at index, which must be valid: a text, or the deferred text.
     void SetTextAt(int index, const clsString& text);
     void SetTextAt(int index, clsString&& text);
-    void SetTextAt(int index, const char* bytes, int length);
+    void SetTextAt(int index, const char* bytes, int length)
+    {
+        Entry& entry = map_[static_cast<std::size_t>(index)];
+        entry.value.StartText();
+        entry.value.text.SetBytes(bytes, length);
+        entry.deferred = nullptr;
+    }
     void SetDeferredAt(int index, DeferredText deferred, uint64_t bits)
     {
         Entry& entry = map_[static_cast<std::size_t>(index)];
