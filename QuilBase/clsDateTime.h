@@ -44,7 +44,17 @@ public:
     {
         const auto v = static_cast<uint64_t>(packed);
         const auto byte = [v](int i) { return static_cast<int>((v >> (8 * i)) & 0xFF); };
-        return IsValidDate((byte(0) << 8) | byte(1), byte(2), byte(3), byte(4), byte(5), (byte(6) << 8) | byte(7));
+        const int year = (byte(0) << 8) | byte(1);
+        const int month = byte(2);
+        const int day = byte(3);
+        const int hour = byte(4);
+        const int minute = byte(5);
+        const int millis = (byte(6) << 8) | byte(7);
+        // Days up to 28 are in every month.
+        if (year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= 28 && hour <= 23 &&
+            minute <= 59 && millis <= 59999)
+            return true;
+        return IsValidDate(year, month, day, hour, minute, millis);
     }
     // Eight bytes, or an empty string for the null value.
     clsString ToRaw() const;

@@ -129,6 +129,12 @@ void SetIntegerNumber(int64_t value, clsOperando& into)
 {
     // Every int64_t magnitude is within kLongestWhole.
     const auto bits = static_cast<uint64_t>(value);
+    constexpr int64_t kExact = int64_t{1} << 53;
+    if (value > -kExact && value < kExact) {
+        // Exact as a double: the long double's rounding below gives the same.
+        into.SetPendingText(static_cast<double>(value), &IntegerTextOfBits, bits);
+        return;
+    }
     const long double magnitude = static_cast<long double>(value < 0 ? 0 - bits : bits);
     into.SetPendingText(static_cast<double>(value < 0 ? -magnitude : magnitude), &IntegerTextOfBits, bits);
 }

@@ -206,6 +206,7 @@ int clsParser::Compute(const clsString& formula, clsString& result, bool substit
             same && state.formulaTokens && state.keptAge == keptAge_ ? *state.formulaTokens : TokensOf(state);
         state.unreadAt = tokens.unreadAt;
         const Evaluating evaluating(evaluating_);
+        if (!tokens.arithmetic.empty()) return EvaluateArithmetic(state, tokens, result, substitute);
         return Evaluate(state, tokens, result, substitute);
     } catch (quilbase::clsThrowString* e) {
         delete e;
@@ -275,7 +276,8 @@ int clsParser::FunctionCode(const clsFormulaToken& token) const
     return token.functionCode;
 }
 
-int clsParser::PushVariable(clsStack& stack, const clsFormulaToken& token)
+// Inlined: every variable of every formula comes through here.
+[[gnu::always_inline]] inline int clsParser::PushVariable(clsStack& stack, const clsFormulaToken& token)
 {
     int index = -1;
     const clsVariabili* scope = FindVariableToken(token, index);
