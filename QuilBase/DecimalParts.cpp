@@ -93,10 +93,16 @@ void WriteDecimal(const DecimalParts& parts, clsString& into)
         // Trailing zeros cut before the digits are written.
         uint64_t decimals = parts.decimals;
         int places = 10;
-        if (decimals % 100000 == 0) decimals /= 100000, places -= 5;
-        if (decimals % 100 == 0) decimals /= 100, places -= 2;
-        if (decimals % 100 == 0) decimals /= 100, places -= 2;
-        if (decimals % 10 == 0) decimals /= 10, places -= 1;
+        // Most numbers have a decimal or two.
+        if (decimals % 100000000 == 0) {
+            decimals /= 100000000, places -= 8;
+            if (decimals % 10 == 0) decimals /= 10, places -= 1;
+        } else {
+            if (decimals % 100000 == 0) decimals /= 100000, places -= 5;
+            if (decimals % 100 == 0) decimals /= 100, places -= 2;
+            if (decimals % 100 == 0) decimals /= 100, places -= 2;
+            if (decimals % 10 == 0) decimals /= 10, places -= 1;
+        }
         char* digits = WriteDigits(end, decimals);
         begin = end - places;
         while (digits > begin) *--digits = '0';

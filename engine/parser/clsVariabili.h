@@ -66,8 +66,14 @@ public:
     // GetValue into value, for the evaluator: a number's text may be left pending.
     void ReadValue(int index, clsOperando& value) const
     {
-        if (index >= 0 && index < MapCount()) value = Made(static_cast<std::size_t>(index)).value;
-        else value = GetValue(index);
+        if (index < 0 || index >= MapCount()) {
+            value = GetValue(index);
+            return;
+        }
+        const Entry& entry = map_[static_cast<std::size_t>(index)];
+        // A value not yet made is made where it is wanted; made again, it is the same.
+        if (entry.deferred) entry.deferred(entry.bits, value);
+        else value = entry.value;
     }
     // A field's name comes without the prefix; any other index gives an empty text.
     clsString GetName(int index) const;
