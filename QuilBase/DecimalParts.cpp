@@ -84,31 +84,62 @@ DecimalParts SplitDecimal(double value)
     return parts;
 }
 
+namespace {
+
+void WritePair(char* at, unsigned v) { std::memcpy(at, kDigitPairs + 2 * v, 2); }
+
+// v below 10^8 right-aligned to end: all eight places are written, so that no branch waits on
+// how many digits it has; returns where its own digits begin.
+char* WriteDigitsBelow1e8(char* end, uint32_t v)
+{
+    const uint32_t high = v / 10000;
+    const uint32_t low = v % 10000;
+    WritePair(end - 2, low % 100);
+    WritePair(end - 4, low / 100);
+    WritePair(end - 6, high % 100);
+    WritePair(end - 8, high / 100);
+    const int digits = 1 + (v >= 10) + (v >= 100) + (v >= 1000) + (v >= 10000) + (v >= 100000) + (v >= 1000000) +
+                       (v >= 10000000);
+    return end - digits;
+}
+
+// Five digits of v below 10^5, zeros in front.
+void WriteFiveDigits(char* at, uint32_t v)
+{
+    at[0] = static_cast<char>('0' + v / 10000);
+    WritePair(at + 1, (v / 100) % 100);
+    WritePair(at + 3, v % 100);
+}
+
+} // namespace
+
 void WriteDecimal(const DecimalParts& parts, clsString& into)
 {
-    char text[48];
-    char* const end = text + sizeof text;
-    char* begin = end;
+    char text[64];
+    char* const point = text + 32;
+    char* end = point;
     if (parts.decimals != 0) {
-        // Trailing zeros cut before the digits are written.
+        *point = '.';
         uint64_t decimals = parts.decimals;
-        int places = 10;
-        // Most numbers have a decimal or two.
         if (decimals % 100000000 == 0) {
-            decimals /= 100000000, places -= 8;
-            if (decimals % 10 == 0) decimals /= 10, places -= 1;
+            // Most numbers have a decimal or two.
+            const auto two = static_cast<unsigned>(decimals / 100000000);
+            WritePair(point + 1, two);
+            end = point + 3 - (two % 10 == 0 ? 1 : 0);
         } else {
+            // All ten, then the trailing zeros cut.
+            WriteFiveDigits(point + 1, static_cast<uint32_t>(decimals / 100000));
+            WriteFiveDigits(point + 6, static_cast<uint32_t>(decimals % 100000));
+            int places = 10;
             if (decimals % 100000 == 0) decimals /= 100000, places -= 5;
             if (decimals % 100 == 0) decimals /= 100, places -= 2;
             if (decimals % 100 == 0) decimals /= 100, places -= 2;
-            if (decimals % 10 == 0) decimals /= 10, places -= 1;
+            if (decimals % 10 == 0) places -= 1;
+            end = point + 1 + places;
         }
-        char* digits = WriteDigits(end, decimals);
-        begin = end - places;
-        while (digits > begin) *--digits = '0';
-        *--begin = '.';
     }
-    begin = WriteDigits(begin, parts.whole);
+    char* begin = parts.whole < 100000000 ? WriteDigitsBelow1e8(point, static_cast<uint32_t>(parts.whole))
+                                          : WriteDigits(point, parts.whole);
     if (parts.negative) *--begin = '-';
     into.SetBytes(begin, static_cast<int>(end - begin));
 }
