@@ -1053,6 +1053,9 @@ struct clsRowSet::Publication {
         }
         return n == 0 || (x[0] == y[0] && x[n / 2] == y[n / 2] && x[n - 1] == y[n - 1]);
     }
+    // Far enough from 0 and infinity, a double held reads back as a number that is not 0, so it
+    // can go as held, its read-back made where a formula reads it.
+    static bool PublishedAsHeld(double held) { return std::fabs(held) >= 1e-9 && std::fabs(held) < 1e18; }
     // Reads the column through the row's typed getters; a value the getter cannot carry
     // whole (a number column holding a text, an infinity) goes as the column's text. True when
     // the read only looked at the row's bytes, so that nothing ran meanwhile.
@@ -1084,10 +1087,8 @@ struct clsRowSet::Publication {
             return false;
         case ftDouble:
         case ftFloat: {
-            // Far enough from 0 and infinity, a double held reads back as a number that is not 0.
             double held = 0;
-            if (letter == ftDouble && row->PeekDouble(column, held) && std::fabs(held) >= 1e-9 &&
-                std::fabs(held) < 1e18) {
+            if (letter == ftDouble && row->PeekDouble(column, held) && PublishedAsHeld(held)) {
                 value.deferred = &DeferredHeldDecimal;
                 std::memcpy(&value.bits, &held, sizeof held);
                 return true;
@@ -1143,7 +1144,7 @@ struct clsRowSet::Publication {
             return true;
         case PackedCell::Double: {
             const double held = clsRowData::PackedDouble(values, packed);
-            if (!(std::fabs(held) >= 1e-9 && std::fabs(held) < 1e18)) return false;
+            if (!PublishedAsHeld(held)) return false;
             value.deferred = &DeferredHeldDecimal;
             std::memcpy(&value.bits, &held, sizeof held);
             return true;
@@ -1222,7 +1223,8 @@ int clsRowSet::AddRowVariables(const clsString& prefix, int row)
         p.placed = true;
     }
     // A table's own row is read from its packed values where it can be.
-    const clsRowData* own = data && data->GetRowData() == data ? data->GetRowData() : nullptr;
+    const clsRowData* rowData = data ? data->GetRowData() : nullptr;
+    const clsRowData* own = rowData == data ? rowData : nullptr;
     const clsRowLayout* layout = nullptr;
     const char* values = own ? own->PackedValues(layout) : nullptr;
     Publication::Value& v = p.value;
