@@ -7,6 +7,8 @@
 #include "clsRandom.h"
 #include "clsXML.h"
 
+#include <QFile>
+
 #include <charconv>
 #include <filesystem>
 #include <system_error>
@@ -16,6 +18,13 @@ using quilbase::clsStrings;
 using quilbase::clsXML;
 
 clsVCLApplication* clsVCLApplication::current_ = nullptr;
+
+namespace {
+
+// File names are the file system's bytes, not archive text.
+AnsiString PathText(const clsString& path) { return QFile::decodeName(QByteArray(path.c_str(), path.Length())); }
+
+} // namespace
 
 clsVCLApplication::clsVCLApplication(const clsString& productName, const clsString& productCode,
                                      const clsString& siteAddress, int argumentCount, const char* const* arguments)
@@ -68,23 +77,52 @@ void clsVCLApplication::OpenArchive(const clsString& fileName)
 {
     // Callers pass the component's own name, which SetArchive clears before it takes the new one.
     const clsString name = fileName;
-    CloseArchive();
+    if (!CloseArchive()) return;
     if (!archive_) return;
     archive_->SetArchive(name);
     archive_->Reload(true);
     archive_->SetConnected(true);
 }
 
-void clsVCLApplication::SaveArchive()
+AnsiString clsVCLApplication::FailedSaveText(const clsString& path, int error)
 {
-    if (archive_ && archive_->GetConnected()) archive_->Save(false);
+    return QStringLiteral("Non è stato possibile salvare l'archivio:\n") + PathText(path) + QStringLiteral("\n\n") +
+           WriteFailureCause(error) + QStringLiteral("\n\nL'archivio resta aperto con tutte le modifiche.");
 }
 
-void clsVCLApplication::CloseArchive()
+void clsVCLApplication::ShowFailedSave(const clsString& path, int error) { ShowWarningBox(FailedSaveText(path, error)); }
+
+bool clsVCLApplication::SaveArchive()
 {
-    if (!archive_ || !archive_->GetConnected()) return;
-    SaveArchive();
+    if (!archive_ || !archive_->GetConnected()) return true;
+    if (archive_->Save(false)) return true;
+    ShowFailedSave(archive_->GetArchive(), archive_->GetSaveError());
+    return false;
+}
+
+bool clsVCLApplication::CloseArchive()
+{
+    if (!archive_ || !archive_->GetConnected()) return true;
+    // Changes are never dropped unless the user says so.
+    while (!archive_->Save(false)) {
+        const clsString path = archive_->GetArchive();
+        const int error = archive_->GetSaveError();
+        if (!failedSaveQuestion_) {
+            ShowFailedSave(path, error);
+            return false;
+        }
+        clsString other;
+        const TFailedSaveChoice choice = failedSaveQuestion_(path, error, other);
+        if (choice == fsDiscard) break;
+        if (choice == fsKeepOpen) return false;
+        if (choice == fsSaveElsewhere && !other.IsEmpty()) {
+            // Takes the other name only once it is written.
+            if (archive_->SaveAs(other, false, false)) break;
+            ShowFailedSave(other, archive_->GetSaveError());
+        }
+    }
     archive_->SetConnected(false);
+    return true;
 }
 
 void clsVCLApplication::DefineTables() {}
@@ -166,14 +204,20 @@ bool clsVCLApplication::PrepareDefaultArchive()
     return quilbase::clsFile::Exists(archive_->GetArchive());
 }
 
-void clsVCLApplication::NewArchive(const clsString& fileName)
+bool clsVCLApplication::NewArchive(const clsString& fileName)
 {
-    if (!archive_) return;
-    CloseArchive();
-    archive_->New(fileName, ProgramFolder());
-    DefineTables();
-    archive_->Save(false);
+    if (!archive_) return false;
+    if (!CloseArchive()) return false;
+    bool made = archive_->New(fileName, ProgramFolder());
+    if (made) {
+        DefineTables();
+        made = archive_->Save(false);
+    }
+    if (!made)
+        ShowWarningBox(QStringLiteral("Non è stato possibile creare l'archivio:\n") + PathText(fileName) +
+                       QStringLiteral("\n\n") + WriteFailureCause(archive_->GetSaveError()));
     archive_->SetArchive(fileName);
+    return made;
 }
 
 // ---- the external call library ----

@@ -7,6 +7,7 @@
 // is the shell's own. Every archive hook does nothing without an archive component.
 #pragma once
 
+#include "AnsiString.h"
 #include "clsQuilCall.h"
 #include "clsString.h"
 #include "clsStrings.h"
@@ -53,11 +54,26 @@ public:
     virtual bool UpdateProgram(TProgressCallback progress, void* context, const clsString& targetFolder);
     virtual void OpenProductPage();
     virtual void SetArchiveComponent(TOrtanisArchive* component);
-    // Closes the current archive, then loads the file and connects.
+    // What the user chose after the save of an archive being closed failed.
+    enum TFailedSaveChoice { fsRetry, fsSaveElsewhere, fsDiscard, fsKeepOpen };
+    // Asked with the archive's file and the failure's errno; for fsSaveElsewhere it fills the
+    // other file's name. The main window installs one; without it the archive stays open.
+    using TFailedSaveQuestion = std::function<TFailedSaveChoice(const clsString& path, int error, clsString& other)>;
+
+    // Closes the current archive, then loads the file and connects; nothing when the current
+    // archive stays open.
     virtual void OpenArchive(const clsString& fileName);
-    virtual void SaveArchive();
-    // Saves first; only a connected archive is closed.
-    virtual void CloseArchive();
+    // True when saved, or when there is nothing connected to save; a failure is said in a box
+    // that names the file and the cause.
+    virtual bool SaveArchive();
+    // Saves first; only a connected archive is closed. When the save fails the user chooses;
+    // false when the archive stays open.
+    virtual bool CloseArchive();
+    void SetFailedSaveQuestion(TFailedSaveQuestion question) { failedSaveQuestion_ = std::move(question); }
+    // The box after the open archive could not be saved.
+    static void ShowFailedSave(const clsString& path, int error);
+    // The text that names the file and the cause of a failed save.
+    static AnsiString FailedSaveText(const clsString& path, int error);
     virtual void DefineTables();
     virtual void CleanArchive();
     // 1 when the archive was upgraded and saved, 0 when it needed nothing.
@@ -80,8 +96,9 @@ public:
     bool PrepareDefaultArchive();
     // $APPDATA/QUIL/<product>/<product>.dat
     clsString DefaultArchivePath() const;
-    // A new archive with the program's tables, saved, left named but disconnected.
-    void NewArchive(const clsString& fileName);
+    // A new archive with the program's tables, saved, left named but disconnected. False when
+    // the current archive stays open or the new file could not be written (said in a box).
+    bool NewArchive(const clsString& fileName);
 
     // ---- program updates, remote assistance, lessons ----
     // As UpdateProgram for the release list's key, reporting through status and boxes.
@@ -131,6 +148,7 @@ private:
     void ParseCommandLine(int argumentCount, const char* const* arguments);
 
     TOrtanisArchive* archive_ = nullptr;
+    TFailedSaveQuestion failedSaveQuestion_;
     clsQuilCall quilCall_;
     clsString productName_;
     clsString productCode_;

@@ -1,7 +1,8 @@
 #include "Classes.h"
 
+#include "Files.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
@@ -83,11 +84,7 @@ void TMemoryStream::Clear()
 
 bool TMemoryStream::SaveToFile(const AnsiString& fileName) const
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    const auto size = static_cast<qint64>(bytes_.size());
-    if (file.write(reinterpret_cast<const char*>(bytes_.data()), size) != size) return false;
-    return file.commit();
+    return ReplaceFileBytes(QFile::encodeName(fileName).constData(), bytes_.data(), bytes_.size());
 }
 
 bool TMemoryStream::LoadFromFile(const AnsiString& fileName)

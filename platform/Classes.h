@@ -90,7 +90,8 @@ public:
     int Position() const { return position_; }
     void SetPosition(int position);
     void Clear();
-    // The whole stream; false when the file cannot be written whole.
+    // The whole stream in place of the file; false, with the cause in errno, when it cannot be
+    // written whole (the old file then stays as it was).
     bool SaveToFile(const AnsiString& fileName) const;
     bool LoadFromFile(const AnsiString& fileName);
 

@@ -1,5 +1,7 @@
 #include "Dialogs.h"
 
+#include "Forms.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -30,16 +32,26 @@ bool TOpenDialog::Execute(QWidget* parent)
                              : filter);
     dialog.setDefaultSuffix(DefaultExt);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !(Options & ofOverwritePrompt));
-    if (!FileName.isEmpty()) {
-        const QFileInfo info(FileName);
-        if (info.dir().exists()) dialog.setDirectory(info.absolutePath());
-        dialog.selectFile(info.fileName());
+    QString start = FileName;
+    for (;;) {
+        if (!start.isEmpty()) {
+            const QFileInfo info(start);
+            if (info.dir().exists()) dialog.setDirectory(info.absolutePath());
+            dialog.selectFile(info.fileName());
+        }
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+        const QString chosen = dialog.selectedFiles().constFirst();
+        // A folder typed that is not there is said, and the dialog comes back for another choice.
+        if ((Options & ofPathMustExist) && !QFileInfo(chosen).dir().exists()) {
+            Application->MessageBox(QStringLiteral("La cartella non esiste:\n%1\n\nScegli una cartella che esiste.")
+                                        .arg(QDir::toNativeSeparators(QFileInfo(chosen).absolutePath())),
+                                    Application->Title(), MB_OK | MB_ICONWARNING);
+            start = chosen;
+            continue;
+        }
+        FileName = chosen;
+        return true;
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-    const QString chosen = dialog.selectedFiles().constFirst();
-    if ((Options & ofPathMustExist) && !QFileInfo(chosen).dir().exists()) return false;
-    FileName = chosen;
-    return true;
 }
 
 bool InputQuery(const AnsiString& caption, const AnsiString& prompt, AnsiString& value)

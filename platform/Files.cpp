@@ -1,5 +1,7 @@
 #include "Files.h"
 
+#include "ReplacingFile.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -40,6 +42,16 @@ bool WriteNewFile(const clsString& path, const void* data, std::size_t size)
     good = ::close(fd) == 0 && good;
     if (!good) ::unlink(path.c_str());
     return good;
+}
+
+bool ReplaceFileBytes(const clsString& path, const void* data, std::size_t size)
+{
+    errno = 0;
+    if (path.IsEmpty()) {
+        errno = ENOENT;
+        return false;
+    }
+    return quilbase::WriteFileBytes(path.c_str(), data, size, true);
 }
 
 bool IsReadOnlyFile(const clsString& path)

@@ -446,13 +446,16 @@ EmfSurface::~EmfSurface()
     if (painter.isActive()) painter.end();
     if (HENHMETAFILE done = CloseEnhMetaFileWithFILE(dc)) DeleteEnhMetaFile(done);
     std::string bytes;
-    if (std::fflush(file) == 0 && std::fseek(file, 0, SEEK_SET) == 0) {
+    bool whole = std::fflush(file) == 0 && !std::ferror(file) && std::fseek(file, 0, SEEK_SET) == 0;
+    if (whole) {
         char buffer[65536];
         size_t n;
         while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
+        whole = !std::ferror(file);
     }
     std::fclose(file);
-    metafile->SetBytes(WithRecords(bytes, device->Records()));
+    // A metafile the temporary file could not hold whole stays empty, so it is never saved cut.
+    metafile->SetBytes(whole ? WithRecords(bytes, device->Records()) : std::string());
 }
 
 } // namespace metafiledetail

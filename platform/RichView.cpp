@@ -1,5 +1,6 @@
 #include "RichView.h"
 #include "DocumentPictures.h"
+#include "Files.h"
 #include "RtfFormat.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
@@ -210,11 +210,11 @@ void DropParagraphsAddedAfterTables(QTextDocument* document)
 
 bool Finite(double value) { return std::isfinite(value); }
 
-// Writes the whole file or nothing.
+// Writes the whole file or nothing; errno says why not.
 bool WriteFile(const QString& fileName, const QByteArray& bytes)
 {
-    QSaveFile file(fileName);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return ReplaceFileBytes(QFile::encodeName(fileName).constData(), bytes.constData(),
+                            static_cast<std::size_t>(bytes.size()));
 }
 
 } // namespace

@@ -111,8 +111,9 @@ public:
     // bytes are not a document of a version this editor reads.
     bool LoadRVFFromStream(TMemoryStream& stream);
 
-    // Other formats, to and from files; false when the file could not be written or read. RTF
-    // is read at the caret (a file that is not RTF inserts nothing); HTML and text are Qt's.
+    // Other formats, to and from files; false when the file could not be written (the cause in
+    // errno, the old file left whole) or read. RTF is read at the caret (a file that is not RTF
+    // inserts nothing); HTML and text are Qt's.
     bool SaveRTF(const AnsiString& fileName) const;
     bool LoadRTF(const AnsiString& fileName);
     bool SaveHTML(const AnsiString& fileName, const AnsiString& title) const;

@@ -1,19 +1,14 @@
 #include "WPPDFPrinter.h"
 
-#include <QFile>
+#include "ReplacingFile.h"
+
+#include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
 
+#include <cerrno>
 #include <cmath>
-#include <cstdio>
-
-namespace {
-
-// File names are the file system's bytes, not Windows-1252 text.
-QString PathOf(const quilbase::clsString& name) { return QFile::decodeName(name.c_str()); }
-
-} // namespace
 
 TWPPDFPrinter::TWPPDFPrinter() = default;
 
@@ -22,15 +17,25 @@ TWPPDFPrinter::~TWPPDFPrinter()
     if (open_) Abort();
 }
 
+bool TWPPDFPrinter::Failed(int error)
+{
+    writeError_ = error != 0 ? error : EIO;
+    return false;
+}
+
 bool TWPPDFPrinter::BeginDoc()
 {
+    writeError_ = 0;
     if (open_ || Filename.IsEmpty() || Resolution < 1) return false;
-    // Created now so that a folder that cannot take the file fails here, not on the first page.
-    QFile probe(PathOf(Filename));
-    if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    probe.close();
+    // Begun beside the target now, so that a folder that cannot take the file fails here, not
+    // after the last page.
+    errno = 0;
+    auto file = std::make_unique<quilbase::ReplacingFile>(Filename.c_str());
+    if (!file->IsOpen()) return Failed(errno);
 
-    writer_ = std::make_unique<QPdfWriter>(PathOf(Filename));
+    buffer_ = std::make_unique<QBuffer>();
+    buffer_->open(QIODevice::WriteOnly);
+    writer_ = std::make_unique<QPdfWriter>(buffer_.get());
     writer_->setResolution(Resolution);
     writer_->setCreator(QStringLiteral("Mibo"));
     reference_ = QImage(1, 1, QImage::Format_RGB32);
@@ -39,9 +44,10 @@ bool TWPPDFPrinter::BeginDoc()
     reference_.setDotsPerMeterY(dotsPerMetre);
     if (!painter_.begin(&reference_)) {
         writer_.reset();
-        QFile::remove(PathOf(Filename));
+        buffer_.reset();
         return false;
     }
+    file_ = std::move(file);
     canvas_ = std::make_unique<TCanvas>(&painter_);
     open_ = true;
     onPage_ = false;
@@ -60,9 +66,7 @@ bool TWPPDFPrinter::StartPage(int width, int height, int xRes, int yRes, int rot
         canvas_.reset();
         painter_.end();
         if (!painter_.begin(writer_.get())) {
-            open_ = false;
-            writer_.reset();
-            QFile::remove(PathOf(Filename));
+            Abort();
             return false;
         }
         canvas_ = std::make_unique<TCanvas>(&painter_);
@@ -82,27 +86,36 @@ bool TWPPDFPrinter::EndPage()
     return true;
 }
 
-void TWPPDFPrinter::Close()
+bool TWPPDFPrinter::Close()
 {
     canvas_.reset();
-    if (painter_.isActive()) painter_.end();
+    const bool ended = !painter_.isActive() || painter_.end();
     writer_.reset();
     open_ = false;
     onPage_ = false;
+    return ended;
 }
 
 bool TWPPDFPrinter::EndDoc()
 {
     if (!open_) return false;
-    const bool written = pages_ > 0;
-    Close();
-    if (!written) QFile::remove(PathOf(Filename));
-    return written;
+    // The painter's end completes the document in the buffer.
+    const bool ended = Close();
+    const std::unique_ptr<quilbase::ReplacingFile> file = std::move(file_);
+    const std::unique_ptr<QBuffer> buffer = std::move(buffer_);
+    if (pages_ == 0) return false;
+    if (!ended) return Failed(0);
+    const QByteArray& bytes = buffer->buffer();
+    errno = 0;
+    if (!file->Write(bytes.constData(), static_cast<std::size_t>(bytes.size())) || !file->Commit())
+        return Failed(errno);
+    return true;
 }
 
 void TWPPDFPrinter::Abort()
 {
     if (!open_) return;
     Close();
-    QFile::remove(PathOf(Filename));
+    file_.reset();
+    buffer_.reset();
 }

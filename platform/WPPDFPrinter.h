@@ -1,7 +1,9 @@
 // The PDF exporter over QPdfWriter: one file per BeginDoc/EndDoc pair, each page sized by its
 // StartPage. Between BeginDoc and the first StartPage, Canvas is a measuring canvas of the
 // document's resolution (nothing drawn there reaches the file); from StartPage on it draws on
-// the page. Files are written without encryption or password.
+// the page. Files are written without encryption or password. The document is made in memory
+// and replaces the file only when EndDoc has written it whole, so a failure leaves an older
+// file as it was.
 #pragma once
 
 #include "Graphics.h"
@@ -12,7 +14,12 @@
 
 #include <memory>
 
+class QBuffer;
 class QPdfWriter;
+
+namespace quilbase {
+class ReplacingFile;
+}
 
 enum TWPCanvasReference { wprefScreen = 0, wprefPrinter };
 
@@ -23,7 +30,7 @@ public:
     TWPPDFPrinter(const TWPPDFPrinter&) = delete;
     TWPPDFPrinter& operator=(const TWPPDFPrinter&) = delete;
 
-    // Changeable between documents.
+    // In the file system's bytes, not Windows-1252 text; changeable between documents.
     quilbase::clsString Filename;
     TWPCanvasReference CanvasReference = wprefScreen;
     // Dots per inch of the canvas of the next document.
@@ -34,16 +41,22 @@ public:
     // A page of width x height pixels at xRes x yRes dots per inch; rotation is 0, 90, 180 or 270.
     bool StartPage(int width, int height, int xRes, int yRes, int rotation);
     bool EndPage();
-    // Completes the file; false when no page was started (no file is left) or writing failed.
+    // Completes the file; false when no page was started (nothing is written) or writing failed.
     bool EndDoc();
-    // Closes the document and deletes its file.
+    // Closes the document; nothing is written.
     void Abort();
     bool Printing() const { return open_; }
+    // Why the last BeginDoc or EndDoc could not write the file: an errno value, EIO when the
+    // system gave none; 0 when nothing failed to be written.
+    int WriteError() const { return writeError_; }
     TCanvas* Canvas() const { return canvas_.get(); }
 
 private:
-    void Close();
+    bool Close();
+    bool Failed(int error);
 
+    std::unique_ptr<quilbase::ReplacingFile> file_;
+    std::unique_ptr<QBuffer> buffer_;
     std::unique_ptr<QPdfWriter> writer_;
     QImage reference_;
     QPainter painter_;
@@ -51,4 +64,5 @@ private:
     bool open_ = false;
     bool onPage_ = false;
     int pages_ = 0;
+    int writeError_ = 0;
 };

@@ -1,14 +1,19 @@
 #include "OrtaBramel.h"
 
+#include "SaveFiles.h"
 #include "SysUtils.h"
 #include "Utilitiescomuni.h"
+#include "clsCredentials.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 using quilbase::clsString;
@@ -94,6 +99,27 @@ bool Written(const clsString& path)
     return fs::is_regular_file(path.c_str(), error) && fs::file_size(path.c_str(), error) > 0 && !error;
 }
 
+// The system's text for an errno value.
+clsString Cause(int error)
+{
+    if (error == 0) return "unknown cause";
+    char buffer[256] = {};
+    return clsString(::strerror_r(error, buffer, sizeof(buffer)));
+}
+
+// True when the credentials file holds at least one user (a name, a tab, a hash).
+bool HoldsCredentials(const clsString& path)
+{
+    std::error_code error;
+    if (!fs::is_regular_file(path.c_str(), error)) return false;
+    std::ifstream in(path.c_str(), std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        const size_t tab = line.find('\t');
+        if (tab != std::string::npos && tab > 0 && tab + 1 < line.size()) return true;
+    }
+    return false;
+}
+
 // Holds the component's lock for a scope.
 class Locked {
 public:
@@ -152,46 +178,77 @@ bool TOrtaBramel::Start()
     SetConnected(false);
     Locked locked(*this);
     try {
-        if (!InitLocked() || !GetOrtanisArchive()) return Connected();
+        if (!InitLocked() || !GetOrtanisArchive()) {
+            Report(true, "no archive component", settingsFile_);
+            return Connected();
+        }
         const bool read = GetSettingLocked();
         LogText("START");
+        TOrtanisArchive* archive = GetOrtanisArchive();
         // Without its settings there is no archive to serve: an empty name would serve an empty
         // archive that nothing ever saves.
-        if (!read || GetOrtanisArchive()->GetArchive().IsEmpty()) {
-            LogText(clsString("#error\tno archive in the section ") + ToClsString(iniSection_) + " of " + settingsFile_);
+        if (!read || archive->GetArchive().IsEmpty()) {
+            Report(true,
+                   Exists(settingsFile_) ? clsString("no archive named in the section ") + ToClsString(iniSection_) +
+                                               " of the settings file"
+                                         : clsString("can't read the settings file"),
+                   settingsFile_);
             return Connected();
         }
         if (swapTimer_ != 0 && swapFile_.isEmpty()) {
             // Parking the archive needs a place to park it.
-            LogText("#error\tswap timer without a swap file");
+            Report(true, "swap timer without a swap file in the settings file", settingsFile_);
             return Connected();
         }
-        TOrtanisArchive* archive = GetOrtanisArchive();
         archive->SetConnected(false);
-        const bool existed = Exists(archive->GetArchive());
-        archive->SetConnected(true);
-        madeNewArchive_ = archive->GetConnected() && !existed;
-        if (archive->GetConnected()) {
-            savedChanges_ = ChangeCount();
-            LogText(clsString("socket\t") + ToClsString(Host()) + ":" + Decimal(Port()));
-            LogText(clsString("archive\t<---\tloaded\t") + archive->GetArchive());
-            // A mistyped name serves an empty archive that the next save writes there.
-            if (madeNewArchive_)
-                LogText(clsString("#warning\tno such file: a new, empty archive was made\t") + archive->GetArchive());
-            LogText(clsString("timers\tswap=") + Decimal(swapTimer_) + "\tbackup=" + Decimal(backupTimer_) +
-                    " seconds");
-            LogText(saveInterval_ > 0
-                        ? clsString("save\tevery ") + Decimal(saveInterval_) +
-                              " seconds: a crash loses at most the changes of the last " + Decimal(saveInterval_) +
-                              " seconds"
-                        : clsString("save\tat stop only: a crash loses every change since the start"));
+        const clsString file = archive->GetArchive();
+        const bool existed = Exists(file);
+        if (!existed) {
+            // A new, empty archive must not take the place of one that a failed save or a crash
+            // left under another name: someone has to choose what is served.
+            const std::vector<clsString> copies = CopiesOfMissingArchive();
+            if (!copies.empty()) {
+                clsString names;
+                for (const clsString& copy : copies) {
+                    if (!names.IsEmpty()) names += ", ";
+                    names += copy;
+                }
+                Report(true, "the archive is missing, but copies of it lie beside it (rename the one to serve)", file,
+                       names);
+                return Connected();
+            }
         }
+        archive->SetConnected(true);
+        if (!archive->GetConnected()) {
+            Report(true, "can't load the archive", file);
+            return Connected();
+        }
+        madeNewArchive_ = !existed;
+        // An archive that cannot be written is not served: what peers do would be lost. The save
+        // also gives a new archive its file.
+        if (!SaveLocked(SaveKind::AtStart)) {
+            archive->SetConnected(false);
+            return Connected();
+        }
+        LogText(clsString("socket\t") + ToClsString(Host()) + ":" + Decimal(Port()));
+        LogText(clsString("archive\t<---\tloaded\t") + file);
+        // A mistyped name serves an empty archive that the next save writes there.
+        if (madeNewArchive_) LogText(clsString("#warning\tno such file: a new, empty archive was made\t") + file);
+        LogText(clsString("timers\tswap=") + Decimal(swapTimer_) + "\tbackup=" + Decimal(backupTimer_) + " seconds");
+        LogText(saveInterval_ > 0
+                    ? clsString("save\tevery ") + Decimal(saveInterval_) +
+                          " seconds: a crash loses at most the changes of the last " + Decimal(saveInterval_) +
+                          " seconds"
+                    : clsString("save\tat stop only: a crash loses every change since the start"));
+        if (!HoldsCredentials(clsCredentials::DefaultPath()))
+            Report(false, "no credentials stored, every login is refused (add users with mibo --set-password)",
+                   clsCredentials::DefaultPath());
     } catch (const Exception& error) {
-        LogText(clsString("#error\t") + ToClsString(error.Message()));
+        Report(true, "can't start", ToClsString(error.Message()));
     } catch (const std::exception& error) {
-        LogText(clsString("#error\t") + error.what());
+        Report(true, "can't start", error.what());
     } catch (...) {
-        LogText("#error\t");
+        Report(true, "can't start", clsString());
     }
     return Connected();
 }
@@ -215,7 +272,8 @@ void TOrtaBramel::Tick()
     if (!Connected()) return;
     try {
         ++tickCount_;
-        if (saveInterval_ > 0 && tickCount_ % saveInterval_ == 0 && ChangeCount() != savedChanges_) SaveLocked(false);
+        if (saveInterval_ > 0 && tickCount_ % saveInterval_ == 0 && ChangeCount() != savedChanges_)
+            SaveLocked(SaveKind::Interval);
         if (backupTimer_ != 0 && tickCount_ % backupTimer_ == 0) Backup();
         if (swapTimer_ != 0 && tickCount_ % swapTimer_ == 0) SwapCheck();
     } catch (...) {
@@ -310,10 +368,17 @@ bool TOrtaBramel::Save()
 {
     Locked locked(*this);
     try {
-        SaveLocked(true);
+        SaveLocked(SaveKind::Rotating);
     } catch (...) {
     }
     return true;
+}
+
+bool TOrtaBramel::SaveForPeer(bool updateMode)
+{
+    // A delta is never written over the archive's own file: the component refuses it as before.
+    if (updateMode) return TOrtanisServer::SaveForPeer(updateMode);
+    return SaveLocked(SaveKind::Rotating);
 }
 
 std::vector<clsString> TOrtaBramel::OwnFiles() const
@@ -323,20 +388,73 @@ std::vector<clsString> TOrtaBramel::OwnFiles() const
     return files;
 }
 
-bool TOrtaBramel::SaveLocked(bool rotateBackups)
+bool TOrtaBramel::SaveLocked(SaveKind kind)
 {
     TOrtanisArchive* archive = GetOrtanisArchive();
-    // A parked archive is not saved over whatever file is at its place.
-    if (!archive || !GetSwapOk() || !archive->GetConnected()) return false;
-    LogText(clsString("save\t->\t") + archive->GetArchive());
+    // A parked archive is not saved over whatever file is at its place; at start the file may
+    // only be missing because the archive is new.
+    if (!archive || !archive->GetConnected() || (kind != SaveKind::AtStart && !GetSwapOk())) return false;
+    const clsString file = archive->GetArchive();
+    if (kind != SaveKind::AtStart) LogText(clsString("save\t->\t") + file);
     const bool backups = archive->GetBackupOnSaving();
-    archive->SetBackupOnSaving(backups && rotateBackups);
+    archive->SetBackupOnSaving(backups && kind == SaveKind::Rotating);
+    archive->SetBackupsKept(saveBackups_);
     const bool saved = archive->Save(false);
     archive->SetBackupOnSaving(backups);
     // Taken after the save: nothing else runs under the lock, and what the save marks is no change.
     if (saved) savedChanges_ = ChangeCount();
-    else LogText(clsString("#error\tsave failed\t") + archive->GetArchive());
+    else
+        Report(true, kind == SaveKind::AtStart ? "can't write the archive, so it is not served" : "save failed", file,
+               Cause(archive->GetSaveError()));
+    if (kind != SaveKind::AtStart) SetSaveFailed(!saved);
     return saved;
+}
+
+std::vector<clsString> TOrtaBramel::CopiesOfMissingArchive() const
+{
+    std::vector<clsString> copies;
+    const TOrtanisArchive* archive = GetOrtanisArchive();
+    if (!archive) return copies;
+    const std::string file = Key(archive->GetArchive());
+    for (const ortanis::savefiles::Backup& backup : ortanis::savefiles::FindBackups(file))
+        copies.emplace_back(backup.path.c_str());
+    // What a failed save or a swap moved aside: "<name>.<n>.bad", "<name>.<n>.old".
+    const fs::path path(file);
+    const std::string name = path.filename().string();
+    std::error_code error;
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string other = it->path().filename().string();
+        if (other.size() <= name.size() + 5 || !other.starts_with(name + ".")) continue;
+        const std::string tail = other.substr(name.size() + 1);
+        const size_t dot = tail.find('.');
+        if (dot == 0 || dot == std::string::npos || (tail.substr(dot) != ".bad" && tail.substr(dot) != ".old") ||
+            !std::all_of(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(dot),
+                         [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        copies.emplace_back((folder / other).string().c_str());
+    }
+    // The server's own backups and the swap file.
+    const clsString backup = ToClsString(backupFile_);
+    if (!backup.IsEmpty())
+        for (int n = 0; n < std::max(backupGenerations_, 1); ++n) {
+            const clsString generation = n == 0 ? backup : backup + "." + Decimal(n);
+            if (Exists(generation)) copies.push_back(generation);
+        }
+    if (Exists(ToClsString(swapFile_))) copies.push_back(ToClsString(swapFile_));
+    std::sort(copies.begin(), copies.end(), [](const clsString& a, const clsString& b) { return Key(a) < Key(b); });
+    return copies;
+}
+
+void TOrtaBramel::Report(bool error, const clsString& what, const clsString& file, const clsString& detail)
+{
+    clsString line = clsString(error ? "#error\t" : "#warning\t") + what + "\t" + file;
+    if (!detail.IsEmpty()) line += clsString("\t") + detail;
+    LogText(line);
+    // The log may be off, or read too late: whoever runs the server hears it at once.
+    std::fprintf(stderr, "bramel: %s%s: %s%s%s\n", error ? "" : "warning: ", what.c_str(), file.c_str(),
+                 detail.IsEmpty() ? "" : ": ", detail.c_str());
+    std::fflush(stderr);
 }
 
 uint64_t TOrtaBramel::ChangeCount() const
@@ -433,6 +551,7 @@ void TOrtaBramel::ApplySettings(const clsStrings& section)
     SetSwapFile(ToAnsiString(Text(section, "SwapFile")));
     SetLogFile(ToAnsiString(Text(section, "LogFile")));
     backupGenerations_ = Number(section, "BackupGenerations", kDefaultBackupGenerations);
+    saveBackups_ = Number(section, "SaveBackups", kDefaultSaveBackups);
     SetAllowOdbc(Number(section, "AllowODBC", 0) != 0);
     SetPreLoginSeconds(Number(section, "PreLoginSeconds", kDefaultPreLoginSeconds));
     SetConnectionsPerAddress(Number(section, "ConnectionsPerAddress", kDefaultConnectionsPerAddress));

@@ -5,6 +5,11 @@
 // file when its file has gone and brings it back once the file's place is there again. What a
 // peer was told is done is on disk within SaveInterval seconds; 0 saves only at Stop.
 //
+// It serves only an archive it can write: Start saves it in place (without backups), and stops
+// when that fails or when the archive is missing while copies of it lie about. A save that
+// fails later is said on standard error and in the log, and peers may then only read until a
+// save succeeds. A peer's Save and the save at Stop keep the newest SaveBackups backups.
+//
 // Settings file: lines cut at LF (CR LF counts as one end), empty lines skipped; ":" opens a
 // section named by the rest of the line; any other line is key=value (the value ends at the
 // next "="), nothing trimmed, names compared ignoring case, the first of a name counts.
@@ -24,6 +29,7 @@ public:
     static constexpr int kDefaultPort = 8000;
     static constexpr int kDefaultBackupGenerations = 5;
     static constexpr int kDefaultSaveInterval = 60;
+    static constexpr int kDefaultSaveBackups = 10;
     static constexpr const char* kSettingsFileName = "bramel.ini";
     static constexpr const char* kRegistryKey = "Software\\Quil\\Bramel\\Server\\";
     static constexpr const char* kConnectionLost = "Connection lost! Please, close this program and retry.";
@@ -56,6 +62,9 @@ public:
     void SetSaveInterval(int ticks) { saveInterval_ = ticks; }
     // The archive file named by the settings was not there at Start: a new, empty one is served.
     bool MadeNewArchive() const { return madeNewArchive_; }
+    // The backups a peer's Save and the save at Stop keep, the newest; 0 keeps all.
+    int GetSaveBackups() const { return saveBackups_; }
+    void SetSaveBackups(int count) { saveBackups_ = count; }
     int GetSwapTimer() const { return swapTimer_; }
     void SetSwapTimer(int ticks) { swapTimer_ = ticks; }
     AnsiString GetSwapFile() const { return swapFile_; }
@@ -70,7 +79,15 @@ public:
     // Besides the archive and the logs, the backups, the swap file and the settings file.
     std::vector<quilbase::clsString> OwnFiles() const override;
 
+protected:
+    bool SaveForPeer(bool updateMode) override;
+
 private:
+    enum class SaveKind {
+        AtStart,  // proves the archive can be written: no backup, and a failure stops the start
+        Interval, // rotates no backup
+        Rotating, // a peer's, and the one at Stop
+    };
     bool InitLocked();
     bool GetSettingLocked();
     bool ReadSettingsFile();
@@ -78,8 +95,14 @@ private:
     const quilbase::clsStrings* Section() const;
     void ApplySettings(const quilbase::clsStrings& section);
     bool BackupLocked();
-    // Saves the archive in place; the interval's saves rotate no backup.
-    bool SaveLocked(bool rotateBackups);
+    // Saves the archive in place; a failure is said on standard error and in the log, and
+    // (but at start) refuses peers' writes until a save succeeds.
+    bool SaveLocked(SaveKind kind);
+    // The files beside a missing archive that may be its last content.
+    std::vector<quilbase::clsString> CopiesOfMissingArchive() const;
+    // The log's "#error" or "#warning" line of its parts, and the same on standard error.
+    void Report(bool error, const quilbase::clsString& what, const quilbase::clsString& file,
+                const quilbase::clsString& detail = quilbase::clsString());
     uint64_t ChangeCount() const;
     void SwapCheck();
     void SwapIn(const quilbase::clsString& archiveFile);
@@ -90,6 +113,7 @@ private:
     AnsiString backupFile_;
     int backupTimer_ = 0;
     int saveInterval_ = kDefaultSaveInterval;
+    int saveBackups_ = kDefaultSaveBackups;
     // The archive's change count at the last save (or load).
     uint64_t savedChanges_ = 0;
     bool madeNewArchive_ = false;

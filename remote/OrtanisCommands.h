@@ -192,11 +192,13 @@ struct RequestError {
 
 // Looks at each argument of a request once it is read and before the operation runs: it may
 // change the argument or refuse the request by throwing RequestError{reRefused}. Only the types
-// that name something outside the archive or a session, or size a sheet, have a hook.
+// that name something outside the archive or a session, size a sheet, or ask for a write, have
+// a hook.
 class RequestRules {
 public:
     virtual ~RequestRules() = default;
     virtual void Check(int /*code*/, int /*index*/, int& /*value*/) {}
+    virtual void Check(int /*code*/, int /*index*/, bool& /*value*/) {}
     virtual void Check(int /*code*/, int /*index*/, clsString& /*value*/) {}
     virtual void Check(int /*code*/, int /*index*/, clsStrings& /*value*/) {}
     virtual void Check(int /*code*/, int /*index*/, clsCStrings& /*value*/) {}
@@ -208,6 +210,7 @@ void CheckValue(RequestRules& /*rules*/, int /*code*/, int /*index*/, T& /*value
 {
 }
 inline void CheckValue(RequestRules& rules, int code, int index, int& value) { rules.Check(code, index, value); }
+inline void CheckValue(RequestRules& rules, int code, int index, bool& value) { rules.Check(code, index, value); }
 inline void CheckValue(RequestRules& rules, int code, int index, clsString& value) { rules.Check(code, index, value); }
 inline void CheckValue(RequestRules& rules, int code, int index, clsStrings& value) { rules.Check(code, index, value); }
 inline void CheckValue(RequestRules& rules, int code, int index, clsCStrings& value) { rules.Check(code, index, value); }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <string_view>
 
 using qsockets::clsTcpPacket;
@@ -31,7 +32,18 @@ constexpr int kFillSheetCode = CodeNamed("FillSheet");
 constexpr int kInsertSheetCode = CodeNamed("InsertSheetElements");
 constexpr int kRemoveSheetCode = CodeNamed("RemoveSheetElements");
 constexpr int kMergeSheetCode = CodeNamed("MergeSheetFromCSV");
+constexpr int kSaveCode = CodeNamed("Save");
 static_assert(kLoginCode == 25);
+
+// The operations whose first argument is a statement, and those of them whose third says
+// whether the value found is written over.
+constexpr int kStatementCodes[] = {CodeNamed("SqlQuery"),  CodeNamed("SqlExecute"), CodeNamed("SqlExecuteCount"),
+                                   CodeNamed("QueryInt"),  CodeNamed("QueryDouble"), CodeNamed("QueryStr")};
+bool TakesStatement(int code) { return std::ranges::find(kStatementCodes, code) != std::end(kStatementCodes); }
+bool WritesFound(int code)
+{
+    return code == CodeNamed("QueryInt") || code == CodeNamed("QueryDouble") || code == CodeNamed("QueryStr");
+}
 
 // The file names a peer sends: code and argument index.
 struct FileArgument {
@@ -120,6 +132,124 @@ bool ReadsOnly(int code)
 
 bool TakesCursor(int code) { return oc::kNames[static_cast<size_t>(oc::PositionOfCode(code))].starts_with("Sql"); }
 
+// The requests that leave the archive as it is (a statement's own are judged once it is read),
+// the sessions' and a save: what a peer may still ask while the archive cannot be saved.
+bool ChangesNothing(int code)
+{
+    if (code == oc::kFirstCode || code == kLoginCode || code == kSaveCode || code == CodeNamed("RemoveUser") ||
+        code == CodeNamed("RemovePeerUser") || TakesStatement(code))
+        return true;
+    if (code == oc::kExtensionCode) return false;
+    const std::string_view name = oc::kNames[static_cast<size_t>(oc::PositionOfCode(code))];
+    if (ReadsOnly(code) || name.starts_with("Get") || name.starts_with("List")) return true;
+    for (std::string_view reader : {"FoldersContains", "IsCorrupted", "SearchTablesByValues", "SqlSaveToList",
+                                    "SqlSaveToTxt", "ExportArchive"})
+        if (name == reader) return true;
+    return false;
+}
+
+// Finds, without reading any item, a list in a request's values that counts more items than
+// bytes follow it (each item takes one at least). A value it cannot walk ends the walk and is
+// left to the evaluation to answer.
+class CountWalk {
+public:
+    explicit CountWalk(const clsTcpPacket& packet)
+        : bytes_(reinterpret_cast<const unsigned char*>(packet.Buffer())), end_(packet.Length()),
+          at_(packet.ReadPosition())
+    {
+    }
+
+    bool PastBytes()
+    {
+        while (at_ < end_ && Value(bytes_[at_])) {
+        }
+        return past_;
+    }
+
+private:
+    bool Var(int maxBytes, uint64_t& value)
+    {
+        value = 0;
+        for (int count = 0; count < maxBytes && at_ < end_; ++count) {
+            const unsigned char b = bytes_[at_++];
+            value |= static_cast<uint64_t>(b & 0x7F) << (7 * count);
+            if (!(b & 0x80)) return true;
+        }
+        return false;
+    }
+    // An int value, tag and all.
+    bool Int(uint64_t& value) { return at_ < end_ && bytes_[at_++] == clsTcpPacket::tagInt && Var(5, value); }
+    bool Skip(uint64_t bytes)
+    {
+        if (bytes > static_cast<uint64_t>(end_ - at_)) return false;
+        at_ += static_cast<int>(bytes);
+        return true;
+    }
+    bool Bool()
+    {
+        if (at_ >= end_ || (bytes_[at_] != clsTcpPacket::tagTrue && bytes_[at_] != clsTcpPacket::tagFalse)) return false;
+        ++at_;
+        return true;
+    }
+    bool Values(int tag, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            if (!Value(tag)) return false;
+        return true;
+    }
+    // A count, then its items, each the values of the kinds given.
+    bool List(std::initializer_list<int> item)
+    {
+        uint64_t value = 0;
+        if (!Int(value)) return false;
+        const int count = static_cast<int>(static_cast<uint32_t>(value));
+        if (count > end_ - at_) {
+            past_ = true;
+            return false;
+        }
+        for (int i = 0; i < count; ++i)
+            for (const int tag : item)
+                if (!Value(tag)) return false;
+        return true;
+    }
+    bool Value(int tag)
+    {
+        if (at_ >= end_ || bytes_[at_] != tag) return false;
+        ++at_;
+        uint64_t value = 0;
+        switch (tag) {
+        case clsTcpPacket::tagChar: return Skip(1);
+        case clsTcpPacket::tagInt:
+        case clsTcpPacket::tagUnsigned: return Var(5, value);
+        case clsTcpPacket::tagInt64: return Var(10, value);
+        case clsTcpPacket::tagString: return Int(value) && Skip(static_cast<uint32_t>(value));
+        case clsTcpPacket::tagFalse:
+        case clsTcpPacket::tagTrue: return true;
+        case clsTcpPacket::tagDouble:
+        case clsTcpPacket::tagDateTime: return Value(clsTcpPacket::tagString);
+        case clsTcpPacket::tagCompare: return Value(clsTcpPacket::tagInt);
+        case clsTcpPacket::tagCurrency: return Value(clsTcpPacket::tagInt64) && Value(clsTcpPacket::tagInt);
+        case clsTcpPacket::tagMaster: return Value(clsTcpPacket::tagInt) && Values(clsTcpPacket::tagString, 2);
+        case clsTcpPacket::tagStrings: return List({clsTcpPacket::tagString, clsTcpPacket::tagString});
+        case clsTcpPacket::tagCStrings: return List({clsTcpPacket::tagString});
+        case clsTcpPacket::tagIntegers: return List({clsTcpPacket::tagString, clsTcpPacket::tagInt});
+        case clsTcpPacket::tagCInts: return List({clsTcpPacket::tagInt});
+        case clsTcpPacket::tagStringsList: return List({clsTcpPacket::tagStrings});
+        case clsTcpPacket::tagTableInfo:
+            // As the packet reads a table description: its widths are a count and ints.
+            return Values(clsTcpPacket::tagInt, 5) && Values(clsTcpPacket::tagString, 7) &&
+                   Value(clsTcpPacket::tagInt) && List({clsTcpPacket::tagInt}) && Bool() &&
+                   Value(clsTcpPacket::tagString) && Bool() && Values(clsTcpPacket::tagString, 3);
+        default: return false;
+        }
+    }
+
+    const unsigned char* bytes_;
+    int end_;
+    int at_;
+    bool past_ = false;
+};
+
 // A thread-local flag, so that nested connects on the thread that drives the components are
 // stopped without one thread's connect silently blocking another's.
 thread_local bool setConnectedRunning = false;
@@ -129,7 +259,7 @@ thread_local bool setConnectedRunning = false;
 // What a peer may reach: files only inside the data folder, no ODBC unless allowed.
 class TOrtanisServer::PeerRules : public oc::RequestRules {
 public:
-    explicit PeerRules(TOrtanisServer& server) : server_(server) {}
+    PeerRules(TOrtanisServer& server, bool readsOnly) : server_(server), readsOnly_(readsOnly) {}
 
     void Check(int code, int index, int& value) override
     {
@@ -143,8 +273,13 @@ public:
         if (!ReadsOnly(code)) Refuse();
         if (code == kSqlCloseCode) server_.odbcCursors_.erase(value);
     }
+    void Check(int code, int index, bool& value) override
+    {
+        if (readsOnly_ && index == 2 && value && WritesFound(code)) Refuse();
+    }
     void Check(int code, int index, clsString& value) override
     {
+        if (readsOnly_ && index == 0 && TakesStatement(code) && !IsSelect(value)) Refuse();
         if (!server_.allowOdbc_ && NamesOdbcTable(value)) {
             if (code != kSqlQueryCode || index != 0 || !IsSelect(value)) Refuse();
             opensOdbcCursor = true;
@@ -195,6 +330,8 @@ private:
     }
 
     TOrtanisServer& server_;
+    // The archive cannot be saved: statements may only select.
+    bool readsOnly_;
     // The leading int values of a request, by their index.
     static constexpr int kSheetValues = 5;
     int sheetValues_[kSheetValues] = {};
@@ -378,6 +515,8 @@ int TOrtanisServer::Dispatch(int code, clsTcpPacket& packet)
         CountError();
         return oc::reNotLoggedIn;
     }
+    if (CountWalk(packet).PastBytes()) throw oc::RequestError{oc::reRefused};
+    if (saveFailed_ && !ChangesNothing(code)) throw oc::RequestError{oc::reRefused};
     if (code == oc::kExtensionCode) {
         quilbase::clsIntegers ints;
         quilbase::clsStrings strings;
@@ -398,7 +537,8 @@ int TOrtanisServer::Dispatch(int code, clsTcpPacket& packet)
     if (code == kRemoveUserCode || code == kRemovePeerUserCode) return EvaluateRemoval(code, packet);
     if (code == kLinkOdbcCode && !allowOdbc_) throw oc::RequestError{oc::reRefused};
     archive_->SetUserId(packet.UserId());
-    PeerRules rules(*this);
+    if (code == kSaveCode) return EvaluateSave(packet);
+    PeerRules rules(*this, saveFailed_);
     if (!oc::EvaluateRequest(*archive_, code, packet, &rules)) return oc::reMalformed;
     if (rules.opensOdbcCursor) {
         packet.Rewind();
@@ -527,6 +667,32 @@ int TOrtanisServer::EvaluateLogin(clsTcpPacket& packet)
     packet.Pack_int(0);
     packet.Pack_int(id);
     return oc::reNone;
+}
+
+int TOrtanisServer::EvaluateSave(clsTcpPacket& packet)
+{
+    bool updateMode = false;
+    oc::Guarded(oc::reMalformed, [&] { packet.UnPack_bool(updateMode); });
+    const bool saved = oc::Guarded(oc::reFailed, [&] { return SaveForPeer(updateMode); });
+    packet.Reset();
+    packet.Pack_int(0);
+    packet.Pack_bool(saved);
+    return oc::reNone;
+}
+
+bool TOrtanisServer::SaveForPeer(bool updateMode)
+{
+    const bool saved = archive_->Save(updateMode);
+    // A delta is never written over the archive's own file: only a whole save tells.
+    if (!updateMode) SetSaveFailed(!saved);
+    return saved;
+}
+
+void TOrtanisServer::SetSaveFailed(bool failed)
+{
+    if (saveFailed_.exchange(failed) == failed) return;
+    Log(failed ? AnsiString("#error\tthe archive cannot be saved: peers' writes are refused until a save succeeds")
+               : AnsiString("save\tthe archive was saved again: peers' writes are taken"));
 }
 
 int TOrtanisServer::EvaluateRemoval(int code, clsTcpPacket& packet)

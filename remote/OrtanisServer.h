@@ -13,6 +13,10 @@
 //
 // A login's password is hashed before the lock is taken (ServePacket): hashing takes long, and
 // the requests of the other peers must not wait for it.
+//
+// While the archive's last save failed, a peer may only read it or ask for a save: any other
+// request is refused, so that nothing is acknowledged that cannot reach the disk. A request
+// whose list counts more items than bytes follow is refused before any work.
 #pragma once
 
 #include "OrtanisArchive.h"
@@ -87,9 +91,15 @@ public:
     // arrive through one tunnel).
     int GetConnectionsPerAddress() const { return connectionsPerAddress_; }
     void SetConnectionsPerAddress(int count) { connectionsPerAddress_ = count; }
+    // The archive's last save failed: peers' writes are refused until one succeeds.
+    bool GetSaveFailed() const { return saveFailed_; }
 
 protected:
     void Notification(TComponent* component, TOperation operation) override;
+    // A peer's Save, under the lock; a descendant that saves in its own way overrides it.
+    virtual bool SaveForPeer(bool updateMode);
+    // Said in the log when it changes.
+    void SetSaveFailed(bool failed);
 
 private:
     class PeerRules;
@@ -106,6 +116,7 @@ private:
     int Dispatch(int code, qsockets::clsTcpPacket& packet);
     int EvaluateLogin(qsockets::clsTcpPacket& packet);
     int EvaluateRemoval(int code, qsockets::clsTcpPacket& packet);
+    int EvaluateSave(qsockets::clsTcpPacket& packet);
     // The name as a path in the data folder, its links resolved; empty when it is absolute,
     // climbs or leads out of the folder, or names one of the server's own files.
     quilbase::clsString InDataFolder(const quilbase::clsString& name) const;
@@ -117,6 +128,7 @@ private:
     bool allowOdbc_ = false;
     int preLoginSeconds_ = kDefaultPreLoginSeconds;
     int connectionsPerAddress_ = kDefaultConnectionsPerAddress;
+    std::atomic<bool> saveFailed_{false};
 
     struct FailedLogins {
         int count = 0;

@@ -48,8 +48,10 @@ void TQuilTcpServer::SetLogFile(const AnsiString& name)
 void TQuilTcpServer::Log(const AnsiString& text)
 {
     if (logFile_.isEmpty()) return;
-    const clsString line = ToClsString(DateTimeToStr(Now())) + "\t" + ToClsString(text) + "\r\n";
+    // The time is read under the lock too: the C library's time zone state is shared by every
+    // thread that logs.
     Lock();
+    const clsString line = ToClsString(DateTimeToStr(Now())) + "\t" + ToClsString(text) + "\r\n";
     // Private, also when an older file was not: the log names peers and what they reached.
     const int fd = ::open(QFile::encodeName(logFile_).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd >= 0) {

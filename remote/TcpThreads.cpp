@@ -104,7 +104,8 @@ void TClientThread::Execute()
         SetStatus(TH_EXCEPTION);
         ++errors_;
     }
-    if (Terminated() && connection) {
+    // A connection taken over by another (Abort) still holds its handle: it goes now, not at the purge.
+    if (connection && (Terminated() || !connection->IsOpen())) {
         try {
             connection->Close();
         } catch (...) {
@@ -115,6 +116,9 @@ void TClientThread::Execute()
         std::lock_guard<std::mutex> guard(connectionMutex_);
         socket_ = nullptr;
     }
+    // Nothing is left for the connection's own thread either: it ends now, so that deleting the
+    // connection later (under the server's lock) need not wait for it.
+    if (client) client->RequestStop();
     // The last touch of the connection: from here on the registry may delete it.
     if (client) client->SetBusy(false);
     executeCompleted_ = true;
@@ -182,7 +186,8 @@ void TServerThread::Execute()
     try {
         while (!Terminated() && server->IsOpen()) {
             SetStatus(TH_READ_WAIT);
-            if (server->WaitReadable(false)) {
+            const bool pending = server->WaitReadable(false);
+            if (pending) {
                 SetStatus(TH_ACCEPT);
                 if (clsSocketClient* connection = server->Accept()) {
                     auto* thread = new TClientThread(server, connection);
@@ -197,7 +202,8 @@ void TServerThread::Execute()
             }
             Reap();
             SetStatus(TH_IDLE);
-            quilbase::Baseutils::Sleep(1);
+            // Connections waiting in the queue are taken at once: only an idle loop rests.
+            if (!pending) quilbase::Baseutils::Sleep(1);
         }
     } catch (...) {
         SetStatus(TH_EXCEPTION);

@@ -24,10 +24,13 @@ public:
     {
         if (!packet) return false;
         packet->SetPeer(PeerText());
-        const bool reply = clsSocketClient::ReceiveAndEvaluate(packet);
-        SetLoggedIn(packet->LoggedIn());
-        return reply;
+        return clsSocketClient::ReceiveAndEvaluate(packet);
     }
+
+protected:
+    // Taken while the request still counts as evaluated, so a login is never mistaken for a
+    // silent connection that a new one may replace.
+    void Evaluated(clsTcpPacket& packet) override { SetLoggedIn(packet.LoggedIn()); }
 };
 
 } // namespace
@@ -36,6 +39,7 @@ clsOrtanisServer::clsOrtanisServer(TOrtanisServer* server) : clsSocketServer("12
 {
     SetPreLoginMaxFrame(kPreLoginMaxFrame);
     PreLoginBytes().SetLimit(kPreLoginBytes);
+    SetPreLoginSlots(MaxClients() / 2);
 }
 
 clsOrtanisServer::~clsOrtanisServer() = default;

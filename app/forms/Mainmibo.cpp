@@ -115,7 +115,10 @@ TfrmMainMibo::~TfrmMainMibo()
     if (calculation_.Dialogs == dialogs_.get()) calculation_.Dialogs = nullptr;
     if (auto* mibo = dynamic_cast<clsMibo*>(&program_); mibo && mibo->Dialogs() == dialogs_.get())
         mibo->SetDialogs(nullptr);
-    if (program_.ArchiveComponent() == archivio) program_.SetArchiveComponent(nullptr);
+    if (program_.ArchiveComponent() == archivio) {
+        program_.SetArchiveComponent(nullptr);
+        program_.SetFailedSaveQuestion(nullptr);
+    }
     if (frmMainMibo == this) frmMainMibo = nullptr;
 }
 
@@ -481,6 +484,9 @@ void TfrmMainMibo::FormDeactivate() { StepProgress(); }
 void TfrmMainMibo::OpenArchiveAtStart()
 {
     program_.SetArchiveComponent(archivio);
+    program_.SetFailedSaveQuestion([this](const clsString& path, int error, clsString& other) {
+        return AskAfterFailedSave(path, error, other);
+    });
     program_.PrepareDefaultArchive();
     const clsString name = archivio->GetArchive();
     program_.OpenArchive(name);
@@ -490,17 +496,21 @@ void TfrmMainMibo::OpenArchiveAtStart()
 
 void TfrmMainMibo::closeEvent(QCloseEvent* event)
 {
-    FormClose();
+    if (!FormClose()) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
 }
 
-void TfrmMainMibo::FormClose()
+bool TfrmMainMibo::FormClose()
 {
     // The focused control writes the user's last change before the archive is saved.
     if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) focused->clearFocus();
     ClosePreviews();
-    if (program_.ArchiveComponent() == archivio) program_.CloseArchive();
+    if (program_.ArchiveComponent() == archivio && !program_.CloseArchive()) return false;
     SaveDialogSettings();
+    return true;
 }
 
 std::array<std::pair<const char*, TOpenDialog*>, 5> TfrmMainMibo::StoredDialogs()

@@ -10,6 +10,7 @@
 
 #include "Classes.h"
 #include "Dialogs.h"
+#include "clsVCLApplication.h"
 
 #include <QKeySequence>
 #include <QMainWindow>
@@ -39,7 +40,6 @@ class TQuilLabel;
 class TStringGrid;
 class TfrmDocument;
 class clsFunzioni;
-class clsVCLApplication;
 class clsWindowDialogs;
 
 class TfrmMainMibo : public QMainWindow, public TComponent {
@@ -124,7 +124,8 @@ public:
     void FormShow();
     void FormActivate();
     void FormDeactivate();
-    void FormClose();
+    // False when the archive stays open, and with it the window.
+    bool FormClose();
     void LoadDialogSettings();
     void SaveDialogSettings();
     // Hands the archive to the program object, opens it (the default one when it is missing)
@@ -191,6 +192,10 @@ public:
     // Commits the edit in progress and saves the archive.
     void actOkExecute();
     void SaveArchiveFile();
+    // After the save of the archive being closed failed: try again, save elsewhere, close and
+    // lose the changes, or keep working.
+    clsVCLApplication::TFailedSaveChoice AskAfterFailedSave(const quilbase::clsString& path, int error,
+                                                            quilbase::clsString& other);
     // 1 rounds the subtotals, 2 the totals, 0 cancelled.
     int actImpostaArrotondamentiExecute();
     // A recalculation is running: the actions that change the archive wait for its end.

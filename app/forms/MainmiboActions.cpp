@@ -440,7 +440,9 @@ void TfrmMainMibo::actOkExecute()
 
 void TfrmMainMibo::SaveArchiveFile()
 {
-    if (archivio->GetConnected()) archivio->SaveAs(archivio->GetArchive(), false, false);
+    if (!archivio->GetConnected()) return;
+    const clsString path = archivio->GetArchive();
+    if (!archivio->SaveAs(path, false, false)) clsVCLApplication::ShowFailedSave(path, archivio->GetSaveError());
 }
 
 void TfrmMainMibo::actRicalcoloRapidoExecute() { actRicalcolaExecute(actRicalcoloRapido); }

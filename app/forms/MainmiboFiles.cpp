@@ -2,6 +2,7 @@
 // clipboard.
 #include "Mainmibo.h"
 
+#include "Forms.h"
 #include "OrtanisArchive.h"
 #include "OrtanisDataSet.h"
 #include "OrtanisGrid.h"
@@ -12,6 +13,8 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
 
@@ -63,15 +66,48 @@ void TfrmMainMibo::actSalvaExecute()
         archivio->SetAutoSave(autoSave);
         archivio->SetConnected(true);
         ShowOpenArchive();
+    } else {
+        clsVCLApplication::ShowFailedSave(name, archivio->GetSaveError());
     }
     UpdateCaption();
+}
+
+clsVCLApplication::TFailedSaveChoice TfrmMainMibo::AskAfterFailedSave(const clsString& path, int error,
+                                                                      clsString& other)
+{
+    QMessageBox box(QMessageBox::Warning, Application->Title(),
+                    QStringLiteral("Non è stato possibile salvare l'archivio:\n") + DecodePath(path) +
+                        QStringLiteral("\n\n") + WriteFailureCause(error) +
+                        QStringLiteral("\n\nChiudendolo ora le modifiche andrebbero perse."),
+                    QMessageBox::NoButton, this);
+    QPushButton* retry = box.addButton(QStringLiteral("Riprova"), QMessageBox::AcceptRole);
+    QPushButton* elsewhere = box.addButton(QStringLiteral("Salva con nome..."), QMessageBox::ActionRole);
+    QPushButton* discard = box.addButton(QStringLiteral("Chiudi senza salvare"), QMessageBox::DestructiveRole);
+    QPushButton* keep = box.addButton(QStringLiteral("Annulla"), QMessageBox::RejectRole);
+    box.setDefaultButton(retry);
+    box.setEscapeButton(keep);
+    box.exec();
+    if (box.clickedButton() == retry) return clsVCLApplication::fsRetry;
+    if (box.clickedButton() == discard) return clsVCLApplication::fsDiscard;
+    if (box.clickedButton() == elsewhere) {
+        dlgSave.FileName = DecodePath(path);
+        // A dialog closed without a name asks again.
+        if (dlgSave.Execute(this) && !dlgSave.FileName.isEmpty()) other = EncodePath(dlgSave.FileName);
+        return clsVCLApplication::fsSaveElsewhere;
+    }
+    return clsVCLApplication::fsKeepOpen;
 }
 
 void TfrmMainMibo::actNuovoExecute()
 {
     if (recalculating_ || !dlgSave.Execute(this)) return;
     ClosePreviews();
-    program_.NewArchive(EncodePath(dlgSave.FileName));
+    const clsString previous = archivio->GetArchive();
+    if (!program_.NewArchive(EncodePath(dlgSave.FileName))) {
+        // The open archive stayed open; or the new file could not be made, and the closed one comes back.
+        if (archivio->GetConnected()) return;
+        archivio->SetArchive(previous);
+    }
     OpenArchiveAtStart();
     ShowOpenArchive();
 }
@@ -82,7 +118,7 @@ void TfrmMainMibo::actCaricaExecute()
     dlgOpen.FileName = DecodePath(archivio->GetArchive());
     if (!dlgOpen.Execute(this) || dlgOpen.FileName.isEmpty()) return;
     ClosePreviews();
-    program_.CloseArchive();
+    if (!program_.CloseArchive()) return;
     archivio->SetArchive(EncodePath(dlgOpen.FileName));
     OpenArchiveAtStart();
     ShowOpenArchive();
@@ -116,7 +152,9 @@ void TfrmMainMibo::actEsportaSuFileExecute()
 {
     clsMouseWait wait;
     if (!CurrentDataSet || !dlgSaveTxt.Execute(this)) return;
-    CurrentDataSet->SaveToTxt(EncodePath(dlgSaveTxt.FileName), false, 0, false, clsCInts(), true);
+    errno = 0;
+    if (!CurrentDataSet->SaveToTxt(EncodePath(dlgSaveTxt.FileName), false, 0, false, clsCInts(), true))
+        ShowWriteFailure(QStringLiteral("Non è stato possibile esportare la tabella"), dlgSaveTxt.FileName, errno);
 }
 
 namespace {

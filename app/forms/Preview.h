@@ -74,7 +74,8 @@ public:
     // margins; a zoom is clamped to 0.01–2.
     void ApplyPage();
     void SaveAndRefresh();
-    // Proposes the module's file in the user's module folder; true when the report wrote it.
+    // Proposes the module's file in the user's module folder; true when the report wrote it, and
+    // a write that fails is said with the file's name.
     bool ExportModuleFile(const clsString& moduleName);
     // Lists the modules of the chosen file and asks before replacing one this archive has.
     int ImportModuleFileAsking(const clsString& fileName);

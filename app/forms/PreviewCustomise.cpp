@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -410,7 +411,10 @@ bool TfrmPreview::ExportModuleFile(const clsString& moduleName)
     dlgSaveModulo.FileName = ToAnsiString(UserModuleFolder() + clsStampa::ModuleFileName(moduleName));
     if (!dlgSaveModulo.Execute(this) || !Report) return false;
     clsMouseWait wait;
-    return Report->ExportModules(ToClsString(dlgSaveModulo.FileName)) != 0;
+    errno = 0;
+    if (Report->ExportModules(ToClsString(dlgSaveModulo.FileName)) != 0) return true;
+    ShowWriteFailure(QStringLiteral("Non è stato possibile esportare il modulo"), dlgSaveModulo.FileName, errno);
+    return false;
 }
 
 int TfrmPreview::ImportModuleFileAsking(const clsString& fileName)

@@ -1,5 +1,5 @@
 // TfrmPreview: the report to the printer, to a PDF file, to one JPEG file a page and to the
-// clipboard. Every output that fails says so.
+// clipboard. Every output that fails says so, a file with its name and the cause.
 #include "Preview.h"
 
 #include "Mainmibo.h"
@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <climits>
 
 using quilbase::clsString;
@@ -78,7 +79,8 @@ void TfrmPreview::actPDFExecute()
     if (printed > 0 && quilbase::clsFile::Exists(pdf.Filename))
         ShellOpenOrWarn(pdf.Filename, QStringLiteral("Il PDF è stato scritto in"),
                         QStringLiteral("ma non riesco ad aprirlo."));
-    else ShowWarningBox("Creazione del PDF non riuscita correttamente!");
+    else
+        ShowWriteFailure(QStringLiteral("Non è stato possibile creare il PDF"), dlgSavePDF.FileName, pdf.WriteError());
 }
 
 void TfrmPreview::actExportImageExecute()
@@ -92,19 +94,27 @@ void TfrmPreview::actExportImageExecute()
     TJPEGImage jpeg;
     jpeg.CompressionQuality = 90;
     int written = 0;
+    QString file;
+    int cause = 0;
     grd.ShowFirstPage();
     for (int i = 1; i <= grd.TotalPages(); ++i) {
+        file = base + QString::number(i) + QStringLiteral(".jpg");
         const TGraphic* page = grd.Picture.Graphic();
         if (!page) break;
         jpeg.Assign(*page);
-        if (!jpeg.SaveToFile(base + QString::number(i) + QStringLiteral(".jpg"))) break;
+        errno = 0;
+        if (!jpeg.SaveToFile(file)) {
+            cause = errno;
+            break;
+        }
         ++written;
         grd.ShowNextPage();
     }
     grd.ShowFirstPage();
     ShowPageStatus();
     if (written < grd.TotalPages()) {
-        ShowWarningBox("Esportazione non riuscita correttamente!");
+        ShowWarningBox(QStringLiteral("Esportazione non riuscita correttamente!\n") + file + QStringLiteral("\n\n") +
+                       WriteFailureCause(cause));
         return;
     }
     ShowInfoBox(QStringLiteral("Esportazione di %1 pagine completata!").arg(written));

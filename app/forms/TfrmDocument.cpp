@@ -1,5 +1,6 @@
 #include "TfrmDocument.h"
 
+#include "OrtanisArchive.h"
 #include "OrtanisDataSet.h"
 #include "Quilprinter.h"
 #include "WPPDFPrinter.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFile>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -536,8 +538,13 @@ bool TfrmDocument::SaveText(QString& reason)
             reason = Text("il documento non si può modificare");
             return false;
         }
-        if (!DocumentSet->GetOrtanisArchive()->Save(false)) {
-            reason = Text("l'archivio non si può scrivere sul suo file");
+        TOrtanisArchive* archive = DocumentSet->GetOrtanisArchive();
+        if (!archive->Save(false)) {
+            const clsString file = archive->GetArchive();
+            // The text stays in the open archive; only its file is behind.
+            reason = Text("l'archivio non si può scrivere sul suo file ") +
+                     QFile::decodeName(QByteArray(file.c_str(), file.Length())) + QStringLiteral(" (") +
+                     WriteFailureCause(archive->GetSaveError()).chopped(1) + QStringLiteral(")");
             return false;
         }
     } catch (...) {

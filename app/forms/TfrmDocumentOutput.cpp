@@ -10,22 +10,19 @@
 #include "clsMouseWait.h"
 
 #include <QAction>
+#include <QFile>
 #include <QFileInfo>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+
+#include <cerrno>
 
 namespace {
 
 QString Text(const char* text) { return QString::fromUtf8(text); }
 
 QString Extension(const AnsiString& fileName) { return QFileInfo(fileName).suffix().toLower(); }
-
-void CannotWrite(const AnsiString& fileName)
-{
-    ShowMessageBox(Text("Impossibile scrivere il file '") + fileName + QStringLiteral("'"), false,
-                   MB_OK | MB_ICONERROR, Text("Errore"));
-}
 
 // The printer of the run, so the set-up carries over to printing.
 QPrinter& SharedPrinter()
@@ -60,6 +57,7 @@ bool TfrmDocument::ExportDocument(const AnsiString& fileName)
 {
     const QString extension = Extension(fileName);
     bool written = false;
+    errno = 0;
     if (extension == QLatin1String("rvf"))
         written = rve->SaveRVF(fileName);
     else if (extension == QLatin1String("rtf"))
@@ -76,7 +74,7 @@ bool TfrmDocument::ExportDocument(const AnsiString& fileName)
         return false;
     }
     if (!written) {
-        CannotWrite(fileName);
+        ShowWriteFailure(Text("Non è stato possibile salvare il documento"), fileName, errno);
         return false;
     }
     if (extension != QLatin1String("rvf") && OpenFile) OpenFile(fileName);
@@ -94,11 +92,12 @@ void TfrmDocument::actExportDocumentExecute()
 bool TfrmDocument::ExportPdf(const AnsiString& fileName)
 {
     if (!pdf) pdf = std::make_unique<TWPPDFPrinter>();
-    if (!ExportRichViewToPdf(*rve, *pdf, ToClsString(fileName))) {
-        CannotWrite(fileName);
+    // The name in the file system's bytes, as the PDF exporter opens it.
+    if (!ExportRichViewToPdf(*rve, *pdf, QFile::encodeName(fileName).constData())) {
+        ShowWriteFailure(Text("Non è stato possibile creare il PDF"), fileName, pdf->WriteError());
         return false;
     }
-    if (OpenFile) OpenFile(ToAnsiString(pdf->Filename));
+    if (OpenFile) OpenFile(fileName);
     return true;
 }
 

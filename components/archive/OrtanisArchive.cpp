@@ -191,14 +191,11 @@ bool TOrtanisArchive::Save(bool updateMode)
     }
 }
 
-void TOrtanisArchive::MoveAsideAfterFailure(const clsString& path, int attempt)
+void TOrtanisArchive::NotifyFailedSave(const clsString& path)
 {
-    // Only the file the save was aimed at: the archive open under another name stays where it is.
-    const clsString bad = path + "." + attempt + ".bad";
-    std::error_code error;
-    if (!std::filesystem::exists(bad.c_str(), error)) std::rename(path.c_str(), bad.c_str());
+    // The engine's save leaves the file whole under its own name, so the notice names that file.
     if (!options_.test(moNotifyBadArchive) || notifyMail_.IsEmpty() || !mailHandOff_) return;
-    const clsString body = notifyBody_.Replaced("#ARCHIVE#", bad);
+    const clsString body = notifyBody_.Replaced("#ARCHIVE#", path);
     mailHandOff_(notifyMail_, notifyCC_, notifyHiddenCC_, notifySubject_, body);
 }
 
@@ -210,7 +207,7 @@ bool TOrtanisArchive::SaveAs(const clsString& path, bool exportMode, bool update
         bool saved = false;
         for (int attempt = 0; attempt < 3 && !saved; ++attempt) {
             saved = EngineSaveAs(path, exportMode, updateMode, clsString());
-            if (!saved) MoveAsideAfterFailure(path, attempt);
+            if (!saved) NotifyFailedSave(path);
         }
         if (saved) archive_ = path;
         return saved;

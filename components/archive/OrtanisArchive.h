@@ -88,6 +88,8 @@ public:
     void SetBackupOnSaving(bool on) { backupOnSaving_ = on; }
     // How many backups of a file a save leaves, the newest; 0 keeps all.
     int GetBackupsKept() const { return engine_ ? engine_->GetBackupsKept() : 0; }
+    // Why the last save failed (an errno value), 0 when it did not or nobody knows.
+    int GetSaveError() const { return engine_ ? engine_->GetSaveError() : 0; }
     void SetBackupsKept(int kept)
     {
         if (engine_) engine_->SetBackupsKept(kept);
@@ -156,7 +158,7 @@ private:
     // Ready, and the engine has a current session to evaluate with.
     ortanis::clsUser* Session() const;
     bool EngineSaveAs(const clsString& path, bool exportMode, bool updateMode, const clsString& tables);
-    void MoveAsideAfterFailure(const clsString& path, int attempt);
+    void NotifyFailedSave(const clsString& path);
 
     clsString archive_;
     bool autoSave_ = false;

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -285,6 +286,29 @@ int ShowWarningBox(const AnsiString& text, const AnsiString& caption)
 int ShowInfoBox(const AnsiString& text, const AnsiString& caption)
 {
     return ShowMessageBox(text, false, MB_ICONINFORMATION, caption);
+}
+
+AnsiString WriteFailureCause(int error)
+{
+    switch (error) {
+    case ENOSPC: return QStringLiteral("Il disco è pieno.");
+    case EDQUOT: return QStringLiteral("Lo spazio concesso sul disco è esaurito.");
+    case EFBIG: return QStringLiteral("Il file supera la dimensione massima consentita.");
+    case ENOENT:
+    case ENOTDIR: return QStringLiteral("La cartella non esiste.");
+    case EACCES:
+    case EPERM: return QStringLiteral("Non si ha il permesso di scrivere in quella cartella.");
+    case EROFS: return QStringLiteral("Il disco è di sola lettura.");
+    case EISDIR: return QStringLiteral("Il nome indica una cartella, non un file.");
+    case EIO: return QStringLiteral("Errore di scrittura sul disco.");
+    case 0: return QStringLiteral("Il file non è stato scritto.");
+    default: return QStringLiteral("Errore di sistema %1 (%2).").arg(error).arg(QString::fromLocal8Bit(std::strerror(error)));
+    }
+}
+
+int ShowWriteFailure(const AnsiString& what, const AnsiString& path, int error)
+{
+    return ShowWarningBox(what + QStringLiteral(":\n") + path + QStringLiteral("\n\n") + WriteFailureCause(error));
 }
 
 // ---- numbers typed into windows ----

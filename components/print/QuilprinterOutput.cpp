@@ -36,6 +36,11 @@ clsString WithoutExtension(const clsString& name)
 
 bool SameName(const clsString& a, const clsString& b) { return std::string_view(a.c_str()) == b.c_str(); }
 
+AnsiString CannotWrite(const clsString& fileName)
+{
+    return QStringLiteral("Impossibile scrivere il file ") + QFile::decodeName(fileName.c_str());
+}
+
 } // namespace
 
 void TQuilPrinter::DrawOwnPicture()
@@ -245,7 +250,7 @@ void TQuilPrinter::BeginDoc(TWPPDFPrinter* pdf, int pageNumber)
 void TQuilPrinter::StartPdfPage(TWPPDFPrinter* pdf)
 {
     if (!pdf->StartPage(FPrintWidthPixels, FPrintHeightPixels, FPrintDpi, FPrintDpi, 0))
-        throw Exception(QStringLiteral("Impossibile scrivere il file ") + QFile::decodeName(pdf->Filename.c_str()));
+        throw Exception(CannotWrite(pdf->Filename));
 }
 
 int TQuilPrinter::PrintPages(const AnsiString& title, TPrinter* printer, TWPPDFPrinter* pdf, TCanvas* canvas,
@@ -265,9 +270,24 @@ int TQuilPrinter::PrintPages(const AnsiString& title, TPrinter* printer, TWPPDFP
     bool begun = false;
     bool failed = false;
 
+    // A PDF file that was not written is no record's file.
+    const auto forget = [&](const clsString& unwritten) {
+        for (int i = FRecordFiles.Count() - 1; i >= 0; --i) {
+            const clsString* file = FRecordFiles.Item(i);
+            if (file && SameName(*file, unwritten)) FRecordFiles.RemoveAt(i, true);
+        }
+    };
+    // Ends a PDF file with pages; one that could not be written fails the run.
+    const auto endPdf = [&] {
+        if (pdf->EndDoc() || pdf->WriteError() == 0) return true;
+        forget(pdf->Filename);
+        return false;
+    };
+
     // Runs on every way out: the document is ended (or, after an abort or a failure, dropped,
     // so that no partial PDF is left), then the component returns to the preview.
     bool finished = false;
+    bool unwritten = false;
     const auto finish = [&] {
         if (finished) return;
         finished = true;
@@ -278,20 +298,17 @@ int TQuilPrinter::PrintPages(const AnsiString& title, TPrinter* printer, TWPPDFP
                 } else if (pdf) {
                     const clsString partial = pdf->Filename;
                     pdf->Abort();
-                    for (int i = FRecordFiles.Count() - 1; i >= 0; --i) {
-                        const clsString* file = FRecordFiles.Item(i);
-                        if (file && SameName(*file, partial)) FRecordFiles.RemoveAt(i, true);
-                    }
+                    forget(partial);
                 }
             } else if (!keepOpen) {
                 if (printer) printer->EndDoc();
-                else if (pdf) pdf->EndDoc();
+                else if (pdf) unwritten = !endPdf();
             }
         }
         // A handler that throws must not leave the component printing for ever.
         std::exception_ptr late;
         try {
-            if (begun && OnAfterPrint) OnAfterPrint(this, firstPage, lastPage, abort || failed);
+            if (begun && OnAfterPrint) OnAfterPrint(this, firstPage, lastPage, abort || failed || unwritten);
         } catch (...) {
             late = std::current_exception();
         }
@@ -370,7 +387,7 @@ int TQuilPrinter::PrintPages(const AnsiString& title, TPrinter* printer, TWPPDFP
                         ++recordsInFile;
                         if (pdf && (splitByRecord || recordsPerFile != 0)) {
                             if (recordId > 0 && recordsInFile > recordsPerFile) {
-                                pdf->EndDoc();
+                                if (!endPdf()) throw Exception(CannotWrite(pdf->Filename));
                                 BeginDoc(pdf, r + 1);
                                 recordsInFile = 1;
                             }
@@ -405,6 +422,7 @@ int TQuilPrinter::PrintPages(const AnsiString& title, TPrinter* printer, TWPPDFP
         throw;
     }
     finish();
+    if (unwritten) throw Exception(CannotWrite(pdf->Filename));
     return result;
 }
 

@@ -53,7 +53,7 @@ public:
     virtual int ImportModules(const clsString& fileName);
     // Writes the report's module row and its cells into a new exchange file; an existing file
     // is kept as its backup. 1 when written, 0 when the report has no module row or the file
-    // could not be written.
+    // could not be written (errno then says why).
     virtual int ExportModules(const clsString& fileName);
     // A user's import: the module of that name from the file, over the row of that name here (a
     // new row when there is none). Its id here; 0 when the file has no such module.

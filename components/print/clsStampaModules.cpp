@@ -7,6 +7,8 @@
 #include "clsRowSet.h"
 #include "clsFile.h"
 
+#include <cerrno>
+
 using quilbase::clsString;
 using printtext::DecimalText;
 
@@ -158,5 +160,7 @@ int clsStampa::ExportModules(const clsString& fileName)
                          DecimalText(cell.Int("idCellaModulo")) + "," + id + "," + CellValues(cell, FGrid));
     }
     FArchive->SqlClose(cells);
-    return engine.SaveAs(fileName, 0, ortanis::clsArchivio::kDefaultKey, true, false, false, clsString()) ? 1 : 0;
+    if (engine.SaveAs(fileName, 0, ortanis::clsArchivio::kDefaultKey, true, false, false, clsString())) return 1;
+    errno = engine.GetSaveError();
+    return 0;
 }

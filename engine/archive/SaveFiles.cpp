@@ -1,5 +1,6 @@
 #include "SaveFiles.h"
 
+#include "ArchiveFile.h"
 #include "clsString.h"
 
 #include <algorithm>
@@ -72,6 +73,42 @@ bool IsTemporaryOf(const std::string& name, const std::string& archiveName)
     });
 }
 
+// True when the file's first bytes are the archive file's magic, as its first varint.
+bool StartsAsArchive(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    unsigned char bytes[5] = {};
+    ssize_t got = 0;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) got = ::read(fd, bytes, sizeof bytes);
+    ::close(fd);
+    uint64_t value = 0;
+    for (ssize_t i = 0; i < got; ++i) {
+        value |= static_cast<uint64_t>(bytes[i] & 0x7F) << (7 * i);
+        if ((bytes[i] & 0x80) == 0) return value == archivefile::kFileMagic;
+    }
+    return false;
+}
+
+// True when another archive lies in the folder under a name with the stem the backups of target
+// are named by: its backups then share their names with target's. Files whose extension starts
+// with "~" (backups and the temporary files of saves) are no archive of their own.
+bool StemShared(const std::string& target)
+{
+    const auto [folder, ownName] = Split(target);
+    const std::string stemName = Split(BackupStem(target)).second;
+    for (const std::string& name : NamesIn(folder)) {
+        if (name == ownName || name.compare(0, stemName.size(), stemName) != 0) continue;
+        const std::string rest = name.substr(stemName.size());
+        // Nothing after the stem, or one extension of its own.
+        if (!rest.empty() && (rest[0] != '.' || rest.find('.', 1) != std::string::npos)) continue;
+        if (rest.size() > 1 && rest[1] == '~') continue;
+        if (StartsAsArchive(Join(folder, name))) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::vector<Backup> FindBackups(const std::string& target)
@@ -103,7 +140,8 @@ std::string NextBackupName(const std::string& target, int release)
 
 void RemoveOldBackups(const std::string& target, int kept)
 {
-    if (kept <= 0) return;
+    // Which archive an old backup belongs to is not certain then: none is removed.
+    if (kept <= 0 || StemShared(target)) return;
     const std::vector<Backup> backups = FindBackups(target);
     for (size_t i = static_cast<size_t>(kept); i < backups.size(); ++i) ::unlink(backups[i].path.c_str());
 }

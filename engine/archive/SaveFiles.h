@@ -23,7 +23,9 @@ std::vector<Backup> FindBackups(const std::string& target);
 // The name of the next backup of target for release: the number after the highest one that
 // release has, never a freed lower one.
 std::string NextBackupName(const std::string& target, int release);
-// Removes every backup of target but the newest kept ones; 0 keeps all.
+// Removes every backup of target but the newest kept ones; 0 keeps all. While another archive
+// file whose name has the same stem lies beside target, the backups are shared by name and none
+// is removed.
 void RemoveOldBackups(const std::string& target, int kept);
 
 // Creates target's temporary file, exclusively, and locks it; the descriptor, or -1. name

@@ -203,7 +203,8 @@ bool clsArchivio::RunsAlone() const
 {
     if (statements_ != 1) return false;
     for (int i = 0; i < users_.Count(); ++i)
-        if (const clsUser* user = users_.Get(i); user && user->IsEvaluating()) return false;
+        if (const clsUser* user = users_.Get(i); user && (user->IsEvaluating() || user->GetRemoteEvaluation()))
+            return false;
     return true;
 }
 

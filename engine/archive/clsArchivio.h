@@ -79,9 +79,9 @@ public:
     // ---- object ids ----
     uint32_t NewObjectId() { return ++objectIdCounter_; }
     bool RaiseObjectId(uint32_t id);
-    // The counter as the last read of a file left it: a row with a larger id was made since, so
-    // the file that a delta of this session applies to cannot hold it.
-    uint32_t GetReadIdLimit() const { return readIdLimit_; }
+    // The counter as the last file read or written left it: a row with a larger id was made
+    // since, so no file of this session holds it.
+    uint32_t GetFileIdLimit() const { return fileIdLimit_; }
 
     // ---- statements ----
     // Counts a statement for as long as it runs.
@@ -101,9 +101,10 @@ public:
     private:
         clsArchivio* archive_;
     };
-    // True when the one statement running is the caller's and no formula is being evaluated.
-    // Only formulas reach out of the engine's scans, so nothing then walks a table's slots or
-    // holds one of its rows: the rows of a table may be dropped and renumbered.
+    // True when the one statement running is the caller's, no formula is being evaluated and no
+    // peer's session is open. Only formulas reach out of the engine's scans, so nothing then walks
+    // a table's slots or holds one of its rows: the rows of a table may be dropped and renumbered.
+    // A peer's table handle keeps its slot numbers for as long as the peer is logged in.
     bool RunsAlone() const;
 
     // ---- header values and flags ----
@@ -158,6 +159,8 @@ public:
     // archive's own file, and clears the modified flag only when it succeeded.
     bool SaveAs(const clsString& path, int userRelease, int key, bool backup, bool exportMode, bool updateMode,
                 const clsString& tables);
+    // Why the last save failed, as an errno value (EIO when the system gave none); 0 after a success.
+    int GetSaveError() const { return saveError_; }
     // How many backups of a file a save with backup leaves, the newest; 0 (the default) keeps all.
     int GetBackupsKept() const { return backupsKept_; }
     void SetBackupsKept(int kept) { backupsKept_ = kept < 0 ? 0 : kept; }
@@ -566,7 +569,7 @@ private:
     uint32_t archiveId_ = 0;
     clsString archiveIdText_;
     uint32_t objectIdCounter_ = 1;
-    uint32_t readIdLimit_ = 0;
+    uint32_t fileIdLimit_ = 0;
     int statements_ = 0;
     clsString blobFolder_;
     clsUser* mainUser_ = nullptr;
@@ -578,6 +581,7 @@ private:
     bool corrupted_ = false;
     clsUser* currentUser_ = nullptr;
     clsString fileName_;
+    int saveError_ = 0;
     int backupsKept_ = 0;
     int32_t keyed_ = 0;
     int32_t key_ = 0;
@@ -595,6 +599,8 @@ private:
                           bool backup);
     // True when path names the file this archive was loaded from or last saved to.
     bool IsOwnFile(const clsString& path) const;
+    // After a full save of every table to the archive's own file, which later deltas apply to.
+    void SettleDeletedRows();
 
     // ---- system tables, folders, options and variables ----
     // The first ZSYSOPTIONS row of that name, -1 when none.

@@ -731,9 +731,11 @@ bool clsArchivio::SqlSetSourceTableInfo(int handle, const clsTableInfo& info)
     for (int depth = 0; r && r->GetSourceTable() && depth < 64; ++depth) r = r->GetSourceTable();
     if (!r) return false;
     const clsString remembered = r->GetName();
+    const bool renamed = !remembered.IsEmpty() && remembered.CompareNoCase(info.Name) != 0;
+    // A name taken is refused before anything changes.
+    if (renamed && (!mainUser_ || mainUser_->GetTables().Contains(&info.Name))) return false;
     if (!r->ApplyTableInfo(info)) return false;
-    if (remembered.IsEmpty() || remembered.CompareNoCase(info.Name) == 0) return true;
-    if (!mainUser_ || mainUser_->GetTables().Contains(&info.Name)) return false;
+    if (!renamed) return true;
     mainUser_->GetTables().RenameKey(remembered, info.Name);
     mainUser_->GetTables().Sort();
     return true;

@@ -13,6 +13,7 @@
 #include "ReplacingFile.h"
 #include "SaveFiles.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <exception>
 #include <fcntl.h>
@@ -204,29 +205,53 @@ int clsArchivio::WriteArchiveTo(clsFile& file, bool exportMode, bool updateMode,
 bool clsArchivio::WriteArchiveFile(const clsString& target, bool exportMode, bool updateMode, const clsString& tables,
                                    bool backup)
 {
+    // The cause a failed step leaves, for the message that names it.
+    auto failed = [this](int cause) {
+        saveError_ = cause != 0 ? cause : EIO;
+        return false;
+    };
     const std::string path = SaveTarget(target);
-    if (path.empty()) return false;
+    if (path.empty()) return failed(EISDIR);
 
+    errno = 0;
     NewArchiveFile out(path);
-    if (!out.IsOpen()) return false;
-    if (!WriteArchiveTo(out.File(), exportMode, updateMode, tables) || !out.Finish()) return false;
+    if (!out.IsOpen()) return failed(errno);
+    errno = 0;
+    if (!WriteArchiveTo(out.File(), exportMode, updateMode, tables)) return failed(errno);
+    errno = 0;
+    if (!out.Finish()) return failed(errno);
 
     std::string moved;
     if (backup && PathExists(path)) {
         const std::string candidate = savefiles::NextBackupName(path, incrementalRelease_);
         // Renaming never replaces a file that appeared under the backup name meanwhile.
-        if (!clsFile::Rename(clsString(path.c_str()), clsString(candidate.c_str()))) return false;
+        errno = 0;
+        if (!clsFile::Rename(clsString(path.c_str()), clsString(candidate.c_str()))) return failed(errno);
         moved = candidate;
     }
+    errno = 0;
     if (!out.RenameTo(path)) {
+        const int cause = errno;
         if (!moved.empty()) clsFile::Rename(clsString(moved.c_str()), clsString(path.c_str()));
-        return false;
+        return failed(cause);
     }
     SyncFolder(FolderOf(path));
+    // The file may hold every row made so far: their deleted-row records are kept from now on.
+    fileIdLimit_ = objectIdCounter_;
     // Old backups and a killed save's leftovers go only now that the new file is in place.
     if (backup) savefiles::RemoveOldBackups(path, backupsKept_);
     savefiles::RemoveLeftovers(path);
     return true;
+}
+
+void clsArchivio::SettleDeletedRows()
+{
+    if (!mainUser_) return;
+    const clsUser::TableIndex& index = mainUser_->GetTables();
+    for (int i = 0; i < index.Count(); ++i) {
+        clsRowSet* table = index.GetValue(i);
+        if (table && table->GetKind() == clsRowSet::kTable && !table->IsBad()) table->SettleDeletedRows();
+    }
 }
 
 bool clsArchivio::IsOwnFile(const clsString& path) const
@@ -244,7 +269,9 @@ int clsArchivio::WriteArchive(bool exportMode, bool updateMode, const clsString&
     // A delta holds only the changed rows: over the archive's own file it would replace it whole.
     if (updateMode || fileName_.IsEmpty()) return 0;
     try {
-        return WriteArchiveFile(fileName_, exportMode, false, tables, false) ? 1 : 0;
+        if (!WriteArchiveFile(fileName_, exportMode, false, tables, false)) return 0;
+        if (!exportMode && tables.IsEmpty()) SettleDeletedRows();
+        return 1;
     } catch (const std::exception&) {
         return 0;
     }
@@ -253,23 +280,41 @@ int clsArchivio::WriteArchive(bool exportMode, bool updateMode, const clsString&
 bool clsArchivio::SaveAs(const clsString& path, int userRelease, int key, bool backup, bool exportMode,
                          bool updateMode, const clsString& tables)
 {
-    if (updateMode && IsOwnFile(path.IsEmpty() ? fileName_ : path)) return false;
+    saveError_ = 0;
+    if (updateMode && IsOwnFile(path.IsEmpty() ? fileName_ : path)) {
+        saveError_ = EINVAL;
+        return false;
+    }
+    // Only a full save over the file the archive already has starts what later deltas apply to.
+    const bool ownFile = IsOwnFile(path.IsEmpty() ? fileName_ : path);
     ortanisRelease_ = kOrtanisRelease;
     key_ = key;
     keyed_ = key != 0 ? 1 : 0;
+    // A file that was not written does not become the archive's own.
+    const clsString previousName = fileName_;
+    const int previousRelease = userRelease_;
     if (!path.IsEmpty()) {
         fileName_ = path;
         userRelease_ = userRelease;
     }
-    if (fileName_.IsEmpty()) return false;
+    if (fileName_.IsEmpty()) {
+        saveError_ = ENOENT;
+        return false;
+    }
     bool saved = false;
     try {
         saved = WriteArchiveFile(fileName_, exportMode, updateMode, tables, backup);
     } catch (const std::exception&) {
         saved = false;
+        if (saveError_ == 0) saveError_ = ENOMEM;
+    }
+    if (!saved) {
+        fileName_ = previousName;
+        userRelease_ = previousRelease;
     }
     // The changes are in the delta only once it is written.
     if (saved && updateMode) modified_ = false;
+    if (saved && ownFile && !updateMode && !exportMode && tables.IsEmpty()) SettleDeletedRows();
     return saved;
 }
 

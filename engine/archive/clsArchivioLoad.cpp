@@ -79,7 +79,7 @@ int clsArchivio::LoadArchive(const clsString& path, const clsLoadArchive& option
     clsFile::LegacyDates = version < 26;
 
     const bool read = ReadTables(version, options);
-    readIdLimit_ = objectIdCounter_;
+    fileIdLimit_ = objectIdCounter_;
     file_.Close();
     if (!read) {
         corrupted_ = true;

@@ -6,14 +6,17 @@
 #include "clsRowData.h"
 #include "clsRowReference.h"
 #include "clsTField.h"
+#include "clsTFormulaField.h"
 #include "clsUser.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <type_traits>
+#include <typeindex>
 #include <typeinfo>
 #include <vector>
 
@@ -27,6 +30,67 @@ namespace {
 
 // Deeper chains of views than this are taken for a loop.
 constexpr int kMaxViewDepth = 64;
+
+// The letter whose file form a column of that letter reads and writes: a formula column keeps its
+// formula as a text does, and any letter the file does not know reads as text.
+char FileForm(char letter)
+{
+    if (letter == ftFormula || !clsTableInfo::IsStorableType(letter)) return ftText;
+    return letter;
+}
+
+// The file form of a field object, as FileForm gives it for the letter whose class it is; 0 when
+// it is of no such class.
+char FileFormOf(const clsField* field)
+{
+    if (!field) return 0;
+    if (dynamic_cast<const clsTFormulaField<clsString>*>(field)) return ftText;
+    struct Kind {
+        char letter;
+        std::type_index type;
+    };
+    static const std::vector<Kind> kinds = [] {
+        std::vector<Kind> made;
+        for (const char letter : std::string_view("BCDFHILSTUbcdfhilstu")) {
+            const std::unique_ptr<clsField> field(NewFieldForLetter(letter));
+            made.push_back({letter, std::type_index(typeid(*field))});
+        }
+        return made;
+    }();
+    const std::type_index type(typeid(*field));
+    for (const Kind& kind : kinds)
+        if (kind.type == type) return kind.letter;
+    return 0;
+}
+
+// True when every row that holds fields has one for each field of the description, each of the
+// file form its letter reads: what is written from the rows then reads back under it.
+bool RowsFit(const clsRowSet& table, const clsTableInfo& info)
+{
+    const int n = info.GetFieldCount();
+    for (int i = 0; i < table.GetRowCount(); ++i) {
+        const clsRow* row = table.GetRow(i);
+        if (!row) continue;
+        const clsRowData* data = row->GetRowData();
+        if (data != row) {
+            if (row->GetFieldCount() != n) return false;
+            continue;
+        }
+        // A deleted row read from a file holds no fields; it builds them from the description
+        // if it lives again, and its record carries none.
+        if (data->GetFieldCount() == 0 && data->IsDeleted()) continue;
+        if (data->GetFieldCount() != n) return false;
+        const clsRowLayout* layout = nullptr;
+        const bool packed = data->PackedValues(layout) != nullptr;
+        for (int c = 0; c < n; ++c) {
+            // A packed row keeps each column, in place or in a field object, as its layout's letter says.
+            const char form = packed ? FileForm(layout->types[static_cast<size_t>(c)])
+                                     : FileFormOf(data->HoldsField(c) ? data->GetField(c) : nullptr);
+            if (form != FileForm(info.Types[c])) return false;
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -67,7 +131,13 @@ int clsRowSet::ApplyTableInfo(const clsTableInfo& info)
         return std::string_view(a.c_str(), a.Length()) == std::string_view(b.c_str(), b.Length());
     };
     const bool sameFields = same(info.Types, info_.Types) && same(info.GetFieldsText(), info_.GetFieldsText());
-    if (kind_ == kTable && !sameFields && !info.HasStorableFields()) return 0;
+    if (kind_ == kTable) {
+        if (!sameFields && !info.HasStorableFields()) return 0;
+        // The rows keep their fields: a description they do not fit would be saved over records
+        // that no load reads back.
+        if (!sameFields && !RowsFit(*this, info)) return 0;
+        if (!same(info.Name, info_.Name) && !clsTableInfo::IsStorableName(info.Name)) return 0;
+    }
     const int rowCount = info_.RowCount;
     const bool bad = info_.Bad;
     const quilbase::clsStrings second = info_.SecondFields;
@@ -582,10 +652,10 @@ int clsRowSet::DropDeletedRows(uint32_t keptIds)
     for (int i = 0; i < rows_.Count(); ++i) {
         const clsRow* row = rows_.Get(i);
         const clsRowData* data = row ? row->GetRowData() : nullptr;
-        // Only this row set's own rows. One the file may hold keeps its deleted-row record for
-        // the next delta; one a cursor reaches keeps its fields for it.
+        // Only this row set's own rows. One a written file may hold keeps its deleted-row record
+        // for the next delta; one a cursor reaches keeps its fields for it.
         if (data && data == row && data->GetRowSet() == this && data->IsDeleted() &&
-            static_cast<uint32_t>(data->ObjectId) > keptIds && !data->IsReached()) {
+            (static_cast<uint32_t>(data->ObjectId) > keptIds || !data->IsModified()) && !data->IsReached()) {
             rows_.Set(i, nullptr);
             ++dropped;
         }
@@ -606,6 +676,15 @@ int clsRowSet::DropDeletedRows(uint32_t keptIds)
     rows_.Pack();
     if (currentRow_ >= rows_.Count()) currentRow_ = -2;
     return dropped;
+}
+
+void clsRowSet::SettleDeletedRows()
+{
+    for (int i = 0; i < rows_.Count(); ++i) {
+        clsRow* row = rows_.Get(i);
+        clsRowData* data = row ? row->GetRowData() : nullptr;
+        if (data && data == row && data->GetRowSet() == this && data->IsDeleted()) data->ClearModified();
+    }
 }
 
 void clsRowSet::ClearRows()

@@ -53,7 +53,10 @@ public:
     // How the data rows of this set keep their values.
     clsRowLayouts& GetRowLayouts() { return rowLayouts_; }
     // Takes a description whose field count equals its number of type letters (else 0); the
-    // owner, row count, bad flag and second fields stay. The rows are not rebuilt.
+    // owner, row count, bad flag and second fields stay. The rows are not rebuilt, so an archive
+    // table refuses new fields that the file cannot carry or that its rows do not fit (another
+    // count, or a letter of another file form: a formula column's is a text's), and a new name
+    // the file cannot carry.
     int ApplyTableInfo(const clsTableInfo& info);
     int GetFieldCount() const override { return info_.GetFieldCount(); }
     int GetFieldIndex(const clsString& name) const override { return info_.GetFieldIndex(name); }
@@ -162,12 +165,17 @@ public:
     bool GetDeleted(int row) const;
     bool IsTemporary(int row) const;
     void CompactRows();
-    // Destroys the deleted rows of this row set's own with an object id above keptIds that no
-    // forwarding row reaches, then drops the empty slots at the end, and all of them when they
-    // are more than the rows: gaps never cost more than the rows themselves. The current row
-    // follows its row (or the row after its emptied slot). The number of rows destroyed.
+    // Destroys the deleted rows of this row set's own that no forwarding row reaches and whose
+    // record no save has still to write: an object id above keptIds (no file holds the row) or
+    // no change left to save (SettleDeletedRows). Then drops the empty slots at the end, and all
+    // of them when they are more than the rows: gaps never cost more than the rows themselves.
+    // The current row follows its row (or the row after its emptied slot). The number of rows
+    // destroyed.
     // REQUIRES: nothing holds a row of this row set by its number or address (RunsAlone).
     int DropDeletedRows(uint32_t keptIds);
+    // After a full save of the archive's own file: the deleted rows of this row set's own are in
+    // no file a later delta applies to, so no delta writes their records again.
+    void SettleDeletedRows();
     void ClearRows();
     void ClearAll();
     // Appends a row (through the source table for a view) and reads its fields from data.

@@ -919,9 +919,9 @@ int clsSqlRowSet::SelectTable(clsRowSet* table, const clsString& columns, const 
     }
     if (mode & kDelete) {
         // Kept until the archive is read again, the rows deleted time after time would stay in
-        // every scan. Those made since the file was read need no deleted-row record.
+        // every scan. Those that no file written or read holds need no deleted-row record.
         clsArchivio* archive = GetArchive();
-        if (*alive && archive && archive->RunsAlone()) table->DropDeletedRows(archive->GetReadIdLimit());
+        if (*alive && archive && archive->RunsAlone()) table->DropDeletedRows(archive->GetFileIdLimit());
         SetCurrentRow(-1);
         return 0;
     }

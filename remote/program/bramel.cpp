@@ -1,6 +1,7 @@
 // bramel: the archive server program. It hosts one TOrtaBramel: reads the settings file, loads
 // the archive, listens, ticks the save, backup and swap timers about once a second and purges
-// closed connections; SIGTERM or SIGINT stop it cleanly, saving the archive.
+// closed connections; SIGTERM, SIGINT or SIGHUP (its terminal or session closed) stop it cleanly,
+// saving the archive. It ends with status 1 when it cannot serve, or when the last save failed.
 #include "OrtaBramel.h"
 
 #include <signal.h>
@@ -21,7 +22,7 @@ void Usage(FILE* out)
                  "Serves the archive named in the settings file to remote clients.\n"
                  "  --config FILE   the settings file (default: bramel.ini beside the program)\n"
                  "  --section NAME  the section of the settings file to use (default: %s)\n"
-                 "SIGTERM or SIGINT stop the server and save the archive.\n",
+                 "SIGTERM, SIGINT or SIGHUP stop the server and save the archive.\n",
                  kDefaultSection);
 }
 
@@ -50,6 +51,7 @@ int main(int argc, char** argv)
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     TOrtaBramel server(nullptr);
@@ -57,11 +59,8 @@ int main(int argc, char** argv)
     server.SetIniSection(AnsiString::fromStdString(section));
     server.Start();
     TOrtanisArchive* archive = server.GetOrtanisArchive();
-    if (!archive || !archive->GetConnected()) {
-        std::fprintf(stderr, "bramel: no archive loaded from the section %s of %s\n", section.c_str(),
-                     server.GetSettingsFile().c_str());
-        return 1;
-    }
+    // Start has said why on standard error.
+    if (!archive || !archive->GetConnected()) return 1;
     server.SetConnected(true);
     if (!server.Connected()) {
         std::fprintf(stderr, "bramel: can't listen on %s:%d\n", server.Host().toStdString().c_str(), server.Port());
@@ -85,13 +84,18 @@ int main(int argc, char** argv)
             timeout.tv_nsec = static_cast<long>(wait.count() % 1000000000);
         }
         const int signal = sigtimedwait(&stopSignals, nullptr, &timeout);
-        if (signal == SIGTERM || signal == SIGINT) break;
+        if (signal == SIGTERM || signal == SIGINT || signal == SIGHUP) break;
         if (Clock::now() < nextTick) continue;
         nextTick += std::chrono::seconds(1);
         server.Tick();
         server.PopNewClients();
     }
     server.Stop();
+    if (server.GetSaveFailed()) {
+        std::fprintf(stderr, "bramel: stopped, but the last save failed: %s holds only what was saved before\n",
+                     archive->GetArchive().c_str());
+        return 1;
+    }
     std::printf("bramel: stopped\n");
     return 0;
 }

@@ -239,10 +239,10 @@ bool clsSocket::Open(const clsString& host, int port, bool blocking, const clsSt
 
 void clsSocket::Close()
 {
-    Log("[~/~] ", clsString(" socket disconnected as ") + PeerText());
+    int fd = -1;
     {
         std::lock_guard<std::mutex> guard(handleMutex_);
-        const int fd = handle_.exchange(-1);
+        fd = handle_.exchange(-1);
         if (fd != -1 && handleUses_ == 0) {
             ::close(fd);
         } else if (fd != -1) {
@@ -252,6 +252,8 @@ void clsSocket::Close()
         }
         broken_ = false;
     }
+    // Only a socket that was open has something to report.
+    if (fd != -1) Log("[~/~] ", clsString(" socket disconnected as ") + PeerText());
     CloseLog();
 }
 
@@ -294,11 +296,18 @@ bool clsSocket::ReceiveAndEvaluate(clsTcpPacket* packet)
     if (!packet || !parent_) return false;
     try {
         if (!IsOpen() || !WaitReadable(true) || !ReceivePacket(packet)) return false;
+        evaluating_ = true;
+        struct Done {
+            std::atomic<bool>& evaluating;
+            ~Done() { evaluating = false; }
+        } done{evaluating_};
         {
             quilbase::clsCriticalSection logged(parent_->logLock_);
             if (parent_->binaryLog_.IsOpen()) AppendToLog(*packet, parent_->binaryLog_);
         }
-        return parent_->EvaluatePacket(packet);
+        const bool reply = parent_->EvaluatePacket(packet);
+        Evaluated(*packet);
+        return reply;
     } catch (...) {
         return false;
     }

@@ -190,6 +190,8 @@ public:
     int Errors() const { return errors_; }
     // Frames received whole since construction.
     int64_t FramesReceived() const { return frames_; }
+    // From the arrival of a whole request until its evaluation is done and Evaluated has run.
+    bool Evaluating() const { return evaluating_; }
 
 protected:
     using Clock = std::chrono::steady_clock;
@@ -202,6 +204,8 @@ protected:
         Clock::time_point deadline;
     };
     virtual FrameRules NextFrameRules();
+    // Runs after each evaluation of ReceiveAndEvaluate, while the socket still counts as evaluating.
+    virtual void Evaluated(clsTcpPacket& /*packet*/) {}
     // Holds the descriptor for one use: while it lives the number stays this socket's.
     class HandleUse {
     public:
@@ -252,6 +256,7 @@ protected:
     int readDeadlineMs_ = kDefaultReadDeadlineMs;
     std::atomic<int> errors_{0};
     std::atomic<int64_t> frames_{0};
+    std::atomic<bool> evaluating_{false};
 };
 
 } // namespace qsockets

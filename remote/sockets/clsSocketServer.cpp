@@ -145,21 +145,33 @@ clsSocketClient* clsSocketServer::Accept()
                            : -1;
         int open = 0;
         int fromAddress = 0;
+        int notLoggedIn = 0;
+        // The registry keeps the order of arrival: the first one found is the oldest.
+        clsSocketClient* replaceable = nullptr;
         for (int i = 0; i < clients_.Count(); ++i) {
             clsSocketClient* c = clients_.GetValue(i);
             if (!c || !c->IsOpen()) continue;
             ++open;
             if (c->PeerAddress() == address.sin_addr.s_addr) ++fromAddress;
+            if (preLoginSlots_ <= 0 || c->LoggedIn()) continue;
+            ++notLoggedIn;
+            if (!replaceable && !c->Evaluating()) replaceable = c;
         }
-        if (fd >= 0 && open >= maxClients_) {
-            SharedLog.Write("[???] too many connections: one refused");
-            ::close(fd);
-        } else if (fd >= 0 && connectionsPerAddress_ > 0 && fromAddress >= connectionsPerAddress_) {
+        const bool full = open >= maxClients_ || (preLoginSlots_ > 0 && notLoggedIn >= preLoginSlots_);
+        if (fd >= 0 && connectionsPerAddress_ > 0 && fromAddress >= connectionsPerAddress_) {
             char text[INET_ADDRSTRLEN] = {};
             ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof(text));
             SharedLog.Write(clsString("[???] too many connections from ") + text + ": one refused");
             ::close(fd);
+        } else if (fd >= 0 && full && !replaceable) {
+            SharedLog.Write("[???] too many connections: one refused");
+            ::close(fd);
         } else if (fd >= 0) {
+            if (full) {
+                SharedLog.Write(clsString("[???] too many connections: closed before login ") + replaceable->PeerText());
+                // Its thread sees the end and goes; the slot is free from now on.
+                replaceable->Abort();
+            }
             client = CreateClient(fd);
             if (!client) {
                 ::close(fd);

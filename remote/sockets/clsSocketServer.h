@@ -49,9 +49,16 @@ public:
     bool Ssl() const { return ssl_; }
     void SetFilterContext(clsSocketFilterContext* context) { filterContext_.reset(context); }
 
-    // One connection past the limit is accepted and closed at once.
+    // One connection past the limit is accepted and closed at once, unless it may take the place
+    // of one that has not logged in (PreLoginSlots).
     int MaxClients() const { return maxClients_; }
     void SetMaxClients(int count) { maxClients_ = count; }
+    // The slots that connections which have not logged in may hold (0: no share of their own). A
+    // new connection that finds them all held, or every slot taken, closes the oldest of them
+    // whose request is not being evaluated and takes its place; only when there is none is the
+    // new one closed. So silent connections never keep out a peer that logs in.
+    int PreLoginSlots() const { return preLoginSlots_; }
+    void SetPreLoginSlots(int count) { preLoginSlots_ = count; }
     // The open connections one address may hold; one more is closed at once (0: no cap).
     int ConnectionsPerAddress() const { return connectionsPerAddress_; }
     void SetConnectionsPerAddress(int count) { connectionsPerAddress_ = count; }
@@ -79,6 +86,7 @@ protected:
     bool changed_ = false;
     int maxClients_ = kDefaultMaxClients;
     int connectionsPerAddress_ = 0;
+    int preLoginSlots_ = 0;
     int preLoginMs_ = 0;
     int64_t preLoginMaxFrame_ = 0;
     clsByteBudget preLoginBytes_;

@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "Metafile.h"
 #include "PdfTools.h"
 #include "SysUtils.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -227,7 +229,33 @@ TEST(PdfExporter, NoFileIsLeftWithoutPagesOrAfterAnAbort)
     EXPECT_FALSE(pdf.Printing());
     pdf.Filename = dir.File("manca/file.pdf");
     EXPECT_FALSE(pdf.BeginDoc());
+    EXPECT_EQ(pdf.WriteError(), ENOENT);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path));
+}
+
+TEST(PdfExporter, ADocumentThatCannotBeWrittenLeavesTheOldFileWholeAndSaysWhy)
+{
+    TempDir dir;
+    const quilbase::clsString file = dir.File("vecchio.pdf");
+    WriteAll(file, "vecchio");
+    TWPPDFPrinter pdf;
+    pdf.Filename = file;
+    const auto write = [&] {
+        if (!pdf.BeginDoc() || !pdf.StartPage(600, 600, 600, 600, 0)) return false;
+        pdf.Canvas()->TextOut(10, 10, QStringLiteral("nuovo"));
+        return pdf.EndDoc();
+    };
+    {
+        FileSizeLimit limit(64);
+        EXPECT_FALSE(write());
+    }
+    EXPECT_EQ(pdf.WriteError(), EFBIG);
+    EXPECT_EQ(ReadAll(file), "vecchio");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
+
+    ASSERT_TRUE(write());
+    EXPECT_EQ(pdf.WriteError(), 0);
+    EXPECT_EQ(ReadPdfInfo(file).pages, 1);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // What a peer may do to the archive server, each attack made over loopback: frames before login
 // and the bytes the peers not logged in hold together, the pre-login deadline, connections from
-// one address, long and forged user names, what a login costs and whom it holds up, and the
-// files a request may name.
+// one address, the slots of silent connections, long and forged user names, what a login costs
+// and whom it holds up, and the files a request may name.
 #include "ServerSupport.h"
 #include "clsOrtanisServer.h"
 
@@ -263,6 +263,35 @@ TEST_F(ServerPeers, OneAddressHoldsAtMostConnectionsPerAddress)
     ASSERT_TRUE(socket.SendPacket(&packet));
     ASSERT_TRUE(socket.ReceivePacket(&packet));
     EXPECT_EQ(packet.UnPack_int(), oc::reNotLoggedIn);
+}
+
+TEST_F(ServerPeers, SilentConnectionsGiveWayOldestFirstButNeverToALoginBeingChecked)
+{
+    auto counting = std::make_unique<CountingCredentials>();
+    CountingCredentials& hashes = *counting;
+    server.SetCredentials(std::move(counting));
+    Serve();
+    struct Release {
+        CountingCredentials& hashes;
+        ~Release() { hashes.hold = false; }
+    } release{hashes};
+    hashes.hold = true;
+    auto member = std::async(std::launch::async, [&] {
+        Client client;
+        return client.LogIn(Port());
+    });
+    ASSERT_TRUE(Eventually([&] { return hashes.holding.load(); }));
+    // Half the slots for those not logged in: the member's login being checked and silent ones,
+    // 16 from each address; then 16 more, each taking the place of the oldest silent one.
+    const int half = Sockets().PreLoginSlots();
+    EXPECT_EQ(half, Sockets().MaxClients() / 2);
+    std::vector<Connection> silent(static_cast<size_t>(half) + 16);
+    for (size_t i = 0; i < silent.size(); ++i)
+        ASSERT_TRUE(silent[i].Connect(Port(), ("127.0.0." + std::to_string(2 + i / 16)).c_str())) << i;
+    for (size_t i = 0; i < 17; ++i) EXPECT_TRUE(silent[i].Ended()) << i;
+    hashes.hold = false;
+    EXPECT_GE(member.get(), 0);
+    for (size_t i = 17; i < silent.size(); ++i) EXPECT_FALSE(silent[i].Ended(0)) << i;
 }
 
 TEST_F(ServerPeers, LongUserNamesAreRefusedUnhashedAndNamesAreLoggedShortOnOneLine)

@@ -1,6 +1,7 @@
 // The archive server end to end over loopback: the error replies in place of silence, logins and
 // sessions of several peers, what a peer may reach, the connect and disconnect lifecycle, many
 // clients at once, and the server program.
+#include "BramelProgram.h"
 #include "ServerSupport.h"
 #include "clsOrtanisServer.h"
 
@@ -81,6 +82,21 @@ TEST_F(ServedArchive, RequestsItCannotServeGetAnErrorCodeInPlaceOfSilence)
         EXPECT_EQ(Errors() - errors, c.counted) << c.what;
     }
     ASSERT_GE(client.archive.Login("", kUser, kPassword), 0);
+    // A list's count, then the bytes of one item.
+    const auto listOf = [](int tag, int count) {
+        return [tag, count](clsTcpPacket& p) {
+            p.PackCode(tag);
+            p.Pack_int(count);
+            p.Pack_string("a");
+            p.Pack_string("1");
+        };
+    };
+    const auto setVariables = [&](int count) {
+        return [&, count](clsTcpPacket& p) {
+            p.Pack_int(CodeOf("SetVariables"));
+            listOf(clsTcpPacket::tagStrings, count)(p);
+        };
+    };
     const Case after[] = {
         {"code 0", code(0), oc::reMalformed, 0},
         {"code 1", code(1), oc::reMalformed, 0},
@@ -95,6 +111,30 @@ TEST_F(ServedArchive, RequestsItCannotServeGetAnErrorCodeInPlaceOfSilence)
          },
          oc::reMalformed, 1},
         {"a value missing", code(sqlExecute), oc::reMalformed, 1},
+        // A count past the bytes that follow is refused unread, wherever the list stands.
+        {"a list counting more items than bytes follow", setVariables(1000), oc::reRefused, 1},
+        {"a count the bytes could still hold", setVariables(6), oc::reMalformed, 1},
+        {"an inner list of records past the bytes",
+         [&](clsTcpPacket& p) {
+             p.Pack_int(CodeOf("SqlGetRecords"));
+             p.Pack_int(0);
+             p.Pack_string("Nome");
+             p.PackCode(clsTcpPacket::tagStringsList);
+             p.Pack_int(1);
+             listOf(clsTcpPacket::tagStrings, 1000)(p);
+         },
+         oc::reRefused, 1},
+        {"a table description's widths past the bytes",
+         [&](clsTcpPacket& p) {
+             p.Pack_int(CodeOf("CreateTable"));
+             p.PackCode(clsTcpPacket::tagTableInfo);
+             for (int i = 0; i < 5; ++i) p.Pack_int(0);
+             for (int i = 0; i < 7; ++i) p.Pack_string("");
+             p.Pack_int(0);
+             p.Pack_int(100000);
+             p.Pack_int(8);
+         },
+         oc::reRefused, 1},
         {"served", code(pushVariables), oc::reNone, 0},
     };
     for (const Case& c : after) {
@@ -485,97 +525,6 @@ TEST_F(ServedArchive, SheetRequestsBeyondTheSheetAreRefusedAtOnceAndOthersStillS
 }
 
 // ---- the program ----
-
-namespace {
-
-// The bramel program on a settings file, stopped and waited for when the test ends; what it
-// prints goes to the output file when one is named.
-class Program {
-public:
-    explicit Program(const clsString& settings, const clsString& output = clsString())
-    {
-        const std::string file = S(settings);
-        char* const argv[] = {const_cast<char*>(BRAMEL_PROGRAM), const_cast<char*>("--config"),
-                              const_cast<char*>(file.c_str()), const_cast<char*>("--section"),
-                              const_cast<char*>("prova"), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        if (!output.IsEmpty()) {
-            posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        }
-        if (::posix_spawn(&pid_, BRAMEL_PROGRAM, &actions, nullptr, argv, environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Program()
-    {
-        if (pid_ > 0 && Wait(0) < 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    bool Started() const { return pid_ > 0; }
-    void Signal(int signal) { ::kill(pid_, signal); }
-    // The exit status within the patience, -1 while it still runs.
-    int Wait(int patienceMs)
-    {
-        int status = 0;
-        int result = -1;
-        Eventually(
-            [&] {
-                if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
-                result = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-                pid_ = -1;
-                return true;
-            },
-            patienceMs);
-        return result;
-    }
-
-private:
-    pid_t pid_ = -1;
-};
-
-// The settings file "bramel.ini" of section "prova" in the folder, serving the archive file with
-// the log "bramel.log" and more lines.
-clsString ProgramSettings(const TempDir& dir, const clsString& archive, const std::string& more = "")
-{
-    {
-        std::ofstream settings(dir.File("bramel.ini").c_str());
-        settings << ":prova\nIP=127.0.0.1\nPort=0\nArchive=" << S(archive) << "\nLogFile=" << S(dir.File("bramel.log"))
-                 << "\n" << more;
-    }
-    ::chmod(dir.File("bramel.ini").c_str(), 0600);
-    return dir.File("bramel.ini");
-}
-
-// The port the program logged it listens on, 0 when it does not within the patience.
-int ListeningPort(const clsString& log)
-{
-    int port = 0;
-    Eventually([&] {
-        const std::string text = ReadAll(log);
-        const size_t at = text.find("listening\t127.0.0.1:");
-        if (at == std::string::npos) return false;
-        port = std::atoi(text.c_str() + at + std::strlen("listening\t127.0.0.1:"));
-        return port > 0;
-    });
-    return port;
-}
-
-int RowsNamed(const clsString& file, const char* name)
-{
-    TOrtanisArchive archive(nullptr);
-    archive.SetArchive(file);
-    archive.SetConnected(true);
-    return archive.GetConnected() ? archive.SqlExecuteCount(clsString("select * from T where Nome='") + name + "'")
-                                  : -1;
-}
-
-} // namespace
 
 TEST(BramelProgram, ServesAClientAndSavesTheArchiveOnSigterm)
 {

@@ -1102,21 +1102,6 @@ TEST_F(MainWindowActions, NavigationMovesTheCurrentPagesCursor)
     EXPECT_EQ(T(window->findChild<QLineEdit*>("txtCondominiNome")->text()), "B");
 }
 
-namespace {
-
-// Answers the next file dialog with the path as soon as it is up.
-void AnswerFileDialog(const std::string& path)
-{
-    QTimer::singleShot(0, [path] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return AnswerFileDialog(path);
-        dialog->selectFile(QString::fromStdString(path));
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
-}
-
-} // namespace
-
 TEST_F(MainWindowActions, ATableExportedAndImportedAgainHasTheSameRows)
 {
     const int cond = Add("Condomini", "idCondominio", {{"Nome", "Aurora"}});

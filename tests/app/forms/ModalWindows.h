@@ -4,10 +4,12 @@
 #pragma once
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
+#include <string>
 
 template <typename Window>
 void WhenShown(std::function<void(Window&)> act)
@@ -23,4 +25,37 @@ void WhenShown(std::function<void(Window&)> act)
         if (window->isVisible()) window->close();
     });
     timer->start();
+}
+
+// Chooses the path in the file dialog as soon as it is up.
+inline void AnswerFileDialog(const std::string& path)
+{
+    QTimer::singleShot(0, [path] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return AnswerFileDialog(path);
+        dialog->selectFile(QString::fromStdString(path));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+}
+
+// Closes the file dialog that is about to show, as Esc would.
+inline void CancelFileDialog()
+{
+    QTimer::singleShot(5, [] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return CancelFileDialog();
+        QMetaObject::invokeMethod(dialog, "reject");
+    });
+}
+
+// Chooses the path in the file dialog about to show, then closes the dialog when it comes back.
+inline void AnswerThenCancelFileDialog(const std::string& path)
+{
+    QTimer::singleShot(0, [path] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return AnswerThenCancelFileDialog(path);
+        dialog->selectFile(QString::fromStdString(path));
+        QMetaObject::invokeMethod(dialog, "accept");
+        CancelFileDialog();
+    });
 }

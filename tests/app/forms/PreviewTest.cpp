@@ -57,17 +57,6 @@ namespace {
 
 std::string T(const QString& text) { return text.toStdString(); }
 
-// Answers the next file dialog with the path as soon as it is up.
-void AnswerFileDialog(const std::string& path)
-{
-    QTimer::singleShot(0, [path] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return AnswerFileDialog(path);
-        dialog->selectFile(QString::fromStdString(path));
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
-}
-
 // Accepts the next file dialog as it comes up, with the file it proposes.
 void AcceptFileDialog(std::string& proposed)
 {

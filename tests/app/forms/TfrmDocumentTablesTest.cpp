@@ -588,7 +588,7 @@ TEST_F(DocumentTables, PdfPagesAreA4At600DpiAndAFailureSaysSo)
     EXPECT_FALSE(window->ExportPdf(QString::fromUtf8(dir.File("manca/doc.pdf").c_str())));
     EXPECT_TRUE(opened.empty());
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].caption, "Errore");
+    EXPECT_NE(boxes.shown[0].text.find("manca/doc.pdf"), std::string::npos);
 }
 
 TEST_F(DocumentTables, AnExportTheDesktopCannotOpenSaysWhereItWasWritten)

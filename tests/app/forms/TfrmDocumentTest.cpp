@@ -3,6 +3,7 @@
 // page edits, the style conversions of the font controls, find, "Cancella tutto", and the
 // closing save into the row it opened, with its refusals and failures.
 #include "AppTestSupport.h"
+#include "FileSizeLimit.h"
 #include "ModalWindows.h"
 #include "OrtanisDataSet.h"
 #include "TfrmDocument.h"
@@ -458,6 +459,19 @@ TEST_F(DocumentWindow, ClosingRefusesWhenTheRowIsGoneAndAFailedSaveKeepsTheWindo
         window->actOk->trigger();
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_NE(boxes.shown[0].text.find("non è stato salvato"), std::string::npos);
+    }
+    {
+        // A disk that is full for real: the box names the archive's file and why.
+        archive.failSave = false;
+        ScriptedBoxes boxes;
+        FileSizeLimit full(1024);
+        window->actOk->trigger();
+        full.Lift();
+        archive.failSave = true;
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(boxes.shown[0].text.find(S(path)), std::string::npos) << boxes.shown[0].text;
+        EXPECT_NE(boxes.shown[0].text.find("Il file supera la dimensione massima consentita"), std::string::npos)
+            << boxes.shown[0].text;
     }
     {
         ScriptedBoxes boxes({IDNO});

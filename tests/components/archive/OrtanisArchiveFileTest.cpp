@@ -1,9 +1,11 @@
 // The archive component's file life cycle against the real engine: new, connect, set archive,
 // save with its attempts and notices, export, reload, discard, import and merge.
 #include "ArchiveTestSupport.h"
+#include "FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
 
@@ -12,6 +14,15 @@ using quilbase::clsCStrings;
 namespace fs = std::filesystem;
 
 namespace {
+
+// Files a failed save set aside under another name, anywhere below the folder.
+std::vector<std::string> MovedAside(const TempDir& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path))
+        if (entry.path().extension() == ".bad") names.push_back(entry.path().filename().string());
+    return names;
+}
 
 class ArchiveFile : public ::testing::Test {
 protected:
@@ -86,7 +97,7 @@ TEST_F(ArchiveFile, AFileThatDoesNotLoadLeavesTheComponentDisconnected)
     EXPECT_FALSE(archive.GetConnected());
 }
 
-TEST_F(ArchiveFile, SaveAsFailingThreeTimesMovesTheTargetAsideAndMailsOnlyWhenAsked)
+TEST_F(ArchiveFile, SaveAsFailingThreeTimesKeepsTheFileWhereItIsAndMailsOnlyWhenAsked)
 {
     struct Case {
         bool option;
@@ -118,14 +129,12 @@ TEST_F(ArchiveFile, SaveAsFailingThreeTimesMovesTheTargetAsideAndMailsOnlyWhenAs
         EXPECT_FALSE(archive.SaveAs(path, false, true));
 
         EXPECT_EQ(S(archive.GetArchive()), S(path));
-        EXPECT_FALSE(fs::exists(path.c_str()));
-        EXPECT_EQ(ReadAll(path + ".0.bad"), saved);
+        EXPECT_EQ(ReadAll(path), saved);
+        EXPECT_EQ(MovedAside(dir), std::vector<std::string>{});
         ASSERT_EQ(mails.size(), c.mails);
-        for (size_t i = 0; i < mails.size(); ++i) {
-            const std::string bad = S(path) + "." + std::to_string(i) + ".bad";
-            EXPECT_EQ(mails[i], (std::vector<std::string>{c.mail, "cc@example.org", "", "Salvataggio fallito",
-                                                           "Spostato " + bad + ", vedi " + bad + "."}));
-        }
+        for (const auto& mail : mails)
+            EXPECT_EQ(mail, (std::vector<std::string>{c.mail, "cc@example.org", "", "Salvataggio fallito",
+                                                       "Spostato " + S(path) + ", vedi " + S(path) + "."}));
     }
 }
 
@@ -143,6 +152,45 @@ TEST_F(ArchiveFile, AFailedSaveUnderAnotherNameLeavesTheOpenArchiveWhereItIs)
     const clsString other = dir.File("altro.qls");
     EXPECT_TRUE(archive.SaveAs(other, false, false));
     EXPECT_EQ(S(archive.GetArchive()), S(other));
+}
+
+TEST_F(ArchiveFile, ASaveTheDiskRefusesKeepsEveryFileAsItWasAndSaysWhy)
+{
+    const clsString path = dir.File("pieno.qls");
+    const clsString other = dir.File("altro.qls");
+    ASSERT_TRUE(archive.New(other, ""));
+    ASSERT_TRUE(archive.New(path, ""));
+    archive.SetBackupOnSaving(true);
+    ASSERT_TRUE(archive.CreateTable(Table("Condomini", "idCondominio,Nome", "LT", 0)));
+    const std::string saved = ReadAll(path);
+    const std::string otherSaved = ReadAll(other);
+    archive.SetOption("Nota", clsString::Fill('x', 8000), false);
+    {
+        FileSizeLimit full(4096);
+        EXPECT_FALSE(archive.Save(false));
+        EXPECT_EQ(archive.GetSaveError(), EFBIG);
+        // Over another archive that is there already.
+        EXPECT_FALSE(archive.SaveAs(other, false, false));
+        EXPECT_EQ(archive.GetSaveError(), EFBIG);
+    }
+    EXPECT_EQ(S(archive.GetArchive()), S(path));
+    EXPECT_TRUE(archive.GetConnected());
+    EXPECT_EQ(ReadAll(path), saved);
+    EXPECT_EQ(ReadAll(other), otherSaved);
+    EXPECT_EQ(MovedAside(dir), std::vector<std::string>{});
+    EXPECT_EQ(S(archive.Engine()->GetFileName()), S(path));
+
+    // The disk has room again: the same save goes through, and the next load has the change.
+    EXPECT_TRUE(archive.Save(false));
+    EXPECT_EQ(archive.GetSaveError(), 0);
+    EXPECT_EQ(OptionInFile(path, "Nota").size(), 8000u);
+
+    // A folder that is gone says so too, and the archive stays open.
+    const clsString gone = dir.File("sparita/a.qls");
+    EXPECT_FALSE(archive.SaveAs(gone, false, false));
+    EXPECT_EQ(archive.GetSaveError(), ENOENT);
+    EXPECT_TRUE(archive.GetConnected());
+    EXPECT_EQ(S(archive.GetArchive()), S(path));
 }
 
 TEST_F(ArchiveFile, ExportLeavesTheArchiveNameForTheNextSave)

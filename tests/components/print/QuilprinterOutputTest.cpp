@@ -1,5 +1,6 @@
 #include "Quilprinter.h"
 
+#include "FileSizeLimit.h"
 #include "Metafile.h"
 #include "PdfTools.h"
 #include "Printers.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <filesystem>
 #include <map>
@@ -351,6 +353,31 @@ TEST(QuilPrinterOutput, AFileThatCannotBeWrittenIsAFailure)
     // The component is usable again.
     pdf.Filename = dir.File("B.pdf");
     EXPECT_EQ(printer.PrintAll(&pdf, 0, false, false), 3); // without a page handler every page prints
+}
+
+TEST(QuilPrinterOutput, APdfThatCannotBeWrittenAtItsEndFailsTheRun)
+{
+    for (const bool splitByRecord : {false, true}) {
+        SCOPED_TRACE(splitByRecord);
+        TempDir dir;
+        PagedPrinter printer({7, 7, 9, 9});
+        printer.Preview();
+        bool failed = false;
+        printer.OnAfterPrint = [&](TObject*, int, int, bool wasAborted) { failed = wasAborted; };
+        TWPPDFPrinter pdf;
+        pdf.Filename = dir.File("B.pdf");
+        {
+            FileSizeLimit limit(64);
+            EXPECT_THROW(printer.PrintAll(&pdf, 0, false, splitByRecord), Exception);
+        }
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(pdf.WriteError(), EFBIG);
+        EXPECT_FALSE(printer.IsPrinting());
+        EXPECT_TRUE(FilesIn(dir.path).empty());
+        EXPECT_EQ(printer.RecordFiles().Count(), 0);
+        EXPECT_EQ(printer.PrintAll(&pdf, 0, false, splitByRecord), 4);
+        EXPECT_FALSE(failed);
+    }
 }
 
 TEST(QuilPrinterOutput, KeepOpenLeavesTheDocumentToTheCaller)

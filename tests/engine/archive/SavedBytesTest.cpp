@@ -108,9 +108,10 @@ TEST(SavedBytes, TheSameWorkWritesTheSameFile)
         const char* full;
         const char* update;
     };
+    // The update save tells the deletes of the rows that "before.dat" holds.
     const Case cases[] = {
-        {0, "70450bc97b337927", "5a9d0871981131be", "e886da342ae705af"},
-        {clsArchivio::kDefaultKey, "03a8d3d297a20f0f", "9c4b8090b566a376", "611f18ec495d740f"},
+        {0, "70450bc97b337927", "5a9d0871981131be", "f98ff3f6f064800f"},
+        {clsArchivio::kDefaultKey, "03a8d3d297a20f0f", "9c4b8090b566a376", "76c7c6fc1181a2d7"},
     };
     for (const Case& c : cases) {
         Work work;

@@ -385,6 +385,61 @@ TEST(clsArchivioFile, ASaveWithBackupKeepsTheNewestBackups)
     EXPECT_EQ(Listing(dir), expected);
 }
 
+// "Rossi.dat" and "Rossi.old" share their backups' names: while another archive of the stem lies
+// beside, a save removes no backup, as it may be the other's. Files of the stem that are no
+// archive of their own (an export, a save's temporary file) leave the count as it is.
+TEST(clsArchivioFile, ASaveRemovesNoBackupWhileAnotherArchiveOfTheStemLiesBeside)
+{
+    TempDir dir;
+    const clsString dat = dir.File("Rossi.dat");
+    const clsString old = dir.File("Rossi.old");
+    clsArchivio first;
+    clsArchivio second;
+    for (clsArchivio* archive : {&first, &second}) {
+        archive->SetIncrementalRelease(5);
+        archive->SetBackupsKept(2);
+    }
+    NumberTable(first, "T", {1});
+    NumberTable(second, "T", {2});
+    const auto save = [](clsArchivio& archive, const clsString& path) {
+        return archive.SaveAs(path, 1, 0, true, false, false, clsString());
+    };
+    const auto backup = [&](int n) { return ReadAll(dir.File(("Rossi.~5_" + std::to_string(n)).c_str())); };
+
+    std::vector<std::string> held; // what each backup holds, from Rossi.~5_1 on
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) held.push_back(ReadAll(old));
+        ASSERT_TRUE(save(second, old));
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) held.push_back(ReadAll(dat));
+        ASSERT_TRUE(save(first, dat));
+    }
+    held.push_back(ReadAll(old));
+    ASSERT_TRUE(save(second, old));
+    std::set<std::string> expected{"Rossi.dat", "Rossi.old"};
+    for (size_t n = 1; n <= held.size(); ++n) {
+        expected.insert("Rossi.~5_" + std::to_string(n));
+        EXPECT_EQ(backup(static_cast<int>(n)), held[n - 1]) << n;
+    }
+    EXPECT_EQ(Listing(dir), expected);
+
+    // Alone again beside files of the stem that are no archive, the archive keeps its two newest.
+    ASSERT_TRUE(std::filesystem::remove(old.c_str()));
+    const std::set<std::string> others{"Rossi.pdf", "Rossi.txt", "Rossi", "Rossi.~save-abc123", "Rossi.dat.copia"};
+    WriteAll(dir.File("Rossi.pdf"), "%PDF-1.4\n");
+    WriteAll(dir.File("Rossi.txt"), "");
+    std::filesystem::create_directory(dir.path / "Rossi");
+    WriteAll(dir.File("Rossi.~save-abc123"), ReadAll(dat));
+    WriteAll(dir.File("Rossi.dat.copia"), ReadAll(dat));
+    held.push_back(ReadAll(dat));
+    ASSERT_TRUE(save(first, dat));
+    expected = others;
+    expected.insert({"Rossi.dat", "Rossi.~5_6", "Rossi.~5_7"});
+    EXPECT_EQ(Listing(dir), expected);
+    EXPECT_EQ(backup(7), held[6]);
+}
+
 namespace {
 
 // Saves the archive in a child process that the file size limit kills part-way through the

@@ -1,0 +1,292 @@
+// A save that the disk refuses, met through the main window as a user meets it: said once with
+// the file and the cause, nothing typed lost, the file whole under its own name for the next
+// start, and every action that closes the archive asks what to do with the changes.
+#include "AppTestSupport.h"
+#include "FileSizeLimit.h"
+#include "Mainmibo.h"
+#include "ModalBoxes.h"
+#include "ModalWindows.h"
+#include "OrtanisArchive.h"
+#include "OrtanisDataSet.h"
+#include "clsFunzioni.h"
+#include "clsMibo.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace apptest;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string T(const QString& text) { return text.toStdString(); }
+
+class Program : public clsMibo {
+public:
+    void OpenProductPage() override {}
+};
+
+// Far below any archive of the program: every save of one fails part-way.
+constexpr rlim_t kFullDisk = 1024;
+const char* const kFullDiskCause = "Il file supera la dimensione massima consentita.";
+
+class FailedSave : public ScratchHome {
+protected:
+    std::unique_ptr<TfrmMainMibo> Open()
+    {
+        auto window = std::make_unique<TfrmMainMibo>(program, calc);
+        window->SplashPause = 0;
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        return window;
+    }
+
+    // A window on the archive "name" of a folder of its own, saved, then "Aurora" typed as the
+    // first condominium and not saved.
+    std::unique_ptr<TfrmMainMibo> OpenWithTypedChange(const std::string& name)
+    {
+        // Each starts from the default archive, which holds no condominium.
+        EXPECT_TRUE(program.WriteSetting("Archive", program.DefaultArchivePath()));
+        auto window = Open();
+        fs::create_directories(dir.path / "archivi");
+        path = (dir.path / "archivi" / name).string();
+        AnswerFileDialog(path);
+        window->actSalva->trigger();
+        EXPECT_EQ(S(window->archivio->GetArchive()), path);
+        good = ReadAll(path.c_str());
+        EXPECT_GT(good.size(), kFullDisk);
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        auto* edit = window->findChild<QLineEdit*>("txtCondominiNome");
+        edit->setFocus();
+        QTest::keyClicks(edit, "Aurora");
+        QTest::keyClick(edit, Qt::Key_Tab);
+        EXPECT_EQ(Aurora(*window->archivio), 1);
+        return window;
+    }
+
+    static int Aurora(TOrtanisArchive& archive) { return RowCount(archive, "select * from Condomini where Nome='Aurora'"); }
+    // Condominiums called Aurora in the file, read by an archive of its own as the next start reads it.
+    static int AuroraInFile(const std::string& file)
+    {
+        TOrtanisArchive other(nullptr);
+        other.SetArchive(file.c_str());
+        other.SetConnected(true);
+        EXPECT_TRUE(other.GetConnected()) << file;
+        return other.GetConnected() ? Aurora(other) : -1;
+    }
+    // Every name below the scratch folder that a save set aside.
+    std::vector<std::string> MovedAside() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path))
+            if (entry.path().extension() == ".bad") names.push_back(entry.path().string());
+        return names;
+    }
+
+    Program program;
+    clsFunzioni calc;
+    std::string path;
+    std::string good;
+};
+
+} // namespace
+
+TEST_F(FailedSave, F10OnAFullDiskSaysSoOnceKeepsTheChangeAndTheFileAndSavesOnceThereIsRoom)
+{
+    {
+        auto window = OpenWithTypedChange("condomini.dat");
+        {
+            ScriptedBoxes boxes;
+            FileSizeLimit full(kFullDisk);
+            QTest::keyClick(window.get(), Qt::Key_F10);
+            full.Lift();
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_NE(boxes.shown[0].text.find(path), std::string::npos) << boxes.shown[0].text;
+            EXPECT_NE(boxes.shown[0].text.find(kFullDiskCause), std::string::npos) << boxes.shown[0].text;
+        }
+        EXPECT_TRUE(window->archivio->GetConnected());
+        EXPECT_EQ(S(window->archivio->GetArchive()), path);
+        EXPECT_EQ(Aurora(*window->archivio), 1);
+        EXPECT_EQ(ReadAll(path.c_str()), good);
+        EXPECT_EQ(MovedAside(), std::vector<std::string>{});
+        // The program stops here without another save, as a killed one would.
+        window->archivio->SetConnected(false);
+        window->close();
+    }
+
+    // The next start opens the file with its last good content, not the default archive.
+    auto window = Open();
+    EXPECT_EQ(S(window->archivio->GetArchive()), path);
+    ASSERT_TRUE(window->archivio->GetConnected());
+    EXPECT_EQ(Aurora(*window->archivio), 0);
+
+    // Typed again, and saved with F10 now that the disk has room.
+    auto* edit = window->findChild<QLineEdit*>("txtCondominiNome");
+    edit->setFocus();
+    QTest::keyClicks(edit, "Aurora");
+    QTest::keyClick(edit, Qt::Key_Tab);
+    ScriptedBoxes boxes;
+    QTest::keyClick(window.get(), Qt::Key_F10);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(AuroraInFile(path), 1);
+}
+
+TEST_F(FailedSave, AFolderTakenAwayIsSaidAndTheArchiveStaysOpen)
+{
+    auto window = OpenWithTypedChange("condomini.dat");
+    fs::remove_all(dir.path / "archivi");
+    ScriptedBoxes boxes;
+    QTest::keyClick(window.get(), Qt::Key_F10);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find(path), std::string::npos) << boxes.shown[0].text;
+    EXPECT_NE(boxes.shown[0].text.find("La cartella non esiste."), std::string::npos) << boxes.shown[0].text;
+    EXPECT_TRUE(window->archivio->GetConnected());
+    EXPECT_EQ(Aurora(*window->archivio), 1);
+}
+
+TEST_F(FailedSave, SavingUnderANameOverAnotherFileThatFailsLeavesThatFileAsItWas)
+{
+    auto window = OpenWithTypedChange("condomini.dat");
+    const std::string other = (dir.path / "archivi" / "altro.dat").string();
+    WriteAll(other.c_str(), std::string(300, 'x'));
+    ScriptedBoxes boxes;
+    {
+        FileSizeLimit full(kFullDisk);
+        AnswerFileDialog(other);
+        // The dialog asks before a file that is there is replaced.
+        PressWhenShown(QMessageBox::Yes);
+        window->actSalva->trigger();
+    }
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find(other), std::string::npos) << boxes.shown[0].text;
+    EXPECT_NE(boxes.shown[0].text.find(kFullDiskCause), std::string::npos) << boxes.shown[0].text;
+    EXPECT_EQ(ReadAll(other.c_str()), std::string(300, 'x'));
+    EXPECT_EQ(S(window->archivio->GetArchive()), path);
+    EXPECT_TRUE(window->archivio->GetConnected());
+    EXPECT_EQ(Aurora(*window->archivio), 1);
+    EXPECT_EQ(MovedAside(), std::vector<std::string>{});
+}
+
+// A name typed into a folder that does not exist: the dialog says so with the folder and comes
+// back, and nothing is written or changed.
+TEST_F(FailedSave, AFolderThatIsNotThereIsSaidByTheSaveDialogs)
+{
+    auto window = OpenWithTypedChange("condomini.dat");
+    const std::string missing = (dir.path / "manca").string();
+    for (QAction* action : {window->actSalva, window->actEsportaSuFile}) {
+        SCOPED_TRACE(T(action->objectName()));
+        ScriptedBoxes boxes;
+        // The dialog is back after the box: Esc.
+        AnswerThenCancelFileDialog(missing + "/file.dat");
+        action->trigger();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(boxes.shown[0].text.find("La cartella non esiste"), std::string::npos) << boxes.shown[0].text;
+        EXPECT_NE(boxes.shown[0].text.find(missing), std::string::npos) << boxes.shown[0].text;
+    }
+    EXPECT_FALSE(fs::exists(missing));
+    EXPECT_EQ(S(window->archivio->GetArchive()), path);
+    EXPECT_TRUE(window->archivio->GetConnected());
+    EXPECT_EQ(Aurora(*window->archivio), 1);
+}
+
+// Closing the window, "Apri archivio..." and "Nuovo archivio vuoto..." try to save first; when
+// the disk refuses, the box offers to try again, to save elsewhere, to close and lose the changes,
+// or (Esc) to go back to the archive.
+TEST_F(FailedSave, EveryActionThatClosesTheArchiveAsksAndEachAnswerDoesWhatItSays)
+{
+    enum Action { kClose, kOpen, kNew };
+    enum Answer { kRetry, kElsewhere, kDiscard, kBack };
+    const char* const actionNames[] = {"chiudi", "apri", "nuovo"};
+    const char* const buttons[] = {"Riprova", "Salva con nome...", "Chiudi senza salvare", nullptr};
+    int round = 0;
+    for (const Action action : {kClose, kOpen, kNew}) {
+        for (const Answer answer : {kRetry, kElsewhere, kDiscard, kBack}) {
+            SCOPED_TRACE(std::string(actionNames[action]) + " / " + (buttons[answer] ? buttons[answer] : "Esc"));
+            const std::string tag = std::to_string(round++);
+            auto window = OpenWithTypedChange("condomini" + tag + ".dat");
+            const std::string elsewhere = (dir.path / ("altrove" + tag + ".dat")).string();
+            const std::string made = (dir.path / ("nuovo" + tag + ".dat")).string();
+            const std::string opened = S(program.DefaultArchivePath());
+
+            FileSizeLimit full(kFullDisk);
+            std::vector<std::string> asked;
+            WhenBoxShows([&](QMessageBox& box) {
+                asked.push_back(T(box.text()));
+                // The user frees some space before answering.
+                full.Lift();
+                if (answer == kBack) {
+                    QTest::keyClick(&box, Qt::Key_Escape);
+                    return;
+                }
+                if (answer == kElsewhere) AnswerFileDialog(elsewhere);
+                for (QAbstractButton* button : box.buttons())
+                    if (T(button->text()) == buttons[answer]) return button->click();
+                ADD_FAILURE() << "no button " << buttons[answer];
+                box.reject();
+            });
+            bool closed = false;
+            switch (action) {
+            case kClose: closed = window->close(); break;
+            case kOpen:
+                AnswerFileDialog(opened);
+                window->actCarica->trigger();
+                break;
+            case kNew:
+                AnswerFileDialog(made);
+                window->actNuovo->trigger();
+                break;
+            }
+            full.Lift();
+
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_NE(asked[0].find(path), std::string::npos) << asked[0];
+            EXPECT_NE(asked[0].find(kFullDiskCause), std::string::npos) << asked[0];
+            EXPECT_EQ(AuroraInFile(path), answer == kRetry ? 1 : 0);
+            if (answer == kElsewhere) {
+                EXPECT_EQ(AuroraInFile(elsewhere), 1);
+            }
+            EXPECT_EQ(MovedAside(), std::vector<std::string>{});
+            if (answer == kBack) {
+                // Nothing closed: the archive is open with the change, under its name.
+                EXPECT_FALSE(closed);
+                EXPECT_TRUE(window->isVisible());
+                EXPECT_EQ(S(window->archivio->GetArchive()), path);
+                ASSERT_TRUE(window->archivio->GetConnected());
+                EXPECT_EQ(Aurora(*window->archivio), 1);
+                EXPECT_FALSE(fs::exists(made));
+                continue;
+            }
+            switch (action) {
+            case kClose:
+                EXPECT_TRUE(closed);
+                EXPECT_FALSE(window->isVisible());
+                break;
+            case kOpen:
+                EXPECT_EQ(S(window->archivio->GetArchive()), opened);
+                EXPECT_TRUE(window->archivio->GetConnected());
+                break;
+            case kNew:
+                EXPECT_EQ(S(window->archivio->GetArchive()), made);
+                EXPECT_TRUE(window->archivio->GetConnected());
+                EXPECT_EQ(Aurora(*window->archivio), 0);
+                break;
+            }
+            if (window->isVisible()) window->close();
+        }
+    }
+}

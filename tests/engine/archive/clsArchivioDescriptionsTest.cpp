@@ -1,0 +1,143 @@
+// A table's description set over the rows it holds: every way of setting one refuses what the
+// rows do not fit or the file cannot carry, so that a save never reports a file its loader
+// refuses; a table without rows takes any description the file can carry.
+#include "DescriptionCases.h"
+#include "TempDir.h"
+#include "clsArchivio.h"
+#include "clsRowData.h"
+#include "clsRowSet.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+using namespace ortanis;
+using namespace descriptioncases;
+using quilbase::clsString;
+
+namespace {
+
+// Table T of DescriptionCases, with its two rows unless empty.
+clsRowSet* MakeT(clsArchivio& archive, bool empty = false)
+{
+    EXPECT_TRUE(archive.CreateTable(TableT()));
+    clsRowSet* t = archive.FindRowSet("T");
+    if (!t || empty) return t;
+    for (const auto& [a, b] : {std::pair{1, "uno"}, {2, "due"}}) {
+        clsRowData* row = t->CreateRow();
+        row->SetInt(0, a, 0);
+        row->SetText(1, b, 0);
+    }
+    return t;
+}
+
+struct Way {
+    const char* name;
+    std::function<bool(clsArchivio&, clsRowSet&, const clsTableInfo&)> set;
+};
+
+const Way kWays[] = {
+    {"ApplyTableInfo", [](clsArchivio&, clsRowSet& t, const clsTableInfo& i) { return t.ApplyTableInfo(i) != 0; }},
+    {"SetTableInfo", [](clsArchivio& a, clsRowSet&, const clsTableInfo& i) { return a.SetTableInfo(i); }},
+    {"SqlSetTableInfo on the table's handle",
+     [](clsArchivio& a, clsRowSet& t, const clsTableInfo& i) { return a.SqlSetTableInfo(t.GetHandle(), i); }},
+    {"SqlSetTableInfo by name",
+     [](clsArchivio& a, clsRowSet&, const clsTableInfo& i) { return a.SqlSetTableInfo(-1, i); }},
+    {"SqlSetSourceTableInfo through a cursor",
+     [](clsArchivio& a, clsRowSet&, const clsTableInfo& i) {
+         const int cursor = a.SqlQuery("select * from T", clsArchivio::omQuery, clsString());
+         const bool taken = a.SqlSetSourceTableInfo(cursor, i);
+         a.SqlClose(cursor);
+         return taken;
+     }},
+};
+
+} // namespace
+
+TEST(clsArchivioDescriptions, RowsRefuseADescriptionTheyDoNotFitAndEverySaveLoadsBack)
+{
+    TempDir dir;
+    for (const Way& way : kWays) {
+        for (const Change& change : Changes()) {
+            const std::string what = std::string(way.name) + ": " + change.what;
+            clsArchivio archive;
+            clsRowSet* t = MakeT(archive);
+            ASSERT_NE(t, nullptr);
+            const bool taken = way.set(archive, *t, change.info);
+            EXPECT_EQ(taken, change.fits) << what;
+            const clsString path = dir.File("saved.dat");
+            ASSERT_TRUE(archive.SaveAs(path, 1, 0, false, false, false, clsString())) << what;
+            EXPECT_EQ(Loaded(path), Expected(change, taken)) << what;
+        }
+    }
+}
+
+TEST(clsArchivioDescriptions, ATableWithoutRowsTakesAnyDescriptionTheFileCarries)
+{
+    TempDir dir;
+    for (const Way& way : kWays) {
+        for (const Change& change : Changes()) {
+            const std::string what = std::string(way.name) + ": " + change.what;
+            clsArchivio archive;
+            clsRowSet* t = MakeT(archive, true);
+            ASSERT_NE(t, nullptr);
+            const bool taken = way.set(archive, *t, change.info);
+            EXPECT_EQ(taken, change.info.HasStorableFields()) << what;
+            const clsString path = dir.File("empty.dat");
+            ASSERT_TRUE(archive.SaveAs(path, 1, 0, false, false, false, clsString())) << what;
+            const clsTableInfo& held = taken ? change.info : TableT();
+            EXPECT_EQ(Loaded(path), std::string(held.GetFieldsText().c_str()) + " " + held.Types.c_str() + ":") << what;
+        }
+    }
+}
+
+TEST(clsArchivioDescriptions, FieldOperationsStillChangeATableWithRows)
+{
+    TempDir dir;
+    clsArchivio archive;
+    clsRowSet* t = MakeT(archive);
+    ASSERT_NE(t, nullptr);
+    EXPECT_GE(archive.AddField("T", "c", 'F', "", false), 0);
+    EXPECT_EQ(archive.RenameField("T", "b", "nome"), 1);
+    EXPECT_TRUE(t->MoveField(2, 0));
+    EXPECT_EQ(t->RemoveField("c"), 1);
+    // The rows now keep a field object each: a description is weighed against those.
+    clsTableInfo info = t->GetTableInfo();
+    info.Types = "LL";
+    EXPECT_FALSE(archive.SetTableInfo(info));
+    info.Types = "LT";
+    info.SetFieldsText("p,q");
+    info.Folder = 4;
+    EXPECT_TRUE(archive.SetTableInfo(info));
+    const clsString path = dir.File("fields.dat");
+    ASSERT_TRUE(archive.SaveAs(path, 1, 0, false, false, false, clsString()));
+    EXPECT_EQ(Loaded(path), "p,q LT: 1 2");
+}
+
+TEST(clsArchivioDescriptions, ANewNameTheFileCannotCarryOrThatIsTakenIsRefused)
+{
+    clsArchivio archive;
+    clsRowSet* t = MakeT(archive);
+    ASSERT_NE(t, nullptr);
+    clsTableInfo other = TableT("u", "L");
+    other.Name = "U";
+    ASSERT_TRUE(archive.CreateTable(other));
+    const int cursor = archive.SqlQuery("select * from T", clsArchivio::omQuery, clsString());
+    for (const char* name : {"", "X,Y", "U"}) {
+        clsTableInfo info = TableT();
+        info.Name = name;
+        EXPECT_FALSE(archive.SqlSetSourceTableInfo(cursor, info)) << name;
+        if (*name != 'U') {
+            EXPECT_FALSE(archive.SqlSetTableInfo(t->GetHandle(), info)) << name;
+        }
+        EXPECT_EQ(archive.FindRowSet("T"), t) << name;
+        EXPECT_STREQ(t->GetName().c_str(), "T") << name;
+    }
+    // A free name is taken, under it the table is found.
+    clsTableInfo info = TableT();
+    info.Name = "V";
+    EXPECT_TRUE(archive.SqlSetSourceTableInfo(cursor, info));
+    EXPECT_EQ(archive.FindRowSet("V"), t);
+    archive.SqlClose(cursor);
+}

@@ -1,0 +1,348 @@
+// The bramel program and what it does with the archive's file and its peers: it serves only an
+// archive it can write, says every save that fails and takes no write until one succeeds, keeps
+// its backups few, stops on SIGHUP, warns of missing credentials, and keeps room for a peer that
+// logs in however many silent connections come.
+#include "BramelProgram.h"
+#include "ServerSupport.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <thread>
+#include <vector>
+
+using namespace servertest;
+using loopback::Eventually;
+using loopback::kPatienceMs;
+namespace fs = std::filesystem;
+namespace oc = ortaniscommands;
+
+namespace {
+
+bool Holds(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+
+int CountOf(const std::string& text, const std::string& piece)
+{
+    int count = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
+    return count;
+}
+
+// Texts that packing does not shrink much, so that an archive of them is large beside the log
+// and the program's output.
+void InsertNoise(TOrtanisArchive& archive, int rows, unsigned seed)
+{
+    for (int row = 0; row < rows; ++row) {
+        std::string text;
+        for (int i = 0; i < 2000; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            text += static_cast<char>('a' + (seed >> 16) % 26);
+        }
+        archive.SqlExecute(("insert into T(Nome,Gruppo) values('" + text + "',9)").c_str());
+    }
+}
+
+// The test archive in its file, with noise rows when asked.
+void Written(const clsString& file, int noiseRows = 0)
+{
+    TOrtanisArchive archive(nullptr);
+    Fill(archive, file);
+    InsertNoise(archive, noiseRows, 1);
+    ASSERT_TRUE(archive.Save(false));
+}
+
+int Insert(TOrtanisArchive& peer, const char* name)
+{
+    return ErrorOf([&] { peer.SqlExecute(clsString("insert into T(Nome,Gruppo) values('") + name + "',4)"); });
+}
+
+// $XDG_CONFIG_HOME pointed at an empty folder of the test's own for its lifetime.
+class NoCredentials {
+public:
+    explicit NoCredentials(const fs::path& folder)
+    {
+        if (const char* old = std::getenv("XDG_CONFIG_HOME")) old_ = old;
+        ::setenv("XDG_CONFIG_HOME", (folder / "vuota").c_str(), 1);
+    }
+    ~NoCredentials()
+    {
+        if (old_) ::setenv("XDG_CONFIG_HOME", old_->c_str(), 1);
+        else ::unsetenv("XDG_CONFIG_HOME");
+    }
+    NoCredentials(const NoCredentials&) = delete;
+    NoCredentials& operator=(const NoCredentials&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
+} // namespace
+
+TEST(BramelSaves, AnArchiveItCannotWriteOrThatMayBeLyingAsideIsNotServed)
+{
+    struct Case {
+        const char* what;
+        const char* archive;
+        // Prepares the folder; gives the file-size limit to run with, 0 for none.
+        std::function<rlim_t(const TempDir&)> prepare;
+        std::vector<std::string> said;
+    };
+    const auto sizeOf = [](const TempDir& dir, const char* name) {
+        return static_cast<rlim_t>(fs::file_size(dir.path / name));
+    };
+    const Case cases[] = {
+        {"its folder missing", "manca/servito.qls", [](const TempDir&) { return rlim_t{0}; },
+         {"can't write the archive", "manca/servito.qls: No such file or directory"}},
+        {"a file-size limit below its size", "servito.qls",
+         [&](const TempDir& dir) {
+             Written(dir.File("servito.qls"), 20);
+             return sizeOf(dir, "servito.qls") / 2;
+         },
+         {"can't write the archive", "servito.qls: File too large"}},
+        {"missing, a copy moved aside by a failed save beside it", "servito.qls",
+         [](const TempDir& dir) {
+             Written(dir.File("servito.qls.0.bad"));
+             return rlim_t{0};
+         },
+         {"the archive is missing", "servito.qls.0.bad"}},
+        {"missing, its backup beside it", "servito.qls",
+         [](const TempDir& dir) {
+             Written(dir.File("servito.~0_3"));
+             return rlim_t{0};
+         },
+         {"the archive is missing", "servito.~0_3"}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        ScratchCredentials credentials(dir.path);
+        const clsString archive = dir.File(c.archive);
+        const rlim_t limit = c.prepare(dir);
+        const std::string before = ReadAll(archive);
+        const clsString output = dir.File("output.txt");
+        {
+            Program program(ProgramSettings(dir, archive), output, limit);
+            ASSERT_TRUE(program.Started());
+            EXPECT_EQ(program.Wait(kPatienceMs), 1) << c.what;
+        }
+        const std::string said = ReadAll(output);
+        for (const std::string& piece : c.said) EXPECT_TRUE(Holds(said, piece)) << c.what << ": " << said;
+        EXPECT_TRUE(Holds(ReadAll(dir.File("bramel.log")), "\t#error\t")) << c.what;
+        EXPECT_FALSE(Holds(said, "serving")) << c.what;
+        // Whatever was there stays as it was; nothing new takes its name.
+        EXPECT_EQ(ReadAll(archive), before) << c.what;
+        EXPECT_FALSE(fs::exists(dir.path / "manca")) << c.what;
+    }
+}
+
+TEST(BramelSaves, WhileSavesFailPeersOnlyReadAndSaveAndAFailedStopEndsNonZero)
+{
+    TempDir dir;
+    ScratchCredentials credentials(dir.path);
+    const clsString file = dir.File("servito.qls");
+    const clsString output = dir.File("output.txt");
+    const clsString log = dir.File("bramel.log");
+    Written(file, 50);
+    const auto size = static_cast<rlim_t>(fs::file_size(file.c_str()));
+    Program program(ProgramSettings(dir, file, "SaveInterval=0\n"), output);
+    const int port = ListeningPort(log);
+    ASSERT_GT(port, 0);
+    Client client;
+    ASSERT_GE(client.LogIn(port), 0);
+    TOrtanisArchive& peer = client.archive;
+
+    // The archive grows past what a file may hold, as on a full disk.
+    ASSERT_TRUE(program.SetFileSizeLimit(size * 3 / 2));
+    InsertNoise(peer, 50, 2);
+    EXPECT_FALSE(peer.Save(false));
+    const std::string failed = "save failed: " + S(file) + ": File too large";
+    EXPECT_TRUE(Eventually([&] { return Holds(ReadAll(output), failed); })) << ReadAll(output);
+    EXPECT_TRUE(Holds(ReadAll(log), "\t#error\tsave failed\t" + S(file) + "\t"));
+    EXPECT_EQ(Insert(peer, "d"), oc::reRefused);
+    const int cursor = peer.SqlQuery("select * from T where Gruppo=9", "");
+    EXPECT_EQ(ErrorOf([&] { peer.SqlNewDataRow(cursor, false); }), oc::reRefused);
+    EXPECT_EQ(peer.SqlGetRowCount(cursor), 100) << "reads go on";
+    EXPECT_EQ(ErrorOf([&] { peer.QueryInt("select Gruppo from T where Nome='a'", 7, true); }), oc::reRefused);
+    EXPECT_EQ(peer.QueryInt("select Gruppo from T where Nome='a'", 7, false), 1);
+    EXPECT_TRUE(Holds(ReadAll(log), "writes are refused until a save succeeds"));
+
+    // The cause gone, a peer's save is taken, and so are writes after it.
+    ASSERT_TRUE(program.SetFileSizeLimit(0));
+    EXPECT_TRUE(peer.Save(false));
+    EXPECT_EQ(Insert(peer, "d"), 0);
+    EXPECT_EQ(RowsNamed(file, "d"), 0);
+
+    // A save at stop that fails leaves the file as the last good save wrote it, and says so.
+    ASSERT_TRUE(program.SetFileSizeLimit(size / 2));
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(kPatienceMs), 1);
+    EXPECT_TRUE(Holds(ReadAll(output), "stopped, but the last save failed")) << ReadAll(output);
+    EXPECT_EQ(CountOf(ReadAll(output), failed), 2);
+    EXPECT_EQ(CountOf(ReadAll(log), "\t#error\tsave failed\t"), 2);
+    EXPECT_EQ(RowsNamed(file, "d"), 0);
+    EXPECT_EQ(RowsNamed(file, "a"), 1);
+}
+
+TEST(BramelSaves, AnIntervalSaveIntoAFolderTakenAwayIsSaidAndWritesWaitForTheNextGoodOne)
+{
+    TempDir dir;
+    ScratchCredentials credentials(dir.path);
+    fs::create_directory(dir.path / "dati");
+    const clsString file = dir.File("dati/servito.qls");
+    const clsString output = dir.File("output.txt");
+    Written(file);
+    Program program(ProgramSettings(dir, file, "SaveInterval=1\n"), output);
+    const int port = ListeningPort(dir.File("bramel.log"));
+    ASSERT_GT(port, 0);
+    Client client;
+    ASSERT_GE(client.LogIn(port), 0);
+    TOrtanisArchive& peer = client.archive;
+
+    fs::rename(dir.path / "dati", dir.path / "via");
+    EXPECT_EQ(Insert(peer, "d"), 0);
+    EXPECT_TRUE(Eventually([&] { return Holds(ReadAll(output), "save failed: " + S(file)); })) << ReadAll(output);
+    EXPECT_TRUE(Holds(ReadAll(dir.File("bramel.log")), "\t#error\tsave failed\t" + S(file) + "\t"));
+    EXPECT_EQ(Insert(peer, "e"), oc::reRefused);
+    EXPECT_EQ(peer.SqlExecuteCount("select * from T where Nome='d'"), 1);
+
+    fs::rename(dir.path / "via", dir.path / "dati");
+    EXPECT_TRUE(Eventually([&] { return RowsNamed(file, "d") == 1; }));
+    EXPECT_EQ(Insert(peer, "e"), 0);
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(kPatienceMs), 0);
+    EXPECT_EQ(RowsNamed(file, "e"), 1);
+}
+
+TEST(BramelSaves, SighupSavesAndStopsAndTheOutputNamesNoSocketNeverOpened)
+{
+    TempDir dir;
+    ScratchCredentials credentials(dir.path);
+    const clsString file = dir.File("servito.qls");
+    const clsString output = dir.File("output.txt");
+    Written(file);
+    Program program(ProgramSettings(dir, file, "SaveInterval=0\n"), output);
+    const int port = ListeningPort(dir.File("bramel.log"));
+    ASSERT_GT(port, 0);
+    {
+        Client client;
+        ASSERT_GE(client.LogIn(port), 0);
+        EXPECT_EQ(Insert(client.archive, "d"), 0);
+    }
+    program.Signal(SIGHUP);
+    EXPECT_EQ(program.Wait(kPatienceMs), 0);
+    EXPECT_EQ(RowsNamed(file, "d"), 1);
+    const std::string said = ReadAll(output);
+    EXPECT_TRUE(said.ends_with("bramel: stopped\n")) << said;
+    // Only sockets that were open say they were closed: none before the server listened.
+    EXPECT_GT(said.find("[~/~]"), said.find("bramel: serving")) << said;
+    EXPECT_FALSE(Holds(said, "no credentials")) << said;
+}
+
+TEST(BramelSaves, AStartWithoutCredentialsWarnsAndNamesTheirFile)
+{
+    TempDir dir;
+    NoCredentials credentials(dir.path);
+    const clsString file = dir.File("servito.qls");
+    const clsString output = dir.File("output.txt");
+    Written(file);
+    Program program(ProgramSettings(dir, file), output);
+    ASSERT_GT(ListeningPort(dir.File("bramel.log")), 0);
+    const std::string warning =
+        "warning: no credentials stored, every login is refused (add users with mibo --set-password): " +
+        S(clsCredentials::DefaultPath());
+    EXPECT_TRUE(Eventually([&] { return Holds(ReadAll(output), "bramel: serving"); }));
+    EXPECT_TRUE(Holds(ReadAll(output), warning)) << ReadAll(output);
+    EXPECT_TRUE(Holds(ReadAll(dir.File("bramel.log")), "\t#warning\tno credentials stored"));
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(kPatienceMs), 0);
+}
+
+TEST(BramelSaves, APeersSavesKeepTheNewestSaveBackupsAndIntervalSavesAddNone)
+{
+    TempDir dir;
+    ScratchCredentials credentials(dir.path);
+    const clsString file = dir.File("servito.qls");
+    Written(file);
+    Program program(ProgramSettings(dir, file, "SaveBackups=3\nSaveInterval=1\n"));
+    const int port = ListeningPort(dir.File("bramel.log"));
+    ASSERT_GT(port, 0);
+    Client client;
+    ASSERT_GE(client.LogIn(port), 0);
+    // The backups' numbers, each after the last "_" of a name "servito.~<release>_<n>".
+    const auto backups = [&] {
+        std::set<int> numbers;
+        for (const auto& entry : fs::directory_iterator(dir.path)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("servito.~")) numbers.insert(std::atoi(name.c_str() + name.rfind('_') + 1));
+        }
+        return numbers;
+    };
+    for (int save = 0; save < 12; ++save) ASSERT_TRUE(client.archive.Save(false)) << save;
+    EXPECT_EQ(backups(), (std::set<int>{10, 11, 12}));
+    EXPECT_EQ(Insert(client.archive, "d"), 0);
+    EXPECT_TRUE(Eventually([&] { return RowsNamed(file, "d") == 1; }));
+    EXPECT_EQ(backups(), (std::set<int>{10, 11, 12}));
+}
+
+TEST(BramelSaves, SilentConnectionsFromSixteenAddressesLeaveRoomForAPeerThatLogsIn)
+{
+    TempDir dir;
+    ScratchCredentials credentials(dir.path);
+    const clsString file = dir.File("servito.qls");
+    Written(file);
+    // Far longer than the login may take: waiting it out fails the test.
+    Program program(ProgramSettings(dir, file, "PreLoginSeconds=60\n"), dir.File("output.txt"));
+    const int port = ListeningPort(dir.File("bramel.log"));
+    ASSERT_GT(port, 0);
+
+    // 16 connections from each of 16 addresses, each within the limits of one address; the
+    // ones the server closes are opened again, for a bounded time and number.
+    constexpr int kAddresses = 16;
+    constexpr int kPerAddress = 16;
+    std::vector<loopback::Connection> silent(kAddresses * kPerAddress);
+    const auto from = [](size_t i) { return "127.0.0." + std::to_string(i / kPerAddress + 1); };
+    for (size_t i = 0; i < silent.size(); ++i) ASSERT_TRUE(silent[i].Connect(port, from(i).c_str())) << from(i);
+    std::atomic<bool> done{false};
+    std::atomic<int> reopened{0};
+    std::thread flood([&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (!done && reopened < 20000 && std::chrono::steady_clock::now() < end) {
+            std::vector<pollfd> entries;
+            for (const auto& connection : silent) entries.push_back({connection.Fd(), POLLIN, 0});
+            if (::poll(entries.data(), entries.size(), 10) <= 0) continue;
+            for (size_t i = 0; i < entries.size(); ++i)
+                if (entries[i].revents != 0 && silent[i].Ended(0) && silent[i].Connect(port, from(i).c_str()))
+                    ++reopened;
+        }
+    });
+    const auto stopFlood = [&](void*) {
+        done = true;
+        flood.join();
+    };
+    std::unique_ptr<void, decltype(stopFlood)> stop(&done, stopFlood);
+    // The server has taken them all in once half of them had to make room for the rest.
+    Eventually([&] { return reopened >= kAddresses * kPerAddress / 2; }, 5000);
+
+    const auto start = std::chrono::steady_clock::now();
+    Client client;
+    int session = -1;
+    try {
+        session = client.LogIn(port);
+    } catch (quilbase::clsThrowString* error) {
+        ADD_FAILURE() << error->Text();
+        delete error;
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << error.what();
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    stop.reset();
+    EXPECT_GE(session, 0);
+    EXPECT_LT(took, std::chrono::seconds(1));
+    EXPECT_GE(reopened, kAddresses * kPerAddress / 2) << "the flood was never held";
+    EXPECT_EQ(client.archive.SqlExecuteCount("select * from T"), 3);
+}
