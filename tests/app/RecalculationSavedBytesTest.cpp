@@ -4,9 +4,11 @@
 #include "CalculationFixtures.h"
 #include "SavedFileHash.h"
 #include "clsArchivio.h"
+#include "clsRowSet.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,34 @@ TEST_F(WorkedCondominium, RecalculationsSaveTheSameBytes)
 {
     const std::vector<std::string> expected = {"4e8f9e459a212663", "fbdd8527ba18c617", "b508161d4bd8c21f"};
     EXPECT_EQ(RecalculatedHashes(archive, calc, cond, dir), expected);
+}
+
+// Each recalculation deletes and writes again the condominium's millesimi, and the program saves
+// its own file before each: a hundred rounds keep the table within the slots of the first two
+// (the deleted rows a saved file holds go one round later, the gaps when they outnumber the rows)
+// and the file as after the first.
+TEST_F(WorkedCondominium, AHundredRecalculationsKeepTheMillesimiAndTheFileAsInTheFirstRounds)
+{
+    const auto millesimiSlots = [this] { return archive.Engine()->FindRowSet("Millesimi")->GetRowCount(); };
+    const clsString path = archive.GetArchive();
+    // The file holds the tables of an earlier recalculation, as a user's archive does.
+    ASSERT_TRUE(calc.Recalculate(cond, true));
+    ASSERT_TRUE(program.SaveArchive());
+    std::vector<int> counts;
+    size_t firstSize = 0;
+    for (int round = 1; round <= 100; ++round) {
+        ASSERT_TRUE(calc.Recalculate(cond, true)) << round;
+        ASSERT_TRUE(program.SaveArchive()) << round;
+        counts.push_back(millesimiSlots());
+        if (round == 1) firstSize = ReadAll(path).size();
+    }
+    const int most = std::max(counts[0], counts[1]);
+    for (size_t round = 2; round < counts.size(); ++round) EXPECT_LE(counts[round], most) << round + 1;
+    EXPECT_EQ(counts.back(), counts[1]);
+    const size_t lastSize = ReadAll(path).size();
+    // Later rows take larger ids and keys: a few bytes more at most.
+    EXPECT_GE(lastSize, firstSize);
+    EXPECT_LE(lastSize, firstSize + 16);
 }
 
 // Forty units in a tree of five groups that overlap, with parameters some units lack, tables
