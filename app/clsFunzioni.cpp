@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -40,33 +41,65 @@ double clsFunzioni::RoundMillesimi(double value, int decimals)
     return quilbase::clsCurrency(value, decimals).ToDouble();
 }
 
-double clsFunzioni::Evaluate(const clsString& formula, const std::function<std::string()>& where)
+double clsFunzioni::Evaluate(const clsString& written, const std::function<FormulaFailure()>& place)
 {
+    std::string_view text(written.c_str(), static_cast<size_t>(written.Length()));
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    const clsString formula(std::string(text).c_str());
+    const auto fail = [&](std::string message) {
+        FormulaFailure failure = place();
+        failure.formula = Std(written);
+        failure.message = std::move(message);
+        failures_.push_back(std::move(failure));
+        return 0.0;
+    };
     clsString result;
     if (Archive->Solve(formula, result, false) != 0) {
         clsString message;
         Archive->GetError(message);
-        failures_.push_back({where(), Std(formula), Std(message)});
-        return 0;
+        return fail(Std(message));
     }
     // Other callers take such answers as they come; a quantity must not come from part of its
     // formula or from no number at all.
-    if (const int stop = Archive->ReadingStop(); stop >= 0) {
-        failures_.push_back({where(), Std(formula), "Testo dopo il valore: " + Std(formula.Mid(stop))});
-        return 0;
-    }
-    if (IsNonFinite(result)) {
-        failures_.push_back({where(), Std(formula), "Risultato non finito: " + Std(result)});
-        return 0;
-    }
+    if (const int stop = Archive->ReadingStop(); stop >= 0) return fail("Testo dopo il valore: " + Std(formula.Mid(stop)));
+    if (IsNonFinite(result)) return fail("Risultato non finito: " + Std(result));
     return result.ToDouble(0);
 }
 
 std::string clsFunzioni::FailuresText() const
 {
+    // More failures than this of one formula in one group make one line.
+    constexpr size_t kGrouped = 10, kNamed = 5;
+    const auto sameFormula = [](const FormulaFailure& a, const FormulaFailure& b) {
+        return !a.group.empty() && a.group == b.group && a.field == b.field && a.formula == b.formula &&
+               a.message == b.message;
+    };
     std::string text;
     if (!failures_.empty()) text = "Formule non calcolate (valgono 0):";
-    for (const FormulaFailure& f : failures_) text += "\n" + f.where + ": " + f.formula + " (" + f.message + ")";
+    std::vector<bool> told(failures_.size(), false);
+    for (size_t i = 0; i < failures_.size(); ++i) {
+        if (told[i]) continue;
+        const FormulaFailure& f = failures_[i];
+        std::vector<size_t> same;
+        for (size_t j = i; j < failures_.size(); ++j)
+            if (!told[j] && (j == i || sameFormula(f, failures_[j]))) same.push_back(j);
+        if (same.size() > kGrouped) {
+            text += "\n" + f.group + (f.field.empty() ? "" : ", " + f.field) + ", " + std::to_string(same.size()) + " " +
+                    f.noun + " (";
+            for (size_t n = 0; n < kNamed; ++n) text += (n ? ", " : "") + failures_[same[n]].item;
+            text += ", ...): " + f.formula + " (" + f.message + ")";
+            for (const size_t j : same) told[j] = true;
+        } else {
+            text += "\n" + f.where + ": " + f.formula + " (" + f.message + ")";
+            told[i] = true;
+        }
+        // Formulas keep the point the engine reads; the surveyor writes numbers with a comma.
+        if (f.formula.find(',') != std::string::npos)
+            text += "\n    Nel campo \"" + (f.field.empty() ? std::string("Formula") : f.field) +
+                    "\" i decimali si scrivono con il punto, non con la virgola.";
+    }
     // A blank line keeps the warnings apart from the list of formulas above them.
     if (!text.empty() && !warnings_.empty()) text += "\n";
     for (const std::string& warning : warnings_) text += (text.empty() ? "" : "\n") + warning;
@@ -202,18 +235,22 @@ bool clsFunzioni::ComputeUnits(int idCondominio)
                     };
                     const auto owner = [&] { return "della porzione " + named(); };
                     const auto where = [&](const char* field) {
-                        return [&, field] { return "Porzione " + named() + ", " + field; };
+                        return [&, field] {
+                            return FormulaFailure{"Porzione " + named() + ", " + field, {}, {}, field, "Porzioni",
+                                                  named(), "porzioni"};
+                        };
                     };
                     const clsString supForm = supFormCol.Text();
                     const clsString radForm = radFormCol.Text();
                     const clsString trmForm = trmFormCol.Text();
                     const clsString altForm = altFormCol.Text();
                     const clsString finForm = finFormCol.Text();
-                    const double height = Evaluate(altForm, where("AltForm"));
-                    double surface = Evaluate(supForm, where("SupForm"));
-                    double radiant = Evaluate(radForm, where("RadForm"));
-                    double thermal = Evaluate(trmForm, where("TrmForm"));
-                    const double window = Evaluate(finForm, where("FinForm"));
+                    // Named by the captions the room's form shows.
+                    const double height = Evaluate(altForm, where("Altezza media"));
+                    double surface = Evaluate(supForm, where("Superficie reale"));
+                    double radiant = Evaluate(radForm, where("Superficie radiante"));
+                    double thermal = Evaluate(trmForm, where("Kw potenza termica"));
+                    const double window = Evaluate(finForm, where("Superficie finestrata"));
                     double volume = surface * height;
                     const double k = window != 0 ? surface / window : 0;
                     supCalcCol.Set(surface);

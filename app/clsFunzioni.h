@@ -28,11 +28,17 @@ public:
     clsDialogs* Dialogs = nullptr;
 
     // A formula the evaluator refused: where it was (by the names the windows show), its text and
-    // the evaluator's message.
+    // the evaluator's message. The field is the caption its form shows; failures of one formula
+    // in one group ("Tabella 'Acqua'") are told apart by their item (the unit, or the room),
+    // counted in the plural noun when they are many.
     struct FormulaFailure {
         std::string where;
         std::string formula;
         std::string message;
+        std::string field = {};
+        std::string group = {};
+        std::string item = {};
+        std::string noun = {};
     };
 
     // Quantities of portions, units, the condominium and its groups. False when a coefficient
@@ -151,10 +157,11 @@ private:
     static std::string Std(const clsString& text) { return std::string(text.c_str(), static_cast<size_t>(text.Length())); }
     // A floating value as SQL texts and formula variables take it: up to 10 decimals, no zeros after.
     static clsString Plain(double value) { return clsString().SetDouble(value); }
-    // The formula's value, 0 when empty or refused. Refused are what the evaluator refuses, text
-    // left after a value ("4x5") and a result that is no finite number; a refusal is collected
-    // under the text where gives, asked for only then.
-    double Evaluate(const clsString& formula, const std::function<std::string()>& where);
+    // The formula's value, 0 when empty or refused. Blanks around it (spaces, tabs, line ends)
+    // count for nothing. Refused are what the evaluator refuses, text left after a value ("4x5")
+    // and a result that is no finite number; a refusal is collected where place puts it (its
+    // formula and message are filled in here), asked for only then.
+    double Evaluate(const clsString& formula, const std::function<FormulaFailure()>& place);
     void AppendGroupTree(int idGruppo, clsString& list, std::vector<int>& visited);
     // The group and the groups below it, as GetGroupTree lists them.
     std::vector<int> GroupTree(int idGruppo);

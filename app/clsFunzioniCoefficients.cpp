@@ -52,6 +52,7 @@ struct JoinedRow {
     double listed;
     const clsString* formula;
     const clsString* name;
+    bool valueMissing = false; // idValore names no list value
 };
 
 // The rows of one table's integer column by key, in table order, as a merge join pairs them.
@@ -151,10 +152,11 @@ public:
             const int slot = at->second;
             const RowFields& read = fields_[static_cast<size_t>(slot)];
             JoinedRow row{slot, read.idRagguaglio, read.ordine, read.idCoefficiente, read.idValore, 0, 0.0,
-                          &read.formula, nullptr};
+                          &read.formula, nullptr, false};
             // A left join keeps a row without a match, its fields empty.
             const auto coefficients = coefficients_.find(row.idCoefficiente);
             const auto values = listed_.find(row.idValore);
+            row.valueMissing = values == listed_.end();
             for (const Coefficient& coefficient :
                  coefficients == coefficients_.end() ? noCoefficient : coefficients->second) {
                 row.ambito = coefficient.ambito;
@@ -282,9 +284,22 @@ bool clsFunzioni::ApplyCoefficients(CoefficientRows& rows, bool unit, int id, do
         for (size_t i = 0; (surface != 0 || volume != 0) && i < joined.size(); ++i) {
             const JoinedRow& row = joined[i];
             if (row.idRagguaglio == 0) continue;
-            double factor = Evaluate(*row.formula, [&] {
-                return "Coefficiente '" + Std(*row.name) + "' " + owner();
-            });
+            const auto place = [&] {
+                const std::string named = owner();
+                // The owner's name without its article: "'1'", "'Soggiorno' dell'unità '1'".
+                const std::string article = unit ? "dell'unit\xE0 " : "della porzione ";
+                const std::string item = named.rfind(article, 0) == 0 ? named.substr(article.size()) : named;
+                return FormulaFailure{"Coefficiente '" + Std(*row.name) + "' " + named, {}, {}, "Formula",
+                                      "Coefficiente '" + Std(*row.name) + "'", item, unit ? "unit\xE0" : "porzioni"};
+            };
+            double factor = Evaluate(*row.formula, place);
+            if (row.idValore != 0 && row.valueMissing) {
+                // The list value it names was deleted: it counts 0, and says so.
+                FormulaFailure failure = place();
+                failure.formula = Std(*row.formula);
+                failure.message = "il valore scelto dalla lista non esiste pi\xF9";
+                failures_.push_back(std::move(failure));
+            }
             if (row.idValore != 0) {
                 const double listed = row.listed;
                 if (listed != factor) factor = listed;

@@ -165,11 +165,15 @@ int clsFunzioni::Duplicate(int idCondominio, bool whole, bool copyCoefficients, 
 
     int target = -1;
     if (copyCoefficients) {
+        // The source is no target: it is not offered, and no row chosen is a cancel.
         if (Dialogs)
             target = Dialogs->ChooseFromQuery(
                 Archive, "Scegli il condominio in cui copiare i coefficienti",
                 "I coefficienti del condominio " + name + " verranno copiati nel Condominio che selezionerai qui",
-                "select idCondominio,Nome from Condomini order by Nome", "idCondominio", "idCondominio");
+                clsString("select idCondominio,Nome from Condomini where idCondominio<>") + idCondominio +
+                    " order by Nome",
+                "idCondominio", "idCondominio");
+        if (target <= 0 || target == idCondominio) return -1;
     } else {
         target = Archive->DuplicateRecord("Condomini", "idCondominio", idCondominio, "", 0, false);
     }

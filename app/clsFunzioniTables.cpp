@@ -419,7 +419,9 @@ void clsFunzioni::ComputeTables(int idCondominio)
                 for (const auto& [code, text] : variables) Archive->AddVariable2(*code, *text);
                 Archive->PushVariables();
                 const double raw = Evaluate(formula, [&] {
-                    return "Tabella '" + Std(name) + "', unit\xE0 '" + Std(interno.Text()) + "'";
+                    const std::string unit = "'" + Std(interno.Text()) + "'";
+                    return FormulaFailure{"Tabella '" + Std(name) + "', unit\xE0 " + unit, {}, {}, "Formula",
+                                          "Tabella '" + Std(name) + "'", unit, "unit\xE0"};
                 });
                 Archive->PopVariables();
                 values.push_back({idUnita, order, raw});

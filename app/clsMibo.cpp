@@ -46,6 +46,19 @@ bool clsMibo::MendAmbitLabels()
     return true;
 }
 
+bool clsMibo::MendCondominiumLinks()
+{
+    TOrtanisArchive* archive = ArchiveComponent();
+    bool mended = false;
+    for (const char* table : {"Gruppi", "UnitaGruppo", "Tabelle", "Millesimi", "ParametriUnita"}) {
+        const clsString schema = SchemaLinkedFields(table);
+        if (archive->GetLinkedFields(table).Compare(schema, quilbase::scExact)) continue;
+        archive->SetLinkedFields(table, schema);
+        mended = true;
+    }
+    return mended;
+}
+
 int clsMibo::UpgradeArchive()
 {
     TOrtanisArchive* archive = ArchiveComponent();
@@ -54,7 +67,8 @@ int clsMibo::UpgradeArchive()
     if (release < kFirstUpgrade) release = kFirstUpgrade;
     if (release > kRelease) return 0;
     if (release == kRelease) {
-        if (!MendAmbitLabels()) return 0;
+        const bool labels = MendAmbitLabels();
+        if (!MendCondominiumLinks() && !labels) return 0;
         SaveArchive();
         return 1;
     }
@@ -63,9 +77,7 @@ int clsMibo::UpgradeArchive()
     switch (release) {
     case 30:
         CreateTable("UnitaGruppo", "idUnitaGruppo,idGruppo,idUnita,idCondominio,Ordine", "LLLLL", "idUnitaGruppo",
-                    "Ordine,idGruppo,idUnita",
-                    "idCondominio=Condomini.idCondominio:Nome,idUnita=Unita.idUnita:Interno,"
-                    "idGruppo=Gruppi.idGruppo:Nome");
+                    "Ordine,idGruppo,idUnita", SchemaLinkedFields("UnitaGruppo"));
         [[fallthrough]];
     case 31:
         archive->SetLinkedFields("Unita", "idCondominio=Condomini.idCondominio:Nome,idPersona=Persone.idPersona:"
@@ -104,6 +116,7 @@ int clsMibo::UpgradeArchive()
         break;
     }
     MendAmbitLabels();
+    MendCondominiumLinks();
     archive->SetUserRelease(kRelease);
     SaveArchive();
     return 1;

@@ -41,6 +41,9 @@ private:
     void SeedCategories();
     // Puts the grave a back into the coefficients' ambit labels; true when a label was wrong.
     bool MendAmbitLabels();
+    // Gives the links whose lists must hold only the row's condominium the schema's text; true
+    // when one was different.
+    bool MendCondominiumLinks();
     // A new archive's linked-field text of the table; null when it has none.
     static const char* SchemaLinkedFields(const char* table);
     // The fixed list of coefficient ambits with their labels.

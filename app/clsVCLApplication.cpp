@@ -8,6 +8,7 @@
 #include "clsXML.h"
 
 #include <QFile>
+#include <QStringList>
 
 #include <charconv>
 #include <filesystem>
@@ -64,8 +65,23 @@ bool clsVCLApplication::Ask(const clsString& text, bool warning, bool question)
 
 void clsVCLApplication::ShowStatus(const clsString&) {}
 
+bool clsVCLApplication::CheckSiteAddress()
+{
+    if (!siteAddress_.IsEmpty()) return true;
+    // The settings file keeps the key's first part as its section and the rest before the name.
+    const QStringList key = ToAnsiString(SettingsKey()).split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    const QString section = key.value(0);
+    const QString line = key.mid(1).join(QLatin1Char('\\')) + QStringLiteral("\\SiteAddress=https://...");
+    ShowInfoBox(QStringLiteral("L'indirizzo del sito non è impostato, per cui non posso scaricare né aprire nulla dal "
+                               "sito.\r\rL'indirizzo è l'impostazione \"SiteAddress\", nel file\r\r") +
+                TRegistry::FileOf(HKEY_CURRENT_USER) + QStringLiteral("\r\rsezione [") + section +
+                QStringLiteral("], riga:\r") + line + QStringLiteral("\r\rVale dal prossimo avvio del programma."));
+    return false;
+}
+
 void clsVCLApplication::OpenProductPage()
 {
+    if (!CheckSiteAddress()) return;
     // No reseller number is known to this program.
     constexpr int kReseller = 1;
     ShellRun(siteAddress_ + "?application=" + productName_.UrlEncode() + "&k=" + kReseller);
@@ -165,8 +181,7 @@ clsString clsVCLApplication::ReadSetting(const clsString& name, const clsString&
 bool clsVCLApplication::WriteSetting(const clsString& name, const clsString& value)
 {
     try {
-        WriteRegistryString(SettingsKey(), name, value, HKEY_CURRENT_USER);
-        return true;
+        return WriteRegistryString(SettingsKey(), name, value, HKEY_CURRENT_USER);
     } catch (...) {
         return false;
     }

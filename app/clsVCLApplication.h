@@ -52,6 +52,7 @@ public:
     // Fetches the release list, downloads the setup named for "[<product>]" into the folder (the
     // temporary folder when empty), checks its digest and starts it. True when it started.
     virtual bool UpdateProgram(TProgressCallback progress, void* context, const clsString& targetFolder);
+    // Without a site address it says so instead (CheckSiteAddress).
     virtual void OpenProductPage();
     virtual void SetArchiveComponent(TOrtanisArchive* component);
     // What the user chose after the save of an archive being closed failed.
@@ -101,6 +102,10 @@ public:
     bool NewArchive(const clsString& fileName);
 
     // ---- program updates, remote assistance, lessons ----
+    // These need the site: without a site address each says so through CheckSiteAddress and
+    // fetches, starts and opens nothing.
+    // True when a site address is set; otherwise a box says it is not and names its setting.
+    bool CheckSiteAddress();
     // As UpdateProgram for the release list's key, reporting through status and boxes.
     bool DownloadAndRunSetup(const clsString& key, const clsString& targetFolder, TProgressCallback progress,
                              void* context, const TStatusCallback& status);

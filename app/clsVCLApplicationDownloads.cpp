@@ -112,6 +112,7 @@ static bool FetchSetup(clsVCLApplication& shell, const clsString& key, const cls
 bool clsVCLApplication::DownloadAndRunSetup(const clsString& key, const clsString& targetFolder,
                                             TProgressCallback progress, void* context, const TStatusCallback& status)
 {
+    if (!CheckSiteAddress()) return false;
     const TStatusCallback report = status ? status : [](const clsString&) {};
     bool mismatch = false;
     clsString path;
@@ -131,6 +132,7 @@ bool clsVCLApplication::DownloadAndRunSetup(const clsString& key, const clsStrin
 
 bool clsVCLApplication::UpdateProgram(TProgressCallback progress, void* context, const clsString& targetFolder)
 {
+    if (!CheckSiteAddress()) return false;
     clsMouseWait wait;
     const clsString folder = targetFolder.IsEmpty() ? TempFolder(false) : targetFolder;
     bool mismatch = false;
@@ -158,6 +160,7 @@ bool clsVCLApplication::RunRemoteAssistance(TProgressCallback progress, void* co
     try {
         ShowStatus("Attendi...");
         if (!clsFile::Exists(tool)) {
+            if (!CheckSiteAddress()) return false;
             ShowStatus("Scarico l'assistenza remota...");
             MakeFolder(folder);
             const clsString package = folder + "/Supp008.dat";
@@ -181,7 +184,7 @@ bool clsVCLApplication::RunRemoteAssistance(TProgressCallback progress, void* co
     } catch (...) {
     }
     ShowStatus("Software di Assistenza non disponibile.");
-    ShellRun(SupportPage());
+    if (CheckSiteAddress()) ShellRun(SupportPage());
     return false;
 }
 
@@ -195,6 +198,7 @@ bool clsVCLApplication::RunVideoLessons(TProgressCallback progress, void* contex
                          "gratuitamente dal nostro sito?"),
             false, MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDYES) {
+            if (!test && !CheckSiteAddress()) return false;
             const clsString folder = GetEnvironmentVariable("APPDATA") + "/QUIL/Vorzel";
             MakeFolder(folder);
             const clsString installer = folder + "/setup.vorzel.exe";

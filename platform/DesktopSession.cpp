@@ -66,6 +66,7 @@ bool TDesktopSession::eventFilter(QObject* watched, QEvent* event)
 
 QMargins ExpectedFrame(const QWidget& window)
 {
+    if (window.windowFlags() & Qt::FramelessWindowHint) return {};
     const QMargins own = FrameOf(window);
     if (!own.isNull()) return own;
     for (const QWidget* other : QApplication::topLevelWidgets()) {

@@ -38,6 +38,7 @@ void FitOnScreen(QWidget& window, const QMargins& frame);
 
 // The frame round the window, once the window manager has told; before the first showing, the
 // frame of another shown window of the program, since they share the decoration; else none.
+// A frameless window has none.
 QMargins ExpectedFrame(const QWidget& window);
 
 // The picture of a freedesktop icon name in the session's icon theme, else in the Adwaita theme

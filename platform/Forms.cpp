@@ -2,8 +2,15 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
 
 #include <vector>
 
@@ -42,6 +49,29 @@ QMessageBox::Icon IconOf(int flags)
     }
 }
 
+// A text taller than half the screen scrolls inside the box, so that the box and its buttons
+// stay on the screen.
+void FitTextToScreen(QMessageBox& box)
+{
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+    if (!label || !grid || !screen) return;
+    const QRect room = screen->availableGeometry();
+    const int most = room.height() / 2;
+    if (label->sizeHint().height() <= most) return;
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("qt_msgbox_scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    delete grid->replaceWidget(label, scroll);
+    label->setWordWrap(true);
+    scroll->setWidget(label);
+    const int width = std::min(label->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() + 8,
+                               std::max(room.width() / 2, 400));
+    scroll->setMinimumSize(width, most);
+}
+
 } // namespace
 
 TApplication* const Application = &theApplication;
@@ -68,6 +98,7 @@ int TQtMessageBoxPresenter::Show(const AnsiString& text, const AnsiString& capti
         for (const BoxButton& b : buttons)
             if (b.answer == IDCANCEL) box.setEscapeButton(b.button);
     }
+    FitTextToScreen(box);
     box.exec();
     const QMessageBox::StandardButton pressed = box.standardButton(box.clickedButton());
     for (const BoxButton& b : buttons)

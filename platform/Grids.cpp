@@ -42,7 +42,9 @@ public:
     {
         if (!index.isValid()) return Qt::NoItemFlags;
         Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        if (index.row() >= grid_->FixedRows() && index.column() >= grid_->FixedCols()) flags |= Qt::ItemIsEditable;
+        // A grid that selects whole rows shows its cells and edits none of them.
+        if (!grid_->RowSelect() && index.row() >= grid_->FixedRows() && index.column() >= grid_->FixedCols())
+            flags |= Qt::ItemIsEditable;
         return flags;
     }
 
@@ -165,12 +167,19 @@ public:
                 QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
                 auto* editor = static_cast<QWidget*>(object);
                 emit commitData(editor);
-                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                // A write that reloads the grid has already taken the editor away.
+                if (editor_ == editor) emit closeEditor(editor, QAbstractItemDelegate::NoHint);
                 if (QWidget* view = grid_->View()) QCoreApplication::sendEvent(view, &copy);
                 return true;
             }
         }
         return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (editor == editor_) editor_ = nullptr;
+        QStyledItemDelegate::destroyEditor(editor, index);
     }
 
     QWidget* Editor() const { return editor_; }
@@ -405,6 +414,9 @@ namespace {
 // The class library's grid starts with five columns and five rows.
 constexpr int kDefaultCount = 5;
 
+constexpr QAbstractItemView::EditTriggers kEditTriggers =
+    QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed;
+
 } // namespace
 
 TCustomGrid::TCustomGrid(TComponent* owner) : TWinControl(owner, new QTableWidget(kDefaultCount, kDefaultCount))
@@ -423,8 +435,7 @@ TCustomGrid::TCustomGrid(TComponent* owner, Drawn) : TWinControl(owner, new Grid
     // Sizes are the grid's to decide; the headers' own minimum would turn a tiny width into another.
     view->horizontalHeader()->setMinimumSectionSize(0);
     view->verticalHeader()->setMinimumSectionSize(0);
-    view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                          QAbstractItemView::AnyKeyPressed);
+    view->setEditTriggers(kEditTriggers);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     QObject::connect(view->horizontalHeader(), &QHeaderView::sectionResized, view, [this] { ColWidthsChanged(); });
     QObject::connect(view->verticalHeader(), &QHeaderView::sectionResized, view, [this] { RowHeightsChanged(); });
@@ -526,7 +537,7 @@ void TCustomGrid::SetEditorMode(bool show)
     auto* view = dynamic_cast<GridView*>(View());
     if (!view) return;
     if (!show) view->HideEditor();
-    else if (!view->Editing() && view->currentIndex().isValid()) view->edit(view->currentIndex());
+    else if (!view->Editing() && (view->currentIndex().flags() & Qt::ItemIsEditable)) view->edit(view->currentIndex());
 }
 
 QWidget* TCustomGrid::InplaceEditor() const
@@ -538,8 +549,17 @@ QWidget* TCustomGrid::InplaceEditor() const
 void TCustomGrid::SetRowSelect(bool value)
 {
     rowSelect_ = value;
-    if (View())
-        View()->setSelectionBehavior(value ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    QTableView* view = View();
+    if (!view) return;
+    view->setSelectionBehavior(value ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    // Row selection replaces editing: no key, click or call opens an editor.
+    if (!Model()) return;
+    if (value) {
+        SetEditorMode(false);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    } else {
+        view->setEditTriggers(kEditTriggers);
+    }
 }
 
 TRect TCustomGrid::CellRect(int col, int row) const

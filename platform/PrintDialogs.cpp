@@ -2,11 +2,28 @@
 
 #include "Printers.h"
 
+#include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 
 #include <algorithm>
+
+namespace {
+
+// The dialogs show the sheet as the printer object holds it and give back what the user chose
+// ("Proprietà", the page set-up), so the next job prints it.
+void ShowOrientation(QPrinter& device)
+{
+    device.setPageOrientation(Printer()->Orientation == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
+void TakeOrientation(const QPrinter& device)
+{
+    Printer()->Orientation = device.pageLayout().orientation() == QPageLayout::Landscape ? poLandscape : poPortrait;
+}
+
+} // namespace
 
 bool TPrintDialog::Execute(QWidget* parent)
 {
@@ -22,7 +39,9 @@ bool TPrintDialog::Execute(QWidget* parent)
         dialog.setPrintRange(QAbstractPrintDialog::AllPages);
     }
     printer->setCopyCount(std::max(1, Copies));
+    ShowOrientation(*printer);
     if (dialog.exec() != QDialog::Accepted) return false;
+    TakeOrientation(*printer);
     if (pageNums && dialog.printRange() == QAbstractPrintDialog::PageRange) {
         FromPage = dialog.fromPage();
         ToPage = dialog.toPage();
@@ -36,6 +55,10 @@ bool TPrintDialog::Execute(QWidget* parent)
 
 bool TPrinterSetupDialog::Execute(QWidget* parent)
 {
-    QPageSetupDialog dialog(Printer()->Device(), parent);
-    return dialog.exec() == QDialog::Accepted;
+    QPrinter* printer = Printer()->Device();
+    ShowOrientation(*printer);
+    QPageSetupDialog dialog(printer, parent);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    TakeOrientation(*printer);
+    return true;
 }

@@ -1,6 +1,7 @@
 // The class library's print and printer set-up dialogs over Qt's print dialog, both working on
-// the printer object of Printer(): what the user chooses there (device, copies, sheet) is what
-// the next print job uses. Pages count from 1.
+// the printer object of Printer(): what the user chooses there (device, copies, sheet,
+// orientation) is what the next print job uses, the orientation through Printer()->Orientation.
+// Pages count from 1.
 #pragma once
 
 class QWidget;

@@ -1,6 +1,8 @@
 // The class library's printer object over QPrinter: one print job between BeginDoc and EndDoc,
 // drawn through Canvas, a new sheet at each NewPage. Printer() is the printer a print dialog
-// last chose; the job goes to the system's default printer until one is chosen.
+// last chose; the job goes to the system's default printer until one is chosen. A job the
+// printer's queue refuses, or a file that cannot be written, makes EndDoc or BeginDoc false and
+// leaves the reason behind.
 #pragma once
 
 #include "Graphics.h"
@@ -10,6 +12,7 @@
 #include <memory>
 
 class QPrinter;
+class QTemporaryFile;
 
 enum TPrinterOrientation { poPortrait = 0, poLandscape };
 
@@ -30,14 +33,28 @@ public:
     // Ends the job without printing what was drawn.
     void Abort();
     bool Printing() const { return painter_.isActive(); }
+    // Where the job goes: the printer's name, or the file when it prints to one.
+    AnsiString PrinterName() const;
+    // Why the last job failed: the print system's own words when the queue did not take it;
+    // empty otherwise.
+    AnsiString SubmitError() const { return submitError_; }
+    // An errno value when the file printed to could not be written; 0 otherwise.
+    int WriteError() const { return writeError_; }
     // Null outside a job.
     TCanvas* Canvas() const { return canvas_.get(); }
     QPrinter* Device() const { return printer_.get(); }
 
 private:
+    bool Submit();
+    void DropSpool();
+
     std::unique_ptr<QPrinter> printer_;
     QPainter painter_;
     std::unique_ptr<TCanvas> canvas_;
+    // The job of a printer queue, written here and handed to the queue by EndDoc.
+    std::unique_ptr<QTemporaryFile> spool_;
+    AnsiString submitError_;
+    int writeError_ = 0;
 };
 
 TPrinter* Printer();

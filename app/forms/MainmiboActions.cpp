@@ -99,6 +99,12 @@ void TfrmMainMibo::ConnectActions()
     tblUnita->OnNewRecord = [this](TOrtanisDataSet*) { tblUnitaNewRecord(); };
     tblUnitaGruppo->OnNewRecord = [this](TOrtanisDataSet*) { tblUnitaNewRecord(); };
     tblPorzioni->OnNewRecord = [this](TOrtanisDataSet*) { tblPorzioniNewRecord(); };
+    // Their links follow the unit or the table only: the condominium their lists offer is set here.
+    for (TOrtanisDataSet* dataSet : {tblParametriUnita, tblMillesimi})
+        dataSet->OnNewRecord = [this](TOrtanisDataSet* sender) {
+            sender->SetIntFieldByName("idCondominio", tblCondomini->GetIntFieldByName("idCondominio", kCurrentRow, -1),
+                                      kCurrentRow, -1);
+        };
     ConnectDeleteConfirmations();
     ConnectFileActions();
     ConnectHelpActions();
@@ -417,9 +423,15 @@ void TfrmMainMibo::actCreaCoefficientiExecute()
 void TfrmMainMibo::actCopiaCoefficientiExecute()
 {
     if (recalculating_) return;
-    calculation_.Duplicate(tblCondomini->GetIntFieldByName("idCondominio", kCurrentRow, -1), false, true,
-                           tblCondomini->GetTextFieldByName("Nome", kCurrentRow, -1));
-    actCreaCoefficientiExecute();
+    const int source = tblCondomini->GetIntFieldByName("idCondominio", kCurrentRow, -1);
+    const int target =
+        calculation_.Duplicate(source, false, true, tblCondomini->GetTextFieldByName("Nome", kCurrentRow, -1));
+    // Cancelled, or no row chosen: nothing was copied.
+    if (target <= 0 || target == source) return;
+    // The target's units and rooms get the rows of the coefficients it just received.
+    calculation_.CreateMissingCoefficients(target, true, true, 0);
+    calculation_.CreateMissingCoefficients(target, false, true, 0);
+    ShowInfoBox("Ok");
 }
 
 // ---- recalculation ----

@@ -181,13 +181,14 @@ void TfrmMainMibo::actImportaDaFileExecute()
     // A dataset that takes no rows does nothing, so there is nothing to report.
     if (!dataSet->GetConnected() || dataSet->GetReadOnly()) return;
     const clsString path = EncodePath(dlgLoadTxt.FileName);
-    const int before = dataSet->GetRowCount();
     if (dataSet->MergeFromTxt(path, false, true, false, false)) dataSet->Reload(true);
     // The merge's answer crosses the wire as a bool: the lost characters are counted here, on the same file.
     clsCStrings lines;
     int replaced = 0;
     lines.LoadTextLines(path, &replaced);
-    ShowInfoBox(ImportReport(dataSet->GetRowCount() - before, replaced));
+    QString report = ImportReport(dataSet->GetMergeWritten(), replaced);
+    if (!dataSet->GetMergeRefusals().empty()) report += QStringLiteral("\n\n") + MergeRefusalsText(dataSet->GetMergeRefusals());
+    ShowInfoBox(report);
 }
 
 void TfrmMainMibo::actCopiaExecute()

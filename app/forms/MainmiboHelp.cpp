@@ -87,7 +87,8 @@ void TfrmMainMibo::actVorzelExecute()
 void TfrmMainMibo::actAssistenzaRemotaExecute()
 {
     clsMouseWait wait;
-    if (program_.RunRemoteAssistance()) return;
+    // Without a site the shell has said so, and there is no support page to name.
+    if (program_.RunRemoteAssistance() || program_.SiteAddress().IsEmpty()) return;
     ShowInfoBox(QStringLiteral("L'assistenza remota usa un programma per Windows, che non si può avviare su questo "
                                "sistema.\r\rLa pagina dell'assistenza sul sito dice come essere aiutati:\r\r") +
                 ToAnsiString(program_.SupportPage()));
@@ -98,6 +99,7 @@ void TfrmMainMibo::actAggiornaExecute()
     clsMouseWait wait;
     if (ShowMessageBox(ToAnsiString("Vuoi aggiornare Mibo?"), false, MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
         return;
+    if (!program_.CheckSiteAddress()) return;
     const clsString data = EnvironmentVariable("APPDATA");
     // Without a data folder the path would start at the root of the file system.
     if (data.IsEmpty()) return;

@@ -171,6 +171,9 @@ TOrtanisEdit* TfrmMainMibo::Result(TOrtanisDataSource* source, const char* field
 {
     TOrtanisEdit* edit = Edit(source, field, hint);
     edit->SetAlignment(taRightJustify);
+    // The recalculation writes these: nothing is typed into them, and Tab goes past them.
+    edit->SetReadOnly(true);
+    edit->Widget()->setFocusPolicy(Qt::ClickFocus);
     QPalette colours = edit->Widget()->palette();
     colours.setColor(QPalette::Base, kResultColor);
     edit->Widget()->setPalette(colours);

@@ -33,14 +33,17 @@ void TfrmMainMibo::actStampaExecute()
     if (condominium <= 0) return;
     std::unique_ptr<clsStampa> report;
     QWidget* page = pag->currentWidget();
-    if (page == tbsCoefficienti)
+    if (page == tbsCoefficienti) {
         report = std::make_unique<clsStampaCoefficienti>(archivio, "Coefficienti", clsStampaMibo::kNoQuantity);
-    else if (page == tbsUnita)
-        report = std::make_unique<clsStampaUnita>(archivio, "Superficie Unit\xE0", calculation_.ChoosePrintType(0));
-    else if (page == tbsPorzioni)
-        report = std::make_unique<clsStampaPorzioni>(archivio, "Superficie Porzioni", calculation_.ChoosePrintType(1));
-    else if (page == tbsTabelle)
+    } else if (page == tbsUnita || page == tbsPorzioni) {
+        // A cancelled choice of the quantity cancels the print: a report of no quantity has no rows.
+        const int mode = calculation_.ChoosePrintType(page == tbsUnita ? 0 : 1);
+        if (mode == clsStampaMibo::kNoQuantity) return;
+        if (page == tbsUnita) report = std::make_unique<clsStampaUnita>(archivio, "Superficie Unit\xE0", mode);
+        else report = std::make_unique<clsStampaPorzioni>(archivio, "Superficie Porzioni", mode);
+    } else if (page == tbsTabelle) {
         report = std::make_unique<clsStampaTabelle>(archivio, "Tabelle", clsStampaMibo::kNoQuantity);
+    }
     ShowPreview(report.release(), condominium, false, false, this);
 }
 

@@ -376,7 +376,8 @@ void TfrmPreview::MouseWheel(bool down)
 
 bool TfrmPreview::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == tlbPrint && event->type() == QEvent::MouseButtonDblClick) tlbPrintDblClick();
+    if ((watched == tlbPrint || watched == tlbConfig) && event->type() == QEvent::MouseButtonDblClick)
+        tlbPrintDblClick();
     return QDialog::eventFilter(watched, event);
 }
 

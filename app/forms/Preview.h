@@ -173,6 +173,14 @@ public:
     void actExportImageExecute();
     void actCopiaExecute();
     void actFascicolaExecute();
+    // A job is named after the report and its condominium.
+    AnsiString JobTitle() const;
+    // The printer dialogs start from the report's sheet; an orientation chosen there becomes
+    // the report's, shown and saved, so the preview and the job agree.
+    void OfferPageOrientation();
+    void TakePageOrientation();
+    // "Stampa non riuscita correttamente!" with the printer and the reason.
+    void ShowPrintFailure();
 
     // ---- dragging the page (grid coordinates) ----
     void grdMouseDown(int x, int y);

@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QToolBar>
@@ -167,9 +168,15 @@ QWidget* TfrmPreview::CreateCustomisePanel()
     panPersonalizza->setMinimumWidth(50);
     auto* layout = new QVBoxLayout(panPersonalizza);
     layout->setContentsMargins(0, 0, 0, 0);
-    pagPersonalizza = new QTabWidget(panPersonalizza);
+    pagPersonalizza = new QTabWidget;
     pagPersonalizza->setObjectName(QStringLiteral("pagPersonalizza"));
-    layout->addWidget(pagPersonalizza, 1);
+    // On a low screen the pages scroll, rather than hold the window taller than the screen.
+    auto* scroller = new QScrollArea(panPersonalizza);
+    scroller->setObjectName(QStringLiteral("scrPersonalizza"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(pagPersonalizza);
+    layout->addWidget(scroller, 1);
 
     tbsPagina = new QWidget;
     tbsPagina->setObjectName(QStringLiteral("tbsPagina"));
@@ -265,6 +272,7 @@ QWidget* TfrmPreview::CreateCustomisePanel()
     tlbConfig->setObjectName(QStringLiteral("tlbConfig"));
     tlbConfig->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     tlbConfig->setIconSize(QSize(16, 16));
+    tlbConfig->installEventFilter(this);
     actEsporta->setIcon(ToolIcon(*tlbConfig, {"document-save-as"}, QStyle::SP_DialogSaveButton));
     actImporta->setIcon(ToolIcon(*tlbConfig, {"document-open"}, QStyle::SP_DialogOpenButton));
     actRileggi->setIcon(ToolIcon(*tlbConfig, {"view-refresh"}, QStyle::SP_BrowserReload));

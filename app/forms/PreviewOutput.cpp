@@ -1,5 +1,6 @@
 // TfrmPreview: the report to the printer, to a PDF file, to one JPEG file a page and to the
-// clipboard. Every output that fails says so, a file with its name and the cause.
+// clipboard. Every output that fails says so, a file with its name and the cause, a print with
+// the printer's name and the reason its queue gave.
 #include "Preview.h"
 
 #include "Mainmibo.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QRadioButton>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -33,16 +35,17 @@ void TfrmPreview::actStampaExecute()
 {
     clsMouseWait wait;
     prnt.Options = poWarning;
+    // The copies are asked again each time: a count chosen once is not kept, hidden, for the next job.
+    prnt.Copies = 1;
+    OfferPageOrientation();
     if (!prnt.Execute(this)) return;
+    TakePageOrientation();
     int printed = INT_MIN;
     try {
-        printed = grd.PrintAll(grd.PrintTitle, prnt.Copies, false, 1, -1);
+        printed = grd.PrintAll(JobTitle(), prnt.Copies, false, 1, -1);
     } catch (const std::exception&) {
     }
-    if (printed <= 0) {
-        QApplication::beep();
-        ShowWarningBox("Stampa non riuscita correttamente!");
-    }
+    if (printed <= 0) ShowPrintFailure();
 }
 
 void TfrmPreview::actStampaPaginaExecute()
@@ -50,20 +53,57 @@ void TfrmPreview::actStampaPaginaExecute()
     clsMouseWait wait;
     prnt.Options = poPageNums | poWarning;
     prnt.FromPage = prnt.ToPage = prnt.MinPage = prnt.MaxPage = grd.GetPage() + 1;
+    prnt.Copies = 1;
+    OfferPageOrientation();
     if (!prnt.Execute(this)) return;
+    TakePageOrientation();
     int printed = INT_MIN;
     try {
-        printed = grd.PrintPages(grd.PrintTitle, Printer(), nullptr, nullptr, prnt.FromPage, prnt.ToPage, prnt.Copies, 0,
+        printed = grd.PrintPages(JobTitle(), Printer(), nullptr, nullptr, prnt.FromPage, prnt.ToPage, prnt.Copies, 0,
                                  false, false);
     } catch (const std::exception&) {
     }
-    if (printed <= 0) {
-        QApplication::beep();
-        ShowWarningBox("Stampa non riuscita correttamente!");
-    }
+    if (printed <= 0) ShowPrintFailure();
 }
 
-void TfrmPreview::actImpostaExecute() { prntSetup.Execute(this); }
+void TfrmPreview::actImpostaExecute()
+{
+    OfferPageOrientation();
+    if (prntSetup.Execute(this)) TakePageOrientation();
+}
+
+AnsiString TfrmPreview::JobTitle() const
+{
+    const clsString title = Report ? Report->GetJobTitle() : clsString();
+    return title.IsEmpty() ? grd.PrintTitle : ToAnsiString(title);
+}
+
+void TfrmPreview::OfferPageOrientation()
+{
+    Printer()->Orientation = grd.PageOrientation != 0 ? poLandscape : poPortrait;
+}
+
+void TfrmPreview::TakePageOrientation()
+{
+    const int chosen = Printer()->Orientation == poLandscape ? 1 : 0;
+    if (chosen == grd.PageOrientation) return;
+    grd.PageOrientation = chosen;
+    (chosen != 0 ? optOrizzontale : optVerticale)->setChecked(true);
+    SaveAndRefresh();
+}
+
+void TfrmPreview::ShowPrintFailure()
+{
+    QApplication::beep();
+    const TPrinter& printer = *Printer();
+    AnsiString text = QStringLiteral("Stampa non riuscita correttamente!");
+    if (!printer.PrinterName().isEmpty()) text += QStringLiteral("\n") + printer.PrinterName();
+    if (!printer.SubmitError().isEmpty())
+        text += QStringLiteral("\n\n") + printer.SubmitError();
+    else if (printer.WriteError() != 0)
+        text += QStringLiteral("\n\n") + WriteFailureCause(printer.WriteError());
+    ShowWarningBox(text);
+}
 
 void TfrmPreview::actPDFExecute()
 {

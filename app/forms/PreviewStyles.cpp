@@ -6,6 +6,7 @@
 #include "Quilstyle.h"
 #include "Utilitiescomuni.h"
 #include "clsMouseWait.h"
+#include "clsXML.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -23,6 +24,8 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <string>
+#include <vector>
 
 using quilbase::clsString;
 
@@ -50,6 +53,27 @@ const Option kOptions[] = {
     {"ckBlank", "Svuota cella se nulla", "Se il valore della cella è 0 viene cancellata", 0x4000000},
     {"ckFixed", "Spaziatura fissa", "I caratteri verranno spaziati equamente nel riquadro", 0x10000000},
 };
+
+// A style's settings as its module stores them, leaving its name aside.
+std::string Look(const TQuilStyle& style)
+{
+    TQuilStyle copy(clsString("-"));
+    copy.Assign(style);
+    copy.Name = "-";
+    quilbase::clsXML root(quilbase::xkDocument, nullptr, {});
+    copy.ExportConfiguration(&root);
+    const clsString text = root.ToString();
+    return std::string(text.c_str(), static_cast<size_t>(text.Length()));
+}
+
+// The name of a cell's own copy of the model: the model's name followed by the cell's number.
+bool IsCellCopy(const clsString& name, const clsString& model)
+{
+    if (name.Length() <= model.Length() || name.Left(model.Length()).CompareNoCase(model) != 0) return false;
+    for (int i = model.Length(); i < name.Length(); ++i)
+        if (name[i] < '0' || name[i] > '9') return false;
+    return true;
+}
 
 // A bar painted with the brush pattern of a line's look: black on white for the frame lines,
 // light green with a grey outline for the shadow bars.
@@ -387,6 +411,15 @@ void TfrmPreview::ApplyStyle(const clsString& name)
 {
     TQuilStyle* style = grd.GetStyleP(name);
     if (!style) return;
+    // The header's cells draw with copies of their row's style; those not restyled on their own
+    // follow it, or a change of the style would not show on its text.
+    std::vector<TQuilStyle*> copies;
+    const std::string before = Look(*style);
+    for (int i = 0; i < grd.GetStylesCount(); ++i) {
+        TQuilStyle* copy = grd.GetStyleP(i);
+        if (copy && copy != style && IsCellCopy(copy->Name, style->Name) && Look(*copy) == before)
+            copies.push_back(copy);
+    }
     style->DoubleBorderSizeDmm = WholeNumber(txtDoubleBorderSize, 1, style->DoubleBorderSizeDmm);
     style->PenWidthDmm = WholeNumber(txtPenWidth, 1, style->PenWidthDmm);
     // An empty width means no fixed width.
@@ -409,6 +442,12 @@ void TfrmPreview::ApplyStyle(const clsString& name)
         if (OptionBoxes[i]->isChecked()) frame |= kOptions[i].bit;
     style->Frame = frame;
     style->ExtraFrame = ckVerticalLine->isChecked() ? 1 : 0;
+    for (TQuilStyle* copy : copies) {
+        const clsString own = copy->Name;
+        if (!style->Font()) copy->DropFontAndBrush();
+        copy->Assign(*style);
+        copy->Name = own;
+    }
 }
 
 void TfrmPreview::cmdAggiungiStileClick()

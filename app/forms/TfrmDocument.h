@@ -195,6 +195,8 @@ private:
     bool WriteDocument(QString& reason);
     // The first key field of the dataset's table: the rows are found again by it.
     clsString KeyField() const;
+    // What a print job is called: the document's name, the product's when it has none.
+    AnsiString JobTitle() const;
     int PagePixels(int millimetres) const;
 
     int documentId_ = 0;

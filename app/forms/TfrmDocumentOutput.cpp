@@ -4,6 +4,8 @@
 #include "TfrmDocument.h"
 
 #include "Forms.h"
+#include "OrtanisDataSet.h"
+#include "Printers.h"
 #include "RichViewPrint.h"
 #include "Utilitiescomuni.h"
 #include "WPPDFPrinter.h"
@@ -12,6 +14,7 @@
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
+#include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -25,9 +28,9 @@ QString Text(const char* text) { return QString::fromUtf8(text); }
 QString Extension(const AnsiString& fileName) { return QFileInfo(fileName).suffix().toLower(); }
 
 // The printer of the run, so the set-up carries over to printing.
-QPrinter& SharedPrinter()
+TPrinter& SharedPrinter()
 {
-    static QPrinter printer(QPrinter::HighResolution);
+    static TPrinter printer;
     return printer;
 }
 
@@ -110,19 +113,43 @@ void TfrmDocument::actPDFExecute()
 
 void TfrmDocument::actPrintExecute()
 {
-    QPrinter& printer = SharedPrinter();
-    QPrintDialog dialog(&printer, this);
+    TPrinter& printer = SharedPrinter();
+    QPrinter& device = *printer.Device();
+    QPrintDialog dialog(&device, this);
     if (dialog.exec() != QDialog::Accepted) return;
     clsMouseWait wait;
-    printer.setDocName(Application ? Application->Title() : QString());
-    printer.setCopyCount(1);
-    printer.setCollateCopies(false);
-    if (!PrintRichView(*rve, printer, printer.resolution()))
-        ShowMessageBox(Text("Stampa non riuscita."), false, MB_OK | MB_ICONERROR, Text("Errore"));
+    printer.Title = JobTitle();
+    // The sheet as the page set-up or the dialog left it.
+    printer.Orientation = device.pageLayout().orientation() == QPageLayout::Landscape ? poLandscape : poPortrait;
+    device.setCopyCount(1);
+    device.setCollateCopies(false);
+    if (PrintRichView(*rve, printer)) return;
+    AnsiString text = Text("Stampa non riuscita.");
+    if (!printer.PrinterName().isEmpty()) text += QStringLiteral("\n") + printer.PrinterName();
+    if (!printer.SubmitError().isEmpty())
+        text += QStringLiteral("\n\n") + printer.SubmitError();
+    else if (printer.WriteError() != 0)
+        text += QStringLiteral("\n\n") + WriteFailureCause(printer.WriteError());
+    ShowMessageBox(text, false, MB_OK | MB_ICONERROR, Text("Errore"));
+}
+
+AnsiString TfrmDocument::JobTitle() const
+{
+    clsString name;
+    try {
+        // The row opened, wherever the dataset has moved since.
+        const int row = DocumentSet && documentId_ != 0
+                            ? DocumentSet->FindRowByIntName(KeyField(), documentId_, dsFindFirstNoMove)
+                            : -1;
+        if (row >= 0) name = DocumentSet->GetTextFieldByName("Nome", row, -1).Trim();
+    } catch (...) {
+    }
+    if (!name.IsEmpty()) return ToAnsiString(name);
+    return Application ? Application->Title() : QString();
 }
 
 void TfrmDocument::actPrntSetupExecute()
 {
-    QPageSetupDialog dialog(&SharedPrinter(), this);
+    QPageSetupDialog dialog(SharedPrinter().Device(), this);
     dialog.exec();
 }

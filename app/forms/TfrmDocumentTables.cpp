@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QImage>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTextCursor>
@@ -96,10 +97,17 @@ void ShareThePageWidth(QTextTable& table)
 // or not a number (which the user is told).
 bool AskNumber(QWidget* parent, const QString& name, int& value)
 {
-    bool ok = false;
-    const QString answer = QInputDialog::getText(parent, Text("Creazione tabella"), name + QStringLiteral("?"),
-                                                 QLineEdit::Normal, QStringLiteral("3"), &ok);
-    if (!ok) return false;
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(Text("Creazione tabella"));
+    dialog.setLabelText(name + QStringLiteral("?"));
+    dialog.setTextValue(QStringLiteral("3"));
+    // Wide enough for the whole title beside the title bar's icon and buttons, in a title font
+    // that may be larger than the window's. The dialog's layout sets its own minimum size, so the
+    // width goes on the edit inside it.
+    if (auto* edit = dialog.findChild<QLineEdit*>())
+        edit->setMinimumWidth(dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) * 3 / 2 + 150);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    const QString answer = dialog.textValue();
     const std::optional<TypedNumber> number = ReadNumberField(answer, name, true);
     if (!number || number->Empty()) return false;
     value = static_cast<int>(number->value);
@@ -450,7 +458,9 @@ bool TfrmDocument::InsertPredefinedTable(int index)
                 const QString& piece = rows[r][c];
                 const int cut = piece.indexOf(QChar('\f'));
                 const QString styleName = cut < 0 ? piece : piece.left(cut);
-                const QString cellText = cut < 0 ? QString() : piece.mid(cut + 1);
+                // The report's "|" is a line break of its caption.
+                QString cellText = cut < 0 ? QString() : piece.mid(cut + 1);
+                cellText.replace(QChar('|'), QChar(QChar::LineSeparator));
                 TQuilStyle* style = quilprinter->GetStyleP(ToClsString(styleName));
                 QTextTableCell cell = table->cellAt(r, c);
                 QTextTableCellFormat format = cell.format().toTableCellFormat();
@@ -459,7 +469,12 @@ bool TfrmDocument::InsertPredefinedTable(int index)
                 format.setBackground(ColorToQColor(style && style->Brush() ? style->Brush()->Color : clWhite));
                 cell.setFormat(format);
                 const int textStyle = style ? style->Integers().ValueAt(0) : 0;
-                const int paraStyle = style ? style->Integers().ValueAt(1) : 0;
+                int paraStyle = style ? style->Integers().ValueAt(1) : 0;
+                // A justified line of a narrow cell that holds one word is spread letter by letter:
+                // the cells keep to the left instead (the four alignments stand in order, left first).
+                if (paraStyle >= 3 && paraStyle < static_cast<int>(rvs.ParaStyles.size()) &&
+                    rvs.ParaStyles[static_cast<size_t>(paraStyle)].Alignment == rvaJustify)
+                    paraStyle -= 3;
                 rve->InsertStyledText(cell.firstCursorPosition(), cellText, textStyle, paraStyle);
             }
     }

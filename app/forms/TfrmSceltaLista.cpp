@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -64,6 +65,7 @@ TfrmSceltaLista::TfrmSceltaLista(QWidget* parent) : QDialog(parent)
     connect(actCancel, &QAction::triggered, this, [this] { actCancelExecute(); });
     connect(lst, &QListWidget::itemClicked, this, [this] { lstClick(); });
     connect(lst, &QListWidget::itemDoubleClicked, this, [this] { actOkExecute(); });
+    lst->installEventFilter(this);
     connect(txtFiltro, &QLineEdit::textChanged, this, [this] { txtFiltroChange(); });
 }
 
@@ -128,7 +130,9 @@ void TfrmSceltaLista::lstClick()
 void TfrmSceltaLista::actOkExecute()
 {
     if (QueryMode()) {
-        result_ = tbl.GetIntFieldByName(keyField_, tbl.GetCurrentRow(), -1);
+        // Confirmed with no row (the filter left none): no key, as a cancel.
+        const int row = tbl.GetRowCount() > 0 ? tbl.GetCurrentRow() : -1;
+        result_ = row >= 0 ? tbl.GetIntFieldByName(keyField_, row, -1) : -1;
         tbl.SetConnected(false);
     } else {
         // A current entry that is not selected is no choice.
@@ -151,6 +155,18 @@ void TfrmSceltaLista::actCancelExecute()
 }
 
 void TfrmSceltaLista::reject() { actCancelExecute(); }
+
+bool TfrmSceltaLista::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lst && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            actOkExecute();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
 
 void TfrmSceltaLista::txtFiltroChange()
 {

@@ -50,6 +50,8 @@ public:
 protected:
     // Escape and the window's border leave the result at -1.
     void reject() override;
+    // Enter in the list confirms its entry, as a double click does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool QueryMode() const;

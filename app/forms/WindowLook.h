@@ -9,12 +9,14 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QMargins>
 #include <QScreen>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
 
+#include <algorithm>
 #include <initializer_list>
 
 // The program's Verdana face at the pixel size.
@@ -27,11 +29,25 @@ inline QFont VerdanaFace(int pixelSize)
     return face;
 }
 
-inline void CentreOnScreen(QWidget& window)
+// Centres the window's whole frame, title bar included, on the available area of its screen,
+// shrinking the window first where it would not fit. frame is what the window manager adds round
+// the inside.
+inline void CentreOnScreen(QWidget& window, const QMargins& frame)
 {
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        window.move(screen->availableGeometry().center() - window.rect().center());
+    const QScreen* screen = window.screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    window.resize(window.size().boundedTo(area.size().shrunkBy(frame)));
+    const QSize outer = window.size().grownBy(frame);
+    // A top-level window's position is its frame's corner; a window that cannot shrink enough
+    // keeps its title bar on the area.
+    window.move(area.x() + std::max(0, (area.width() - outer.width()) / 2),
+                area.y() + std::max(0, (area.height() - outer.height()) / 2));
 }
+
+// Before the window has shown, the frame of the program's other windows.
+inline void CentreOnScreen(QWidget& window) { CentreOnScreen(window, ExpectedFrame(window)); }
 
 // The first of the freedesktop icon names the icon themes have (null names are skipped), else
 // the style's own picture, so that no button is left without one.

@@ -16,6 +16,9 @@ bool clsStampaMibo::BeginReport(int idCondominio, const clsString& subtitle)
         SetHeader("Condominio " + row.Text("Nome") + " " + row.Text("Indirizzo") + " " + row.Text("CAP") + " " +
                   row.Text("Comune") + " (" + row.Text("Provincia") + ") " + subtitle + " Pagina (#N#)\n CF:" +
                   row.Text("CF"));
+        // On a shared queue a job tells which report of which condominium it is.
+        const clsString name = row.Text("Nome");
+        FJobTitle = name.IsEmpty() ? subtitle : subtitle + " \x96 " + name;
     }
     FGrid->DestroyRows();
     FGrid->SetTitleRows(1);

@@ -15,8 +15,9 @@ public:
     clsStampaMibo(TOrtanisArchive* archive, const clsString& moduleName, int mode);
     ~clsStampaMibo() override = default;
 
-    // The header of the condominium with the subtitle, then an empty grid with one title row.
-    // False, with nothing done, without a grid, an archive or a condominium (id 0 or less).
+    // The header of the condominium with the subtitle, then an empty grid with one title row;
+    // the print job is called "<subtitle> – <condominium's name>". False, with nothing done,
+    // without a grid, an archive or a condominium (id 0 or less).
     bool BeginReport(int idCondominio, const clsString& subtitle);
     int GetMode() const { return FMode; }
 

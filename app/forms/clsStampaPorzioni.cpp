@@ -46,59 +46,62 @@ bool clsStampaPorzioni::FillGrid(int idCondominio)
     FGrid->AddCell(weighted + " " + unit, STILE_TITOLI, 300);
     FGrid->SelectNextRow(true, false);
 
-    clsOrtanisCursor row(FArchive,
-                         "select * from Coefficienti left join Ragguaglio on "
-                         "Coefficienti.idCoefficiente=Ragguaglio.idCoefficiente inner join Porzioni on "
-                         "Ragguaglio.idPorzione=Porzioni.idPorzione inner join Unita on Porzioni.idUnita=Unita.idUnita "
-                         "where Coefficienti.Ambito=" +
-                             ambit + " and Coefficienti.idCondominio=" + id +
-                             " order by Unita.Ordine,Unita.idUnita,Porzioni.Ordine,Porzioni.idPorzione,"
-                             "Coefficienti.Ordine,Coefficienti.idCoefficiente");
-    int previousUnit = -1, previousPortion = -1, nextColumn = 0;
-    double unitCalculated = 0, unitWeighted = 0, portionWeighted = 0;
-    for (;; row.Next()) {
-        const bool end = row.Eof();
-        const int unitId = row.Int("Unita.idUnita");
-        const int portionId = row.Int("Porzioni.idPorzione");
-        if (portionId != previousPortion || end) {
-            if (previousPortion != -1) {
-                // A coefficient the portion has no row for stays a blank in its own column.
-                if (n > nextColumn) FGrid->AddCells(n - nextColumn, STILE_IMPORTI, {});
-                FGrid->AddCell(Number(portionWeighted, 2), STILE_IMPORTI);
-                FGrid->SelectNextRow(true, false);
-            }
-            if (unitId != previousUnit || end) {
-                if (previousUnit != -1) {
-                    FGrid->AddEmptyCell(STILE_SPAZI);
-                    FGrid->AddCell(Number(unitCalculated, 2), StileSomme);
-                    FGrid->AddCells(n, STILE_SPAZI, {});
-                    FGrid->AddCell(Number(unitWeighted, 2), StileSomme);
-                    FGrid->SelectNextRow(true, false);
-                    unitWeighted = 0;
-                }
-                if (end) break;
-                FGrid->SelectNextRow(true, false);
-                FGrid->AddCell("Interno " + row.Text("Unita.Interno"), StileInterni);
-                FGrid->AddCells(n + 2, STILE_SPAZI, {});
-                FGrid->SelectNextRow(true, false);
-                unitCalculated = 0;
-                unitWeighted = row.Double("Unita." + prefix + "Ragg");
-                previousUnit = unitId;
-            }
-            const double calculated = row.Double("Porzioni." + prefix + "Calc");
-            unitCalculated += calculated;
-            portionWeighted = row.Double("Porzioni." + prefix + "Ragg");
-            FGrid->AddCell(row.Text("Porzioni.Nome"), StilePorzioni);
-            FGrid->AddCell(Number(calculated, 2), STILE_IMPORTI);
-            previousPortion = portionId;
-            nextColumn = 0;
+    // Coefficient values by room and coefficient column; the first row of a pair counts.
+    std::map<std::pair<int, int>, double> values;
+    {
+        clsOrtanisCursor value(FArchive, "select * from Ragguaglio inner join Coefficienti on "
+                                         "Ragguaglio.idCoefficiente=Coefficienti.idCoefficiente where "
+                                         "Coefficienti.Ambito=" +
+                                             ambit + " and Coefficienti.idCondominio=" + id +
+                                             " order by Ragguaglio.idRagguaglio");
+        for (; !value.Eof(); value.Next()) {
+            const auto column = columns.find(value.Int("Coefficienti.idCoefficiente"));
+            if (column != columns.end())
+                values.emplace(std::pair{value.Int("Ragguaglio.idPorzione"), column->second},
+                               value.Double("Ragguaglio.Valore"));
         }
-        const auto found = columns.find(row.Int("Coefficienti.idCoefficiente"));
-        if (found == columns.end() || found->second < nextColumn) continue;
-        for (; nextColumn < found->second; ++nextColumn) FGrid->AddEmptyCell(STILE_IMPORTI);
-        FGrid->AddCell(Number(row.Double("Ragguaglio.Valore"), 3), STILE_IMPORTI, 250);
-        nextColumn = found->second + 1;
     }
+
+    // Every room is listed, those without coefficient rows with blank coefficient columns.
+    clsOrtanisCursor row(FArchive, "select * from Porzioni inner join Unita on Porzioni.idUnita=Unita.idUnita "
+                                   "where Unita.idCondominio=" +
+                                       id +
+                                       " order by Unita.Ordine,Unita.idUnita,Porzioni.Ordine,Porzioni.idPorzione");
+    int previousUnit = -1;
+    double unitCalculated = 0, unitWeighted = 0;
+    const auto closeUnit = [&] {
+        FGrid->AddEmptyCell(STILE_SPAZI);
+        FGrid->AddCell(Number(unitCalculated, 2), StileSomme);
+        FGrid->AddCells(n, STILE_SPAZI, {});
+        FGrid->AddCell(Number(unitWeighted, 2), StileSomme);
+        FGrid->SelectNextRow(true, false);
+    };
+    for (; !row.Eof(); row.Next()) {
+        const int unitId = row.Int("Unita.idUnita");
+        if (unitId != previousUnit) {
+            if (previousUnit != -1) closeUnit();
+            FGrid->SelectNextRow(true, false);
+            FGrid->AddCell("Interno " + row.Text("Unita.Interno"), StileInterni);
+            FGrid->AddCells(n + 2, STILE_SPAZI, {});
+            FGrid->SelectNextRow(true, false);
+            unitCalculated = 0;
+            unitWeighted = row.Double("Unita." + prefix + "Ragg");
+            previousUnit = unitId;
+        }
+        const int portionId = row.Int("Porzioni.idPorzione");
+        const double calculated = row.Double("Porzioni." + prefix + "Calc");
+        unitCalculated += calculated;
+        FGrid->AddCell(row.Text("Porzioni.Nome"), StilePorzioni);
+        FGrid->AddCell(Number(calculated, 2), STILE_IMPORTI);
+        for (int column = 0; column < n; ++column) {
+            const auto value = values.find({portionId, column});
+            if (value == values.end()) FGrid->AddEmptyCell(STILE_IMPORTI);
+            else FGrid->AddCell(Number(value->second, 3), STILE_IMPORTI, 250);
+        }
+        FGrid->AddCell(Number(row.Double("Porzioni." + prefix + "Ragg"), 2), STILE_IMPORTI);
+        FGrid->SelectNextRow(true, false);
+    }
+    if (previousUnit != -1) closeUnit();
     FGrid->Preview();
     return true;
 }

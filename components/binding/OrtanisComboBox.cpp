@@ -89,10 +89,16 @@ quilbase::clsString TOrtanisComboBox::GetCurrentKey() const
 
 void TOrtanisComboBox::SetCurrentKey(const clsString& key)
 {
+    bool written = false;
     try {
-        if (TOrtanisDataSet* dataSet = ConnectedDataSet()) dataSet->SetTextFieldByName(GetFieldName(), key, -3, -1);
+        if (TOrtanisDataSet* dataSet = ConnectedDataSet()) {
+            dataSet->SetTextFieldByName(GetFieldName(), key, -3, -1);
+            written = true;
+        }
     } catch (...) {
     }
+    // A write at the current row says nothing by itself: the grid beside shows the choice at once.
+    if (written && GetOrtanisDataSource()) GetOrtanisDataSource()->AnnounceControlWrite();
 }
 
 void TOrtanisComboBox::ShowEmpty()

@@ -17,6 +17,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
+
+// A pasted or imported piece that is no number of its column's kind: its line in the text
+// (1 the first), the column as the user knows it and the piece.
+struct TMergeRefusal {
+    int line = 0;
+    std::string column;
+    std::string piece;
+};
+// The one message that names the refused pieces.
+AnsiString MergeRefusalsText(const std::vector<TMergeRefusal>& refused);
 
 enum dsFindOptions { dsFindFirst = 0, dsFindNext = 1, dsFindFirstNoMove = 2, dsFindNextNoMove = 3 };
 
@@ -176,8 +188,14 @@ public:
     bool GetSourceTableInfo(clsTableInfo& info);
     int SetSourceTableInfo(const clsTableInfo& info);
     bool SetTableInfo(const clsTableInfo& info);
+    // With a header, number pieces are read as typed ones ("1,05" and "1.05" alike); a piece that
+    // is none is kept out (the row's value stays, empty in a new row) and listed. A key that no
+    // row of this cursor has is dropped, so that row is added with a key of its own.
     bool MergeFromTxt(const clsString& fileName, bool trim, bool header, bool clear, bool pivot);
     bool MergeFromList(const clsCStrings& lines, bool trim, bool header, bool clear, bool pivot);
+    // What the last merge wrote: its data lines, updated rows included, and the refused pieces.
+    int GetMergeWritten() const { return mergeWritten_; }
+    const std::vector<TMergeRefusal>& GetMergeRefusals() const { return mergeRefusals_; }
     bool MergeFromClipboard(bool trim, bool header, const clsString& headerText);
     bool SaveToTxt(const clsString& fileName, bool trim, int separatorCode, bool selectedOnly, const clsCInts& columns,
                    bool header);
@@ -214,6 +232,8 @@ private:
     template <class Write> void WriteByColumn(int column, int row, Write write);
     // Deletes through the archive after OnBeforeDelete, then reloads and sets the row again.
     template <class Delete> bool DeleteThrough(clsCInts& rows, Delete erase);
+    // The header and data lines with number pieces in the engine's form and foreign keys dropped.
+    clsCStrings ReadMergedPieces(const clsCStrings& lines);
     // Reloads after an archive change of the cursor's rows or fields; answers its result.
     int ReloadAfter(bool result);
 
@@ -228,4 +248,6 @@ private:
     bool modified_ = false;
     int lastRowSet_ = -1;
     clsTableInfo tableInfo_;
+    int mergeWritten_ = 0;
+    std::vector<TMergeRefusal> mergeRefusals_;
 };

@@ -8,11 +8,14 @@
 #include "clsMouseWait.h"
 #include "clsStrings.h"
 
+#include <QEvent>
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 using quilbase::clsString;
@@ -48,20 +51,45 @@ std::vector<clsString> SplitAt(const std::string& text, const std::string& separ
     return pieces;
 }
 
+// Runs its work whenever the widget it watches is hidden; the widget owns it.
+class HideWatcher : public QObject {
+public:
+    HideWatcher(QWidget* widget, std::function<void()> work) : QObject(widget), work_(std::move(work))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide) work_();
+        return false;
+    }
+
+private:
+    std::function<void()> work_;
+};
+
 } // namespace
 
 TOrtanisGrid::TOrtanisGrid(TComponent* owner)
-    : TCustomGrid(owner, Drawn{}), notify_(std::make_unique<clsComponentNotify>(this))
+    : TCustomGrid(owner, Drawn{}), notify_(std::make_unique<clsComponentNotify>(this)),
+      dropLater_(std::make_unique<QObject>())
 {
     SetFixedRows(1);
     SetFixedCols(1);
     SetDefaultColWidth(64);
     SetDefaultRowHeight(24);
+    // Another page shown leaves the row the grid was on.
+    hideWatcher_ = new HideWatcher(Widget(), [this] { DropBlankRowLater(); });
 }
 
 TOrtanisGrid::~TOrtanisGrid()
 {
     destroying_ = true;
+    // The widget may outlive the grid: nothing of it calls back any more.
+    delete hideWatcher_;
+    dropLater_.reset();
     // Unlinks the grid from its data source before anything else of it goes.
     notify_.reset();
 }
@@ -153,6 +181,14 @@ void TOrtanisGrid::ShowData()
                 if (const int height = dataSet->GetRowHeight(r))
                     SetRowHeights(FixedRows() + r, DmmToPixels(screen.Canvas(), height));
             if (dataRows == 0 && !writingCell_) SetEditorMode(false);
+            // A reload may put the current row at another place without a move: the highlight
+            // goes with it, the dataset is not moved again.
+            const int n = dataSet->GetCurrentRow();
+            if (!writingCell_ && !selecting_ && n >= 0 && n < dataRows && Row() != n + FixedRows()) {
+                const bool wasFollowing = std::exchange(following_, true);
+                FocusCell(std::min(std::max(Col(), FixedCols()), ColCount() - 1), n + FixedRows());
+                following_ = wasFollowing;
+            }
         } else {
             SetColCount(FixedCols() + cols);
             SetRowCount(FixedRows() + rows);
@@ -304,6 +340,7 @@ bool TOrtanisGrid::NotifyMe(const clsNotifyMessage* message)
         case nmCursorChanged:
             FollowCursor(!writingCell_ && !selecting_ && (editorWasVisible || reopenEditor_));
             reopenEditor_ = false;
+            DropBlankRowLater();
             break;
         default:
             break;
@@ -348,7 +385,7 @@ bool TOrtanisGrid::SelectCell(int col, int row)
         const int r = row - FixedRows();
         if (r < 0) return false;
         const bool wasSelecting = std::exchange(selecting_, true);
-        dataSet->SetCurrentRow(r);
+        if (!following_) dataSet->SetCurrentRow(r);
         selecting_ = wasSelecting;
         lastCol_ = col;
         lastRow_ = row;
@@ -480,7 +517,9 @@ void TOrtanisGrid::KeyPress(char& key)
     try {
         if (key != '\r') return;
         if (Col() < ColCount() - 1) SetCol(Col() + 1);
-        else if (Row() == RowCount() - 1) AppendDataRow();
+        else if (Row() == RowCount() - 1) {
+            if (!RowSelect()) AppendDataRow();
+        }
         else FocusCell(FixedCols(), Row() + 1);
     } catch (...) {
     }
@@ -489,8 +528,10 @@ void TOrtanisGrid::KeyPress(char& key)
 void TOrtanisGrid::KeyDown(int& key, int shift)
 {
     try {
-        // Alt+Down opens a pick list: it never appends.
-        if (key == VK_DOWN && !(shift & ssAlt) && Row() == RowCount() - 1) AppendDataRow();
+        // Alt+Down opens a pick list: it never appends; nor does a grid that only selects rows.
+        if (key == VK_DOWN && !(shift & ssAlt) && Row() == RowCount() - 1) {
+            if (!RowSelect()) AppendDataRow();
+        }
         else if (key == VK_DELETE && (shift & ssCtrl) && Row() >= FixedRows()) DeleteCurrentRow();
     } catch (...) {
     }
@@ -501,14 +542,72 @@ bool TOrtanisGrid::AppendDataRow()
     try {
         TOrtanisDataSet* dataSet = ConnectedDataSet();
         if (!dataSet) return false;
+        // The row appended before stays the only one while nothing is typed into it; what its
+        // editor holds is written first.
+        if (appendedId_ >= 0 && EditorMode()) {
+            SetEditorMode(false);
+            if (OnBlankRow(dataSet)) {
+                SetEditorMode(true);
+                return false;
+            }
+        }
+        if (OnBlankRow(dataSet)) return false;
         const int row = dataSet->NewDataRow(true, false);
         if (row == -1) return false;
+        if (dataSet->GetCurrentRow() == row) {
+            appendedId_ = dataSet->GetRowIdObj();
+            appendedValues_ = RowValues(dataSet, row);
+        }
         ShowData();
         FocusCell(std::max(Col(), FixedCols()), row + FixedRows());
         SetEditorMode(true);
         return true;
     } catch (...) {
         return false;
+    }
+}
+
+std::vector<std::string> TOrtanisGrid::RowValues(TOrtanisDataSet* dataSet, int r)
+{
+    std::vector<std::string> values;
+    for (int c = 0; c < dataSet->GetColCount(); ++c) values.push_back(Std(dataSet->GetTextFieldByColumn(c, r, -1)));
+    return values;
+}
+
+bool TOrtanisGrid::OnBlankRow(TOrtanisDataSet* dataSet)
+{
+    if (appendedId_ < 0 || !dataSet) return false;
+    const int r = dataSet->GetCurrentRow();
+    return r >= 0 && dataSet->GetRowIdObj() == appendedId_ && RowValues(dataSet, r) == appendedValues_;
+}
+
+void TOrtanisGrid::DropBlankRowLater()
+{
+    if (appendedId_ < 0 || dropPending_ || destroying_) return;
+    dropPending_ = true;
+    QTimer::singleShot(0, dropLater_.get(), [this] {
+        dropPending_ = false;
+        DropBlankRow();
+    });
+}
+
+void TOrtanisGrid::DropBlankRow()
+{
+    try {
+        TOrtanisDataSet* dataSet = ConnectedDataSet();
+        TOrtanisArchive* archive = dataSet ? dataSet->GetOrtanisArchive() : nullptr;
+        if (appendedId_ < 0 || !archive) return;
+        const int current = dataSet->GetCurrentRow();
+        // Still on it where the user sees it: it may yet be typed into.
+        if (current >= 0 && dataSet->GetRowIdObj() == appendedId_ && Widget()->isVisible()) return;
+        const int id = std::exchange(appendedId_, -1);
+        const int r = archive->SqlFindRowByIdObj(dataSet->GetSqlId(), id);
+        if (r < 0 || RowValues(dataSet, r) != appendedValues_) return;
+        // Nothing of it was ever the user's: it goes without the question a deletion asks.
+        auto ask = std::exchange(dataSet->OnBeforeDelete, nullptr);
+        dataSet->DeleteRow(r);
+        dataSet->OnBeforeDelete = std::move(ask);
+    } catch (...) {
     }
 }
 
@@ -537,7 +636,12 @@ bool TOrtanisGrid::DeleteCurrentRow()
 TOrtanisGrid::clsTextRows TOrtanisGrid::SplitText(const clsString& text)
 {
     clsTextRows rows;
-    for (const clsString& line : SplitAt(Std(text), "\r\n")) rows.push_back(SplitAt(Std(line), "\t"));
+    // Linux programs end their lines with a lone LF.
+    for (const clsString& line : SplitAt(Std(text), "\n")) {
+        std::string piece = Std(line);
+        if (!piece.empty() && piece.back() == '\r') piece.pop_back();
+        rows.push_back(SplitAt(piece, "\t"));
+    }
     return rows;
 }
 
@@ -562,6 +666,7 @@ int TOrtanisGrid::MergeFromList(const clsTextRows& rows, bool header)
     }
     const int before = RowCount();
     bool merged = true;
+    std::vector<TMergeRefusal> refused;
     notify_->Enter();
     sourceNotify->Enter();
     try {
@@ -576,11 +681,18 @@ int TOrtanisGrid::MergeFromList(const clsTextRows& rows, bool header)
                 for (size_t k = 0; k < columns_.size(); ++k) map.push_back(static_cast<int>(k));
             }
             for (size_t i = header ? 1 : 0; i < rows.size(); ++i) {
+                const std::vector<clsString>& pieces = rows[i];
                 const int row = dataSet->NewDataRow(true, false);
                 if (row < 0) continue;
-                const std::vector<clsString>& pieces = rows[i];
-                for (size_t p = 0; p < pieces.size() && p < map.size(); ++p)
-                    if (map[p] >= 0 && pieces[p].Length() > 0) SetLinkedFieldValue(dataSet, map[p], pieces[p], row);
+                for (size_t p = 0; p < pieces.size() && p < map.size(); ++p) {
+                    const int k = map[p];
+                    if (k < 0 || pieces[p].Length() == 0) continue;
+                    // A linked cell holds the text of a key; numbers are read as typed ones.
+                    const char type = IsLinked(k) ? char{ortanis::ftText} : dataSet->GetFieldTypeByColumn(FieldOf(k));
+                    const std::optional<clsString> value = PastedFieldText(type, pieces[p]);
+                    if (value) SetLinkedFieldValue(dataSet, k, *value, row);
+                    else refused.push_back({static_cast<int>(i) + 1, Std(clsString(captions_[k]).Trim(' ')), Std(pieces[p])});
+                }
             }
         }
     } catch (...) {
@@ -589,6 +701,7 @@ int TOrtanisGrid::MergeFromList(const clsTextRows& rows, bool header)
     sourceNotify->Leave();
     notify_->Leave();
     ShowData();
+    if (!refused.empty()) ShowWarningBox(MergeRefusalsText(refused));
     return merged ? RowCount() - before : 0;
 }
 

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+class QObject;
 class TOrtanisDataSet;
 class TOrtanisDataSource;
 
@@ -61,7 +62,7 @@ public:
     int MergeFromClipboard();
     int MergeFromText(const clsString& text, bool header);
     int MergeFromList(const clsTextRows& rows, bool header);
-    // Lines end at CR LF only and pieces at tabs; a final separator adds nothing.
+    // Lines end at CR LF or LF and pieces at tabs; a final separator adds nothing.
     static clsTextRows SplitText(const clsString& text);
 
     // ---- clsNotifyReceiver ----
@@ -93,6 +94,14 @@ private:
     // Widens every date column that is too narrow for a date with its time.
     void FitDateColumns(TCanvas& canvas);
     void FollowCursor(bool editorWasVisible);
+    // The values of dataset row r, one a field.
+    std::vector<std::string> RowValues(TOrtanisDataSet* dataSet, int r);
+    // A row the cursor appended and the user left with nothing typed goes, silently; soon,
+    // not while the move that leaves it is still under way.
+    void DropBlankRowLater();
+    void DropBlankRow();
+    // True while the current row is the appended row and holds what it held when appended.
+    bool OnBlankRow(TOrtanisDataSet* dataSet);
 
     // The shown texts of dataset row r, read once and kept until the data may have changed.
     const std::vector<AnsiString>& RowTexts(TOrtanisDataSet* dataSet, int r);
@@ -115,6 +124,8 @@ private:
     bool writingCell_ = false;
     // Set while a cell the user chose moves the cursor: the view is already on its way there.
     bool selecting_ = false;
+    // Set while the grid's highlight goes to the dataset's current row after a rebuild.
+    bool following_ = false;
     std::vector<std::string> names_;
     std::vector<clsString> captions_;
     clsString types_;
@@ -124,4 +135,11 @@ private:
     // rebuild, edit and notification but the cursor's moves.
     std::unordered_map<int, std::vector<AnsiString>> texts_;
     std::unique_ptr<clsComponentNotify> notify_;
+    // The object id of the row the cursor appended last (-1 when none) and its values then.
+    int appendedId_ = -1;
+    std::vector<std::string> appendedValues_;
+    bool dropPending_ = false;
+    QObject* hideWatcher_ = nullptr;
+    // The drop waits on this, so it never runs after the grid.
+    std::unique_ptr<QObject> dropLater_;
 };

@@ -16,6 +16,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <iterator>
 #include <optional>
 
@@ -95,16 +97,40 @@ inline TOrtanisDataSet* ConnectedDataSetOf(const TOrtanisDataSource* source)
     return dataSet && dataSet->GetConnected() ? dataSet : nullptr;
 }
 
-// The text to write for what the user typed into a field of the column type. A number column
-// takes it only as a number, read with either decimal separator and written in the engine's own
-// form; when it is none the box names the field and nothing is to be written. A boolean or a
-// character column, a formula and an array column (its elements shown as one text) take the text.
-inline std::optional<quilbase::clsString> TypedFieldText(char type, const AnsiString& typed, const AnsiString& field)
+// Whether a column of the type holds numbers, and whole ones (the windows' integers).
+inline bool IsNumberFieldType(char type)
 {
     using namespace ortanis;
     const char numbers[] = {ftCurrency, ftDouble, ftShort, ftInt, ftFloat, ftUInt64};
-    if (std::find(std::begin(numbers), std::end(numbers), type) == std::end(numbers)) return ToClsString(typed);
-    const std::optional<TypedNumber> number = ReadNumberField(typed, field);
+    return std::find(std::begin(numbers), std::end(numbers), type) != std::end(numbers);
+}
+inline bool IsIntegerFieldType(char type) { return type == ortanis::ftShort || type == ortanis::ftInt; }
+
+// The text to write for what the user typed into a field of the column type. A number column
+// takes it only as a number, read with either decimal separator and written in the engine's own
+// form (an integer column refuses decimals); when it is none the box names the field and nothing
+// is to be written. A boolean or a character column, a formula and an array column (its
+// elements shown as one text) take the text.
+inline std::optional<quilbase::clsString> TypedFieldText(char type, const AnsiString& typed, const AnsiString& field)
+{
+    if (!IsNumberFieldType(type)) return ToClsString(typed);
+    const std::optional<TypedNumber> number =
+        IsIntegerFieldType(type) ? ReadIntegerField(typed, field) : ReadNumberField(typed, field);
+    if (!number) return std::nullopt;
+    return quilbase::clsString(number->text.c_str());
+}
+
+// A pasted or imported piece for a column of the type, read as a typed one but with no box: none
+// when it is no number of the column's kind, the piece itself for a column of another type.
+inline std::optional<quilbase::clsString> PastedFieldText(char type, const quilbase::clsString& piece)
+{
+    if (!IsNumberFieldType(type)) return piece;
+    std::optional<TypedNumber> number = ReadTypedNumber(std::string_view(piece.c_str(), piece.Length()));
+    if (number && IsIntegerFieldType(type)) {
+        if (std::trunc(number->value) != number->value || number->value < INT_MIN || number->value > INT_MAX)
+            return std::nullopt;
+        number->text = number->text.substr(0, number->text.find('.'));
+    }
     if (!number) return std::nullopt;
     return quilbase::clsString(number->text.c_str());
 }

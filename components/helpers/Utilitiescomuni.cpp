@@ -355,6 +355,21 @@ std::optional<TypedNumber> ReadNumberField(const AnsiString& typed, const AnsiSt
     return number;
 }
 
+std::optional<TypedNumber> ReadIntegerField(const AnsiString& typed, const AnsiString& field)
+{
+    std::optional<TypedNumber> number = ReadTypedNumber(typed.toStdString());
+    if (number && !number->Empty()) {
+        if (std::trunc(number->value) != number->value || number->value < INT_MIN || number->value > INT_MAX)
+            number.reset();
+        else number->text = number->text.substr(0, number->text.find('.'));
+    }
+    if (!number)
+        ShowWarningBox(QString::fromUtf8("Il campo \"%1\" vuole un numero intero: \"%2\" non è valido. Resta il "
+                                         "valore di prima.")
+                           .arg(field, typed.trimmed()));
+    return number;
+}
+
 int WholeFieldValue(const AnsiString& typed, const AnsiString& field, int empty, int old)
 {
     const std::optional<TypedNumber> number = ReadNumberField(typed, field, true);
@@ -398,13 +413,14 @@ clsString ReadRegistryStringEither(const clsString& firstKey, const clsString& s
     return first.IsEmpty() ? ReadRegistryString(secondKey, name, defaultValue, root) : first;
 }
 
-void WriteRegistryString(const clsString& key, const clsString& name, const clsString& value, HKEY root)
+bool WriteRegistryString(const clsString& key, const clsString& name, const clsString& value, HKEY root)
 {
     TRegistry registry;
     registry.SetRootKey(root);
-    if (!registry.OpenKey(ToAnsiString(key), true)) return;
+    if (!registry.OpenKey(ToAnsiString(key), true)) return false;
     registry.WriteString(ToAnsiString(name), ToAnsiString(value));
     registry.CloseKey();
+    return true;
 }
 
 clsString EnvironmentVariable(const clsString& name)

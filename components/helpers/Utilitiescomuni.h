@@ -121,6 +121,9 @@ std::optional<TypedNumber> ReadTypedNumber(std::string_view typed);
 // whole number and it lies beyond int, a warning box names the field and what was typed, and the
 // caller keeps the old value. A whole number's value drops its decimals, as integer cells do.
 std::optional<TypedNumber> ReadNumberField(const AnsiString& typed, const AnsiString& field, bool whole = false);
+// The same for a field that holds an integer: decimals other than zeros ("3,5") and numbers
+// beyond int are refused with the box, never cut; the text has no decimals.
+std::optional<TypedNumber> ReadIntegerField(const AnsiString& typed, const AnsiString& field);
 // A whole-number field's value through ReadNumberField: empty when nothing is typed, old after
 // the box.
 int WholeFieldValue(const AnsiString& typed, const AnsiString& field, int empty, int old);
@@ -139,9 +142,9 @@ quilbase::clsString ReadRegistryString(const quilbase::clsString& key, const qui
 quilbase::clsString ReadRegistryStringEither(const quilbase::clsString& firstKey, const quilbase::clsString& secondKey,
                                              const quilbase::clsString& name, const quilbase::clsString& defaultValue,
                                              HKEY root = HKEY_CURRENT_USER);
-// Creates the key when missing; writes nothing when it cannot be opened; ERegistryException
-// when the value cannot be stored.
-void WriteRegistryString(const quilbase::clsString& key, const quilbase::clsString& name,
+// Creates the key when missing; writes nothing and answers false when it cannot be opened;
+// ERegistryException when the value cannot be stored.
+bool WriteRegistryString(const quilbase::clsString& key, const quilbase::clsString& name,
                          const quilbase::clsString& value, HKEY root = HKEY_CURRENT_USER);
 // Empty when missing or longer than 259 bytes.
 quilbase::clsString EnvironmentVariable(const quilbase::clsString& name);

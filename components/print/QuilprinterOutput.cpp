@@ -24,6 +24,11 @@ namespace {
 
 clsString Decimal(int value) { return clsString() + value; }
 
+// The preview's resolution. A PDF is laid out at it too: a font takes a whole number of pixels at
+// every resolution, so at another one the same text is relatively wider or narrower and the
+// cells would break their lines, and the pages their rows, elsewhere than the preview shows.
+constexpr int kPreviewDpi = 96;
+
 // The name up to the last "." of its file part; the whole name when that has none.
 clsString WithoutExtension(const clsString& name)
 {
@@ -45,8 +50,8 @@ AnsiString CannotWrite(const clsString& fileName)
 
 void TQuilPrinter::DrawOwnPicture()
 {
-    const int width = MulDiv(GetRealPageWidth(), 96, 254);
-    const int height = MulDiv(GetRealPageHeight(), 96, 254);
+    const int width = MulDiv(GetRealPageWidth(), kPreviewDpi, 254);
+    const int height = MulDiv(GetRealPageHeight(), kPreviewDpi, 254);
     if (width <= 0 || height <= 0) return;
     auto bitmap = std::make_unique<TBitmap>(width, height);
     QImage image = bitmap->Image();
@@ -238,6 +243,7 @@ void TQuilPrinter::BeginDoc(TWPPDFPrinter* pdf, int pageNumber)
     if (pageNumber > 0) name += clsString("_pag_") + Decimal(pageNumber);
     name += ".pdf";
     pdf->Filename = name;
+    pdf->Resolution = kPreviewDpi;
     if (!pdf->BeginDoc())
         throw Exception(QStringLiteral("Impossibile creare il file ") + QFile::decodeName(name.c_str()));
     const TCanvas* canvas = pdf->Canvas();
@@ -288,6 +294,7 @@ int TQuilPrinter::PrintPages(const AnsiString& title, TPrinter* printer, TWPPDFP
     // so that no partial PDF is left), then the component returns to the preview.
     bool finished = false;
     bool unwritten = false;
+    bool unprinted = false;
     const auto finish = [&] {
         if (finished) return;
         finished = true;
@@ -301,14 +308,15 @@ int TQuilPrinter::PrintPages(const AnsiString& title, TPrinter* printer, TWPPDFP
                     forget(partial);
                 }
             } else if (!keepOpen) {
-                if (printer) printer->EndDoc();
+                if (printer) unprinted = !printer->EndDoc();
                 else if (pdf) unwritten = !endPdf();
             }
         }
         // A handler that throws must not leave the component printing for ever.
         std::exception_ptr late;
         try {
-            if (begun && OnAfterPrint) OnAfterPrint(this, firstPage, lastPage, abort || failed || unwritten);
+            if (begun && OnAfterPrint)
+                OnAfterPrint(this, firstPage, lastPage, abort || failed || unwritten || unprinted);
         } catch (...) {
             late = std::current_exception();
         }
@@ -319,7 +327,8 @@ int TQuilPrinter::PrintPages(const AnsiString& title, TPrinter* printer, TWPPDFP
     };
 
     try {
-        FPrintDpi = 600;
+        // A PDF another run left open has its pages at the preview's resolution already.
+        FPrintDpi = pdf ? kPreviewDpi : 600;
         FPrintWidthDmm = GetRealPageWidth();
         FPrintHeightDmm = GetRealPageHeight();
         FPrintWidthPixels = MulDiv(FPrintWidthDmm, FPrintDpi, 254);
@@ -423,6 +432,7 @@ int TQuilPrinter::PrintPages(const AnsiString& title, TPrinter* printer, TWPPDFP
     }
     finish();
     if (unwritten) throw Exception(CannotWrite(pdf->Filename));
+    if (unprinted) throw Exception(QStringLiteral("La stampa non è arrivata a ") + printer->PrinterName());
     return result;
 }
 

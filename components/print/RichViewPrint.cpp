@@ -1,5 +1,6 @@
 #include "RichViewPrint.h"
 
+#include "Printers.h"
 #include "Quilprinter.h"
 #include "Quilstyle.h"
 #include "WPPDFPrinter.h"
@@ -7,6 +8,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPrinter>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -146,4 +148,18 @@ bool PrintRichView(TRichViewEdit& view, QPagedPaintDevice& device, int resolutio
         view, resolution,
         [&](int page) { return page == 0 || device.newPage() ? &painter : nullptr; }, [] { return true; });
     return painter.end() && drawn;
+}
+
+bool PrintRichView(TRichViewEdit& view, TPrinter& printer)
+{
+    if (!printer.BeginDoc()) return false;
+    const bool drawn = DrawPages(
+        view, printer.Device()->resolution(),
+        [&](int page) { return page == 0 || printer.NewPage() ? printer.Canvas()->Painter() : nullptr; },
+        [] { return true; });
+    if (!drawn) {
+        printer.Abort();
+        return false;
+    }
+    return printer.EndDoc();
 }

@@ -29,3 +29,5 @@ bool ExportRichViewToPdf(TRichViewEdit& view, TWPPDFPrinter& pdf, const quilbase
 // Draws the document's pages on a painter whose device is a printer of that resolution; false
 // when a page cannot be started.
 bool PrintRichView(TRichViewEdit& view, class QPagedPaintDevice& device, int resolution);
+// The same as one job of the printer object, which gives the job's name and says why a job failed.
+bool PrintRichView(TRichViewEdit& view, class TPrinter& printer);

@@ -71,6 +71,9 @@ public:
     // Deletes the module's row (not its cells) and defines the standard styles again.
     void DeleteModule();
 
+    // What a print job of the report is called, set by a report that knows its record; empty
+    // until then.
+    clsString GetJobTitle() const { return FJobTitle; }
     int GetModuleId() const { return FIdModulo; }
     TQuilGrid* GetGrid() const { return FGrid; }
     TOrtanisArchive* GetArchive() const { return FArchive; }
@@ -93,6 +96,7 @@ protected:
     TOrtanisArchive* FArchive; // not owned
     TQuilGrid* FGrid = nullptr; // not owned
     bool FPrintDate = false;
+    clsString FJobTitle;
     // A ZSYST_STYLES row's idStyle (as text) to the printer style made from it.
     quilbase::clsCollection<int, clsString> FStylesById{true};
     // For derived reports; the base puts nothing into it.

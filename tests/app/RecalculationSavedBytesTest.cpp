@@ -36,7 +36,7 @@ std::vector<std::string> RecalculatedHashes(TOrtanisArchive& archive, clsFunzion
 
 TEST_F(WorkedCondominium, RecalculationsSaveTheSameBytes)
 {
-    const std::vector<std::string> expected = {"4e8f9e459a212663", "fbdd8527ba18c617", "b508161d4bd8c21f"};
+    const std::vector<std::string> expected = {"30c477047ed8e560", "50e257a8d9675a78", "6448c84a63704bfc"};
     EXPECT_EQ(RecalculatedHashes(archive, calc, cond, dir), expected);
 }
 
@@ -146,7 +146,7 @@ protected:
 
 TEST_F(LargerCondominium, RecalculationsSaveTheSameBytes)
 {
-    const std::vector<std::string> expected = {"e7e5b7b981359f38", "c5629355edddd6a7", "a0547a6fa22e6ef0"};
+    const std::vector<std::string> expected = {"c7a9290c000cab9d", "e8265956e8a2df5a", "c9a373c9dd83b2c9"};
     EXPECT_EQ(RecalculatedHashes(archive, calc, cond, dir), expected);
     // Units without PIANO fail the table that reads it.
     EXPECT_FALSE(calc.Failures().empty());

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -104,4 +106,26 @@ TEST(FormulaTemplates, TheChosenTemplateGivesItsFormula)
                               "riscaldamento) in base alla sola superficie radiante virtuale  degli elementi "
                               "riscaldanti delle unit\xE0" + note);
     for (const std::string& item : asked.items) EXPECT_EQ(item.substr(item.size() - note.size()), note);
+}
+
+TEST(FormulaTemplates, TheManualShowsEveryTemplateWithItsFormula)
+{
+    clsMibo program;
+    ScriptedDialogs dialogs;
+    program.SetDialogs(&dialogs);
+    program.ChooseFormula();
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    std::ifstream file(MANUAL_SOURCES "/Mibo.md");
+    ASSERT_TRUE(file.is_open());
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(file, line);)
+        if (line.rfind("| millesimi", 0) == 0 || line.rfind("| media", 0) == 0) rows.push_back(line);
+    EXPECT_EQ(rows.size(), dialogs.asked[0].items.size());
+    for (const std::string& item : dialogs.asked[0].items) {
+        const std::string label = item.substr(0, item.find('\t'));
+        const std::string formula = item.substr(label.size() + 1, item.find('\t', label.size() + 1) - label.size() - 1);
+        const std::string row = "| " + label + " | `" + formula + "` |";
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const std::string& r) { return r.rfind(row, 0) == 0; }))
+            << row;
+    }
 }

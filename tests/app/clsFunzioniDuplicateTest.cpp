@@ -160,7 +160,9 @@ TEST_F(WorkedCopy, CoefficientsGoToTheChosenCondominiumWithTheirListValues)
     EXPECT_EQ(dialogs.asked[0].caption, "Scegli il condominio in cui copiare i coefficienti");
     EXPECT_EQ(dialogs.asked[0].explanation,
               "I coefficienti del condominio Via Roma 1 verranno copiati nel Condominio che selezionerai qui");
-    EXPECT_EQ(dialogs.asked[0].query, "select idCondominio,Nome from Condomini order by Nome");
+    // The source is not offered as its own target.
+    EXPECT_EQ(dialogs.asked[0].query,
+              "select idCondominio,Nome from Condomini where idCondominio<>" + Of(cond) + " order by Nome");
     EXPECT_EQ(dialogs.asked[0].keyField, "idCondominio");
     EXPECT_EQ(dialogs.asked[0].hiddenColumns, "idCondominio");
 
@@ -185,10 +187,11 @@ TEST_F(WorkedCopy, CancellingTheQuestionOrTheChoiceLeavesTheArchiveUnchanged)
         EXPECT_EQ(calc.Duplicate(cond, false, true, "X"), 0);
     }
     {
-        // The chooser cancelled, or no dialogs at all.
-        ScriptedBoxes boxes({IDYES, IDYES});
+        // The chooser cancelled, confirmed with no row (0) or with the source itself, or no dialogs.
+        ScriptedBoxes boxes({IDYES, IDYES, IDYES, IDYES});
         calc.Dialogs = &dialogs;
-        EXPECT_EQ(calc.Duplicate(cond, false, true, "X"), -1);
+        dialogs.choices = {-1, 0, cond};
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(calc.Duplicate(cond, false, true, "X"), -1) << i;
         calc.Dialogs = nullptr;
         EXPECT_EQ(calc.Duplicate(cond, false, true, "X"), -1);
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
@@ -272,7 +273,7 @@ protected:
     }
 
     // Units in walk order, each with its value of V.
-    std::vector<int> Units(std::initializer_list<double> values)
+    std::vector<int> Units(const std::vector<double>& values)
     {
         std::vector<int> ids;
         for (const double value : values) {
@@ -519,7 +520,7 @@ TEST_F(SmallCondominium, FailingFormulasComputeAsZeroAndAreReported)
     // formula is no failure.
     ASSERT_EQ(calc.Failures().size(), 3u) << calc.FailuresText();
     EXPECT_NE(calc.Failures()[0].where.find("Sala"), std::string::npos);
-    EXPECT_NE(calc.Failures()[0].where.find("AltForm"), std::string::npos);
+    EXPECT_NE(calc.Failures()[0].where.find("Altezza media"), std::string::npos);
     EXPECT_EQ(calc.Failures()[0].formula, "2*");
     EXPECT_FALSE(calc.Failures()[0].message.empty());
     EXPECT_EQ(calc.Failures()[1].formula, "V + LATER");
@@ -611,6 +612,96 @@ TEST_F(SmallCondominium, CoefficientFailuresNameTheCoefficientRoomAndUnit)
     EXPECT_EQ(calc.Failures()[1].where, unitLine);
 }
 
+// A list value deleted while a room and a unit still name it: each counts 0 with a line that
+// names the coefficient, the room and the unit.
+TEST_F(SmallCondominium, ADeletedListValueIsAFailureNamingCoefficientRoomAndUnit)
+{
+    const int unit = Units({1})[0];
+    archive.SqlExecute(("update Unita set Interno='1' where idUnita=" + std::to_string(unit)).c_str());
+    const int room = Add("Porzioni", "idPorzione",
+                         {{"idCondominio", cond}, {"idUnita", unit}, {"Nome", "Soggiorno"}, {"SupForm", "20"},
+                          {"AltForm", "3"}});
+    const int exposure = Add("Coefficienti", "idCoefficiente", {{"idCondominio", cond}, {"Ambito", 0}, {"Nome", "Esposizione"}});
+    const int floor = Add("Coefficienti", "idCoefficiente", {{"idCondominio", cond}, {"Ambito", 1}, {"Nome", "Piano"}});
+    const int north = Add("ValoriCoefficienti", "idValoreCoefficiente",
+                          {{"idCoefficiente", exposure}, {"Nome", "Nord"}, {"Valore", 0.9}});
+    const int first = Add("ValoriCoefficienti", "idValoreCoefficiente",
+                          {{"idCoefficiente", floor}, {"Nome", "Primo"}, {"Valore", 1.1}});
+    calc.CreateMissingCoefficients(cond, false, true, 0);
+    calc.CreateMissingCoefficients(cond, true, true, 0);
+    SetFactor(exposure, "idPorzione", room, "0.9", north);
+    SetFactor(floor, "idUnita", unit, "1.1", first);
+    ASSERT_TRUE(calc.Recalculate(cond, true));
+    EXPECT_TRUE(calc.Failures().empty()) << calc.FailuresText();
+    EXPECT_DOUBLE_EQ(Get("select SupRagg from Porzioni where idPorzione=" + std::to_string(room)), 18);
+
+    archive.SqlExecute("delete from ValoriCoefficienti");
+    ASSERT_TRUE(calc.Recalculate(cond, true));
+    ASSERT_EQ(calc.Failures().size(), 2u) << calc.FailuresText();
+    EXPECT_EQ(calc.Failures()[0].where, "Coefficiente 'Esposizione' della porzione 'Soggiorno' dell'unit\xE0 '1'");
+    EXPECT_EQ(calc.Failures()[1].where, "Coefficiente 'Piano' dell'unit\xE0 '1'");
+    for (const auto& f : calc.Failures())
+        EXPECT_EQ(f.message, "il valore scelto dalla lista non esiste pi\xF9") << f.where;
+    EXPECT_DOUBLE_EQ(Get("select SupRagg from Porzioni where idPorzione=" + std::to_string(room)), 0);
+}
+
+// A comma in a room's or a coefficient's formula is listed with the line about the decimal
+// point, naming the field as its form does; blanks around a formula are no text after it.
+TEST_F(SmallCondominium, ACommaInAFormulaIsToldToTakeAPointAndBlanksAroundItAreNoFailure)
+{
+    const int unit = Units({1})[0];
+    archive.SqlExecute(("update Unita set Interno='1' where idUnita=" + std::to_string(unit)).c_str());
+    int order = 0;
+    for (const char* surface : {"3,30*2,90", "3\t", "3 ", "3\r\n", " \t3"})
+        Add("Porzioni", "idPorzione",
+            {{"idCondominio", cond}, {"idUnita", unit}, {"Nome", surface}, {"SupForm", surface}, {"AltForm", "1"},
+             {"Ordine", ++order}});
+    const int exposure = Add("Coefficienti", "idCoefficiente", {{"idCondominio", cond}, {"Ambito", 1}, {"Nome", "Piano"}});
+    calc.CreateMissingCoefficients(cond, true, true, 0);
+    SetFactor(exposure, "idUnita", unit, "1,02");
+    ASSERT_TRUE(calc.Recalculate(cond, true));
+    ASSERT_EQ(calc.Failures().size(), 2u) << calc.FailuresText();
+    EXPECT_EQ(calc.Failures()[0].where, "Porzione '3,30*2,90' dell'unit\xE0 '1', Superficie reale");
+    EXPECT_EQ(calc.Failures()[1].where, "Coefficiente 'Piano' dell'unit\xE0 '1'");
+    const std::string text = calc.FailuresText();
+    EXPECT_NE(text.find("Superficie reale: 3,30*2,90 (" + calc.Failures()[0].message + ")\n    Nel campo \"Superficie "
+                        "reale\" i decimali si scrivono con il punto, non con la virgola."),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(": 1,02 (" + calc.Failures()[1].message + ")\n    Nel campo \"Formula\" i decimali"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(RowCount(archive, "select * from Porzioni where SupCalc=3"), 4);
+}
+
+// One formula failing on many units is one line with their count and the first names; up to 10
+// keep a line each.
+TEST_F(SmallCondominium, AFormulaFailingOnManyUnitsIsOneLine)
+{
+    for (const int count : {300, 10}) {
+        SCOPED_TRACE(count);
+        ClearUnitsAndTables();
+        const std::vector<int> units = Units(std::vector<double>(static_cast<size_t>(count), 1.0));
+        for (size_t i = 0; i < units.size(); ++i)
+            archive.SqlExecute(("update Unita set Interno='A" + std::to_string(i + 1) + "' where idUnita=" +
+                                std::to_string(units[i]))
+                                   .c_str());
+        Table("V*", 2, false, false);
+        ASSERT_TRUE(calc.Recalculate(cond, false));
+        EXPECT_EQ(calc.Failures().size(), static_cast<size_t>(count));
+        const std::string text = calc.FailuresText();
+        const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+        if (count == 10) {
+            EXPECT_EQ(lines, 10u) << text;
+            continue;
+        }
+        EXPECT_EQ(lines, 1u) << text;
+        EXPECT_NE(text.find("Tabella 'Tab', Formula, 300 unit\xE0 ('A1', 'A2', 'A3', 'A4', 'A5', ...): V* ("),
+                  std::string::npos)
+            << text;
+    }
+}
+
 TEST_F(SmallCondominium, TextAfterAValueAndResultsThatAreNoNumberAreFailuresWorthZero)
 {
     const int unit = Units({1})[0];
@@ -652,7 +743,7 @@ TEST_F(SmallCondominium, TextAfterAValueAndResultsThatAreNoNumberAreFailuresWort
         EXPECT_EQ(f.formula, c.formula);
         EXPECT_EQ(f.message.rfind(c.failure, 0), 0u) << f.message;
         EXPECT_NE(f.where.find(std::string("'") + c.formula + "'"), std::string::npos) << f.where;
-        EXPECT_NE(f.where.find("SupForm"), std::string::npos) << f.where;
+        EXPECT_NE(f.where.find("Superficie reale"), std::string::npos) << f.where;
     }
     EXPECT_EQ(calc.Failures().size(), listed) << calc.FailuresText();
     EXPECT_DOUBLE_EQ(Mill(table, unit), 0.1);

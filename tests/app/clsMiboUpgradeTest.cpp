@@ -155,6 +155,30 @@ TEST_F(Upgrade, AmbitLabelsWithAGraveUAreMendedOnceAndSaved)
     }
 }
 
+// The lists of groups, units, tables and parameters an archive's links give hold the row's own
+// condominium only: a current archive whose links lack that is mended once and saved.
+TEST_F(Upgrade, LinksWithoutTheCondominiumAreMendedOnceAndSaved)
+{
+    const std::string mended = S(archive.GetLinkedFields("ParametriUnita"));
+    ASSERT_NE(mended.find("idParametro=Parametri.idParametro?idCondominio=#idCondominio#:Codice"), std::string::npos);
+    for (const char* table : {"Gruppi", "UnitaGruppo", "Tabelle", "Millesimi"})
+        EXPECT_NE(S(archive.GetLinkedFields(table)).find("?idCondominio=#idCondominio#:"), std::string::npos) << table;
+    archive.SetLinkedFields("ParametriUnita", "idCondominio=Condomini.idCondominio:Nome,idUnita=Unita.idUnita:"
+                                              "Interno,idParametro=Parametri.idParametro:Codice");
+    MakeRelease(37);
+
+    EXPECT_EQ(program.UpgradeArchive(), 1);
+    EXPECT_EQ(archive.calls, std::vector<std::string>{"linked ParametriUnita"});
+    EXPECT_EQ(archive.saves, 1);
+    program.OpenArchive(path);
+    EXPECT_EQ(S(archive.GetLinkedFields("ParametriUnita")), mended);
+
+    archive.calls.clear();
+    archive.saves = 0;
+    EXPECT_EQ(program.UpgradeArchive(), 0);
+    EXPECT_TRUE(archive.calls.empty());
+}
+
 TEST_F(Upgrade, TheCurrentReleaseOrALaterOneIsLeftUntouchedAndNotSaved)
 {
     for (const int release : {37, 40}) {

@@ -130,6 +130,24 @@ TEST_F(Downloads, UpdateProgramReportsThroughTheShell)
     EXPECT_EQ(Texts(boxes), std::vector<std::string>{"Errore: non riesco ad aggiornare il programma."});
 }
 
+TEST_F(Downloads, WithoutASiteAddressNeitherUpdateAsksTheNetwork)
+{
+    WriteRegistryString("Software\\Quil\\Mibo", "SiteAddress", "");
+    program = std::make_unique<Program>();
+    for (const bool shell : {false, true}) {
+        SCOPED_TRACE(shell);
+        statuses.clear();
+        ScriptedBoxes boxes;
+        EXPECT_FALSE(shell ? program->UpdateProgram(nullptr, nullptr, setups.c_str()) : Update());
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text.rfind("L'indirizzo del sito non è impostato", 0), 0u);
+        EXPECT_TRUE(statuses.empty());
+        EXPECT_TRUE(program->statuses.empty());
+    }
+    EXPECT_TRUE(fs::is_empty(setups));
+    EXPECT_FALSE(program->QuilCall().Loaded());
+}
+
 // ---- remote assistance ----
 
 class Assistance : public Downloads {

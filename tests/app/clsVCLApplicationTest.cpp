@@ -1,6 +1,7 @@
 // The application shell: its one application pointer, its boxes, its command line, settings,
 // the archive hooks, orphan deletion and the default archive.
 #include "AppTestSupport.h"
+#include "OpenedUrls.h"
 #include "Utilitiescomuni.h"
 #include "clsMibo.h"
 
@@ -167,6 +168,34 @@ TEST_F(Shell, SettingsLiveUnderTheProductsKey)
     EXPECT_TRUE(program.WriteSetting("Archive", "/dati/condomini.dat"));
     EXPECT_EQ(S(program.ReadSetting("Archive", "nessuno")), "/dati/condomini.dat");
     EXPECT_EQ(S(ReadRegistryString("Software\\Quil\\Mibo", "Archive", "")), "/dati/condomini.dat");
+}
+
+TEST_F(Shell, WriteSettingIsFalseWhenTheSettingsFolderCannotBeMade)
+{
+    // A plain file where the settings folder goes: neither the folder nor the file can be made.
+    const fs::path folder = fs::path(TRegistry::FileOf(HKEY_CURRENT_USER).toStdString()).parent_path();
+    fs::remove_all(folder);
+    fs::create_directories(folder.parent_path());
+    WriteAll(folder.c_str(), "");
+    ASSERT_TRUE(fs::is_regular_file(folder));
+    EXPECT_FALSE(program.WriteSetting("Archive", "/dati/condomini.dat"));
+    EXPECT_EQ(S(program.ReadSetting("Archive", "nessuno")), "nessuno");
+
+    fs::remove(folder);
+    EXPECT_TRUE(program.WriteSetting("Archive", "/dati/condomini.dat"));
+    EXPECT_EQ(S(program.ReadSetting("Archive", "nessuno")), "/dati/condomini.dat");
+}
+
+TEST_F(Shell, TheProductPageIsTheSiteSettingWithProductAndReseller)
+{
+    ASSERT_TRUE(WriteRegistryString("Software\\Quil\\Mibo", "SiteAddress", "https://www.esempio.it/mibo"));
+    clsMibo withSite; // the site is read when the shell is made
+    RecordingOpener opener(true);
+    ScriptedBoxes boxes;
+    withSite.OpenProductPage();
+    ASSERT_EQ(opener.opened.size(), 1u);
+    EXPECT_EQ(opener.opened[0].toString().toStdString(), "https://www.esempio.it/mibo?application=Mibo&k=1");
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(Shell, TheDefaultArchiveLivesInTheApplicationDataFolder)

@@ -67,6 +67,20 @@ TEST(DesktopSession, AShownWindowThatTheProgramGrowsStaysOnTheScreen)
     EXPECT_TRUE(area.contains(window.frameGeometry()));
 }
 
+TEST(DesktopSession, AWindowYetToShowExpectsTheFrameOfTheShownOnesUnlessFrameless)
+{
+    QWidget shown;
+    shown.resize(200, 100);
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    const QMargins frame = shown.windowHandle()->frameMargins();
+    ASSERT_FALSE(frame.isNull());
+    QWidget framed;
+    EXPECT_EQ(ExpectedFrame(framed), frame);
+    QWidget frameless(nullptr, Qt::Dialog | Qt::FramelessWindowHint);
+    EXPECT_EQ(ExpectedFrame(frameless), QMargins());
+}
+
 TEST(DesktopSession, FitOnScreenLeavesRoomForTheFrame)
 {
     QWidget window;

@@ -18,6 +18,7 @@
 #include <functional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 using namespace servertest;
 using archivetest::R;
@@ -235,6 +236,46 @@ TEST(OrtanisServer, AnOperationThatThrowsIsAnsweredAsFailed)
     EXPECT_EQ(server.Locked([&] { return server.ErrorCount(); }), 2);
     EXPECT_EQ(client.archive.SqlExecuteCount("select * from T"), 3);
     server.Shutdown();
+}
+
+namespace {
+
+// Runs a step once from inside SetConnected, after the socket server is made and before it opens.
+class HookedServer : public RecordingServer {
+public:
+    bool CreateSocketServer() override
+    {
+        const bool made = RecordingServer::CreateSocketServer();
+        if (auto step = std::exchange(inside, nullptr)) step();
+        return made;
+    }
+    std::function<void()> inside;
+};
+
+} // namespace
+
+TEST(OrtanisServer, NestedConnectIsIgnoredOnlyOnTheThreadAlreadyConnecting)
+{
+    TempDir dir;
+    ScratchCredentials credentials(dir.path);
+    HookedServer first;
+    RecordingServer second;
+    bool nestedConnected = true;
+    bool secondConnected = false;
+    first.inside = [&] {
+        first.SetConnected(true);
+        nestedConnected = first.Connected();
+        std::thread other([&] {
+            second.SetConnected(true);
+            secondConnected = second.Connected();
+        });
+        other.join();
+    };
+    first.SetConnected(true);
+    EXPECT_FALSE(nestedConnected) << "the nested call went through";
+    ASSERT_TRUE(secondConnected) << "another thread's server was held back";
+    EXPECT_TRUE(first.Connected());
+    EXPECT_NE(first.ListenPort(), second.ListenPort());
 }
 
 TEST_F(ServedArchive, TwoUsersEachWorkInTheirOwnSession)

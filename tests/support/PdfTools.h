@@ -1,16 +1,18 @@
-// What poppler's tools read in a PDF file (pdfinfo, pdftotext), and little-endian numbers of
+// What poppler's tools read in a PDF file (pdfinfo, pdftotext, pdffonts), and little-endian numbers of
 // binary page files, for the tests of the print output.
 #pragma once
 
 #include "clsString.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 struct PdfInfo {
     int pages = -1;
@@ -55,4 +57,53 @@ inline int32_t Int32At(const std::string& bytes, size_t offset)
     int32_t value = 0;
     if (offset + 4 <= bytes.size()) std::memcpy(&value, bytes.data() + offset, 4);
     return value;
+}
+
+// A word as pdftotext -bbox places it: page from 0, top-left corner in points.
+struct PdfWord {
+    int page = 0;
+    double x = 0;
+    double y = 0;
+    QString text;
+};
+
+inline std::vector<PdfWord> ReadPdfWords(const quilbase::clsString& file)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QString::fromUtf8(file.c_str()), QStringLiteral("-")});
+    process.waitForFinished(30000);
+    std::vector<PdfWord> words;
+    int page = -1;
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split('\n')) {
+        if (line.contains(QLatin1String("<page "))) ++page;
+        const QRegularExpressionMatch match = word.match(line);
+        if (!match.hasMatch()) continue;
+        QString text = match.captured(3);
+        text.replace(QLatin1String("&apos;"), QLatin1String("'"))
+            .replace(QLatin1String("&#39;"), QLatin1String("'"))
+            .replace(QLatin1String("&quot;"), QLatin1String("\""))
+            .replace(QLatin1String("&lt;"), QLatin1String("<"))
+            .replace(QLatin1String("&gt;"), QLatin1String(">"))
+            .replace(QLatin1String("&amp;"), QLatin1String("&"));
+        words.push_back({page, match.captured(1).toDouble(), match.captured(2).toDouble(),
+                         text.normalized(QString::NormalizationForm_KC)});
+    }
+    return words;
+}
+
+// The names of the fonts pdffonts lists, without the subset prefix ("ABCDEF+").
+inline QStringList PdfFonts(const quilbase::clsString& file)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdffonts"), {QString::fromUtf8(file.c_str())});
+    process.waitForFinished(30000);
+    QStringList fonts;
+    const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n');
+    for (int i = 2; i < lines.size(); ++i) {
+        const QString name = lines[i].section(' ', 0, 0);
+        if (!name.isEmpty()) fonts << name.section('+', -1);
+    }
+    return fonts;
 }

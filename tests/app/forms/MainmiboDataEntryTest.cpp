@@ -15,11 +15,14 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QRadioButton>
 #include <QToolBar>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -93,6 +96,25 @@ public:
                 return;
             }
         FAIL() << "no button " << caption;
+    }
+
+    // A menu of the menu bar, then one of its items, each clicked.
+    void ChooseMenu(const char* menu, const char* item)
+    {
+        QMenuBar* bar = window_.menuBar();
+        for (QAction* top : bar->actions()) {
+            if (top->text().remove(QLatin1Char('&')) != QString::fromUtf8(menu)) continue;
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+            QMenu* popup = top->menu();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); })) << menu;
+            for (QAction* action : popup->actions())
+                if (action->text() == QString::fromUtf8(item)) {
+                    QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(action).center());
+                    return;
+                }
+            FAIL() << "no item " << item;
+        }
+        FAIL() << "no menu " << menu;
     }
 
     // Each key goes where the focus is when it is pressed: the first may open an editor.
@@ -622,10 +644,11 @@ TEST_F(DataEntry, NumbersTakeACommaOrAPointAndRefuseTheRest)
     struct Case {
         const char* typed;
         const char* stored; // empty: refused, the old value stays
+        const char* whole;  // in Decimali, an integer: the same
     };
     const Case cases[] = {
-        {"1,05", "1.05"}, {"1.05", "1.05"}, {"-1,5", "-1.5"}, {" 2 ", "2"},
-        {"1.000", "1"},   {"1.000,5", ""},  {"abc", ""},
+        {"1,05", "1.05", ""}, {"1.05", "1.05", ""}, {"-1,5", "-1.5", ""}, {" 2 ", "2", "2"}, {"3,5", "3.5", ""},
+        {"1.000", "1", "1"},  {"4,0", "4", "4"},    {"1.000,5", "", ""},  {"abc", "", ""},
     };
     const std::string cell = "select Valore from ValoriCoefficienti where Nome='Nord'";
     const std::string edit = "select Decimali from Tabelle";
@@ -644,18 +667,57 @@ TEST_F(DataEntry, NumbersTakeACommaOrAPointAndRefuseTheRest)
         EXPECT_EQ(boxes.shown.size(), *c.stored ? 0u : 1u);
         if (!boxes.shown.empty()) EXPECT_NE(boxes.shown[0].text.find("Valore"), std::string::npos) << boxes.shown[0].text;
 
-        // Decimali holds whole numbers: the typed value without its decimals.
+        // Decimali holds whole numbers: decimals are refused as letters are, never cut.
         const std::string decimals = Query(edit);
+        const size_t shown = boxes.shown.size();
         user->ClickPage("tabelle");
         user->ClickEdit("txtTabelleDecimali");
         user->Keys(c.typed);
         user->Press(Qt::Key_Tab);
-        double typed = 0;
-        std::from_chars(c.stored, c.stored + std::strlen(c.stored), typed);
-        const std::string whole = *c.stored ? std::to_string(static_cast<int>(typed)) : decimals;
-        EXPECT_EQ(Query(edit), whole);
-        EXPECT_EQ(boxes.shown.size(), *c.stored ? 0u : 2u);
+        EXPECT_EQ(Query(edit), *c.whole ? c.whole : decimals);
+        ASSERT_EQ(boxes.shown.size(), shown + (*c.whole ? 0u : 1u));
+        if (!*c.whole) EXPECT_NE(boxes.shown.back().text.find("\"Decimali\""), std::string::npos) << boxes.shown.back().text;
+        // The edit shows the stored value again.
+        EXPECT_EQ(T(window->findChild<QLineEdit*>("txtTabelleDecimali")->text()), Query(edit));
     }
+}
+
+// Modifica > Incolla dati of what a spreadsheet copies into a coefficient's values: decimal
+// commas read as typed ones, lines ended by CR LF or by a lone LF; a piece that is no number is
+// named once and not written.
+TEST_F(DataEntry, PastedNumbersAreReadAsTypedOnes)
+{
+    NewCondominium("Aurora");
+    NewCoefficient("Nord\t1");
+    const auto value = [&](const char* name) {
+        return Query(std::string("select Valore from ValoriCoefficienti where Nome='") + name + "'");
+    };
+    struct Case {
+        const char* clipboard;
+        std::vector<std::pair<const char*, const char*>> stored;
+        const char* named; // in the one box, or null for none
+    };
+    const Case cases[] = {
+        {"Est\t1,05\r\nOvest\t0,9\r\n", {{"Est", "1.05"}, {"Ovest", "0.9"}}, nullptr},
+        {"Levante\t1,1\nPonente\t0.95\nMare\t1.250\n", {{"Levante", "1.1"}, {"Ponente", "0.95"}, {"Mare", "1.25"}},
+         nullptr},
+        {"Monte\tabc\nValle\t12,34\nCima\t1.000,5", {{"Monte", "0"}, {"Valle", "12.34"}, {"Cima", "0"}},
+         "riga 1, colonna \"Valore\": \"abc\"\nriga 3, colonna \"Valore\": \"1.000,5\""},
+    };
+    user->ClickTab(window->pagDatiCoefficienti, "Valori");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clipboard);
+        const int before = Count("select * from ValoriCoefficienti");
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(c.clipboard));
+        user->ClickCell(window->grdValori, 1, 1);
+        ScriptedBoxes boxes;
+        user->ChooseMenu("Modifica", "Incolla dati");
+        EXPECT_EQ(Count("select * from ValoriCoefficienti"), before + static_cast<int>(c.stored.size()));
+        for (const auto& [name, stored] : c.stored) EXPECT_EQ(value(name), stored) << name;
+        ASSERT_EQ(boxes.shown.size(), c.named ? 1u : 0u);
+        if (c.named) EXPECT_NE(boxes.shown[0].text.find(c.named), std::string::npos) << boxes.shown[0].text;
+    }
+    EXPECT_EQ(value("Nord"), "1");
 }
 
 // On every master/detail pair typed into its grids: the second master row chosen, a detail
@@ -768,7 +830,7 @@ TEST_F(DataEntry, TheRecalculationsListNamesWhatFailedAsTyped)
     // The evaluator's message ends with the formula from where it stopped.
     const std::string missing = "Missing some parameter or bad )(: ";
     EXPECT_EQ(boxes.shown[1].text, "Formule non calcolate (valgono 0):\n"
-                                   "Porzione 'Camera più grande' dell'unità '1', AltForm: 2* (" + missing + "2*)\n"
+                                   "Porzione 'Camera più grande' dell'unità '1', Altezza media: 2* (" + missing + "2*)\n"
                                    "Coefficiente 'Esposizione' della porzione 'Camera più grande' dell'unità '1': "
                                    "1+ (" + missing + "1+)\n"
                                    "Tabella 'Proprietà', unità '1': SUPERFICIE* (" + missing + "SUPERFICIE*)\n"
@@ -906,4 +968,53 @@ TEST_F(DataEntry, AFailingActionIsShownAndNothingTypedIsLost)
 
     Open();
     EXPECT_EQ(Count("select * from Condomini where Nome='Aurora' and Indirizzo='Via Roma 1'"), 1);
+}
+
+// What the recalculation writes is shown, not typed: Tab goes past it, and keys typed into it
+// after a click change nothing.
+TEST_F(DataEntry, ComputedFieldsTakeNoTypingAndTabPassesThem)
+{
+    NewCondominium("Aurora");
+    TypeUnits(*user, *window, {"1"});
+    user->ClickPage("porzioni");
+    user->ClickCell(window->grdInterniPorzioni, 1, 1);
+    user->ClickButton("nuova");
+    user->ClickEdit("txtPorzioniNome");
+    user->Keys("Sala");
+    user->ClickEdit("txtPorzioniSupForm");
+    user->Keys("4*5");
+    user->Press(Qt::Key_F10);
+    // From one formula to the next, past the result between them.
+    user->ClickEdit("txtPorzioniSupForm");
+    for (const char* next : {"txtPorzioniFinForm", "txtPorzioniRadForm", "txtPorzioniTrmForm", "txtPorzioniAltForm"}) {
+        user->Press(Qt::Key_Tab);
+        EXPECT_EQ(T(User::Focus()->objectName()), next);
+    }
+
+    user->ClickPage("unità");
+    user->ClickEdit("txtUnitaInterno");
+    for (const char* next : {"txtUnitaPiano", "txtUnitaFoglio", "txtUnitaMappale", "txtUnitaSubalterno",
+                             "cboUnitaCategoria", "cboUnitaPersona"}) {
+        user->Press(Qt::Key_Tab);
+        EXPECT_EQ(T(User::Focus()->objectName()), next);
+    }
+    user->Press(Qt::Key_Tab);
+    const std::string after = T(User::Focus()->objectName());
+    for (const char* result :
+         {"SupCalc", "VolCalc", "SupRagg", "SupVirt", "VolRagg", "VolVirt", "RadRagg", "RadVirt", "TrmRagg", "TrmVirt"})
+        EXPECT_NE(after, std::string("txtUnita") + result);
+
+    for (const char* name : {"txtUnitaSupCalc", "txtUnitaVolCalc", "txtUnitaSupVirt"}) {
+        SCOPED_TRACE(name);
+        auto* edit = window->findChild<QLineEdit*>(name);
+        ASSERT_NE(edit, nullptr);
+        const QString shown = edit->text();
+        const std::string stored = Query(std::string("select ") + (name + 8) + " from Unita");
+        ScriptedBoxes boxes;
+        user->ClickEdit(name);
+        user->Keys("99,5\t");
+        EXPECT_EQ(edit->text(), shown);
+        EXPECT_EQ(Query(std::string("select ") + (name + 8) + " from Unita"), stored);
+        EXPECT_TRUE(boxes.shown.empty());
+    }
 }

@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -412,6 +413,90 @@ TEST_F(HelpMenu, APressOnTheProgressBarOpensAPictureOfTheWholeWindowAndItsFocusS
 
     window->barStato->setFocus();
     QTRY_COMPARE(window->barStato->value(), 11);
+}
+
+// With no site address set, as after installing, the actions that need the site.
+class NoSite : public ScratchHome {
+protected:
+    void SetUp() override
+    {
+        window = std::make_unique<TfrmMainMibo>(program, calc);
+        window->SplashPause = 0;
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        const QPointer<TfrmSplash> startup = frmSplash;
+        window->activateWindow();
+        QTRY_VERIFY(startup.isNull());
+    }
+
+    clsMibo program;
+    clsFunzioni calc;
+    std::unique_ptr<TfrmMainMibo> window;
+    DesktopHandler desktop;
+};
+
+TEST_F(NoSite, EachSiteActionSaysAfterItsQuestionThatTheAddressIsNotSetAndFetchesNothing)
+{
+    const fs::path quil = dir.path / "data" / "QUIL";
+    const fs::path tool = quil / "Help" / "Supp008.exe";
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::deque<int> answers;
+        std::vector<std::string> questions;
+    };
+    const Case cases[] = {
+        {"Assistenza remota", [&] { window->actAssistenzaRemota->trigger(); }, {}, {}},
+        // A tool already there never starts here, and the support page is on the site.
+        {"Assistenza remota, tool present",
+         [&] {
+             fs::create_directories(tool.parent_path());
+             WriteAll(tool.c_str(), "MZ");
+             window->actAssistenzaRemota->trigger();
+         },
+         {},
+         {}},
+        {"logo",
+         [&] {
+             WhenShown<TfrmSplash>([](TfrmSplash& splash) {
+                 QTest::mouseClick(splash.imgquil->Widget(), Qt::LeftButton, {}, QPoint(32, 32));
+                 QTest::keyClick(&splash, Qt::Key_Escape);
+             });
+             window->actAbout->trigger();
+         },
+         {},
+         {}},
+        {"Vorzel",
+         [&] { window->actVorzel->trigger(); },
+         {IDYES},
+         {"Il modulo per le video lezioni \"Vorzel\" non è stato installato. Vuoi scaricarlo gratuitamente dal "
+          "nostro sito?"}},
+        {"Aggiorna Mibo", [&] { window->actAggiorna->trigger(); }, {IDYES}, {"Vuoi aggiornare Mibo?"}},
+    };
+    const std::string settings = T(TRegistry::FileOf(HKEY_CURRENT_USER));
+    ASSERT_EQ(fs::path(settings).parent_path().parent_path(), dir.path / "config");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingOpener opener(true);
+        ScriptedBoxes boxes(c.answers);
+        c.act();
+        ASSERT_EQ(boxes.shown.size(), c.questions.size() + 1);
+        for (size_t i = 0; i < c.questions.size(); ++i) EXPECT_EQ(boxes.shown[i].text, c.questions[i]);
+        const std::string said = boxes.shown.back().text;
+        for (const std::string& part :
+             {std::string("L'indirizzo del sito non è impostato"), std::string("\"SiteAddress\""), settings,
+              std::string("sezione [Software], riga:\rQuil\\Mibo\\SiteAddress=")})
+            EXPECT_NE(said.find(part), std::string::npos) << part << " not in " << said;
+        EXPECT_TRUE(opener.opened.empty());
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(Screen->Cursor(), crDefault);
+    }
+    // No request ever went out, and nothing was made to receive one.
+    EXPECT_FALSE(program.QuilCall().Loaded());
+    EXPECT_FALSE(fs::exists(quil / "Help" / "Supp008.dat"));
+    EXPECT_FALSE(fs::exists(quil / "Vorzel"));
+    EXPECT_FALSE(fs::exists(quil / "Mibo" / "Setups"));
+    EXPECT_TRUE(desktop.opened.empty());
 }
 
 } // namespace

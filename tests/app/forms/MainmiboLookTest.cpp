@@ -22,6 +22,7 @@
 #include "TfrmAsk.h"
 #include "TfrmDocument.h"
 #include "TfrmSceltaLista.h"
+#include "WindowLook.h"
 #include "WorkedCondominium.h"
 #include "clsFunzioni.h"
 #include "clsMibo.h"
@@ -164,6 +165,47 @@ TEST_F(Look, EveryToolButtonHasAPictureAndEveryToolBarFitsItsWindow)
             }
             EXPECT_GT(buttons, 0) << T(name) << " " << T(bar->objectName());
         }
+    });
+    EXPECT_EQ(windows, 5);
+}
+
+// What a window manager adds round a window: borders and a title bar. The test screen's platform
+// adds thin borders only, so the frame is given to the placement the session runs as a window
+// shows and grows.
+constexpr QMargins kManagerFrame(4, 29, 4, 4);
+
+TEST_F(Look, EveryWindowKeepsItsWholeFrameOnTheScreenUnderAWindowManager)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_EQ(area.size(), QSize(1366, 768));
+    // The frame's corner is the window's position.
+    const auto frameOf = [](const QWidget& window) { return QRect(window.pos(), window.size().grownBy(kManagerFrame)); };
+
+    // The preview's 1020 x 747 inside, centred as it opens, shrinks to leave room for the title bar.
+    auto window = WorkedWindow();
+    {
+        TfrmPreview preview(window.get());
+        ASSERT_EQ(preview.size(), QSize(1020, 747));
+        CentreOnScreen(preview, kManagerFrame);
+        EXPECT_EQ(preview.size(), QSize(1020, 768 - 33));
+        EXPECT_EQ(frameOf(preview), QRect(QPoint((1366 - 1028) / 2, 0), QSize(1028, 768)));
+    }
+    // A window that fits keeps its size and has its frame centred.
+    QWidget small;
+    small.resize(400, 300);
+    CentreOnScreen(small, kManagerFrame);
+    EXPECT_EQ(small.size(), QSize(400, 300));
+    EXPECT_EQ(frameOf(small).center(), area.center());
+    window.reset();
+
+    int windows = 0;
+    EveryWindowWithToolBars([&](QWidget& shown, const QString& name) {
+        ++windows;
+        FitOnScreen(shown, kManagerFrame);
+        EXPECT_TRUE(area.contains(frameOf(shown)))
+            << T(name) << " frame " << frameOf(shown).x() << "," << frameOf(shown).y() << " "
+            << frameOf(shown).width() << "x" << frameOf(shown).height() << ", smallest "
+            << shown.minimumSizeHint().width() << "x" << shown.minimumSizeHint().height();
     });
     EXPECT_EQ(windows, 5);
 }

@@ -26,6 +26,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QCheckBox>
@@ -39,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -1160,6 +1163,161 @@ TEST_F(MainWindowActions, AUtf8FileAndAWindows1252FileImportTheSameNames)
         EXPECT_EQ(Count("select * from Persone"), c.rows);
     }
     EXPECT_EQ(Count("select * from Persone where Nominativo='??'"), 1);
+}
+
+// A file an Italian spreadsheet saved: decimal commas, its own code page or UTF-8. Rows matched
+// by key are updated and counted with the added ones; a piece that is no number is named and
+// leaves the row's value as it was.
+TEST_F(MainWindowActions, AnImportReadsNumbersAsTypedAndCountsTheRowsItWrote)
+{
+    const int cond = Add("Condomini", "idCondominio", {{"Nome", "Aurora"}});
+    const int a1 = Add("Unita", "idUnita", {{"idCondominio", cond}, {"Interno", "A1"}, {"SupVirt", 10.0}, {"Ordine", 1}});
+    const int a2 = Add("Unita", "idUnita", {{"idCondominio", cond}, {"Interno", "A2"}, {"SupVirt", 20.0}, {"Ordine", 2}});
+    ReloadAll();
+    window->SelectPage(window->tbsUnita);
+    const std::string file = (dir.path / "unita.txt").string();
+    const auto surface = [&](const char* inside) {
+        return Get(std::string("select SupVirt from Unita where Interno='") + inside + "'");
+    };
+    const std::string head = "idUnita\tInterno\tSupVirt\tNote\r\n" + std::to_string(a1) + "\tA1\t126,93\t";
+    const std::string rest = "\r\n" + std::to_string(a2) + "\tA2\t1.250\t\r\n\tA3\t7,5\t\r\n";
+    for (const std::string& note : {std::string("soffitta pi\xF9 alta"), std::string("soffitta pi\xC3\xB9 alta")}) {
+        SCOPED_TRACE(note);
+        window->archivio->SqlExecute("delete from Unita where Interno='A3'");
+        window->tblUnita->Reload(true);
+        std::ofstream(file, std::ios::binary) << head + note + rest;
+        AnswerFileDialog(file);
+        ScriptedBoxes boxes;
+        window->actImportaDaFile->trigger();
+        EXPECT_EQ(Shown(boxes), (Texts{"Importate 3 righe."}));
+        EXPECT_DOUBLE_EQ(surface("A1"), 126.93);
+        EXPECT_DOUBLE_EQ(surface("A2"), 1.25);
+        EXPECT_DOUBLE_EQ(surface("A3"), 7.5);
+        EXPECT_EQ(S(window->archivio->QueryStr("select Note from Unita where Interno='A1'", "", false)),
+                  "soffitta pi\xF9 alta");
+        EXPECT_EQ(Count("select * from Unita"), 3);
+    }
+
+    std::ofstream(file, std::ios::binary) << "idUnita\tInterno\tSupVirt\r\n" + std::to_string(a1) +
+                                                 "\tA1\tmolto\r\n\tA4\t1.000,5\r\n";
+    AnswerFileDialog(file);
+    ScriptedBoxes boxes;
+    window->actImportaDaFile->trigger();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Importate 2 righe.\n\nQuesti valori non sono numeri adatti alla loro colonna e "
+                                   "non sono stati scritti:\nriga 2, colonna \"SupVirt\": \"molto\"\n"
+                                   "riga 3, colonna \"SupVirt\": \"1.000,5\"");
+    EXPECT_DOUBLE_EQ(surface("A1"), 126.93);
+    EXPECT_DOUBLE_EQ(surface("A4"), 0);
+}
+
+// The units of one condominium exported and imported into another are added there as its own:
+// new keys, its id; the first condominium's units and parameters stay as they were.
+TEST_F(MainWindowActions, AnImportIntoAnotherCondominiumAddsItsRowsAsNewOnes)
+{
+    const int aurora = Add("Condomini", "idCondominio", {{"Nome", "Aurora"}, {"Ordine", 1}});
+    const int borea = Add("Condomini", "idCondominio", {{"Nome", "Borea"}, {"Ordine", 2}});
+    const int kw = Add("Parametri", "idParametro", {{"idCondominio", aurora}, {"Codice", "KW"}});
+    std::vector<int> first;
+    for (const char* inside : {"A1", "A2", "A3"}) {
+        first.push_back(Add("Unita", "idUnita", {{"idCondominio", aurora}, {"Interno", inside}, {"SupVirt", 5.5}}));
+        Add("ParametriUnita", "idParametroUnita",
+            {{"idCondominio", aurora}, {"idParametro", kw}, {"idUnita", first.back()}, {"Valore", 674.0}});
+    }
+    const auto snapshot = [&](const char* sql) {
+        std::string text;
+        const int handle = window->archivio->SqlQuery(sql, "");
+        for (int r = 0; r < window->archivio->SqlGetRowCount(handle); ++r) {
+            window->archivio->SqlSetCurrentRow(handle, r);
+            quilbase::clsCStrings values;
+            window->archivio->SqlGetAllFieldValues(handle, values);
+            for (int i = 0; i < values.Count(); ++i) text += S(values.ValueAt(i)) + "|";
+            text += ";";
+        }
+        window->archivio->SqlClose(handle);
+        return text;
+    };
+    const char* const auroraUnits = "select * from Unita where idCondominio=";
+    const std::string units = snapshot((auroraUnits + std::to_string(aurora)).c_str());
+    const std::string parameters = snapshot("select * from ParametriUnita");
+    ReloadAll();
+    window->tblCondomini->SetCurrentRow(0);
+    window->SelectPage(window->tbsUnita);
+    const std::string file = (dir.path / "unita.txt").string();
+    AnswerFileDialog(file);
+    window->actEsportaSuFile->trigger();
+    ASSERT_TRUE(std::filesystem::exists(file));
+
+    window->SelectPage(window->tbsCondomini);
+    window->tblCondomini->SetCurrentRow(1);
+    window->SelectPage(window->tbsUnita);
+    ASSERT_EQ(window->tblUnita->GetRowCount(), 0);
+    AnswerFileDialog(file);
+    ScriptedBoxes boxes;
+    window->actImportaDaFile->trigger();
+    EXPECT_EQ(Shown(boxes), (Texts{"Importate 3 righe."}));
+    EXPECT_EQ(snapshot((auroraUnits + std::to_string(aurora)).c_str()), units);
+    EXPECT_EQ(snapshot("select * from ParametriUnita"), parameters);
+    EXPECT_EQ(Count("select * from Unita where idCondominio=" + std::to_string(borea)), 3);
+    EXPECT_EQ(Count("select * from Unita where idCondominio=" + std::to_string(borea) + " and SupVirt=5.5"), 3);
+    std::set<int> keys;
+    const int handle = window->archivio->SqlQuery("select idUnita from Unita", "");
+    for (int r = 0; r < window->archivio->SqlGetRowCount(handle); ++r) {
+        window->archivio->SqlSetCurrentRow(handle, r);
+        keys.insert(window->archivio->SqlGetIntFieldByColumn(handle, 0, -1));
+    }
+    window->archivio->SqlClose(handle);
+    EXPECT_EQ(keys.size(), 6u);
+}
+
+// 300 units failing on one table's formula make one line; a list taller than the screen scrolls
+// inside its box, which stays on the screen with its button.
+TEST_F(MainWindowActions, TheRecalculationsFailureBoxFitsTheScreen)
+{
+    const int cond = Add("Condomini", "idCondominio", {{"Nome", "Aurora"}});
+    const int group = Add("Gruppi", "idGruppo", {{"idCondominio", cond}, {"Nome", "Tutti"}});
+    std::vector<int> units;
+    for (int i = 1; i <= 300; ++i) {
+        const std::string inside = "A" + std::to_string(i);
+        units.push_back(Add("Unita", "idUnita", {{"idCondominio", cond}, {"Interno", inside.c_str()}, {"Ordine", i}}));
+        Add("UnitaGruppo", "idUnitaGruppo", {{"idCondominio", cond}, {"idGruppo", group}, {"idUnita", units.back()}});
+    }
+    for (int i = 1; i <= 60; ++i) {
+        const std::string name = "Stanza " + std::to_string(i), formula = std::to_string(i) + "m";
+        Add("Porzioni", "idPorzione",
+            {{"idCondominio", cond}, {"idUnita", units[0]}, {"Nome", name.c_str()}, {"SupForm", formula.c_str()},
+             {"AltForm", "1"}, {"Ordine", i}});
+    }
+    Add("Tabelle", "idTabella",
+        {{"idCondominio", cond}, {"idGruppo", group}, {"Nome", "Scala"}, {"Formula", "SUPERFICIE*"}, {"Decimali", 2},
+         {"Ordine", 1}});
+    ReloadAll();
+    std::string text;
+    QRect room, frame, button;
+    WhenShown<QMessageBox>([&](QMessageBox& question) {
+        WhenShown<QMessageBox>([&](QMessageBox& box) {
+            text = T(box.text());
+            room = box.screen()->availableGeometry();
+            frame = box.frameGeometry();
+            QAbstractButton* ok = box.buttons().value(0);
+            ASSERT_NE(ok, nullptr);
+            button = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+            ok->click();
+        });
+        QAbstractButton* yes = question.button(QMessageBox::Yes);
+        ASSERT_NE(yes, nullptr) << T(question.text());
+        yes->click();
+    });
+    window->actRicalcola->trigger();
+    EXPECT_NE(text.find("\nTabella 'Scala', Formula, 300 unità ('A1', 'A2', 'A3', 'A4', 'A5', ...): SUPERFICIE* ("),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 61) << text;
+    EXPECT_LE(room.width(), 1366);
+    EXPECT_LE(room.height(), 768);
+    EXPECT_TRUE(room.contains(frame)) << frame.height() << " in " << room.height();
+    EXPECT_TRUE(room.contains(button));
+    EXPECT_TRUE(button.isValid());
 }
 
 TEST_F(MainWindowActions, CopyOnTheMillesimiTabCopiesTheMillesimi)

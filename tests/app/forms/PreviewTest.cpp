@@ -6,6 +6,8 @@
 #include "OrtanisArchive.h"
 #include "OrtanisDataSet.h"
 #include "PdfTools.h"
+#include "RecordingCanvas.h"
+#include "WPPDFPrinter.h"
 #include "GTable.h"
 #include "Quilstyle.h"
 #include "Preview.h"
@@ -17,6 +19,8 @@
 #include "clsFunzioni.h"
 #include "clsMibo.h"
 #include "clsStampaMibo.h"
+#include "clsWindowDialogs.h"
+#include "TfrmSceltaLista.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,6 +34,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -37,9 +42,11 @@
 #include <QPrintDialog>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -222,21 +229,47 @@ TEST_F(PreviewWindow, EachPageOpensItsReportAndTheOthersNothing)
     }
 }
 
-TEST_F(PreviewWindow, CancellingTheUnitsTypeOpensAnEmptyModeEightPreview)
+TEST_F(PreviewWindow, ThePrintTypeChooserOpensNothingOnEscapeAndChoosesOnEnter)
 {
     BuildWorkedCondominium(Archive(), calc);
-    TfrmPreview* preview = Print(window->tbsUnita);
-    ASSERT_NE(preview, nullptr);
-    ASSERT_EQ(dialogs.asked.size(), 1u);
-    EXPECT_EQ(dialogs.asked[0].caption, "Scelta tipo");
-    EXPECT_EQ(dynamic_cast<const clsStampaMibo*>(preview->GetReport())->GetMode(), clsStampaMibo::kNoQuantity);
-    // Only the empty row the grid starts with.
-    EXPECT_LE(preview->grd.GetRows(), 1);
-    for (int row = 0; row < preview->grd.GetRows(); ++row) {
-        const GTableRow* cells = preview->grd.Row(row);
-        for (int c = 0; c < cells->Cells.Count(); ++c)
-            EXPECT_TRUE(!cells->Cells.Get(c) || cells->Cells.Get(c)->Text.IsEmpty());
+    clsWindowDialogs chooser(window.get());
+    calc.Dialogs = &chooser;
+    struct Case {
+        QWidget* page;
+        int downs; // Down keys in the list: the first selects its first entry
+        Qt::Key key;
+        int mode; // -1: no preview
+    };
+    const Case cases[] = {
+        {window->tbsUnita, 0, Qt::Key_Escape, -1},
+        {window->tbsPorzioni, 2, Qt::Key_Escape, -1},
+        {window->tbsUnita, 2, Qt::Key_Return, 3},
+        {window->tbsPorzioni, 3, Qt::Key_Enter, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(T(c.page->objectName()) + " " + std::to_string(c.downs) + " " + std::to_string(c.key));
+        std::string title;
+        QTimer::singleShot(0, [&] {
+            auto* list = dynamic_cast<TfrmSceltaLista*>(QApplication::activeModalWidget());
+            ASSERT_NE(list, nullptr);
+            title = T(list->windowTitle());
+            for (int i = 0; i < c.downs; ++i) QTest::keyClick(list->lst, Qt::Key_Down);
+            QTest::keyClick(list->lst, c.key);
+        });
+        const size_t before = Previews().size();
+        Show(c.page);
+        window->actStampa->trigger();
+        EXPECT_EQ(title, "Scelta tipo");
+        const std::vector<TfrmPreview*> previews = Previews();
+        if (c.mode < 0) {
+            EXPECT_EQ(previews.size(), before);
+            continue;
+        }
+        ASSERT_EQ(previews.size(), before + 1);
+        EXPECT_EQ(dynamic_cast<const clsStampaMibo*>(previews.back()->GetReport())->GetMode(), c.mode);
+        EXPECT_GT(previews.back()->grd.GetRows(), 1);
     }
+    calc.Dialogs = &dialogs;
 }
 
 TEST_F(PreviewWindow, NothingOpensWithoutACondominiumOrAReport)
@@ -463,7 +496,7 @@ TEST_F(PreviewWindow, CopyAsksFirstAndCollatingIsNotAvailable)
     EXPECT_EQ(boxes.shown[0].text, "Funzione non disponibile.");
 }
 
-TEST_F(PreviewWindow, ADoubleClickOnTheToolbarOpensAPictureOfTheWholeWindow)
+TEST_F(PreviewWindow, ADoubleClickOnEitherToolbarOpensAPictureOfTheWholeWindow)
 {
     const fs::path tmp = dir.path / "tmp";
     fs::create_directories(tmp);
@@ -471,12 +504,26 @@ TEST_F(PreviewWindow, ADoubleClickOnTheToolbarOpensAPictureOfTheWholeWindow)
     BigCondominium(3);
     TfrmPreview* preview = Print(window->tbsTabelle);
     ASSERT_NE(preview, nullptr);
-    OpenedUrls opened{"file"};
-    QTest::mouseDClick(preview->tlbPrint, Qt::LeftButton, {}, QPoint(preview->tlbPrint->width() - 2, 2));
-    const fs::path picture = opened.LastFile();
-    EXPECT_EQ(picture.parent_path(), tmp);
-    EXPECT_EQ(picture.extension(), ".bmp");
-    EXPECT_EQ(QImage(QString::fromStdString(picture.string()), "BMP").size(), preview->size());
+    // The side toolbar shows with the customisation panel.
+    QToolButton* modifica = nullptr;
+    for (auto* button : preview->tlbPrint->findChildren<QToolButton*>())
+        if (button->text() == QStringLiteral("modifica")) modifica = button;
+    ASSERT_NE(modifica, nullptr);
+    QTest::mouseClick(modifica, Qt::LeftButton);
+    ASSERT_TRUE(preview->tlbConfig->isVisible());
+    for (QToolBar* bar : {preview->tlbPrint, preview->tlbConfig}) {
+        SCOPED_TRACE(T(bar->objectName()));
+        OpenedUrls opened{"file"};
+        // An empty spot at the bar's far end, past its buttons.
+        const QPoint spot = bar->orientation() == Qt::Horizontal ? QPoint(bar->width() - 2, 2)
+                                                                  : QPoint(2, bar->height() - 2);
+        ASSERT_EQ(qobject_cast<QToolButton*>(bar->childAt(spot)), nullptr);
+        QTest::mouseDClick(bar, Qt::LeftButton, {}, spot);
+        const fs::path picture = opened.LastFile();
+        EXPECT_EQ(picture.parent_path(), tmp);
+        EXPECT_EQ(picture.extension(), ".bmp");
+        EXPECT_EQ(QImage(QString::fromStdString(picture.string()), "BMP").size(), preview->size());
+    }
 }
 
 TEST_F(PreviewWindow, EscapeClosesAndDeletesThePreview)
@@ -977,6 +1024,56 @@ TEST_F(StyleEditor, CreaStileAndRimuoviStile)
     preview->findChild<QPushButton*>(QStringLiteral("cmdEliminaStile"))->click();
     EXPECT_EQ(preview->grd.GetStyleP("AAA nuovo"), nullptr);
     EXPECT_TRUE(preview->lstStili->findItems(QStringLiteral("AAA nuovo"), Qt::MatchExactly).isEmpty());
+}
+
+// Writes down the face and size each text is drawn in.
+class FontCanvas : public RecordingCanvas {
+public:
+    FontCanvas() : RecordingCanvas(96, 794, 1123) {}
+    void TextOut(int x, int y, const AnsiString& text) override
+    {
+        drawn.push_back({T(text), T(Font.Name), Font.Size});
+        RecordingCanvas::TextOut(x, y, text);
+    }
+    struct Drawn {
+        std::string text, face;
+        int size;
+    };
+    std::vector<Drawn> drawn;
+};
+
+TEST_F(StyleEditor, AFontChosenAndAppliedIsTheFontOfTheStylesTextOnThePageAndInThePdf)
+{
+    Select("STILE_HEADER");
+    QTimer::singleShot(0, [] {
+        auto* dialog = dynamic_cast<QFontDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        QFont chosen(QStringLiteral("Liberation Serif"));
+        chosen.setPointSize(16);
+        dialog->setCurrentFont(chosen);
+        dialog->accept();
+    });
+    preview->findChild<QPushButton*>(QStringLiteral("cmdFont"))->click();
+    preview->actApplica->trigger();
+
+    FontCanvas canvas;
+    ASSERT_TRUE(preview->grd.DrawPage(&canvas, 0, 0, 0));
+    int header = 0;
+    for (const FontCanvas::Drawn& line : canvas.drawn) {
+        if (line.text.rfind("Condominio Grande", 0) != 0) continue;
+        ++header;
+        EXPECT_EQ(line.face, "Liberation Serif");
+        EXPECT_EQ(line.size, 16);
+    }
+    EXPECT_EQ(header, 1);
+
+    TWPPDFPrinter pdf;
+    pdf.Filename = dir.File("tabelle.pdf");
+    ASSERT_GT(preview->grd.PrintAll(&pdf, 0, false, false), 0);
+    const QStringList fonts = PdfFonts(dir.File("tabelle.pdf"));
+    // The dialog may pick a bold or italic cut of the face under another language's style names.
+    EXPECT_FALSE(fonts.filter(QRegularExpression(QStringLiteral("^LiberationSerif"))).isEmpty()) << T(fonts.join(' '));
+    EXPECT_TRUE(PdfText(dir.File("tabelle.pdf")).contains(QStringLiteral("Condominio Grande")));
 }
 
 TEST_F(PreviewWindow, DISABLED_ScreenshotOfTheTablesReport)

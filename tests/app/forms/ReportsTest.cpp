@@ -14,10 +14,15 @@
 #include <QImage>
 #include <QProcess>
 #include <QRect>
+#include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace calctest;
@@ -254,7 +259,7 @@ TEST_F(Reports, PortionsReportKeepsEachCoefficientInItsColumn)
     };
     const int living = portion(unit, "Soggiorno", 1, 10.004, 11);
     const int bath = portion(unit, "Bagno", 2, 20.004, 18);
-    portion(bare, "Cantina", 1, 5, 5); // no coefficient row: not listed, and its unit has no group
+    portion(bare, "Cantina", 1, 5, 5); // no coefficient row: listed with blank coefficients
     // The second coefficient is created first: captions and values follow Ordine, not ids.
     const int exposure = Add("Coefficienti", "idCoefficiente",
                              {{"idCondominio", cond}, {"Ambito", 0}, {"Nome", "Piano"}, {"Ordine", 2}});
@@ -279,6 +284,10 @@ TEST_F(Reports, PortionsReportKeepsEachCoefficientInItsColumn)
         {"Soggiorno", "10,00", "1,100", "0,900", "11,00"},
         {"Bagno", "20,00", "", "0,950", "18,00"},
         {"", "30,01", "", "", "25,50"},
+        {},
+        {"Interno 2", "", "", "", ""},
+        {"Cantina", "5,00", "", "", "5,00"},
+        {"", "5,00", "", "", "0,00"},
     });
     EXPECT_EQ(Styles(4), (std::vector<std::string>{"StilePorzioni", "STILE_IMPORTI", "STILE_IMPORTI",
                                                    "STILE_IMPORTI", "STILE_IMPORTI"}));
@@ -288,14 +297,23 @@ TEST_F(Reports, PortionsReportKeepsEachCoefficientInItsColumn)
     EXPECT_NE(S(grid.HeaderRow()->GetText()).find(" Superficie virtuale Pagina (#N#)"), std::string::npos);
 }
 
-TEST_F(Reports, PortionsReportWithoutCoefficientsHasOnlyItsCaptions)
+TEST_F(Reports, PortionsReportWithoutCoefficientsListsEveryRoom)
 {
     const int unit = Unit("1", "T", 1, 0);
-    Add("Porzioni", "idPorzione", {{"idCondominio", cond}, {"idUnita", unit}, {"Nome", "Sala"}, {"SupCalc", 3.0}});
-    clsStampaPorzioni report(&archive, "Porzioni", 4);
+    for (const auto& [name, order, sup] : {std::tuple{"Sala", 1, 3.0}, std::tuple{"Cucina", 2, 2.5}})
+        Add("Porzioni", "idPorzione",
+            {{"idCondominio", cond}, {"idUnita", unit}, {"Nome", name}, {"Ordine", order}, {"SupCalc", sup}});
+    // A coefficient of another quantity gives no column.
+    Add("Coefficienti", "idCoefficiente", {{"idCondominio", cond}, {"Ambito", 2}, {"Nome", "Altezza"}, {"Ordine", 1}});
+    clsStampaPorzioni report(&archive, "Porzioni", 0);
     ASSERT_TRUE(Fill(report));
-    ExpectRows({{}, {"Unit\xE0 immobiliare\nPorzione", "Superficie radiante\nm2",
-                     "Superficie radiante\nragguagliata m2"}});
+    ExpectRows({{},
+                {"Unit\xE0 immobiliare\nPorzione", "Superficie\nm2", "Superficie\nragguagliata m2"},
+                {},
+                {"Interno 1", "", ""},
+                {"Sala", "3,00", "0,00"},
+                {"Cucina", "2,50", "0,00"},
+                {"", "5,50", "0,00"}});
 }
 
 TEST_F(Reports, UnitsReportOfEachQuantity)
@@ -346,6 +364,99 @@ TEST_F(Reports, UnitsReportOfEachQuantity)
         EXPECT_EQ(Texts(2)[2], "0,00");
         report.Attach(static_cast<TQuilGrid*>(nullptr), false, {}, 0);
     }
+}
+
+// Every line the preview draws on each page: the page at the preview's resolution on a canvas that
+// writes down its texts.
+struct DrawnLine {
+    int page;
+    int x, y;
+    QStringList words;
+    bool blankFirst; // the line begins with the blank it was broken at
+};
+
+std::vector<DrawnLine> PreviewLines(TQuilGrid& grid)
+{
+    std::vector<DrawnLine> lines;
+    for (int page = 0; page == 0 || page < grid.TotalPages(); ++page) {
+        RecordingCanvas canvas(96, 794, 1123);
+        grid.DrawPage(&canvas, page, 0, 0);
+        static const QRegularExpression call(QStringLiteral("^TextOut (-?\\d+),(-?\\d+) \\[(.*)\\] [0-9a-f]+$"));
+        for (const std::string& logged : canvas.Calls("TextOut")) {
+            const QRegularExpressionMatch match = call.match(QString::fromStdString(logged));
+            const QStringList words = match.captured(3).split(' ', Qt::SkipEmptyParts);
+            if (match.hasMatch() && !words.isEmpty())
+                lines.push_back({page, match.captured(1).toInt(), match.captured(2).toInt(), words,
+                                 match.captured(3).startsWith(' ')});
+        }
+    }
+    return lines;
+}
+
+TEST_F(Reports, EveryPdfCellBreaksItsLinesWhereThePreviewBreaksThem)
+{
+    // Owners' names of 30 and more characters, with apostrophes, in the 40 mm owner column.
+    const char* const owners[] = {"Maria Grazia Dell'Orso Castiglioni", "Pasquale D'Alessandro e Figli S.r.l.",
+                                  "Niccol\xF2 Dell'Acqua Bianchi Santangelo", "Anna Maria D'Ambrosio Lo Iacono",
+                                  "Sant'Agata Immobiliare di Gian Luca"};
+    const int general = Add("Tabelle", "idTabella",
+                            {{"idCondominio", cond}, {"Nome", "Generale"}, {"Decimali", 2}, {"Ordine", 1},
+                             {"TotMillesimi", 1000}});
+    const int stairs = Add("Tabelle", "idTabella",
+                           {{"idCondominio", cond}, {"Nome", "Scale e ascensore"}, {"Decimali", 2}, {"Ordine", 2},
+                            {"TotMillesimi", 1000}});
+    for (int i = 0; i < 40; ++i) {
+        const int person = Add("Persone", "idPersona", {{"idCondominio", cond}, {"Nominativo", owners[i % 5]}});
+        const std::string interno = std::to_string(i + 1);
+        const int unit = Unit(interno.c_str(), "T", i, 50.25 + i, person);
+        archive.SqlExecute(clsString("update Unita set SupCalc=") + (60 + i) + ",SupRagg=" + (55 + i) +
+                           " where idUnita=" + unit);
+        for (const int table : {general, stairs})
+            Add("Millesimi", "idMillesimo",
+                {{"idCondominio", cond}, {"idTabella", table}, {"idUnita", unit}, {"Millesimi", 25.0}});
+    }
+    TempDir dir;
+    const auto compare = [&](clsStampa& report, const char* name) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(Fill(report));
+        const std::vector<DrawnLine> lines = PreviewLines(grid);
+        ASSERT_GT(grid.TotalPages(), 1);
+        TWPPDFPrinter pdf;
+        pdf.Filename = dir.File(name);
+        ASSERT_EQ(grid.PrintAll(&pdf, 0, false, false), grid.TotalPages());
+        const std::vector<PdfWord> words = ReadPdfWords(dir.File(name));
+        ASSERT_FALSE(words.empty());
+        // The PDF's points are the preview's pixels times 72/96; a line's words stand on its top
+        // from its left in the same order, and there are no others.
+        size_t drawnWords = 0;
+        int wrapped = 0;
+        for (const DrawnLine& line : lines) {
+            drawnWords += static_cast<size_t>(line.words.size());
+            std::vector<const PdfWord*> onLine;
+            for (const PdfWord& word : words)
+                if (word.page == line.page && std::abs(word.y - line.y * 0.75) < 3 && word.x > line.x * 0.75 - 1.5)
+                    onLine.push_back(&word);
+            std::sort(onLine.begin(), onLine.end(), [](const PdfWord* a, const PdfWord* b) { return a->x < b->x; });
+            QStringList found;
+            for (size_t i = 0; i < onLine.size() && found.size() < line.words.size(); ++i) found << onLine[i]->text;
+            EXPECT_EQ(found, line.words) << "page " << line.page << " at " << line.x << "," << line.y;
+            if (!onLine.empty() && !line.blankFirst) {
+                EXPECT_LT(std::abs(onLine.front()->x - line.x * 0.75), 1.5) << line.words.join(' ').toStdString();
+            }
+            const QString text = line.words.join(' ');
+            for (const char* owner : owners)
+                if (text.size() < static_cast<int>(std::strlen(owner)) && ToAnsiString(owner).startsWith(text + ' '))
+                    ++wrapped;
+        }
+        EXPECT_EQ(words.size(), drawnWords);
+        // The names do not fit their column on one line.
+        EXPECT_GT(wrapped, 0);
+        report.Attach(static_cast<TQuilGrid*>(nullptr), false, {}, 0);
+    };
+    clsStampaTabelle tables(&archive, "Tabelle", 8);
+    compare(tables, "Tabelle.pdf");
+    clsStampaUnita units(&archive, "Unita", 1);
+    compare(units, "Unita.pdf");
 }
 
 TEST_F(Reports, CoefficientsReportGroupsByAmbit)

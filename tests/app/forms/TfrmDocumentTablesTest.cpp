@@ -16,11 +16,13 @@
 #include "TextDocuments.h"
 #include "TfrmDocument.h"
 #include "WorkedCondominium.h"
+#include "clsStampaTabelle.h"
 #include "clsMibo.h"
 #include "clsXML.h"
 
 #include <QAction>
 #include <QFile>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -201,6 +203,11 @@ TEST_F(DocumentTables, CreateTableAsksSizesAndBordersAndRefusesEmptySizes)
     const auto answer = [](const char* rows, const char* columns) {
         WhenShown<QInputDialog>([rows, columns](QInputDialog& first) {
             EXPECT_EQ(first.windowTitle(), QStringLiteral("Creazione tabella"));
+            // Room for the whole title in a larger bold face beside a title bar's icon and buttons.
+            QFont title = first.font();
+            title.setBold(true);
+            title.setPointSizeF(title.pointSizeF() * 1.3);
+            EXPECT_GE(first.width(), QFontMetrics(title).horizontalAdvance(first.windowTitle()) + 4 * 32);
             EXPECT_EQ(first.labelText(), QStringLiteral("Numero di righe?"));
             EXPECT_EQ(first.textValue(), QStringLiteral("3"));
             if (columns)
@@ -607,6 +614,76 @@ TEST_F(DocumentTables, AnExportTheDesktopCannotOpenSaysWhereItWasWritten)
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, std::string("Il documento è stato scritto in\r\r") + file.c_str() +
                                        "\r\rma non riesco ad aprirlo.");
+}
+
+TEST_F(DocumentTables, TheTablesReportsCaptionBreaksItsLineAndNoCellSpreadsALoneWord)
+{
+    // The tables report of a condominium, as the document button hands it over; the owner's name
+    // takes two lines of its cell, the first of one word, which justified text would spread.
+    const int cond = AddRow(archive, "Condomini", "idCondominio", {{"Nome", "Aurora"}});
+    const int person = AddRow(archive, "Persone", "idPersona",
+                              {{"idCondominio", cond}, {"Nominativo", "Massimiliano Bartolomeo Santangelo"}});
+    const int unit = AddRow(archive, "Unita", "idUnita",
+                            {{"idCondominio", cond}, {"Interno", "1"}, {"idPersona", person}, {"Ordine", 1}});
+    for (const char* name : {"Generale", "Scale", "Ascensore"}) {
+        const int table = AddRow(archive, "Tabelle", "idTabella", {{"idCondominio", cond}, {"Nome", name}});
+        AddRow(archive, "Millesimi", "idMillesimo",
+               {{"idCondominio", cond}, {"idTabella", table}, {"idUnita", unit}, {"Millesimi", 1000.0}});
+    }
+    quilbase::clsStrings tables;
+    {
+        clsStampaTabelle report(&archive, "Tabelle", 8);
+        tables.Put("Tabelle", report.Export(cond, true, "Mibo"), true, false);
+    }
+    auto window = Open(tables);
+    window->mnuPredefinedTables->actions()[0]->trigger();
+    QTextTable* table = FirstTable(Editor(*window)->document());
+    ASSERT_NE(table, nullptr);
+    int captions = 0, names = 0;
+    for (int r = 0; r < table->rows(); ++r)
+        for (int c = 0; c < table->columns(); ++c) {
+            const QString text = CellText(table, r, c);
+            captions += text == QStringLiteral("Superficie") + QChar(QChar::LineSeparator) + QStringLiteral("Virtuale m2");
+            names += text.startsWith(QStringLiteral("Massimiliano"));
+            EXPECT_FALSE(table->cellAt(r, c).firstCursorPosition().blockFormat().alignment() & Qt::AlignJustify)
+                << text.toStdString();
+        }
+    EXPECT_EQ(captions, 1);
+    EXPECT_EQ(names, 1);
+    EXPECT_FALSE(Editor(*window)->document()->toPlainText().contains(QChar('|')));
+
+    const QString rtfFile = QString::fromUtf8(dir.File("tabelle.rtf").c_str());
+    const QString htmlFile = QString::fromUtf8(dir.File("tabelle.html").c_str());
+    const QString pdfFile = QString::fromUtf8(dir.File("tabelle.pdf").c_str());
+    {
+        ScriptedBoxes boxes;
+        ASSERT_TRUE(window->ExportDocument(rtfFile));
+        ASSERT_TRUE(window->ExportDocument(htmlFile));
+        ASSERT_TRUE(window->ExportPdf(pdfFile));
+    }
+    for (const QString& file : {rtfFile, htmlFile}) EXPECT_FALSE(FileBytes(file).contains("Superficie|"));
+    EXPECT_TRUE(FileBytes(rtfFile).contains("Superficie\\line Virtuale m2"));
+    EXPECT_TRUE(FileBytes(htmlFile).contains("Superficie<br />Virtuale m2"));
+
+    // On the page: the caption on two lines, the name's lone first word whole on its line.
+    const std::vector<PdfWord> words = ReadPdfWords(dir.File("tabelle.pdf"));
+    const auto at = [&](const QString& text) {
+        for (const PdfWord& word : words)
+            if (word.text == text) return &word;
+        ADD_FAILURE() << "no word " << text.toStdString();
+        return static_cast<const PdfWord*>(nullptr);
+    };
+    for (const PdfWord& word : words) EXPECT_FALSE(word.text.contains(QChar('|'))) << word.text.toStdString();
+    const PdfWord* surface = at(QStringLiteral("Superficie"));
+    const PdfWord* virtualOne = at(QStringLiteral("Virtuale"));
+    ASSERT_TRUE(surface && virtualOne);
+    EXPECT_GT(virtualOne->y, surface->y + 5);
+    const PdfWord* first = at(QStringLiteral("Massimiliano"));
+    const PdfWord* second = at(QStringLiteral("Bartolomeo"));
+    const PdfWord* third = at(QStringLiteral("Santangelo"));
+    ASSERT_TRUE(first && second && third);
+    EXPECT_LT(first->y, second->y);
+    EXPECT_NEAR(second->y, third->y, 1);
 }
 
 } // namespace

@@ -18,6 +18,9 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -428,6 +431,26 @@ TEST_F(DocumentWindow, CancellaTuttoAsksFirst)
     ScriptedBoxes yes({IDYES});
     window->actNew2->trigger();
     EXPECT_TRUE(Editor(*window)->toPlainText().isEmpty());
+}
+
+TEST_F(DocumentWindow, APrintJobIsCalledAfterTheDocument)
+{
+    auto window = Open();
+    // With no printer queue in the test, the print dialog offers a file.
+    const fs::path file = dir.path / "perizia.pdf";
+    WhenShown<QPrintDialog>([&](QPrintDialog& dialog) {
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+        ASSERT_NE(name, nullptr);
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, QString::fromStdString(file.string()));
+        dialog.accept();
+    });
+    window->actPrint->trigger();
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {QString::fromStdString(file.string())});
+    info.waitForFinished(30000);
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Title: +Perizia\\n")));
 }
 
 TEST_F(DocumentWindow, ClosingSavesIntoTheDocumentOpenedEvenWhenTheDataSetMoved)

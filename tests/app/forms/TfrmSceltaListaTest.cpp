@@ -151,6 +151,16 @@ TEST_F(QueryChooser, AnExistingWhereClauseGetsTheConditionAfterAnd)
                                       "idCondominio", ""),
               -1);
 
+    // Confirmed when the filter leaves no row: no key, as a cancel.
+    WhenShown<TfrmSceltaLista>([&](TfrmSceltaLista& window) {
+        QTest::keyClicks(window.txtFiltro, "Nessuno");
+        EXPECT_EQ(window.tbl.GetRowCount(), 0);
+        window.actOk->trigger();
+    });
+    EXPECT_EQ(dialogs.ChooseFromQuery(&archive, "Scegli", "", "select idCondominio,Nome from Condomini order by Nome",
+                                      "idCondominio", "idCondominio"),
+              -1);
+
     // A query that does not open shows nothing.
     EXPECT_EQ(dialogs.ChooseFromQuery(&archive, "Scegli", "", "select * from Nessuna", "idNessuna", ""), -1);
 }

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -338,6 +339,38 @@ TEST_F(DataSetTest, ClipboardTextIsMergedUnderTheGivenHeader)
     EXPECT_EQ(units.GetIntFieldByName("Gruppo", 5, -1), 6);
     Clipboard()->Clear();
     EXPECT_FALSE(units.MergeFromClipboard(false, false, "Nome"));
+}
+
+// Lines merged under a header into one condominium's rows: numbers read as typed ones, a key of
+// a row this cursor does not show (another condominium's) dropped so the row is a new one, a
+// piece that is no number of its column's kind kept out and listed; every line counts as written.
+TEST_F(DataSetFixture, MergedLinesReadNumbersAsTypedAndNeverTakeAnotherCondominiumsRow)
+{
+    units.SetSql("select * from Unita where idCondominio=1 order by idUnita");
+    ASSERT_TRUE(Connect(units));
+    const quilbase::clsCStrings lines("idUnita\tNome\tGruppo\n4\tx\t3\n1\ty\t2,0\n\n2\tw\t2,5\n\tz\tabc\n");
+    EXPECT_TRUE(units.MergeFromList(lines, false, true, false, false));
+    EXPECT_EQ(units.GetMergeWritten(), 4);
+    ASSERT_EQ(units.GetMergeRefusals().size(), 2u);
+    EXPECT_EQ(units.GetMergeRefusals()[0].line, 5);
+    EXPECT_EQ(units.GetMergeRefusals()[0].column, "Gruppo");
+    EXPECT_EQ(units.GetMergeRefusals()[0].piece, "2,5");
+    EXPECT_EQ(units.GetMergeRefusals()[1].line, 6);
+    EXPECT_EQ(units.GetMergeRefusals()[1].piece, "abc");
+
+    std::set<int> keys;
+    std::vector<std::string> rows;
+    const int handle = archive.SqlQuery("select * from Unita order by idUnita", "");
+    for (int r = 0; r < archive.SqlGetRowCount(handle); ++r) {
+        archive.SqlSetCurrentRow(handle, r);
+        keys.insert(archive.SqlGetIntFieldByName(handle, "idUnita", -1));
+        rows.push_back(S(archive.SqlGetTextFieldByName(handle, "Nome", -1)) + "=" +
+                       std::to_string(archive.SqlGetIntFieldByName(handle, "Gruppo", -1)));
+    }
+    archive.SqlClose(handle);
+    // The other condominium's "d" (key 4) is as it was; "x" and "z" are new rows.
+    EXPECT_EQ(rows, (std::vector<std::string>{"y=2", "w=2", "c=1", "d=1", "x=3", "z=0"}));
+    EXPECT_EQ(keys.size(), rows.size());
 }
 
 TEST_F(DataSetTest, DestroyedArchiveIsForgotten)

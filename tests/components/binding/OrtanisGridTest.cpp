@@ -377,8 +377,10 @@ TEST_F(GridTest, NumberCellsReadACommaOrAPointAndRefuseWhatIsNoNumber)
         {2, "1.000", "1", nullptr},
         {2, "", "0", nullptr},
         {3, "12,34", "12.34", nullptr},
-        {4, "3,7", "3", nullptr},
-        {4, "1e3", "3", "Il campo \"Pezzi\""},
+        {4, "4,0", "4", nullptr},
+        // An integer takes no decimals: refused, never cut.
+        {4, "3,7", "4", "Il campo \"Pezzi\" vuole un numero intero"},
+        {4, "1e3", "4", "Il campo \"Pezzi\""},
         // A text column takes the text as typed.
         {1, "1,05", "1,05", nullptr},
     };
@@ -453,11 +455,72 @@ TEST_F(GridTest, EnterOnTheLastCellAppendsARowAndDownOnlyMovesElsewhere)
 
     QTest::keyClick(View(), Qt::Key_Down);
     EXPECT_EQ(grid.Row(), 3);
-    EXPECT_EQ(units.GetRowCount(), 5);
     EXPECT_EQ(units.GetCurrentRow(), 2);
-    ASSERT_TRUE(grid.FocusCell(1, 5));
+    // The row appended and left with nothing typed is gone.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(units.GetRowCount(), 4);
+    EXPECT_EQ(units.GetCurrentRow(), 2);
+}
+
+// Down on the last row appends one row; while nothing is typed into it Down appends no more, and
+// leaving it drops it without a question. A row typed into stays.
+TEST_F(GridTest, ARowAppendedAndLeftBlankIsDropped)
+{
+    Open("idUnita,idCondominio");
+    bool asked = false;
+    units.OnBeforeDelete = [&asked](TOrtanisDataSet*, TOrtanisDataSet::clsCInts&, bool& cancel) {
+        asked = true;
+        cancel = true;
+    };
+    // Where the user sees it, a row being typed into stays while events run.
+    grid.Widget()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.Widget()));
+    ASSERT_TRUE(grid.FocusCell(1, 4));
+    for (int i = 0; i < 10; ++i) QTest::keyClick(View(), Qt::Key_Down);
+    EXPECT_EQ(units.GetRowCount(), 5);
+    EXPECT_EQ(grid.Row(), 5);
+    EXPECT_TRUE(grid.EditorMode());
+    QTest::keyClick(View(), Qt::Key_Up);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(units.GetRowCount(), 4);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_FALSE(asked);
+
+    ASSERT_TRUE(grid.FocusCell(1, 4));
     QTest::keyClick(View(), Qt::Key_Down);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(units.GetRowCount(), 5);
+    QTest::keyClicks(grid.InplaceEditor(), "e");
+    QTest::keyClick(grid.InplaceEditor(), Qt::Key_Down);
     EXPECT_EQ(units.GetRowCount(), 6);
+    QTest::keyClick(View(), Qt::Key_Up);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+}
+
+// A grid that selects whole rows edits nothing: no call, key or double click opens an editor, and
+// Down or Enter on its last row appends no row.
+TEST_F(GridTest, ARowSelectingGridOpensNoEditorAndAppendsNothing)
+{
+    Open("idUnita,idCondominio");
+    grid.SetRowSelect(true);
+    ASSERT_TRUE(grid.FocusCell(1, 4));
+    grid.SetEditorMode(true);
+    EXPECT_FALSE(grid.EditorMode());
+    QTest::keyClick(View(), Qt::Key_F2);
+    QTest::keyClick(View(), Qt::Key_X);
+    QTest::keyClick(View(), Qt::Key_Down, Qt::AltModifier);
+    QTest::mouseDClick(View()->viewport(), Qt::LeftButton, {}, View()->visualRect(View()->currentIndex()).center());
+    EXPECT_EQ(grid.InplaceEditor(), nullptr);
+    ASSERT_TRUE(grid.FocusCell(2, 4));
+    QTest::keyClick(View(), Qt::Key_Down);
+    QTest::keyClick(View(), Qt::Key_Return);
+    EXPECT_EQ(units.GetRowCount(), 4);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c", "d"}));
+
+    grid.SetRowSelect(false);
+    grid.SetEditorMode(true);
+    EXPECT_TRUE(grid.EditorMode());
 }
 
 TEST_F(GridTest, DeletingKeepsAnAdjacentRowCurrent)
@@ -491,9 +554,9 @@ TEST_F(GridTest, PastedLinesBecomeRows)
     EXPECT_EQ(units.GetIntFieldByName("Gruppo", 5, -1), 6);
     EXPECT_EQ(grid.RowCount(), 7);
 
-    // An empty line still adds a row; an empty piece leaves the field; a lone LF ends nothing.
-    EXPECT_EQ(grid.MergeFromText("p\t7\r\n\r\n\t8\tignored\r\nq\nr", false), 4);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c", "d", "x", "y", "p", "", "", "q\nr"}));
+    // An empty line still adds a row; an empty piece leaves the field; a lone LF ends a line too.
+    EXPECT_EQ(grid.MergeFromText("p\t7\r\n\r\n\t8\tignored\r\nq\nr", false), 5);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c", "d", "x", "y", "p", "", "", "q", "r"}));
     EXPECT_EQ(units.GetIntFieldByName("Gruppo", 8, -1), 8);
     EXPECT_EQ(grid.MergeFromText("", false), 0);
 }
@@ -517,6 +580,30 @@ TEST_F(GridTest, PastingIntoAnEmptyTableFillsItsFirstRow)
     EXPECT_EQ(units.GetRowCount(), 2);
     EXPECT_EQ(S(units.GetTextFieldByName("Nome", 0, -1)), "x");
     EXPECT_EQ(Row(1), (std::vector<std::string>{"x", "5"}));
+}
+
+// Pasted text whose lines end in CR LF or in a lone LF gives a row a line; numbers are read as
+// typed ones, and a piece that is no number of its column's kind is named in one box, unwritten.
+TEST_F(GridTest, PastedLinesAndNumbersAreReadAsTyped)
+{
+    Open("idUnita,idCondominio");
+    for (const char* text : {"x\t3,0\r\ny\tabc\r\nz\t2,5\r\n", "x\t3,0\ny\tabc\nz\t2,5\n"}) {
+        SCOPED_TRACE(text);
+        const int before = units.GetRowCount();
+        QString shown;
+        WhenBoxShows([&](QMessageBox& box) {
+            shown = box.text();
+            box.button(QMessageBox::Ok)->click();
+        });
+        grid.MergeFromText(text, false);
+        ASSERT_EQ(units.GetRowCount(), before + 3);
+        EXPECT_EQ(Names().back(), "z");
+        EXPECT_EQ(units.GetIntFieldByName("Gruppo", before, -1), 3);
+        EXPECT_EQ(units.GetIntFieldByName("Gruppo", before + 1, -1), 0);
+        EXPECT_EQ(units.GetIntFieldByName("Gruppo", before + 2, -1), 0);
+        EXPECT_EQ(T(shown), "Questi valori non sono numeri adatti alla loro colonna e non sono stati scritti:\n"
+                            "riga 2, colonna \"Gruppo\": \"abc\"\nriga 3, colonna \"Gruppo\": \"2,5\"");
+    }
 }
 
 TEST_F(GridTest, ClipboardTextIsPasted)

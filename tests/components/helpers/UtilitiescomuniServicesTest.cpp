@@ -72,7 +72,7 @@ TEST_F(RegistryStrings, DefaultsForAnythingButAStoredString)
 
 TEST_F(RegistryStrings, EitherKeyAndFailedWrites)
 {
-    WriteRegistryString("Software\\Second", "v", "second");
+    EXPECT_TRUE(WriteRegistryString("Software\\Second", "v", "second"));
     EXPECT_STREQ(ReadRegistryStringEither("Software\\First", "Software\\Second", "v", "def").c_str(), "second");
     EXPECT_STREQ(ReadRegistryStringEither("Software\\First", "Software\\Third", "v", "def").c_str(), "def");
     WriteRegistryString("Software\\First", "v", "first");
@@ -80,10 +80,12 @@ TEST_F(RegistryStrings, EitherKeyAndFailedWrites)
     WriteRegistryString("Software\\First", "v", "");
     EXPECT_STREQ(ReadRegistryStringEither("Software\\First", "Software\\Second", "v", "def").c_str(), "second");
 
-    // A key that cannot be opened is skipped silently.
+    // A key that cannot be opened is skipped without an exception, and said.
     fs::remove_all(dir.path / "Quil");
     WriteAll(dir.File("Quil"), "a file where the folder belongs");
-    EXPECT_NO_THROW(WriteRegistryString("Software\\First", "v", "x"));
+    bool written = true;
+    EXPECT_NO_THROW(written = WriteRegistryString("Software\\First", "v", "x"));
+    EXPECT_FALSE(written);
     EXPECT_STREQ(ReadRegistryString("Software\\First", "v", "def").c_str(), "def");
 }
 

@@ -576,6 +576,29 @@ TEST(QuilPrinterOutput, APrinterJobTakesTheOrientationAndASheetPerPrintedPage)
     EXPECT_FALSE(text.contains(QLatin1String("Pagina 2")));
 }
 
+TEST(QuilPrinterOutput, APrinterJobToAFileThatCannotBeWrittenFailsWithTheFileAndTheCause)
+{
+    TempDir dir;
+    PagedPrinter printer({0, 0});
+    printer.Preview();
+    TPrinter device;
+    device.Device()->setOutputFormat(QPrinter::PdfFormat);
+    const QString file = QString::fromUtf8(dir.File("manca/lavoro.pdf").c_str());
+    device.Device()->setOutputFileName(file);
+    EXPECT_THROW(printer.PrintPages("Tabelle", &device, nullptr, nullptr, 1, -1, 1, 0, false, false), Exception);
+    EXPECT_FALSE(printer.IsPrinting());
+    EXPECT_FALSE(device.Printing());
+    EXPECT_EQ(device.PrinterName(), file);
+    EXPECT_EQ(device.WriteError(), ENOENT);
+    EXPECT_TRUE(device.SubmitError().isEmpty());
+
+    // The same device prints once the folder is there, and the reason is gone.
+    std::filesystem::create_directory(dir.path / "manca");
+    EXPECT_EQ(printer.PrintPages("Tabelle", &device, nullptr, nullptr, 1, -1, 1, 0, false, false), 2);
+    EXPECT_EQ(device.WriteError(), 0);
+    EXPECT_EQ(ReadPdfInfo(dir.File("manca/lavoro.pdf")).pages, 2);
+}
+
 TEST(QuilPrinterOutput, AThrowingAfterPrintHandlerStillEndsTheRun)
 {
     PagedPrinter printer({0, 0});
