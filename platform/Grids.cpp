@@ -153,8 +153,10 @@ public:
         if (auto* list = qobject_cast<QComboBox*>(editor)) {
             if (list->currentText() != index.data(Qt::EditRole).toString()) model->setData(index, list->currentText());
         } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            // The box a refused value shows runs events: a reload of the grid may delete the editor meanwhile.
+            const QPointer<QLineEdit> alive(line);
             if (line->isModified()) model->setData(index, line->text());
-            line->setModified(false);
+            if (alive) alive->setModified(false);
         }
     }
 
