@@ -14,6 +14,7 @@
 #include <QTableWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace gridadapter {
 
@@ -149,15 +150,19 @@ public:
     {
         // A box the write shows takes the focus from the editor, which would hand its text over again.
         if (committing_) return;
-        const QScopedValueRollback<bool> committing(committing_, true);
-        if (auto* list = qobject_cast<QComboBox*>(editor)) {
-            if (list->currentText() != index.data(Qt::EditRole).toString()) model->setData(index, list->currentText());
-        } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-            // The box a refused value shows runs events: a reload of the grid may delete the editor meanwhile.
-            const QPointer<QLineEdit> alive(line);
-            if (line->isModified()) model->setData(index, line->text());
-            if (alive) alive->setModified(false);
+        {
+            const QScopedValueRollback<bool> committing(committing_, true);
+            if (auto* list = qobject_cast<QComboBox*>(editor)) {
+                if (list->currentText() != index.data(Qt::EditRole).toString()) model->setData(index, list->currentText());
+            } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+                if (line->isModified()) model->setData(index, line->text());
+                line->setModified(false);
+            }
         }
+        // Editors closed while the write ran go once the view has let go of them: it still
+        // touches the editor after this returns, and the box's own event loop would delete them.
+        for (const QPointer<QWidget>& closed : std::exchange(closed_, {}))
+            if (closed) closed->deleteLater();
     }
 
     // Enter in the editor ends the edit and then reaches the grid as it does without an editor.
@@ -178,10 +183,12 @@ public:
         return QStyledItemDelegate::eventFilter(object, event);
     }
 
+    // A box the write shows (or the grid losing the focus to it) may close the editor being written.
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override
     {
         if (editor == editor_) editor_ = nullptr;
-        QStyledItemDelegate::destroyEditor(editor, index);
+        if (committing_) closed_.emplace_back(editor);
+        else QStyledItemDelegate::destroyEditor(editor, index);
     }
 
     QWidget* Editor() const { return editor_; }
@@ -190,6 +197,7 @@ private:
     TCustomGrid* grid_;
     mutable QPointer<QWidget> editor_;
     mutable bool committing_ = false;
+    mutable std::vector<QPointer<QWidget>> closed_;
 };
 
 // The table view: keys go to the grid first, the current cell only where SelectCell allows.

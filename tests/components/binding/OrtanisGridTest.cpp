@@ -396,6 +396,10 @@ TEST_F(GridTest, NumberCellsReadACommaOrAPointAndRefuseWhatIsNoNumber)
         QString warning;
         if (c.warning) {
             WhenBoxShows([&warning](QMessageBox& box) {
+                // As under a window manager, the box takes the focus: the grid closes its editor
+                // while the view is still handing the editor's text over.
+                QApplication::setActiveWindow(&box);
+                QTest::qWait(20);
                 warning = box.text();
                 box.button(QMessageBox::Ok)->click();
             });
