@@ -524,7 +524,7 @@ void clsFile::ReadDateTime(uint64_t key, clsDateTime& date)
     char bytes[kOnStack] = {};
     int n = static_cast<int>(stored);
     if (n > 0) {
-        const int64_t left = BytesLeft();
+        const int64_t left = BytesLeft(n);
         if (left >= 0 && left < n) n = static_cast<int>(left);
     }
     const int got = n > 0 ? Read(bytes, n) : 0;

@@ -74,13 +74,12 @@ int clsFile::Tell() const
     return p > 0x7FFFFFFFL ? -1 : static_cast<int>(p);
 }
 
-int64_t clsFile::BytesLeft() const
+int64_t clsFile::BytesLeft(int64_t wanted) const
 {
     if (!stream_) return -1;
     struct stat st;
     if (size_ >= 0 && position_ >= 0) {
-        // Far from the end the size read at open answers; near it, the file may have grown since.
-        if (size_ - position_ >= static_cast<int64_t>(kReadBuffer)) return size_ - position_;
+        if (size_ - position_ >= wanted) return size_ - position_;
         if (::fstat(::fileno(stream_), &st) == 0 && S_ISREG(st.st_mode)) size_ = st.st_size;
         return size_ > position_ ? size_ - position_ : 0;
     }
@@ -378,7 +377,7 @@ bool clsString::ReadFrom(clsFile& file, int n)
     if (n < 0) return false;
     if (n == 0) return file.IsGood();
     // A stored length larger than what the file still holds allocates only what is there.
-    const int64_t left = file.BytesLeft();
+    const int64_t left = file.BytesLeft(n);
     if (left >= 0 && left < n) n = static_cast<int>(left);
     if (n == 0) return false;
     // No room to grow: most strings are kept as they were read.

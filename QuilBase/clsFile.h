@@ -30,8 +30,10 @@ public:
     const clsString& Path() const { return path_; }
 
     int Tell() const;
-    // Bytes between the position and the end of a regular file; -1 when not known.
-    int64_t BytesLeft() const;
+    // Bytes between the position and the end of a regular file; -1 when not known. A stream
+    // opened for reading answers from the size it knows while that holds at least wanted bytes,
+    // and asks the system again (the file may have grown since) only when it does not.
+    int64_t BytesLeft(int64_t wanted = 1) const;
     bool SeekEnd();
     bool Rewind();
     bool Seek(int position);
@@ -85,8 +87,8 @@ public:
 
 private:
     // A stream opened only for reading keeps its size, read at open, and its position, so that
-    // checking a stored length against the bytes left asks the system nothing until the last
-    // buffer's worth of the file.
+    // checking a stored length against the bytes left asks the system nothing unless the length
+    // reaches past the size known.
     void Advance(int64_t n)
     {
         if (position_ >= 0) position_ += n;

@@ -104,7 +104,7 @@ bool clsArchivio::ReadTables(int version, const clsLoadArchive& options)
         archiveId_ = file_.ReadVarInt();
         archiveIdText_.SetHex(archiveId_, false, 8);
         const uint32_t deleted = file_.ReadVarInt();
-        const int64_t left = file_.BytesLeft();
+        const int64_t left = file_.BytesLeft(deleted);
         if (left >= 0 && static_cast<int64_t>(deleted) > left) quilbase::ThrowRuntimeError("damaged header");
         for (uint32_t i = 0; i < deleted; ++i) {
             const uint32_t id = file_.ReadVarInt();

@@ -94,7 +94,7 @@ bool clsHolmRecord::Load(clsFile& file, bool headerOnly, uint64_t key)
     bool good = ReadHeader(file) > 0 && file.GetChar() == '[';
     if (good && !headerOnly) {
         // The payload must really be there before it is read.
-        const int64_t left = file.BytesLeft();
+        const int64_t left = file.BytesLeft(static_cast<int64_t>(PayloadLength) + 1);
         good = PayloadLength <= kMaxPayload && left >= 0 && left > static_cast<int64_t>(PayloadLength);
         if (good && PayloadLength > 0)
             good = Data.ReadFrom(file, static_cast<int>(PayloadLength)) &&

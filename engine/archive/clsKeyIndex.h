@@ -5,7 +5,8 @@
 // map would, and a map pays only when it is read again. Maps go with any change that could move
 // a value or a slot, or a row's state. The count, once made, follows the table: a new row of the
 // table's own and a row's change of state move it; only a change of slots that is not a new own
-// row drops it (the table and its data rows report them). Deleted and marked rows, which no
+// row drops it (the table and its data rows report them). An empty table and a table just read
+// from a file know it from the start. Deleted and marked rows, which no
 // select gives, stay out of the maps and the count. No answer of any statement depends on the
 // maps or the count being there.
 #pragma once
@@ -34,6 +35,8 @@ public:
         liveRows_ = kUnknown;
         columns_.clear();
     }
+    // The live rows, counted by whoever filled the table: an empty table, or one just read.
+    void KnowLiveRows(int rows) { liveRows_ = rows; }
     // A new live data row of the table's own was appended.
     void RowAppended()
     {

@@ -500,6 +500,8 @@ int clsRowSet::SetDateFieldByColumn(int column, const clsDateTime& value, int ro
 
 clsRowData* clsRowSet::CreateRow()
 {
+    // A table filled row by row from empty counts its rows as they come.
+    if (rows_.Count() == 0) KnowLiveRows(0);
     auto* row = clsRowData::Create(this, true);
     AssignAutoIncrement(row, true);
     const int index = rows_.Add(row);
@@ -964,6 +966,12 @@ const std::vector<int>* clsRowSet::FindKeySlots(int column, int value)
     if (rows_.Count() < kIndexedRows) return nullptr;
     if (!keys_) keys_ = std::make_unique<clsKeyIndex>();
     return keys_->Find(*this, column, value);
+}
+
+void clsRowSet::KnowLiveRows(int rows)
+{
+    if (!keys_) keys_ = std::make_unique<clsKeyIndex>();
+    keys_->KnowLiveRows(rows);
 }
 
 int clsRowSet::CountLiveRows()

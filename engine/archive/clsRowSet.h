@@ -222,6 +222,8 @@ public:
     {
         if (keys_) keys_->LiveChanged(wasLive, isLive);
     }
+    // The live rows of a table whose every row is its own, as the one who filled it counted them.
+    void KnowLiveRows(int rows);
 
     // ---- archive file ----
     // The table's block with the archive key widened with its sign: no rows with structureOnly;

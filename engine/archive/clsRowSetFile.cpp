@@ -40,7 +40,7 @@ int StoredWidth(int width) { return width < 1 || width > kMaxColumnWidth ? kDefa
 // itemBytes, is damage; a file of unknown size takes the count as it is.
 bool CountFits(const clsFile& file, uint32_t count, int64_t itemBytes)
 {
-    const int64_t left = file.BytesLeft();
+    const int64_t left = file.BytesLeft(static_cast<int64_t>(count) * itemBytes);
     return left < 0 || static_cast<int64_t>(count) <= left / itemBytes;
 }
 
@@ -157,6 +157,8 @@ uint32_t clsRowSet::ReadTable(clsFile& file, uint64_t key, int version)
         }
         // A count the file's size vouches for: the list takes it in one step, not by copies.
         if (file.BytesLeft() >= 0 && rowCount <= static_cast<uint32_t>(INT_MAX)) rows_.Reserve(static_cast<int>(rowCount));
+        // Counted as read, so that the first count after opening the file reads no row.
+        int live = 0;
         for (uint32_t i = 0; i < rowCount; ++i) {
             // The kind comes first so that a deleted record gets a row without room for fields.
             const int kind = file.GetChar();
@@ -167,7 +169,9 @@ uint32_t clsRowSet::ReadTable(clsFile& file, uint64_t key, int version)
                 return 0;
             }
             row->ClearModified();
+            live += !row->IsDeleted() && !row->IsMarked();
         }
+        KnowLiveRows(live);
         currentRow_ = -1;
 
         const int folder = static_cast<int>(file.ReadVarInt());
@@ -227,7 +231,8 @@ uint32_t clsRowSet::LoadTable(clsFile& file, uint64_t key, int version, bool rec
     const bool oldBlobs = version < 23 && info_.Name.CompareNoCase("ZSYSBLOBS") == 0;
     if (!recover && !oldBlobs) return result;
     const int start = file.Tell();
-    const int64_t left = file.BytesLeft();
+    // The whole rest of the file, as it is now.
+    const int64_t left = file.BytesLeft(INT64_MAX);
     if (start < 0 || left < 0) return 0;
     for (int64_t at = start; at < start + left; ++at) {
         if (!file.Seek(static_cast<int>(at))) return 0;
@@ -245,6 +250,8 @@ clsRowData* clsRowSet::ReadRowSlot()
 
 bool clsRowSet::ReadRowUpdates(clsFile& file, uint64_t key)
 {
+    // Updated records may change a row's state without the table hearing of it.
+    ForgetLiveRows();
     try {
         for (;;) {
             const int kind = file.GetChar();

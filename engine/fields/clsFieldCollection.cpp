@@ -4,10 +4,10 @@
 
 namespace ortanis {
 
-int64_t RemainingFileBytes(quilbase::clsFile& file)
+int64_t RemainingFileBytes(quilbase::clsFile& file, int64_t wanted)
 {
     // Asked of every array of every row: no seeking, which would drop the stream's buffer.
-    const int64_t left = file.BytesLeft();
+    const int64_t left = file.BytesLeft(wanted);
     return left < 0 ? INT64_MAX : left;
 }
 

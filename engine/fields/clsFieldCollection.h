@@ -17,8 +17,9 @@
 
 namespace ortanis {
 
-// Bytes left between the file's position and its end; unbounded when the stream is no regular file.
-int64_t RemainingFileBytes(quilbase::clsFile& file);
+// Bytes left between the file's position and its end, asked with the bytes wanted; unbounded
+// when the stream is no regular file.
+int64_t RemainingFileBytes(quilbase::clsFile& file, int64_t wanted);
 
 template <typename T>
 class clsFieldCollection : public clsField {
@@ -147,7 +148,8 @@ public:
         if (!file.IsOpen()) return 0;
         const int n = static_cast<int>(file.ReadVarInt());
         if (n <= 0) return n;
-        if (n > kMaxArrayElements - elements.Count() || n > RemainingFileBytes(file) / MinStoredWidth())
+        const int64_t wanted = static_cast<int64_t>(n) * MinStoredWidth();
+        if (n > kMaxArrayElements - elements.Count() || n > RemainingFileBytes(file, wanted) / MinStoredWidth())
             return 0;
         for (int i = 0; i < n; ++i) {
             // An over-long stored text raises; the element must not leak then.

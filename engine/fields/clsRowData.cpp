@@ -583,7 +583,7 @@ bool clsRowData::PrepareFields(clsFile& file, bool replace)
     if (Count() == 0 && n > 0) {
         // Every field takes at least one byte of the record: a count the file cannot hold is
         // damage, found before a single field is made.
-        const int64_t left = file.BytesLeft();
+        const int64_t left = file.BytesLeft(n);
         if (left >= 0 && left < n) return false;
         BuildFields(definition);
         return Count() == n;

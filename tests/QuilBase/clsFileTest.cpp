@@ -309,6 +309,30 @@ TEST(clsFile, BytesLeftFollowsReadsSeeksAndAFileThatGrewAfterOpening)
     EXPECT_EQ(f.BytesLeft(), 200009);
 }
 
+TEST(clsFile, ATextStraddlingTheSizeSeenAtOpenIsReadWhole)
+{
+    TempDir dir;
+    const clsString path = dir.File("s.bin");
+    clsString text;
+    text.SetBytes("straddles", 9);
+    {
+        clsFile writer;
+        ASSERT_TRUE(writer.Open(dir.File("t.bin"), "wb"));
+        ASSERT_EQ(text.Save(writer, true), 10);
+    }
+    const std::string stored = ReadAll(dir.File("t.bin"));
+    // Its length and first letters are there at open; the rest is written afterwards.
+    WriteAll(path, std::string(100, 'x') + stored.substr(0, 4));
+    clsFile f;
+    ASSERT_TRUE(f.Open(path, "rb"));
+    std::ofstream(path.c_str(), std::ios::binary | std::ios::app) << stored.substr(4);
+    ASSERT_TRUE(f.Seek(100));
+    clsString back;
+    EXPECT_TRUE(back.Load(f));
+    EXPECT_STREQ(back.c_str(), "straddles");
+    EXPECT_EQ(f.BytesLeft(), 0);
+}
+
 TEST(clsFile, ReadsAcrossTheReadBufferKeepPositionAndBytes)
 {
     TempDir dir;

@@ -2,6 +2,7 @@
 // shows: after every kind of change a select by key and a count answer what reading every row
 // answers. Join conditions on the first table's columns, applied before joining, select the same.
 #include "SqlFixture.h"
+#include "TempDir.h"
 
 #include <functional>
 
@@ -99,6 +100,52 @@ TEST_F(KeyIndexFixture, SelectsByKeyAndCountsFollowEveryChange)
     for (const auto& [step, change] : changes) {
         change();
         ExpectAsScanned(step);
+    }
+}
+
+// A file read counts its rows as it reads them; deleted records, which an update copy holds, stay
+// out of the count, and the count follows the changes made after the load.
+TEST_F(KeyIndexFixture, ATableReadFromAFileCountsAsReadingEveryRow)
+{
+    TempDir dir;
+    const clsString base = dir.File("base.dat");
+    const clsString delta = dir.File("delta.dat");
+    ASSERT_TRUE(archive.SaveAs(base, 1, 0, false, false, false, clsString()));
+    {
+        clsArchivio changed;
+        ASSERT_EQ(changed.LoadArchiveFile(base), 1);
+        ASSERT_TRUE(changed.SqlExecute("delete from Chiavi where Chiave=3", clsArchivio::omExecute));
+        ASSERT_TRUE(changed.SqlExecute("update Chiavi set Nome='u' where Chiave=4", clsArchivio::omExecute));
+        ASSERT_TRUE(changed.CopyToQls(delta, true));
+    }
+    for (const bool whole : {true, false}) {
+        const clsString& path = whole ? base : delta;
+        clsArchivio back;
+        ASSERT_EQ(back.LoadArchiveFile(path), 1) << path.c_str();
+        clsRowSet* table = back.FindRowSet("Chiavi");
+        ASSERT_NE(table, nullptr);
+        const auto scanned = [table] {
+            int live = 0;
+            for (int i = 0; i < table->GetRowCount(); ++i) {
+                const ortanis::clsRow* row = table->GetRow(i);
+                if (row && !row->IsDeleted() && !row->IsMarked()) ++live;
+            }
+            return live;
+        };
+        EXPECT_EQ(back.SqlExecuteCount("select * from Chiavi"), whole ? 100 : 10) << path.c_str();
+        EXPECT_EQ(scanned(), whole ? 100 : 10);
+        EXPECT_EQ(table->GetRowCount(), whole ? 100 : 20) << "the deleted records are rows";
+
+        const std::pair<const char*, std::function<void()>> changes[] = {
+            {"insert", [&] { ASSERT_TRUE(back.SqlExecute("insert into Chiavi(Chiave) values(4)", clsArchivio::omExecute)); }},
+            {"delete", [&] { ASSERT_TRUE(back.SqlExecute("delete from Chiavi where Chiave=4", clsArchivio::omExecute)); }},
+            {"undelete", [&] { table->GetRow(0)->Undelete(); }},
+            {"marked", [&] { table->GetRow(table->GetRowCount() - 1)->SetMarked(); }},
+        };
+        for (const auto& [step, change] : changes) {
+            change();
+            EXPECT_EQ(back.SqlExecuteCount("select * from Chiavi"), scanned()) << path.c_str() << ", " << step;
+        }
     }
 }
 
