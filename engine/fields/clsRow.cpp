@@ -220,6 +220,13 @@ clsCurrency clsRow::GetCurrency(int index, int element) const
 
 clsDateTime clsRow::GetDateTime(int index, int element) const
 {
+    // A date at midnight from the year 100 on reads back from its text as itself: no text is made
+    // and parsed for it. A text's year below 100 is read as one of this century or the last.
+    int64_t packed = 0;
+    if (PeekDate(index, packed) && packed != 0) {
+        const clsDateTime date(packed);
+        if (date.IsMidnight() && date.Year() >= 100) return date;
+    }
     return Read(*this, index, clsDateTime(), [element](const clsField& f) { return f.GetDateTime(element); });
 }
 

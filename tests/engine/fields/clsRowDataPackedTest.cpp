@@ -109,6 +109,27 @@ TEST_F(PackedRows, AnswerEverySetterAsFieldObjectsDo)
     }
 }
 
+// A date is what its text reads back as, whether or not the row makes the text to get it.
+TEST_F(PackedRows, ADateReadsAsItsTextReadsBack)
+{
+    const int column = 2;
+    ASSERT_EQ(kTypes[column], 'D');
+    const clsDateTime dates[] = {
+        clsDateTime(2024, 2, 29), clsDateTime(1, 1, 1),           clsDateTime(9999, 12, 31),
+        clsDateTime(1900, 3, 1),  clsDateTime(2024, 2, 29, 13, 45), clsDateTime(2024, 2, 29, 0, 0, 7250),
+        clsDateTime(99, 5, 6),    clsDateTime(100, 5, 6),          clsDateTime(),
+    };
+    for (const clsDateTime& date : dates) {
+        RowPtr packed = Packed();
+        auto fields = Fields();
+        for (clsRow* row : {static_cast<clsRow*>(packed.get()), static_cast<clsRow*>(fields.get())}) {
+            row->SetDateTime(column, date, 0);
+            EXPECT_EQ(row->GetDateTime(column, 0).ToInt64(), row->GetText(column, 0).ToDateTime().ToInt64())
+                << S(date.ToIso());
+        }
+    }
+}
+
 TEST_F(PackedRows, AFieldAskedForHoldsItsColumnFromThenOn)
 {
     RowPtr row = Packed();
