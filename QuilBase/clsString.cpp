@@ -1,4 +1,5 @@
 #include "clsString.h"
+#include "clsLikePattern.h"
 
 #include "Baseutils.h"
 #include "ReplacingFile.h"
@@ -49,9 +50,42 @@ bool EqualFolded(const char* a, const char* b, int n)
 
 bool ContainsFolded(const char* hay, int n, const char* needle, int d)
 {
+    // Most places fail on their first byte: the rest is compared only where it matches.
+    const int first = Folded(needle[0]);
     for (int i = 0; i + d <= n; ++i)
-        if (EqualFolded(hay + i, needle, d)) return true;
+        if (Folded(hay[i]) == first && EqualFolded(hay + i + 1, needle + 1, d - 1)) return true;
     return false;
+}
+
+// A scLike pattern's parts: the head before its first '%', the run after that one up to the next
+// '%', and the tail after its last '%'. Without a '%' head and tail are the whole pattern.
+struct LikeParts {
+    int headLength, middleStart, middleLength, tailStart, tailLength;
+};
+
+LikeParts SplitLike(const char* pattern, int d)
+{
+    int first = -1, last = -1;
+    for (int i = 0; i < d; ++i) {
+        if (pattern[i] == '%') {
+            if (first < 0) first = i;
+            last = i;
+        }
+    }
+    if (first < 0) return {d, 0, 0, 0, d};
+    int end = first + 1;
+    while (end < d && pattern[end] != '%') ++end;
+    return {first, first + 1, end - first - 1, last + 1, d - last - 1};
+}
+
+// Whether the text t of n bytes has the pattern's parts; n and the pattern's length are above zero.
+bool MatchesLike(const char* t, int n, const char* pattern, const LikeParts& parts)
+{
+    if (parts.headLength > 0 && !(n >= parts.headLength && EqualFolded(t, pattern, parts.headLength))) return false;
+    if (parts.middleLength > 0 && !ContainsFolded(t, n, pattern + parts.middleStart, parts.middleLength)) return false;
+    const int tail = parts.tailLength;
+    if (tail > 0 && !(n >= tail && EqualFolded(t + n - tail, pattern + parts.tailStart, tail))) return false;
+    return true;
 }
 
 bool IsAlnum(char c)
@@ -546,32 +580,38 @@ int clsString::Compare(const char* text, int flags, int textLength) const
     if (flags & scEndsWith) return n >= d && EqualFolded(t + n - d, text, d) ? 1 : 0;
     if (flags & scContains) return ContainsFolded(t, n, text, d) ? 1 : 0;
     if (flags & scContainedIn) return ContainsFolded(text, d, t, n) ? 1 : 0;
-    if (flags & scLike) {
-        int first = -1, last = -1;
-        for (int i = 0; i < d; ++i) {
-            if (text[i] == '%') {
-                if (first < 0) first = i;
-                last = i;
-            }
-        }
-        const char* head = text;
-        const int headLen = first < 0 ? d : first;
-        const char* middle = text;
-        int middleLen = 0;
-        if (first >= 0) {
-            middle = text + first + 1;
-            int end = first + 1;
-            while (end < d && text[end] != '%') ++end;
-            middleLen = end - first - 1;
-        }
-        const char* tail = first < 0 ? text : text + last + 1;
-        const int tailLen = first < 0 ? d : d - last - 1;
-        if (headLen > 0 && !(n >= headLen && EqualFolded(t, head, headLen))) return 0;
-        if (middleLen > 0 && !ContainsFolded(t, n, middle, middleLen)) return 0;
-        if (tailLen > 0 && !(n >= tailLen && EqualFolded(t + n - tailLen, tail, tailLen))) return 0;
-        return 1;
-    }
+    if (flags & scLike) return MatchesLike(t, n, text, SplitLike(text, d)) ? 1 : 0;
     return 0;
+}
+
+clsLikePattern::clsLikePattern(const clsString& pattern, int flags)
+    : pattern_(pattern), absent_(pattern.Buffer() == nullptr),
+      ignoreTrailingBlanks_((flags & scIgnoreTrailingBlanks) != 0)
+{
+    const char* p = pattern_.Buffer();
+    if (!p) return;
+    // Read as Compare reads the text it is given.
+    while (length_ < pattern_.Length() && p[length_]) ++length_;
+    if (ignoreTrailingBlanks_)
+        while (length_ > 0 && p[length_ - 1] == ' ') --length_;
+    const LikeParts parts = SplitLike(p, length_);
+    headLength_ = parts.headLength;
+    middleStart_ = parts.middleStart;
+    middleLength_ = parts.middleLength;
+    tailStart_ = parts.tailStart;
+    tailLength_ = parts.tailLength;
+}
+
+bool clsLikePattern::Matches(const char* text, int length) const
+{
+    if (!text || absent_) return !text && absent_;
+    const void* nul = length > 0 ? std::memchr(text, 0, static_cast<std::size_t>(length)) : nullptr;
+    int n = nul ? static_cast<int>(static_cast<const char*>(nul) - text) : (length > 0 ? length : 0);
+    if (ignoreTrailingBlanks_)
+        while (n > 0 && text[n - 1] == ' ') --n;
+    if (n == 0 || length_ == 0) return n == 0 && length_ == 0;
+    return MatchesLike(text, n, pattern_.Buffer(),
+                       {headLength_, middleStart_, middleLength_, tailStart_, tailLength_});
 }
 
 bool clsString::Contains(const clsString& other) const { return Compare(other, scContains) != 0; }

@@ -3,6 +3,7 @@
 #include "FieldConversions.h"
 #include "clsArchivio.h"
 #include "clsFormulaTokens.h"
+#include "clsLikePattern.h"
 #include "clsRowData.h"
 #include "clsTField.h"
 #include "clsUser.h"
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <typeinfo>
 #include <vector>
 
@@ -416,11 +418,14 @@ private:
 
     static std::vector<Token> Tokens(const clsString& where);
     int Make(const Pending& operand, const Pending& other, const clsRowSet& columns);
+    void ReadPatterns();
 
     clsRowData scratch_{nullptr, false};
     clsPCollection<clsField> operands_{0};
     std::vector<Comparison> comparisons_;
     std::vector<std::pair<int, clsString>> formulas_;
+    // For each comparison, a constant pattern tested against a column's text, read once.
+    std::vector<std::optional<quilbase::clsLikePattern>> patterns_;
 };
 
 std::vector<SqlCondition::Token> SqlCondition::Tokens(const clsString& where)
@@ -577,7 +582,27 @@ bool SqlCondition::Compile(const clsString& where, const clsRowSet& columns, con
         connective = kNone;
     }
     if (haveLeft || haveFlags || connective != kNone) return false;
-    return !comparisons_.empty() && static_cast<int>(comparisons_.size()) == connectives + 1;
+    if (comparisons_.empty() || static_cast<int>(comparisons_.size()) != connectives + 1) return false;
+    ReadPatterns();
+    return true;
+}
+
+void SqlCondition::ReadPatterns()
+{
+    patterns_.assign(comparisons_.size(), std::nullopt);
+    for (size_t i = 0; i < comparisons_.size(); ++i) {
+        const Comparison& c = comparisons_[i];
+        // As clsRow::Match reads the flags, starts-with and ends-with win over the pattern.
+        if ((c.flags & (rmText | rmPattern)) != (rmText | rmPattern) || (c.flags & (rmLess | rmGreater | rmAlways)))
+            continue;
+        const int pattern = (c.flags & rmSwap) ? c.right : c.left;
+        const int column = (c.flags & rmSwap) ? c.left : c.right;
+        if (pattern >= 0 || column < 0) continue;
+        const int k = -pattern - 1;
+        if (std::any_of(formulas_.begin(), formulas_.end(), [k](const auto& f) { return f.first == k; })) continue;
+        if (const clsField* operand = operands_.Get(k))
+            patterns_[i].emplace(operand->GetText(0), quilbase::scIgnoreTrailingBlanks);
+    }
 }
 
 bool SqlCondition::Matches(const clsRow& row, clsUser* evaluator)
@@ -592,7 +617,16 @@ bool SqlCondition::Matches(const clsRow& row, clsUser* evaluator)
         const Comparison& c = comparisons_[i];
         if (i > 0 && c.connective == kAnd && !result) continue;
         if (i > 0 && c.connective == kOr && result) continue;
-        const bool match = row.Match(c.left, c.right, c.flags, &operands_);
+        bool match;
+        const char* data = nullptr;
+        int length = 0;
+        const int column = (c.flags & rmSwap) ? c.left : c.right;
+        if (patterns_[i] && row.PeekText(column, data, length)) {
+            // Tested where the row holds it; an empty text is an absent one, as its copy would be.
+            match = patterns_[i]->Matches(length > 0 ? data : nullptr, length) != ((c.flags & rmNegate) != 0);
+        } else {
+            match = row.Match(c.left, c.right, c.flags, &operands_);
+        }
         result = (i > 0 && c.connective == kXor) ? result != match : match;
     }
     return result;

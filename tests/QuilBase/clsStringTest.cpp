@@ -1,4 +1,5 @@
 #include "clsString.h"
+#include "clsLikePattern.h"
 
 #include "TempDir.h"
 
@@ -180,6 +181,43 @@ TEST(clsString, CompareWithAbsentSides)
     EXPECT_EQ(none.Compare("x", scLike), 0);
     EXPECT_EQ(clsString("x").Compare(nullptr, scContains), 1);
     EXPECT_EQ(none.Compare(nullptr, scEqual), 0);
+}
+
+TEST(clsString, LikePatternAnswersAsCompare)
+{
+    using namespace std::string_literals;
+    // Texts and patterns are made twice, plainly and in an allocated string: only an empty one
+    // made plainly is absent (no buffer), which Compare answers otherwise.
+    const std::string texts[] = {
+        "", " ", "   ", "ab", "AB", "ab  ", "abab", "xaby", "XaBy", "b a", "a%b", "cab", "a", "b",
+        "Rossi Mario", "rossini", "ab\0cd"s, "\0ab"s, "x\xFFy", "\xFF", "aab", "aba",
+    };
+    const std::string patterns[] = {
+        "", " ", "%", "%%", "%%%", "ab", "AB", "ab%", "%ab", "%ab%", "a%b", "a%%b", "%b%a%", "x%a%y",
+        "ros%mar%", "%mario", "ab  ", "% a", "a_b", "%\xFF", "\xFF%", "a%\0b"s, "ab\0"s, "%ab\0%"s, "aab%ab",
+    };
+    for (const int flags : {0, int(scIgnoreTrailingBlanks)}) {
+        for (const std::string& pattern : patterns) {
+            for (const bool patternBuffer : {false, true}) {
+                clsString p;
+                if (patternBuffer) p.Reserve(0);
+                p.Append(pattern.data(), static_cast<int>(pattern.size()));
+                if (!patternBuffer && pattern.empty()) {
+                    ASSERT_EQ(p.Buffer(), nullptr);
+                }
+                const clsLikePattern like(p, flags);
+                for (const std::string& text : texts)
+                    for (const bool textBuffer : {false, true}) {
+                        clsString t;
+                        if (textBuffer) t.Reserve(0);
+                        t.Append(text.data(), static_cast<int>(text.size()));
+                        EXPECT_EQ(like.Matches(t.Buffer(), t.Length()), t.Compare(p, scLike | flags) != 0)
+                            << "text \"" << text << "\" pattern \"" << pattern << "\" flags " << flags
+                            << " buffers " << textBuffer << patternBuffer;
+                    }
+            }
+        }
+    }
 }
 
 TEST(clsString, CompareNoCaseOrdersKeys)

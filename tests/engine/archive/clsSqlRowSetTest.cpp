@@ -55,6 +55,63 @@ TEST_F(SqlFixture, WhereConditionsOfEveryKind)
             << c.where;
 }
 
+TEST_F(SqlFixture, PatternTestsAnswerAsTheTextTestsRead)
+{
+    // Row 2 is left without a text; row 3 holds blanks alone.
+    clsRowSet* nomi = Make(Table("Nomi", "Id,Nome", "LT", 0));
+    for (const char* name : {"Rossi", "", "   ", "ab  ", "AB", "xaby", "b a", "a%b", "abab", "cab", "a_b"})
+        Add(nomi, {"", name});
+    struct Case {
+        const char* where;
+        const char* ids;
+    };
+    const Case cases[] = {
+        {"'%ab%'#%Nome", "4,5,6,9,10"},
+        {"'%AB%'#%Nome", "4,5,6,9,10"},
+        {"'ab'#%Nome", "4,5,9"},
+        {"'ab%'#%Nome", "4,5,9"},
+        {"'%ab'#%Nome", "4,5,9,10"},
+        {"'a%b'#%Nome", "4,5,8,9,11"},
+        {"'a%%b'#%Nome", "4,5,8,9,11"},
+        {"'%b%a%'#%Nome", "4,5,6,7,8,9,10,11"},
+        {"'x%a%y'#%Nome", "6"},
+        {"'c%q%b'#%Nome", ""},
+        {"'%'#%Nome", "1,4,5,6,7,8,9,10,11"},
+        {"'%%'#%Nome", "1,4,5,6,7,8,9,10,11"},
+        {"''#%Nome", "2"},
+        {"' '#%Nome", "3"},
+        {"'ab  '#%Nome", "4,5,9"},
+        {"'% a'#%Nome", "7"},
+        {"'a_b'#%Nome", "11"},
+        {"'a%'#%Nome", "4,5,8,9,11"},
+        {"'ros%i'#%Nome", "1"},
+        {"'rossi'#%Nome", "1"},
+        {"'%b'#%Nome", "4,5,8,9,10,11"},
+        {"'%%%'#%Nome", "1,4,5,6,7,8,9,10,11"},
+        {"'%ab%'!#%Nome", "1,2,3,7,8,11"},
+        {"!'%ab%'#%Nome", "1,2,3,7,8,11"},
+        {"''!#%Nome", "1,3,4,5,6,7,8,9,10,11"},
+        {"'%ab%'#%Nome and Id>4", "5,6,9,10"},
+        {"Id>4 and Nome/#%'%ab%'", "5,6,9,10"},
+        {"Nome/#%'%ab%';'r%'", "1,4,5,6,9,10"},
+        {"'%ab%'#%Nome or Nome/#%'%b a'", "4,5,6,7,9,10"},
+        // the other modes win over the pattern
+        {"'ab'#<%Nome", "4,5"},
+        {"'ab'#>%Nome", "4,5"},
+        // the row's text as the pattern
+        {"Nome#%'xabyz'", ""},
+        {"'xabyz'/#%Nome", ""},
+        {"Nome/#%'%ab%'", "4,5,6,9,10"},
+        // a column that is not text, and the constant typed like it, give their texts
+        {"'%1'#%Id", ""},
+        {"'1%'#%Id", "1,11"},
+        // a formula operand is read again for each row
+        {"{\"%\"&\"ab\"}#%Nome", "4,5,9,10"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Column(std::string("select * from Nomi where ") + c.where + " order by Id", "Id"), c.ids) << c.where;
+}
+
 TEST_F(SqlFixture, MalformedConditionsFail)
 {
     const char* const wheres[] = {
