@@ -89,9 +89,13 @@ std::vector<char> FileBytes(const std::string& path)
 {
     std::vector<char> bytes;
     if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        char block[1 << 16];
-        size_t n;
-        while ((n = std::fread(block, 1, sizeof block, f)) > 0) bytes.insert(bytes.end(), block, block + n);
+        // Sized once from the file, then read in one go: the floor a load of the file can reach.
+        std::error_code error;
+        const auto size = std::filesystem::file_size(path, error);
+        if (!error) {
+            bytes.resize(size);
+            bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+        }
         std::fclose(f);
     }
     return bytes;

@@ -1,6 +1,6 @@
 // mibo_bench: the engine and SQLite side by side on the same generated rows, in one process.
 // Options besides Google Benchmark's own: --rows=N[,N...] (default 10000,100000,1000000) and
-// --workloads=TEXT (only workloads whose name contains TEXT). Repetitions default to 5.
+// --workloads=TEXT (only workloads whose name contains TEXT). Repetitions default to 3.
 #include "BenchData.h"
 #include "ComparisonTable.h"
 #include "Workloads.h"
@@ -54,10 +54,8 @@ int main(int argc, char** argv)
         if (std::strncmp(argv[i], "--benchmark_repetitions=", 24) == 0) repetitionsGiven = true;
         args.push_back(argv[i]);
     }
-    std::string repetitions = "--benchmark_repetitions=5";
+    std::string repetitions = "--benchmark_repetitions=3";
     if (!repetitionsGiven) args.push_back(repetitions.data());
-    std::string aggregates = "--benchmark_report_aggregates_only=true";
-    args.push_back(aggregates.data());
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
 
@@ -65,7 +63,7 @@ int main(int argc, char** argv)
         for (const bench::WorkloadInfo& info : bench::kWorkloads) {
             if (!only.empty() && std::string(info.name).find(only) == std::string::npos) continue;
             Register(info, rows, true);
-            Register(info, rows, false);
+            if (!info.engineOnly) Register(info, rows, false);
         }
     bench::ComparisonTable table;
     benchmark::RunSpecifiedBenchmarks(&table);

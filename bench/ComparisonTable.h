@@ -1,5 +1,7 @@
-// Collects the median run of every benchmark named "<workload>|<side>|<rows>" and prints one
-// table at the end: workload, rows, engine time, SQLite time, engine/SQLite ratio.
+// Collects every repetition of every benchmark named "<workload>|<side>|<rows>" and prints one
+// table at the end: workload, rows, the median engine and SQLite times with the spread of their
+// repetitions, and the engine/SQLite ratio of the medians; the machine's load average at the
+// start and at the end heads it.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -19,17 +21,25 @@ public:
 
 private:
     struct Measure {
-        double milliseconds = -1;
+        std::vector<double> milliseconds;
         double rows = -1;
         double bytesPerRow = 0;
         std::string error;
+
+        bool Ran() const { return !error.empty() || !milliseconds.empty(); }
+        double Median() const;
+        // (slowest - fastest) / median of the repetitions, in percent.
+        double Spread() const;
     };
     struct Line {
         Measure engine;
         Measure sqlite;
     };
     static std::string Cell(const Measure& m, bool memory);
+    static std::string SpreadCell(const Measure& m, bool memory);
+    static std::string LoadAverage();
 
+    std::string loadAtStart_;
     // Keyed by rows then arrival, so the table reads size by size in the order workloads ran.
     std::vector<std::pair<std::string, int>> order_;
     std::map<std::pair<std::string, int>, Line> lines_;

@@ -203,6 +203,24 @@ Outcome RunEngine(Workload workload, int rows)
         out.seconds = watch.Seconds();
         break;
     }
+    case Workload::CountAfterLoad: {
+        clsArchivio archive;
+        if (archive.LoadArchiveFile(SavedFile(rows).c_str()) != 1) {
+            out.error = "load failed";
+            break;
+        }
+        const Stopwatch watch;
+        out.rows = archive.SqlExecuteCount("select * from T");
+        out.seconds = watch.Seconds();
+        break;
+    }
+    case Workload::CountAfterFill: {
+        auto db = Filled(rows);
+        const Stopwatch watch;
+        out.rows = db->archive.SqlExecuteCount("select * from T");
+        out.seconds = watch.Seconds();
+        break;
+    }
     case Workload::OrderByText:
         return Select(ReadOnly(rows), "select * from T order by Nome");
     case Workload::OrderByTextIds:
@@ -246,18 +264,20 @@ Outcome RunEngine(Workload workload, int rows)
         clsArchivio archive;
         const Stopwatch watch;
         const int loaded = archive.LoadArchiveFile(path.c_str());
+        ortanis::clsRowSet* table = archive.FindRowSet("T");
+        out.rows = table ? ReadEveryRow(*table, false) : -1;
         out.seconds = watch.Seconds();
-        const ortanis::clsRowSet* table = archive.FindRowSet("T");
-        out.rows = table ? table->GetRowCount() : -1;
-        if (loaded != 1) out.error = "load failed";
+        if (loaded != 1 || !table) out.error = "load failed";
         break;
     }
+    case Workload::PlainRead:
     case Workload::RawRead: {
         const std::string& path = SavedFile(rows);
         const Stopwatch watch;
         const std::vector<char> bytes = FileBytes(path);
         out.seconds = watch.Seconds();
         out.rows = rows;
+        if (bytes.empty()) out.error = "read failed";
         break;
     }
     case Workload::Compute: {

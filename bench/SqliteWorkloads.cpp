@@ -166,6 +166,18 @@ Outcome Timed(SqliteDb& db, const std::string& sql, bool idOnly = false)
     return out;
 }
 
+// From the statement's text, as the engine counts.
+Outcome Counted(SqliteDb& db)
+{
+    Outcome out;
+    const Stopwatch watch;
+    Statement stmt(db.db, "select count(*) from T");
+    if (stmt.get() && sqlite3_step(stmt.get()) == SQLITE_ROW) out.rows = sqlite3_column_int64(stmt.get(), 0);
+    out.seconds = watch.Seconds();
+    if (!stmt.get()) out.error = "count failed";
+    return out;
+}
+
 Outcome TimedChange(SqliteDb& db, const std::string& sql)
 {
     Outcome out;
@@ -223,23 +235,19 @@ Outcome RunSqlite(Workload workload, int rows)
                                          " and Valore<" + std::to_string(data.rangeHigh));
     case Workload::SelectPattern:
         return Timed(ReadOnly(rows), "select * from T where Nome like '" + data.pattern + "'");
-    case Workload::Count: {
-        SqliteDb& db = ReadOnly(rows);
-        Statement stmt(db.db, "select count(*) from T");
-        const Stopwatch watch;
-        if (sqlite3_step(stmt.get()) == SQLITE_ROW) out.rows = sqlite3_column_int64(stmt.get(), 0);
-        out.seconds = watch.Seconds();
-        break;
-    }
+    case Workload::Count:
+        return Counted(ReadOnly(rows));
     case Workload::CountAfterChange: {
         SqliteDb& db = Updated(rows);
         db.ChangeRows();
-        Statement stmt(db.db, "select count(*) from T");
-        const Stopwatch watch;
-        if (sqlite3_step(stmt.get()) == SQLITE_ROW) out.rows = sqlite3_column_int64(stmt.get(), 0);
-        out.seconds = watch.Seconds();
-        break;
+        return Counted(db);
     }
+    case Workload::CountAfterLoad: {
+        SqliteDb db(SavedFile(rows).c_str());
+        return Counted(db);
+    }
+    case Workload::CountAfterFill:
+        return Counted(*Filled(rows));
     case Workload::OrderByText:
         return Timed(ReadOnly(rows), "select * from T order by Nome");
     case Workload::OrderByTextIds:
@@ -293,12 +301,14 @@ Outcome RunSqlite(Workload workload, int rows)
         if (checksum == 0 && rows > 0) out.error = "nothing read";
         break;
     }
+    case Workload::PlainRead:
     case Workload::RawRead: {
         const std::string& path = SavedFile(rows);
         const Stopwatch watch;
         const std::vector<char> bytes = FileBytes(path);
         out.seconds = watch.Seconds();
         out.rows = rows;
+        if (bytes.empty()) out.error = "read failed";
         break;
     }
     case Workload::Compute: {

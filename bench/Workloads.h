@@ -6,8 +6,9 @@
 namespace bench {
 
 // Every select reads each selected row's columns on both sides (the Id alone where the name says
-// so). "After a change" workloads first add a row and delete it again, untimed, so that nothing a
-// side kept for the table's rows before answers them.
+// so). "After a change" workloads first add a row and delete it again, untimed; "after a load"
+// ones first open the side's saved file and "after a fill" ones fill a fresh table, untimed. A
+// count starts from the statement's text on both sides.
 enum class Workload {
     InsertRowApi,
     InsertSql,
@@ -17,6 +18,8 @@ enum class Workload {
     SelectPattern,
     Count,
     CountAfterChange,
+    CountAfterLoad,
+    CountAfterFill,
     OrderByText,
     OrderByTextIds,
     OrderByTwo,
@@ -26,6 +29,7 @@ enum class Workload {
     Save,
     RawWrite,
     Load,
+    PlainRead,
     RawRead,
     Compute,
     Memory,
@@ -34,6 +38,8 @@ enum class Workload {
 struct WorkloadInfo {
     Workload workload;
     const char* name;
+    // Timed on the engine's side alone.
+    bool engineOnly = false;
 };
 
 inline constexpr WorkloadInfo kWorkloads[] = {
@@ -45,6 +51,8 @@ inline constexpr WorkloadInfo kWorkloads[] = {
     {Workload::SelectPattern, "select by pattern"},
     {Workload::Count, "count (warm: repeated)"},
     {Workload::CountAfterChange, "count right after a change (cold)"},
+    {Workload::CountAfterLoad, "count right after a load"},
+    {Workload::CountAfterFill, "count right after a fill"},
     {Workload::OrderByText, "order by text"},
     {Workload::OrderByTextIds, "order by text, then every row's Id"},
     {Workload::OrderByTwo, "order by two columns"},
@@ -53,7 +61,8 @@ inline constexpr WorkloadInfo kWorkloads[] = {
     {Workload::Delete, "delete half"},
     {Workload::Save, "save"},
     {Workload::RawWrite, "raw write of the same bytes"},
-    {Workload::Load, "load"},
+    {Workload::Load, "load, then read every row"},
+    {Workload::PlainRead, "plain read of the engine's file", true},
     {Workload::RawRead, "raw read of the same bytes"},
     {Workload::Compute, "formula with variables"},
     {Workload::Memory, "memory per row (bytes)"},
