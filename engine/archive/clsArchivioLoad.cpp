@@ -111,7 +111,6 @@ bool clsArchivio::ReadTables(int version, const clsLoadArchive& options)
             if (id != 0xFFFFFFFFu) deletedObjects_->Append(id);
         }
         if (version < 10) file_.ReadVarInt();
-        InitUsers();
         const uint32_t tableCount = file_.ReadVarInt();
         keyed_ = file_.ReadVarInt() != 0 ? 1 : 0;
         if (!keyed_) key_ = 0;
