@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace ortanis {
 
@@ -84,6 +85,8 @@ public:
     void AddFunction(const clsString& name, int code);
     // The code of the name, letter case ignored; -1 when there is none.
     int FindFunction(const clsString& name) const;
+    // The names of the built-in functions, then of those added.
+    std::vector<clsString> FunctionNames() const;
     void SetOption(const clsString& name, const clsString& value);
     // The option list, name = value kept sorted.
     clsStrings& OptionList() { return options_; }
@@ -234,6 +237,7 @@ protected:
     quilbase::clsPCollection<clsVariabili> scopes_;
     clsString ftField_;
     clsStrings options_;
+    // Functions added beside the built-in ones, which every parser shares.
     quilbase::clsCollection<Function, clsString> functions_;
     bool smartExpression_ = false;
     bool remoteEvaluation_ = false;

@@ -3,6 +3,9 @@
 // is found by the tokenizer but fails, when applied, as an unknown function does.
 #include "clsParser.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace ortanis {
 
 namespace {
@@ -40,13 +43,28 @@ const NamedCode kBuiltinFunctions[] = {
 
 static_assert(sizeof(kBuiltinFunctions) / sizeof(kBuiltinFunctions[0]) == 107);
 
+struct Builtin {
+    clsString name;
+    int code;
+};
+
+// The built-in names in the order of the function table's keys, made once for every parser:
+// each archive's users make parsers, and a load makes them again.
+const std::vector<Builtin>& SortedBuiltins()
+{
+    static const std::vector<Builtin> sorted = [] {
+        std::vector<Builtin> builtins;
+        for (const NamedCode& f : kBuiltinFunctions) builtins.push_back({clsString(f.name), f.code});
+        std::sort(builtins.begin(), builtins.end(),
+                  [](const Builtin& a, const Builtin& b) { return quilbase::CollectionKeyOrder(a.name, b.name) < 0; });
+        return builtins;
+    }();
+    return sorted;
+}
+
 } // namespace
 
-void clsParser::AddBuiltinFunctions()
-{
-    for (const NamedCode& f : kBuiltinFunctions) AddFunction(f.name, f.code);
-    functions_.Sort();
-}
+void clsParser::AddBuiltinFunctions() { SortedBuiltins(); }
 
 void clsParser::AddFunction(const clsString& name, int code)
 {
@@ -55,8 +73,22 @@ void clsParser::AddFunction(const clsString& name, int code)
     ++functionStamp_;
 }
 
+std::vector<clsString> clsParser::FunctionNames() const
+{
+    std::vector<clsString> names;
+    for (const Builtin& b : SortedBuiltins()) names.push_back(b.name);
+    for (int i = 0; i < functions_.Count(); ++i) names.push_back(functions_.KeyAt(i));
+    return names;
+}
+
 int clsParser::FindFunction(const clsString& name) const
 {
+    // A built-in name comes first, as it did when it stood first in the function table.
+    const std::vector<Builtin>& builtins = SortedBuiltins();
+    const auto at = std::lower_bound(builtins.begin(), builtins.end(), name, [](const Builtin& b, const clsString& n) {
+        return quilbase::CollectionKeyOrder(b.name, n) < 0;
+    });
+    if (at != builtins.end() && quilbase::CollectionKeyOrder(at->name, name) == 0) return at->code;
     const Function* function = functions_.GetValueOf(&name);
     return function ? function->code : -1;
 }

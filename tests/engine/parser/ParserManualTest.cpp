@@ -22,21 +22,18 @@ std::string Manual()
 }
 
 // The names the evaluator's own function table holds.
-class FunctionTable : public clsParser {
-public:
-    std::vector<std::string> Names() const
-    {
-        std::vector<std::string> names;
-        for (int i = 0; i < functions_.Count(); ++i) names.push_back(functions_.KeyAt(i).c_str());
-        return names;
-    }
-};
+std::vector<std::string> FunctionNames()
+{
+    std::vector<std::string> names;
+    for (const clsString& name : clsParser().FunctionNames()) names.push_back(name.c_str());
+    return names;
+}
 
 TEST(ParserManual, NamesEveryBuiltInFunction)
 {
     const std::string manual = Manual();
     ASSERT_FALSE(manual.empty()) << PARSER_MANUAL;
-    const std::vector<std::string> names = FunctionTable().Names();
+    const std::vector<std::string> names = FunctionNames();
     ASSERT_GT(names.size(), 100u);
     for (const std::string& name : names) {
         const bool named = manual.find("`" + name + "(") != std::string::npos ||
