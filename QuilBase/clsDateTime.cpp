@@ -502,6 +502,37 @@ clsString clsString::UniqueName(const clsString& ext)
     return name;
 }
 
+namespace {
+
+// The packed form of a stored date's keyed text, not validated: its first eight bytes, a shorter
+// text's rest 0; 0 for an empty text.
+int64_t ReadKeyedDate(clsFile& file, uint64_t key)
+{
+    // Read as ReadScrambled reads a text, but a date's few bytes stay on the stack.
+    constexpr uint32_t kOnStack = 32;
+    const uint32_t stored = file.ReadVarInt();
+    if (stored > static_cast<uint32_t>(kMaxStringLength)) ThrowRuntimeError("clsString: length overflow!");
+    char bytes[kOnStack] = {};
+    if (stored > kOnStack) {
+        clsString raw;
+        raw.ReadFrom(file, static_cast<int>(stored));
+        raw.Unscramble(key);
+        const int got = std::min(raw.Length(), 8);
+        if (got > 0) std::memcpy(bytes, raw.Buffer(), static_cast<size_t>(got));
+    } else if (stored > 0) {
+        // A text cut off by the end of the file gives the bytes it still holds.
+        const int got = file.Read(bytes, static_cast<int>(stored));
+        if (got <= 0) return 0;
+        UnscrambleBytes(key, bytes, got);
+    }
+    // Only the first eight bytes count; the rest of a shorter text stays 0.
+    uint64_t packed = 0;
+    for (int i = 7; i >= 0; --i) packed = (packed << 8) | static_cast<unsigned char>(bytes[i]);
+    return static_cast<int64_t>(packed);
+}
+
+} // namespace
+
 void clsFile::ReadDateTime(uint64_t key, clsDateTime& date)
 {
     if (LegacyDates) {
@@ -510,34 +541,18 @@ void clsFile::ReadDateTime(uint64_t key, clsDateTime& date)
         date.SetDayNumber(dayNumber);
         return;
     }
-    // Read as ReadScrambled reads a text, but a date's few bytes stay on the stack.
-    constexpr uint32_t kOnStack = 32;
-    const uint32_t stored = stream_ ? ReadVarInt() : 0;
-    if (stored > static_cast<uint32_t>(kMaxStringLength)) ThrowRuntimeError("clsString: length overflow!");
-    if (stored > kOnStack) {
-        clsString raw;
-        raw.ReadFrom(*this, static_cast<int>(stored));
-        raw.Unscramble(key);
-        date.FromRaw(raw);
-        return;
+    date.SetInt64(stream_ ? ReadKeyedDate(*this, key) : 0);
+}
+
+int64_t clsDateTime::ReadPacked(clsFile& file, uint64_t key)
+{
+    if (clsFile::LegacyDates || !file.IsOpen()) {
+        clsDateTime date;
+        file.ReadDateTime(key, date);
+        return date.ToInt64();
     }
-    char bytes[kOnStack] = {};
-    int n = static_cast<int>(stored);
-    if (n > 0) {
-        const int64_t left = BytesLeft(n);
-        if (left >= 0 && left < n) n = static_cast<int>(left);
-    }
-    const int got = n > 0 ? Read(bytes, n) : 0;
-    if (got <= 0) {
-        date.Clear();
-        return;
-    }
-    UnscrambleBytes(key, bytes, got);
-    // Only the first eight bytes count; the rest of a short text is zeros.
-    std::memset(bytes + std::min(got, 8), 0, 8);
-    uint64_t packed = 0;
-    for (int i = 7; i >= 0; --i) packed = (packed << 8) | static_cast<unsigned char>(bytes[i]);
-    date.SetInt64(static_cast<int64_t>(packed));
+    const int64_t packed = ReadKeyedDate(file, key);
+    return IsValidPacked(packed) ? packed : 0;
 }
 
 bool clsFile::WriteDateTime(uint64_t key, const clsDateTime& date)

@@ -17,6 +17,8 @@
 
 namespace quilbase {
 
+class clsFile;
+
 class clsDateTime {
 public:
     clsDateTime() = default;
@@ -56,6 +58,9 @@ public:
             return true;
         return IsValidDate(year, month, day, hour, minute, millis);
     }
+    // The date clsFile::ReadDateTime reads, in packed form (0 for the null value), without
+    // making it.
+    static int64_t ReadPacked(clsFile& file, uint64_t key);
     // Eight bytes, or an empty string for the null value.
     clsString ToRaw() const;
     // Up to eight bytes; a shorter text leaves the rest 0.

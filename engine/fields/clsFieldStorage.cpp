@@ -3,6 +3,8 @@
 #include "clsCurrency.h"
 #include "clsDateTime.h"
 
+#include "Baseutils.h"
+
 #include <bit>
 #include <cstring>
 
@@ -159,6 +161,25 @@ bool clsFieldStorage::ReadFromFile(uint64_t key, clsFile& file, clsDateTime& val
 {
     file.ReadDateTime(key, value);
     return file.IsGood();
+}
+
+int clsFieldStorage::ReadTextInto(uint64_t key, clsFile& file, char* out, int room, clsString& longer)
+{
+    const uint32_t stored = file.ReadVarInt();
+    if (stored > static_cast<uint32_t>(quilbase::kMaxStringLength))
+        quilbase::ThrowRuntimeError("clsString: length overflow!");
+    const int n = static_cast<int>(stored);
+    if (n > room) {
+        // Its allocation is checked against the bytes the file still holds.
+        longer.ReadFrom(file, n);
+        longer.Unscramble(key);
+        return -1;
+    }
+    // A cut-off text keeps the bytes the file still has, as a text read into a string does.
+    const int got = n > 0 ? file.Read(out, n) : 0;
+    if (got <= 0) return 0;
+    quilbase::UnscrambleBytes(key, out, got);
+    return got;
 }
 
 bool clsFieldStorage::WriteToFile(uint64_t key, clsFile& file, const bool& value) { return WriteFixed(key, file, value); }

@@ -28,6 +28,9 @@ public:
     static bool ReadFromFile(uint64_t key, quilbase::clsFile& file, quilbase::clsString& value);
     // Reads the legacy 4-byte day number while clsFile::LegacyDates is set.
     static bool ReadFromFile(uint64_t key, quilbase::clsFile& file, quilbase::clsDateTime& value);
+    // A stored text straight into the room bytes at out: its length, or -1 when it is longer and
+    // went into longer instead. Raises as ReadFromFile does.
+    static int ReadTextInto(uint64_t key, quilbase::clsFile& file, char* out, int room, quilbase::clsString& longer);
 
     static bool WriteToFile(uint64_t key, quilbase::clsFile& file, const bool& value);
     static bool WriteToFile(uint64_t key, quilbase::clsFile& file, const char& value);

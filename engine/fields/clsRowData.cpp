@@ -611,25 +611,38 @@ bool clsRowData::ReadRecord(int kind, uint64_t key, clsFile& file, bool stateByt
     }
     if (stateByte && file.GetChar() >= 2) SetDeleted();
     if (!PrepareFields(file, replace)) return false;
-    clsString text;
-    for (int i = 0; i < Count(); ++i) {
-        const PackedColumn* column = PackedAt(i);
-        if (!column) {
-            if (clsField* field = Held(i)) field->ReadFromFile(key, file);
+    const int n = Count();
+    const PackedColumn* columns = Packed() ? Layout().columns.data() : nullptr;
+    for (int i = 0; i < n; ++i) {
+        const PackedColumn* column = columns && columns[i].cell != PackedCell::Object ? &columns[i] : nullptr;
+        if (clsField* field = Held(i); field || !column) {
+            if (field) field->ReadFromFile(key, file);
+            continue;
+        }
+        char* at = Values() + column->offset;
+        if (column->cell == PackedCell::Text) {
+            // Straight into the row's room; a longer text gets a field of its own.
+            clsString longer;
+            const int length = clsFieldStorage::ReadTextInto(key, file, at + 1, column->room, longer);
+            if (length >= 0) {
+                owner_->GetRowLayouts().NoteText(i, length);
+                at[0] = static_cast<char>(length);
+            } else {
+                PutText(i, *column, longer.Buffer(), longer.Length());
+            }
+            continue;
+        }
+        if (column->cell == PackedCell::Date) {
+            const int64_t packed = clsDateTime::ReadPacked(file, key);
+            std::memcpy(at, &packed, sizeof packed);
             continue;
         }
         OnCell(column->cell, [&](auto* tag) {
             using T = std::remove_pointer_t<decltype(tag)>;
-            if constexpr (std::is_same_v<T, clsString>) {
-                const char* at = Values() + column->offset;
-                text.SetBytes(at + 1, static_cast<unsigned char>(at[0]));
-                clsFieldStorage::ReadFromFile(key, file, text);
-                PutText(i, *column, text.Buffer(), text.Length());
-            } else {
-                T value = Load<T>(*column);
-                clsFieldStorage::ReadFromFile(key, file, value);
-                Put(i, *column, value);
-            }
+            // A value not read keeps the one the row had.
+            T value = Load<T>(*column);
+            clsFieldStorage::ReadFromFile(key, file, value);
+            Put(i, *column, value);
         });
     }
     int last = file.GetChar();
@@ -1051,16 +1064,12 @@ int clsRowData::BuildFields(const clsTableInfo* definition)
             (n == 0 || std::memcmp(layout.types.data(), definition->Types.Buffer(), static_cast<std::size_t>(n)) == 0)) {
             // The block has room for these columns: each plain value goes there.
             form_ |= kPacked;
+            // Every plain value but an amount starts as zero bytes: an empty text, a null date.
+            std::memset(Values(), 0, layout.bytes);
             for (int i = 0; i < n; ++i) {
                 const PackedColumn& column = layout.columns[static_cast<std::size_t>(i)];
-                if (column.cell != PackedCell::Object) {
-                    OnCell(column.cell, [&](auto* tag) {
-                        using T = std::remove_pointer_t<decltype(tag)>;
-                        if constexpr (std::is_same_v<T, clsString>) Values()[column.offset] = 0;
-                        else Put(i, column, InitialValue<T>());
-                    });
-                    continue;
-                }
+                if (column.cell == PackedCell::Currency) Put(i, column, InitialValue<clsCurrency>());
+                if (column.cell != PackedCell::Object) continue;
                 const char letter = definition->Types[i];
                 SetSlot(i, letter == ftFormula
                                ? new clsTFormulaField<clsString>(this, definition->Properties.Value(definition->GetFieldName(i)))

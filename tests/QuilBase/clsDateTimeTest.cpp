@@ -12,6 +12,7 @@
 #include <fstream>
 #include <limits>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -512,4 +513,61 @@ TEST(clsDateTime, FileFormIsKeyedAndReadsTheLegacyDayNumber)
         EXPECT_EQ(Fields(read), "null");
         clsFile::LegacyDates = false;
     }
+}
+
+TEST(clsDateTime, ReadPackedGivesTheDateReadDateTimeReads)
+{
+    LegacyDatesGuard guard;
+    TempFile file;
+    const auto varint = [](uint32_t n) {
+        std::string out;
+        for (; n >= 0x80; n >>= 7) out += static_cast<char>((n & 0x7F) | 0x80);
+        return out + static_cast<char>(n);
+    };
+    const std::string day("\x07\xE8\x05\x06", 4);
+    const std::string full("\x07\xE8\x05\x06\x0C\x1E\x3B\x92", 8);
+    // The stored length, the bytes the file really holds after it, and the date they give.
+    struct Case { uint32_t length; std::string bytes; const char* fields; } cases[] = {
+        {8, full, "2024-05-06 12:30:15250"},
+        {0, "", "null"},
+        {4, day, "2024-05-06 00:00:00000"},
+        {8, std::string("\x07\xE8\x0D\x06\0\0\0\0", 8), "null"},
+        {12, full + "zzzz", "2024-05-06 12:30:15250"},
+        {40, full + std::string(32, 'z'), "2024-05-06 12:30:15250"},
+        {8, day, "2024-05-06 00:00:00000"}, // cut off by the end of the file
+        {40, day, "2024-05-06 00:00:00000"},
+        {8, std::string("\x07\xE8\x05", 3), "null"},
+    };
+    for (uint64_t key : {uint64_t {0}, uint64_t {0x1234567890ABCDEFULL}}) {
+        for (const Case& c : cases) {
+            std::string keyed = c.bytes;
+            ScrambleBytes(key, keyed.data(), static_cast<int>(keyed.size()));
+            std::ofstream(file.path, std::ios::binary | std::ios::trunc) << varint(c.length) << keyed;
+            clsFile a;
+            clsFile b;
+            ASSERT_TRUE(a.Open(file.Name(), "rb"));
+            ASSERT_TRUE(b.Open(file.Name(), "rb"));
+            clsDateTime read(2000, 1, 1);
+            a.ReadDateTime(key, read);
+            EXPECT_EQ(Fields(read), c.fields) << c.length << " " << c.bytes.size();
+            EXPECT_EQ(clsDateTime::ReadPacked(b, key), read.ToInt64()) << c.length << " " << c.bytes.size();
+            EXPECT_EQ(a.Tell(), b.Tell());
+        }
+    }
+
+    std::ofstream(file.path, std::ios::binary | std::ios::trunc) << varint(kMaxStringLength + 1) << full;
+    clsFile over;
+    ASSERT_TRUE(over.Open(file.Name(), "rb"));
+    EXPECT_THROW(clsDateTime::ReadPacked(over, 0), std::runtime_error);
+
+    // The legacy day number, and a file that is not open.
+    int32_t dayNumber = 739298;
+    std::ofstream(file.path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(&dayNumber), 4);
+    clsFile::LegacyDates = true;
+    clsFile legacy;
+    ASSERT_TRUE(legacy.Open(file.Name(), "rb"));
+    EXPECT_EQ(clsDateTime::ReadPacked(legacy, 0), clsDateTime(2024, 5, 6).ToInt64());
+    clsFile::LegacyDates = false;
+    clsFile closed;
+    EXPECT_EQ(clsDateTime::ReadPacked(closed, 0), 0);
 }

@@ -272,3 +272,49 @@ TEST(clsFieldStorage, BufferReadsTakeTheirBytesAndStayInsideAKnownExtent)
         EXPECT_EQ(taken, c.taken);
     }
 }
+
+// A text read into a row's room must come out as the text ReadFromFile reads, and end where it ends.
+TEST(clsFieldStorage, TextsReadIntoRoomAsIntoAString)
+{
+    TempFile file;
+    constexpr int kRoom = 6;
+    // The stored length and the bytes the file holds after it.
+    const std::vector<std::pair<int, std::string>> cases = {
+        {0, ""}, {3, "abc"}, {kRoom, "abcdef"}, {kRoom + 1, "abcdefg"}, {70, std::string(70, 'q')},
+        {5, "ab"}, // cut off by the end of the file: what is there
+        {9, "abcd"}, // longer than the room and cut off to fit it
+    };
+    for (const uint64_t key : {uint64_t {0}, kKey}) {
+        for (const auto& [length, bytes] : cases) {
+            std::string keyed = bytes;
+            quilbase::ScrambleBytes(key, keyed.data(), static_cast<int>(keyed.size()));
+            const std::string stored = std::string(1, static_cast<char>(length)) + keyed;
+            clsString expected("unchanged");
+            int expectedEnd = 0;
+            file.Read(stored, [&](clsFile& f) {
+                clsFieldStorage::ReadFromFile(key, f, expected);
+                expectedEnd = f.Tell();
+            });
+            file.Read(stored, [&](clsFile& f) {
+                char room[kRoom + 2] = "#######";
+                clsString longer;
+                const int got = clsFieldStorage::ReadTextInto(key, f, room + 1, kRoom, longer);
+                const std::string text = got >= 0 ? std::string(room + 1, static_cast<size_t>(got)) : Str(longer);
+                EXPECT_EQ(text, Str(expected)) << length << " " << bytes.size();
+                EXPECT_EQ(got < 0, length > kRoom) << length;
+                EXPECT_EQ(room[0], '#'); // nothing written before the room
+                if (got >= 0) EXPECT_EQ(room[kRoom + 1], 0) << "nothing written past it";
+                EXPECT_EQ(f.Tell(), expectedEnd);
+            });
+        }
+    }
+    file.Read(std::string("\x81\x80\x80\x05", 4), [](clsFile& f) {
+        char room[kRoom];
+        clsString longer;
+        EXPECT_THROW(clsFieldStorage::ReadTextInto(0, f, room, kRoom, longer), std::runtime_error);
+    });
+    clsFile closed;
+    char room[kRoom];
+    clsString longer("x");
+    EXPECT_EQ(clsFieldStorage::ReadTextInto(0, closed, room, kRoom, longer), 0);
+}

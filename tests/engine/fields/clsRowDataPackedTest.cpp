@@ -130,6 +130,35 @@ TEST_F(PackedRows, ADateReadsAsItsTextReadsBack)
     }
 }
 
+// Texts and dates read from records straight into the row's room, whatever room each row has.
+TEST_F(PackedRows, RecordsReadIntoTheRoomAsIntoFieldObjects)
+{
+    const std::vector<std::string> texts = {std::string(70, 'y'), "abc", std::string(20, 'n'), "", std::string(62, 'm'),
+                                            std::string(63, 'o'), "abcd"};
+    for (size_t t = 0; t < texts.size(); ++t) {
+        auto source = Fields();
+        source->ObjectId = 9;
+        source->SetText(9, texts[t].c_str(), 0);
+        if (t % 2 == 0) source->SetDateTime(2, clsDateTime(2024, 2, 29, 13, 45), 0);
+        const std::string record = file.Written([&](clsFile& f) { source->WriteToFile(77, f, false); });
+        // Whole, then cut off inside the text: the record ends with the text and the end byte.
+        for (const size_t cut : {size_t{0}, size_t{3}}) {
+            const std::string bytes = record.substr(0, record.size() - (cut && !texts[t].empty() ? cut : 0));
+            RowPtr packed(clsRowData::ForRecord(&table, 0x54));
+            auto fields = std::make_unique<clsRowData>(&table, false);
+            bool packedRead = false;
+            bool fieldsRead = false;
+            file.Read(bytes.substr(1),
+                      [&](clsFile& f) { packedRead = packed->ReadRecordOfKind(bytes[0], 77, f, false); });
+            file.Read(bytes, [&](clsFile& f) { fieldsRead = fields->ReadFromFile(77, f, false); });
+            EXPECT_EQ(packedRead, fieldsRead) << t << " " << cut;
+            EXPECT_EQ(packedRead, cut == 0 || texts[t].empty()) << t << " " << cut;
+            packed->ObjectId = fields->ObjectId;
+            EXPECT_EQ(Answers(*packed), Answers(*fields)) << t << " " << cut;
+        }
+    }
+}
+
 TEST_F(PackedRows, AFieldAskedForHoldsItsColumnFromThenOn)
 {
     RowPtr row = Packed();
