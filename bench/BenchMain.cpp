@@ -28,6 +28,7 @@ void Register(const bench::WorkloadInfo& info, int rows, bool engine)
             state.SetIterationTime(out.seconds > 0 ? out.seconds : 1e-9);
             state.counters["rows"] = static_cast<double>(out.rows);
             state.counters["bytes_per_row"] = out.bytesPerRow;
+            state.counters["load_ms"] = out.loadSeconds * 1000;
         }
     })->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 }

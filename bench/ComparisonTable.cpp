@@ -72,8 +72,11 @@ void ComparisonTable::ReportRuns(const std::vector<Run>& runs)
             if (rows != run.counters.end()) m.rows = rows->second.value;
             const auto bytes = run.counters.find("bytes_per_row");
             if (bytes != run.counters.end()) m.bytesPerRow = bytes->second.value;
+            const auto load = run.counters.find("load_ms");
+            if (load != run.counters.end() && load->second.value > 0) m.loadMilliseconds.push_back(load->second.value);
         }
-        std::cerr << "  " << name << ": " << (run.error_occurred ? "error: " + m.error : Cell(m, false)) << "\n";
+        if (run.error_occurred) std::cerr << "  " << name << ": error: " << m.error << "\n";
+        else std::cerr << "  " << name << ": " << m.milliseconds.back() << " ms\n";
     }
 }
 
@@ -112,11 +115,15 @@ void ComparisonTable::Finalize()
         const double s = memory ? line.sqlite.bytesPerRow : line.sqlite.Median();
         char ratio[96] = "-";
         if (!line.sqlite.Ran()) {
-            // An engine-only line: how many times this the load beside it takes.
+            // An engine-only line: how many times this the engine's load beside it takes, the
+            // reading of every row after it apart.
             const auto load = lines_.find({kLoad, key.second});
             if (key.first == kPlainRead && load != lines_.end() && load->second.engine.error.empty() && e > 0 &&
-                !load->second.engine.milliseconds.empty())
-                std::snprintf(ratio, sizeof ratio, "load: %.2f of this", load->second.engine.Median() / e);
+                !load->second.engine.loadMilliseconds.empty()) {
+                Measure loadOnly;
+                loadOnly.milliseconds = load->second.engine.loadMilliseconds;
+                std::snprintf(ratio, sizeof ratio, "load: %.2f of this", loadOnly.Median() / e);
+            }
         } else {
             if (line.engine.error.empty() && line.sqlite.error.empty() && s > 0)
                 std::snprintf(ratio, sizeof ratio, "%.2f", e / s);

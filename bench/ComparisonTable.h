@@ -24,6 +24,7 @@ private:
         std::vector<double> milliseconds;
         double rows = -1;
         double bytesPerRow = 0;
+        std::vector<double> loadMilliseconds;
         std::string error;
 
         bool Ran() const { return !error.empty() || !milliseconds.empty(); }

@@ -264,6 +264,7 @@ Outcome RunEngine(Workload workload, int rows)
         clsArchivio archive;
         const Stopwatch watch;
         const int loaded = archive.LoadArchiveFile(path.c_str());
+        out.loadSeconds = watch.Seconds();
         ortanis::clsRowSet* table = archive.FindRowSet("T");
         out.rows = table ? ReadEveryRow(*table, false) : -1;
         out.seconds = watch.Seconds();

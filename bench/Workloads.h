@@ -73,6 +73,8 @@ struct Outcome {
     // Rows the workload selected, counted or wrote; both sides must agree.
     long rows = 0;
     double bytesPerRow = 0;
+    // Of "load, then read every row": the part until the file is read, before any row is.
+    double loadSeconds = 0;
     std::string error;
 };
 
