@@ -85,26 +85,27 @@ void RemoveScratch()
                                 ignored);
 }
 
-std::vector<char> FileBytes(const std::string& path)
+FileBytes ReadFileBytes(const std::string& path)
 {
-    std::vector<char> bytes;
+    FileBytes bytes;
     if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        // Sized once from the file, then read in one go: the floor a load of the file can reach.
+        // Sized once from the file, left unfilled, then read in one go: the floor a load of the
+        // file can reach.
         std::error_code error;
         const auto size = std::filesystem::file_size(path, error);
-        if (!error) {
-            bytes.resize(size);
-            bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+        if (!error && size > 0) {
+            bytes.data.reset(new char[size]);
+            bytes.size = std::fread(bytes.data.get(), 1, size, f);
         }
         std::fclose(f);
     }
     return bytes;
 }
 
-bool WriteSynced(const std::string& path, const std::vector<char>& bytes)
+bool WriteSynced(const std::string& path, const FileBytes& bytes)
 {
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    const bool written = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0 &&
+    const bool written = f && std::fwrite(bytes.data.get(), 1, bytes.size, f) == bytes.size && std::fflush(f) == 0 &&
                          ::fsync(::fileno(f)) == 0;
     if (f) std::fclose(f);
     return written;

@@ -6,6 +6,7 @@
 #include "clsString.h"
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,8 +56,12 @@ private:
 std::string ScratchPath(const char* name);
 void RemoveScratch();
 
-std::vector<char> FileBytes(const std::string& path);
+struct FileBytes {
+    std::unique_ptr<char[]> data;
+    size_t size = 0;
+};
+FileBytes ReadFileBytes(const std::string& path);
 // Written, flushed and synced, as a save is.
-bool WriteSynced(const std::string& path, const std::vector<char>& bytes);
+bool WriteSynced(const std::string& path, const FileBytes& bytes);
 
 } // namespace bench

@@ -249,13 +249,13 @@ Outcome RunEngine(Workload workload, int rows)
         break;
     }
     case Workload::RawWrite: {
-        const std::vector<char> bytes = FileBytes(SavedFile(rows));
+        const FileBytes bytes = ReadFileBytes(SavedFile(rows));
         const std::string path = ScratchPath("engine-raw");
         const Stopwatch watch;
         const bool written = WriteSynced(path, bytes);
         out.seconds = watch.Seconds();
         out.rows = rows;
-        if (!written) out.error = "raw write failed";
+        if (!written || bytes.size == 0) out.error = "raw write failed";
         std::remove(path.c_str());
         break;
     }
@@ -275,10 +275,10 @@ Outcome RunEngine(Workload workload, int rows)
     case Workload::RawRead: {
         const std::string& path = SavedFile(rows);
         const Stopwatch watch;
-        const std::vector<char> bytes = FileBytes(path);
+        const FileBytes bytes = ReadFileBytes(path);
         out.seconds = watch.Seconds();
         out.rows = rows;
-        if (bytes.empty()) out.error = "read failed";
+        if (bytes.size == 0) out.error = "read failed";
         break;
     }
     case Workload::Compute: {

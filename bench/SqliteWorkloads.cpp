@@ -276,13 +276,13 @@ Outcome RunSqlite(Workload workload, int rows)
         break;
     }
     case Workload::RawWrite: {
-        const std::vector<char> bytes = FileBytes(SavedFile(rows));
+        const FileBytes bytes = ReadFileBytes(SavedFile(rows));
         const std::string path = ScratchPath("sqlite-raw");
         const Stopwatch watch;
         const bool written = WriteSynced(path, bytes);
         out.seconds = watch.Seconds();
         out.rows = rows;
-        if (!written) out.error = "raw write failed";
+        if (!written || bytes.size == 0) out.error = "raw write failed";
         std::remove(path.c_str());
         break;
     }
@@ -305,10 +305,10 @@ Outcome RunSqlite(Workload workload, int rows)
     case Workload::RawRead: {
         const std::string& path = SavedFile(rows);
         const Stopwatch watch;
-        const std::vector<char> bytes = FileBytes(path);
+        const FileBytes bytes = ReadFileBytes(path);
         out.seconds = watch.Seconds();
         out.rows = rows;
-        if (bytes.empty()) out.error = "read failed";
+        if (bytes.size == 0) out.error = "read failed";
         break;
     }
     case Workload::Compute: {
