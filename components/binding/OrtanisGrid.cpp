@@ -605,8 +605,11 @@ void TOrtanisGrid::DropBlankRow()
         if (r < 0 || RowValues(dataSet, r) != appendedValues_) return;
         // Nothing of it was ever the user's: it goes without the question a deletion asks.
         auto ask = std::exchange(dataSet->OnBeforeDelete, nullptr);
+        // The grid shown again keeps the column the user went to, as a click on another row chose it.
+        const int col = Col();
         dataSet->DeleteRow(r);
         dataSet->OnBeforeDelete = std::move(ask);
+        if (col >= FixedCols() && col < ColCount() && col != Col()) SetCol(col);
     } catch (...) {
     }
 }

@@ -502,6 +502,34 @@ TEST_F(GridTest, ARowAppendedAndLeftBlankIsDropped)
     EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
 }
 
+// A click on another row's cell while on the blank row lands there: dropping the blank row keeps
+// the column clicked, and what is typed next goes to that cell.
+TEST_F(GridTest, AClickThatLeavesTheBlankRowLandsOnTheCellClicked)
+{
+    Open("idUnita,idCondominio");
+    grid.Widget()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.Widget()));
+    ASSERT_TRUE(grid.FocusCell(1, 4));
+    QTest::keyClick(View(), Qt::Key_Down);
+    ASSERT_EQ(units.GetRowCount(), 5);
+    ASSERT_EQ(grid.Row(), 5);
+    const TRect cell = grid.CellRect(2, 2);
+    QTest::mouseClick(View()->viewport(), Qt::LeftButton, {},
+                      QPoint((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(units.GetRowCount(), 4);
+    EXPECT_EQ(grid.Row(), 2);
+    EXPECT_EQ(grid.Col(), 2);
+
+    QTest::keyClick(View(), Qt::Key_F2);
+    ASSERT_NE(grid.InplaceEditor(), nullptr);
+    QTest::keyClick(grid.InplaceEditor(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(grid.InplaceEditor(), "7");
+    QTest::keyClick(grid.InplaceEditor(), Qt::Key_Return);
+    EXPECT_EQ(S(units.GetTextFieldByName("Gruppo", 1, -1)), "7");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c", "d"}));
+}
+
 // A grid that selects whole rows edits nothing: no call, key or double click opens an editor, and
 // Down or Enter on its last row appends no row.
 TEST_F(GridTest, ARowSelectingGridOpensNoEditorAndAppendsNothing)
