@@ -877,3 +877,43 @@ TEST(clsArchivioFile, DamagedFilesNeverCrashTheReader)
         EXPECT_TRUE(result == 0 || result == 1 || result == 7);
     }
 }
+
+// Rows read from a file go one by one (deleted and dropped, reordered) and all together (cleared,
+// replaced by a reload), beside rows made afterwards, and every row read keeps its values.
+TEST(clsArchivioFile, RowsReadFromAFileGoOneByOneAndAllTogether)
+{
+    TempDir dir;
+    const clsString path = dir.File("rows.dat");
+    constexpr int kRows = 30000;
+    {
+        clsArchivio archive;
+        ASSERT_TRUE(archive.CreateTable(clsTableInfo(nullptr, "T", "Id,Nome", "LT", nullptr, nullptr, clsString(), 0,
+                                                     nullptr, 1, -1, 0, 0, nullptr, clsString(), 0)));
+        clsRowSet* t = archive.FindRowSet("T");
+        for (int i = 0; i < kRows; ++i) {
+            const int row = t->NewDataRow(false);
+            t->SetIntFieldByColumn(0, i, row, 0);
+            t->SetTextFieldByColumn(1, ("n" + std::to_string(i)).c_str(), row, 0);
+        }
+        ASSERT_TRUE(archive.SaveAs(path, 1, 0, false, false, false, clsString()));
+    }
+    clsArchivio archive;
+    ASSERT_EQ(archive.LoadArchiveFile(path), 1);
+    clsRowSet* t = archive.FindRowSet("T");
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->GetRowCount(), kRows);
+    ASSERT_TRUE(archive.SqlExecute("delete from T where Id<10000", clsArchivio::omExecute));
+    // The own file saved whole lets the next delete drop the rows it deletes.
+    ASSERT_TRUE(archive.SaveToCurrentFile(false, false));
+    ASSERT_TRUE(archive.SqlExecute("delete from T where Id>=20000", clsArchivio::omExecute));
+    ASSERT_TRUE(t->Sort("Id desc"));
+    for (int i = 0; i < 100; ++i) t->SetIntFieldByColumn(0, -1, t->NewDataRow(false), 0);
+    const int h = archive.SqlQuery("select * from T where Id>=10000", clsArchivio::omQuery, "");
+    EXPECT_EQ(archive.SqlGetRowCount(h), 10000);
+    archive.SqlClose(h);
+    EXPECT_EQ(S(archive.QueryStr("select Nome from T where Id=15000", "", false)), "n15000");
+    t->ClearRows();
+    EXPECT_EQ(archive.SqlExecuteCount("select * from T"), 0);
+    ASSERT_EQ(archive.LoadArchiveFile(path), 1);
+    EXPECT_EQ(archive.SqlExecuteCount("select * from T"), 20000);
+}
