@@ -506,7 +506,7 @@ namespace {
 
 // The packed form of a stored date's keyed text, not validated: its first eight bytes, a shorter
 // text's rest 0; 0 for an empty text.
-int64_t ReadKeyedDate(clsFile& file, uint64_t key)
+int64_t ReadKeyedDate(clsFile& file, const clsKeyStreamHead& keys)
 {
     // Read as ReadScrambled reads a text, but a date's few bytes stay on the stack.
     constexpr uint32_t kOnStack = 32;
@@ -516,14 +516,20 @@ int64_t ReadKeyedDate(clsFile& file, uint64_t key)
     if (stored > kOnStack) {
         clsString raw;
         raw.ReadFrom(file, static_cast<int>(stored));
-        raw.Unscramble(key);
+        raw.Unscramble(keys.Key());
         const int got = std::min(raw.Length(), 8);
         if (got > 0) std::memcpy(bytes, raw.Buffer(), static_cast<size_t>(got));
     } else if (stored > 0) {
-        // A text cut off by the end of the file gives the bytes it still holds.
-        const int got = file.Read(bytes, static_cast<int>(stored));
-        if (got <= 0) return 0;
-        UnscrambleBytes(key, bytes, got);
+        int got = static_cast<int>(stored);
+        if (const char* at = file.Take(got)) {
+            std::memcpy(bytes, at, stored);
+        } else {
+            // A text cut off by the end of the file gives the bytes it still holds.
+            got = file.Read(bytes, static_cast<int>(stored));
+            if (got <= 0) return 0;
+        }
+        // Only the first eight bytes are kept.
+        keys.Unscramble(bytes, std::min(got, 8));
     }
     // Only the first eight bytes count; the rest of a shorter text stays 0.
     uint64_t packed = 0;
@@ -541,17 +547,19 @@ void clsFile::ReadDateTime(uint64_t key, clsDateTime& date)
         date.SetDayNumber(dayNumber);
         return;
     }
-    date.SetInt64(stream_ ? ReadKeyedDate(*this, key) : 0);
+    date.SetInt64(stream_ ? ReadKeyedDate(*this, clsKeyStreamHead(key)) : 0);
 }
 
-int64_t clsDateTime::ReadPacked(clsFile& file, uint64_t key)
+int64_t clsDateTime::ReadPacked(clsFile& file, uint64_t key) { return ReadPacked(file, clsKeyStreamHead(key)); }
+
+int64_t clsDateTime::ReadPacked(clsFile& file, const clsKeyStreamHead& keys)
 {
     if (clsFile::LegacyDates || !file.IsOpen()) {
         clsDateTime date;
-        file.ReadDateTime(key, date);
+        file.ReadDateTime(keys.Key(), date);
         return date.ToInt64();
     }
-    const int64_t packed = ReadKeyedDate(file, key);
+    const int64_t packed = ReadKeyedDate(file, keys);
     return IsValidPacked(packed) ? packed : 0;
 }
 

@@ -61,6 +61,7 @@ public:
     // The date clsFile::ReadDateTime reads, in packed form (0 for the null value), without
     // making it.
     static int64_t ReadPacked(clsFile& file, uint64_t key);
+    static int64_t ReadPacked(clsFile& file, const clsKeyStreamHead& keys);
     // Eight bytes, or an empty string for the null value.
     clsString ToRaw() const;
     // Up to eight bytes; a shorter text leaves the rest 0.

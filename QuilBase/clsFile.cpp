@@ -208,7 +208,7 @@ int clsFile::WriteVarInt(uint32_t value)
     return Write(bytes, n) ? n : 0;
 }
 
-uint32_t clsFile::ReadVarInt()
+uint32_t clsFile::ReadVarIntSlow()
 {
     if (!stream_) return 0;
     uint32_t value = 0;

@@ -61,7 +61,35 @@ public:
     }
 
     int WriteVarInt(uint32_t value);
-    uint32_t ReadVarInt();
+    uint32_t ReadVarInt()
+    {
+        // Most varints lie whole in the buffer: read there without a call per byte.
+        if (end_ - next_ >= 5) {
+            const auto* at = reinterpret_cast<const unsigned char*>(next_);
+            uint32_t value = 0;
+            for (int i = 0; i < 5; ++i) {
+                value |= static_cast<uint32_t>(at[i] & 0x7F) << (7 * i);
+                if (!(at[i] & 0x80)) {
+                    next_ += i + 1;
+                    Advance(i + 1);
+                    return value;
+                }
+            }
+        }
+        return ReadVarIntSlow();
+    }
+    // The next n bytes where the buffer holds them whole, not taken; null when it does not.
+    const char* Peek(int n) const { return n >= 0 && end_ - next_ >= n ? next_ : nullptr; }
+    // The next n bytes where the buffer holds them whole, taken; null, and nothing taken, when
+    // it does not (read them with Read then).
+    const char* Take(int n)
+    {
+        if (n < 0 || end_ - next_ < n) return nullptr;
+        const char* at = next_;
+        next_ += n;
+        Advance(n);
+        return at;
+    }
     bool WriteMark(uint32_t value);
     bool WriteCounter();
 
@@ -96,6 +124,7 @@ private:
     void Reposition();
     int GetCharSlow();
     int ReadSlow(void* buffer, int n);
+    uint32_t ReadVarIntSlow();
     // The stored form of a short text whose bytes are given (and keyed in place).
     bool WriteKeyedBytes(uint64_t key, char* bytes, int n);
     // A read-only stream is read through the file's own buffer: next_..end_ are the bytes read

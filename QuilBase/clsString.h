@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace quilbase {
 
@@ -326,6 +327,36 @@ clsString PrefixIfNotEmpty(const char* prefix, const clsString& s);
 // ScrambleBytes under the same key, and key 0 leaves the bytes as they are.
 void ScrambleBytes(uint64_t key, char* buffer, int n);
 void UnscrambleBytes(uint64_t key, char* buffer, int n);
+
+// UnscrambleBytes under one key for many short values: the head of the key's stream is made
+// once, and a value no longer than it is undone here without a call.
+class clsKeyStreamHead {
+public:
+    static constexpr int kBytes = 64;
+    explicit clsKeyStreamHead(uint64_t key);
+    uint64_t Key() const { return key_; }
+    void Unscramble(char* buffer, int n) const
+    {
+        if (key_ == 0 || n <= 0) return;
+        if (n > kBytes) {
+            UnscrambleBytes(key_, buffer, n);
+            return;
+        }
+        int i = 0;
+        for (; i + 8 <= n; i += 8) {
+            uint64_t a, b;
+            std::memcpy(&a, buffer + i, 8);
+            std::memcpy(&b, head_ + i, 8);
+            a ^= b;
+            std::memcpy(buffer + i, &a, 8);
+        }
+        for (; i < n; ++i) buffer[i] ^= static_cast<char>(head_[i]);
+    }
+
+private:
+    uint64_t key_;
+    unsigned char head_[kBytes];
+};
 
 // The process-wide empty string returned where a result is empty.
 extern const clsString EmptyString;

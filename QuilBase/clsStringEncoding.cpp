@@ -61,6 +61,17 @@ void XorBlock(char* buffer, const unsigned char* stream)
     std::memcpy(buffer, &a, sizeof a);
 }
 
+// The first words of the key's stream, as bytes.
+template <int kHeadWords>
+void FillHead(uint64_t key, unsigned char* head)
+{
+    uint64_t state = key;
+    for (int w = 0; w < kHeadWords; ++w) {
+        const uint64_t word = NextKeyWord(state);
+        for (int j = 0; j < 8; ++j) head[8 * w + j] = static_cast<unsigned char>(word >> (8 * j));
+    }
+}
+
 void XorKeyStream(uint64_t key, char* buffer, int n)
 {
     if (key == 0 || !buffer || n <= 0) return;
@@ -68,14 +79,11 @@ void XorKeyStream(uint64_t key, char* buffer, int n)
     // for the key last used: most values are shorter than it.
     constexpr int kHeadWords = 8;
     constexpr int kHead = 8 * kHeadWords;
+    static_assert(kHead == clsKeyStreamHead::kBytes);
     thread_local uint64_t headKey = 0;
     thread_local unsigned char head[kHead];
     if (headKey != key) {
-        uint64_t state = key;
-        for (int w = 0; w < kHeadWords; ++w) {
-            const uint64_t word = NextKeyWord(state);
-            for (int j = 0; j < 8; ++j) head[8 * w + j] = static_cast<unsigned char>(word >> (8 * j));
-        }
+        FillHead<kHeadWords>(key, head);
         headKey = key;
     }
     const int first = n < kHead ? n : kHead;
@@ -594,6 +602,8 @@ int32_t clsString::StringHash(const clsString& key)
 
 void ScrambleBytes(uint64_t key, char* buffer, int n) { XorKeyStream(key, buffer, n); }
 void UnscrambleBytes(uint64_t key, char* buffer, int n) { XorKeyStream(key, buffer, n); }
+
+clsKeyStreamHead::clsKeyStreamHead(uint64_t key) : key_(key) { FillHead<kBytes / 8>(key, head_); }
 
 clsString& clsString::Scramble(uint64_t key)
 {

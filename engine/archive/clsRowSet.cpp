@@ -113,6 +113,7 @@ void clsRowSet::Clear()
 {
     ForgetLiveRows();
     rows_.Clear(true, false);
+    rowLayouts_.ReleaseRowRooms();
     sourceToken_.reset();
     columnMap_.Clear();
     sortKeys_.Clear();
@@ -693,6 +694,7 @@ void clsRowSet::ClearRows()
 {
     ForgetLiveRows();
     rows_.Clear(true, false);
+    rowLayouts_.ReleaseRowRooms();
     info_.RowCount = 0;
     if (HoldsArchiveRows()) MarkArchiveModified();
 }

@@ -159,18 +159,23 @@ uint32_t clsRowSet::ReadTable(clsFile& file, uint64_t key, int version)
         if (file.BytesLeft() >= 0 && rowCount <= static_cast<uint32_t>(INT_MAX)) rows_.Reserve(static_cast<int>(rowCount));
         // Counted as read, so that the first count after opening the file reads no row.
         int live = 0;
+        const quilbase::clsKeyStreamHead keys(key);
+        // A block of room serves a file's many rows; a small table's rows are allocated one by one.
+        constexpr uint32_t kRowsForRoom = 16384;
+        rowLayouts_.WantRowRoom(rowCount >= kRowsForRoom);
         for (uint32_t i = 0; i < rowCount; ++i) {
             // The kind comes first so that a deleted record gets a row without room for fields.
             const int kind = file.GetChar();
             clsRowData* row = clsRowData::ForRecord(this, kind);
             if (AppendRow(row) < 0) row = nullptr;
-            if (!row || !row->ReadRecordOfKind(kind, key, file, statusByte)) {
+            if (!row || !row->ReadRecordOfKind(kind, keys, file, statusByte)) {
                 info_.Bad = true;
                 return 0;
             }
             row->ClearModified();
             live += !row->IsDeleted() && !row->IsMarked();
         }
+        rowLayouts_.WantRowRoom(false);
         KnowLiveRows(live);
         currentRow_ = -1;
 

@@ -11,6 +11,7 @@
 using quilbase::clsCurrency;
 using quilbase::clsDateTime;
 using quilbase::clsFile;
+using quilbase::clsKeyStreamHead;
 using quilbase::clsString;
 
 namespace ortanis {
@@ -101,6 +102,19 @@ bool ReadFixed(uint64_t key, clsFile& file, T& value)
     return true;
 }
 
+// A block of the buffer where it holds the value whole, else read into block.
+template <typename T>
+bool ReadFixedKeyed(const clsKeyStreamHead& keys, clsFile& file, T& value)
+{
+    if (!file.IsOpen()) return false;
+    unsigned char block[Fixed<T>::kWidth];
+    if (const char* at = file.Take(Fixed<T>::kWidth)) std::memcpy(block, at, Fixed<T>::kWidth);
+    else if (file.Read(block, Fixed<T>::kWidth) != Fixed<T>::kWidth) return false;
+    keys.Unscramble(reinterpret_cast<char*>(block), Fixed<T>::kWidth);
+    Fixed<T>::Decode(block, value);
+    return true;
+}
+
 template <typename T>
 bool WriteFixed(uint64_t key, clsFile& file, const T& value)
 {
@@ -163,7 +177,7 @@ bool clsFieldStorage::ReadFromFile(uint64_t key, clsFile& file, clsDateTime& val
     return file.IsGood();
 }
 
-int clsFieldStorage::ReadTextInto(uint64_t key, clsFile& file, char* out, int room, clsString& longer)
+int clsFieldStorage::ReadTextInto(const clsKeyStreamHead& keys, clsFile& file, char* out, int room, clsString& longer)
 {
     const uint32_t stored = file.ReadVarInt();
     if (stored > static_cast<uint32_t>(quilbase::kMaxStringLength))
@@ -172,15 +186,36 @@ int clsFieldStorage::ReadTextInto(uint64_t key, clsFile& file, char* out, int ro
     if (n > room) {
         // Its allocation is checked against the bytes the file still holds.
         longer.ReadFrom(file, n);
-        longer.Unscramble(key);
+        longer.Unscramble(keys.Key());
         return -1;
     }
-    // A cut-off text keeps the bytes the file still has, as a text read into a string does.
-    const int got = n > 0 ? file.Read(out, n) : 0;
+    int got = 0;
+    if (const char* at = file.Take(n)) {
+        std::memcpy(out, at, static_cast<size_t>(n));
+        got = n;
+    } else {
+        // A cut-off text keeps the bytes the file still has, as a text read into a string does.
+        got = n > 0 ? file.Read(out, n) : 0;
+    }
     if (got <= 0) return 0;
-    quilbase::UnscrambleBytes(key, out, got);
+    keys.Unscramble(out, got);
     return got;
 }
+
+template <typename T>
+bool clsFieldStorage::ReadFixedFromFile(const clsKeyStreamHead& keys, clsFile& file, T& value)
+{
+    return ReadFixedKeyed(keys, file, value);
+}
+
+template bool clsFieldStorage::ReadFixedFromFile(const clsKeyStreamHead&, clsFile&, bool&);
+template bool clsFieldStorage::ReadFixedFromFile(const clsKeyStreamHead&, clsFile&, char&);
+template bool clsFieldStorage::ReadFixedFromFile(const clsKeyStreamHead&, clsFile&, short&);
+template bool clsFieldStorage::ReadFixedFromFile(const clsKeyStreamHead&, clsFile&, int&);
+template bool clsFieldStorage::ReadFixedFromFile(const clsKeyStreamHead&, clsFile&, float&);
+template bool clsFieldStorage::ReadFixedFromFile(const clsKeyStreamHead&, clsFile&, double&);
+template bool clsFieldStorage::ReadFixedFromFile(const clsKeyStreamHead&, clsFile&, uint64_t&);
+template bool clsFieldStorage::ReadFixedFromFile(const clsKeyStreamHead&, clsFile&, clsCurrency&);
 
 bool clsFieldStorage::WriteToFile(uint64_t key, clsFile& file, const bool& value) { return WriteFixed(key, file, value); }
 bool clsFieldStorage::WriteToFile(uint64_t key, clsFile& file, const char& value) { return WriteFixed(key, file, value); }

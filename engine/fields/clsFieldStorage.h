@@ -30,7 +30,11 @@ public:
     static bool ReadFromFile(uint64_t key, quilbase::clsFile& file, quilbase::clsDateTime& value);
     // A stored text straight into the room bytes at out: its length, or -1 when it is longer and
     // went into longer instead. Raises as ReadFromFile does.
-    static int ReadTextInto(uint64_t key, quilbase::clsFile& file, char* out, int room, quilbase::clsString& longer);
+    static int ReadTextInto(const quilbase::clsKeyStreamHead& keys, quilbase::clsFile& file, char* out, int room,
+                            quilbase::clsString& longer);
+    // A fixed-width value read as ReadFromFile reads it, under a key whose stream head is made.
+    template <typename T>
+    static bool ReadFixedFromFile(const quilbase::clsKeyStreamHead& keys, quilbase::clsFile& file, T& value);
 
     static bool WriteToFile(uint64_t key, quilbase::clsFile& file, const bool& value);
     static bool WriteToFile(uint64_t key, quilbase::clsFile& file, const char& value);

@@ -14,6 +14,7 @@
 #include "clsUser.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -30,6 +31,7 @@ using quilbase::clsCStrings;
 using quilbase::clsCurrency;
 using quilbase::clsDateTime;
 using quilbase::clsFile;
+using quilbase::clsKeyStreamHead;
 using quilbase::clsString;
 
 namespace ortanis {
@@ -72,6 +74,21 @@ decltype(auto) OnCell(PackedCell cell, F&& f)
     return f(static_cast<clsString*>(nullptr));
 }
 
+// The bytes of a packed number whose stored form is the same bytes; 0 for other cells.
+int PlainNumberBytes(PackedCell cell)
+{
+    if constexpr (std::endian::native != std::endian::little) return 0;
+    switch (cell) {
+    case PackedCell::Char: return 1;
+    case PackedCell::Short: return 2;
+    case PackedCell::Int:
+    case PackedCell::Float: return 4;
+    case PackedCell::Double:
+    case PackedCell::UInt64: return 8;
+    default: return 0;
+    }
+}
+
 template <typename T>
 T InitialValue()
 {
@@ -98,23 +115,36 @@ clsRowData::clsRowData(clsRowSet* owner, bool buildFields, int layout) : clsRow(
     SetModified();
 }
 
-clsRowData* clsRowData::Create(clsRowSet* owner, bool buildFields)
+clsRowData* clsRowData::Create(clsRowSet* owner, bool buildFields, bool fromFile)
 {
     int layout = 0;
     std::size_t bytes = 0;
+    void* block = nullptr;
     if (owner) {
         clsRowLayouts& layouts = owner->GetRowLayouts();
         layout = layouts.ForNewRow(owner->GetTableInfo().Types);
         if (layout > kLayoutBits) layout = 0;
         if (layout) bytes = layouts.At(layout).bytes;
+        if (fromFile && layouts.RowRoomWanted())
+            block = layouts.TakeRowRoom(sizeof(clsRowData) + bytes, alignof(clsRowData));
     }
-    void* block = ::operator new(sizeof(clsRowData) + bytes);
+    const bool inRoom = block != nullptr;
+    if (!inRoom) block = ::operator new(sizeof(clsRowData) + bytes);
     try {
-        return new (block) clsRowData(owner, buildFields, layout);
+        auto* row = new (block) clsRowData(owner, buildFields, layout);
+        if (inRoom) row->form_ |= kInRoom;
+        return row;
     } catch (...) {
-        ::operator delete(block);
+        if (!inRoom) ::operator delete(block);
         throw;
     }
+}
+
+void clsRowData::operator delete(clsRowData* row, std::destroying_delete_t)
+{
+    const bool inRoom = (row->form_ & kInRoom) != 0;
+    row->~clsRowData();
+    if (!inRoom) ::operator delete(row);
 }
 
 clsRowData::~clsRowData()
@@ -560,20 +590,23 @@ int clsRowData::SetFieldFromFormula(clsArchivio* archive, clsRowSet*, const clsS
 
 bool clsRowData::ReadFromFile(uint64_t key, clsFile& file, bool stateByte)
 {
-    return ReadRecord(file.GetChar(), key, file, stateByte, false);
+    return ReadRecord(file.GetChar(), clsKeyStreamHead(key), file, stateByte, false);
 }
 
 clsRowData* clsRowData::ForRecord(clsRowSet* owner, int kind)
 {
-    return kind == kDeletedRecord ? new clsRowData(owner, false) : Create(owner, false);
+    return kind == kDeletedRecord ? new clsRowData(owner, false) : Create(owner, false, true);
 }
 
-bool clsRowData::ReadRecordOfKind(int kind, uint64_t key, clsFile& file, bool stateByte)
+bool clsRowData::ReadRecordOfKind(int kind, const clsKeyStreamHead& keys, clsFile& file, bool stateByte)
 {
-    return ReadRecord(kind, key, file, stateByte, false);
+    return ReadRecord(kind, keys, file, stateByte, false);
 }
 
-bool clsRowData::ReplaceFromFile(uint64_t key, clsFile& file) { return ReadRecord(file.GetChar(), key, file, false, true); }
+bool clsRowData::ReplaceFromFile(uint64_t key, clsFile& file)
+{
+    return ReadRecord(file.GetChar(), clsKeyStreamHead(key), file, false, true);
+}
 
 bool clsRowData::PrepareFields(clsFile& file, bool replace)
 {
@@ -581,6 +614,16 @@ bool clsRowData::PrepareFields(clsFile& file, bool replace)
     if (!definition) return true;
     const int n = definition->Types.Length();
     if (Count() == 0 && n > 0) {
+        // Room for every column, none of them an object nor starting other than as zero bytes:
+        // nothing to make, whatever the file holds.
+        if (const int room = RoomLayout(); room != 0 && !SideIfAny()) {
+            const clsRowLayout& layout = owner_->GetRowLayouts().At(room);
+            if (layout.zeroStart && layout.HasTypes(definition->Types)) {
+                form_ |= kPacked;
+                std::memset(Values(), 0, layout.bytes);
+                return true;
+            }
+        }
         // Every field takes at least one byte of the record: a count the file cannot hold is
         // damage, found before a single field is made.
         const int64_t left = file.BytesLeft(n);
@@ -595,7 +638,7 @@ bool clsRowData::PrepareFields(clsFile& file, bool replace)
     return true;
 }
 
-bool clsRowData::ReadRecord(int kind, uint64_t key, clsFile& file, bool stateByte, bool replace)
+bool clsRowData::ReadRecord(int kind, const clsKeyStreamHead& keys, clsFile& file, bool stateByte, bool replace)
 {
     SetModified();
     if (kind == kLiveRecord || kind == kDeletedRecord) {
@@ -616,14 +659,25 @@ bool clsRowData::ReadRecord(int kind, uint64_t key, clsFile& file, bool stateByt
     for (int i = 0; i < n; ++i) {
         const PackedColumn* column = columns && columns[i].cell != PackedCell::Object ? &columns[i] : nullptr;
         if (clsField* field = Held(i); field || !column) {
-            if (field) field->ReadFromFile(key, file);
+            if (field) field->ReadFromFile(keys.Key(), file);
             continue;
         }
         char* at = Values() + column->offset;
         if (column->cell == PackedCell::Text) {
+            // Most texts: a one-byte length and the bytes, whole in the file's buffer, that fit.
+            if (const char* stored = file.Peek(1); stored && static_cast<unsigned char>(stored[0]) <= column->room) {
+                const int n = static_cast<unsigned char>(stored[0]);
+                if (const char* bytes = file.Take(1 + n)) {
+                    std::memcpy(at + 1, bytes + 1, static_cast<std::size_t>(n));
+                    keys.Unscramble(at + 1, n);
+                    owner_->GetRowLayouts().NoteText(i, n);
+                    at[0] = static_cast<char>(n);
+                    continue;
+                }
+            }
             // Straight into the row's room; a longer text gets a field of its own.
             clsString longer;
-            const int length = clsFieldStorage::ReadTextInto(key, file, at + 1, column->room, longer);
+            const int length = clsFieldStorage::ReadTextInto(keys, file, at + 1, column->room, longer);
             if (length >= 0) {
                 owner_->GetRowLayouts().NoteText(i, length);
                 at[0] = static_cast<char>(length);
@@ -633,15 +687,44 @@ bool clsRowData::ReadRecord(int kind, uint64_t key, clsFile& file, bool stateByt
             continue;
         }
         if (column->cell == PackedCell::Date) {
-            const int64_t packed = clsDateTime::ReadPacked(file, key);
+            // Most dates: their eight packed bytes, or the null date's none, whole in the buffer.
+            const char* stored = clsFile::LegacyDates ? nullptr : file.Peek(9);
+            if (stored && (stored[0] == 8 || stored[0] == 0)) {
+                int64_t packed = 0;
+                if (stored[0] == 8) {
+                    file.Take(9);
+                    char bytes[8];
+                    std::memcpy(bytes, stored + 1, 8);
+                    keys.Unscramble(bytes, 8);
+                    uint64_t value = 0;
+                    for (int b = 7; b >= 0; --b) value = (value << 8) | static_cast<unsigned char>(bytes[b]);
+                    packed = clsDateTime::IsValidPacked(static_cast<int64_t>(value)) ? static_cast<int64_t>(value) : 0;
+                } else {
+                    file.Take(1);
+                }
+                std::memcpy(at, &packed, sizeof packed);
+                continue;
+            }
+            const int64_t packed = clsDateTime::ReadPacked(file, keys);
             std::memcpy(at, &packed, sizeof packed);
             continue;
+        }
+        // A number's stored bytes are its packed bytes once unscrambled (little-endian both).
+        if (const int width = PlainNumberBytes(column->cell); width > 0) {
+            if (const char* bytes = file.Take(width)) {
+                std::memcpy(at, bytes, static_cast<std::size_t>(width));
+                keys.Unscramble(at, width);
+                continue;
+            }
         }
         OnCell(column->cell, [&](auto* tag) {
             using T = std::remove_pointer_t<decltype(tag)>;
             // A value not read keeps the one the row had.
             T value = Load<T>(*column);
-            clsFieldStorage::ReadFromFile(key, file, value);
+            if constexpr (std::is_same_v<T, clsString> || std::is_same_v<T, clsDateTime>)
+                clsFieldStorage::ReadFromFile(keys.Key(), file, value);
+            else
+                clsFieldStorage::ReadFixedFromFile(keys, file, value);
             Put(i, *column, value);
         });
     }
@@ -1060,8 +1143,7 @@ int clsRowData::BuildFields(const clsTableInfo* definition)
     const int room = RoomLayout();
     if (room != 0 && owner_) {
         const clsRowLayout& layout = owner_->GetRowLayouts().At(room);
-        if (layout.types.size() == static_cast<std::size_t>(n) &&
-            (n == 0 || std::memcmp(layout.types.data(), definition->Types.Buffer(), static_cast<std::size_t>(n)) == 0)) {
+        if (layout.HasTypes(definition->Types)) {
             // The block has room for these columns: each plain value goes there.
             form_ |= kPacked;
             // Every plain value but an amount starts as zero bytes: an empty text, a null date.

@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace ortanis {
@@ -33,13 +34,16 @@ class clsRowData : public clsRow {
 public:
     clsRowData(clsRowSet* owner, bool buildFields);
     ~clsRowData() override;
-    // The row in one block sized for its owner's columns; delete frees it.
-    static clsRowData* Create(clsRowSet* owner, bool buildFields);
+    // The row in one block sized for its owner's columns; delete frees it. A row read from a
+    // file takes its block from the room its owner keeps for such rows, where it can.
+    static clsRowData* Create(clsRowSet* owner, bool buildFields, bool fromFile = false);
     // Unsized delete: the block of a row made by Create is larger than the class.
     static void* operator new(std::size_t size) { return ::operator new(size); }
     static void* operator new(std::size_t, void* at) noexcept { return at; }
     static void operator delete(void* block) { ::operator delete(block); }
     static void operator delete(void*, void*) noexcept {}
+    // A row in its owner's room is only destroyed: the room goes with the owner's rows.
+    static void operator delete(clsRowData* row, std::destroying_delete_t);
 
     // Creates the field of the type letter, appends it and returns it; null when it cannot.
     clsField* NewField(char letter, const quilbase::clsString& formula);
@@ -88,7 +92,7 @@ public:
     // or without room for them when the record is of a deleted row.
     static clsRowData* ForRecord(clsRowSet* owner, int kind);
     // ReadFromFile after the kind byte.
-    bool ReadRecordOfKind(int kind, uint64_t key, quilbase::clsFile& file, bool stateByte);
+    bool ReadRecordOfKind(int kind, const quilbase::clsKeyStreamHead& keys, quilbase::clsFile& file, bool stateByte);
     // A record read over a row already loaded: its array fields hold exactly the stored
     // elements afterwards (a plain read appends to them).
     bool ReplaceFromFile(uint64_t key, quilbase::clsFile& file);
@@ -175,7 +179,8 @@ private:
     // into the row; nothing when the row has no such field.
     template <typename Edit>
     void EditColumn(int index, Edit&& edit);
-    bool ReadRecord(int kind, uint64_t key, quilbase::clsFile& file, bool stateByte, bool replace);
+    bool ReadRecord(int kind, const quilbase::clsKeyStreamHead& keys, quilbase::clsFile& file, bool stateByte,
+                    bool replace);
     // The fields a live record is read into; false when the file cannot hold them.
     bool PrepareFields(quilbase::clsFile& file, bool replace);
     bool RaiseCounter(uint32_t id);
@@ -206,8 +211,9 @@ private:
     clsRowData(clsRowSet* owner, bool buildFields, int layout);
 
     // form_: the layout the block has room for (0: none), whether the values are packed in it,
-    // whether aside_ holds a Side.
-    static constexpr uint16_t kLayoutBits = 0x3FFF;
+    // whether aside_ holds a Side, whether the block is in the owner's room for rows.
+    static constexpr uint16_t kLayoutBits = 0x1FFF;
+    static constexpr uint16_t kInRoom = 0x2000;
     static constexpr uint16_t kPacked = 0x8000;
     static constexpr uint16_t kSided = 0x4000;
     bool Packed() const { return (form_ & kPacked) != 0; }

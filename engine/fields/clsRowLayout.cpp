@@ -3,7 +3,10 @@
 #include "clsField.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <new>
+#include <sys/mman.h>
 
 namespace ortanis {
 
@@ -46,12 +49,6 @@ uint32_t CellBytes(const PackedColumn& column)
     return 0;
 }
 
-bool SameTypes(const std::string& a, const quilbase::clsString& b)
-{
-    const size_t n = static_cast<size_t>(b.Length());
-    return a.size() == n && (n == 0 || std::memcmp(a.data(), b.Buffer(), n) == 0);
-}
-
 } // namespace
 
 void clsRowLayouts::Grow(size_t column, int length)
@@ -64,9 +61,8 @@ void clsRowLayouts::Grow(size_t column, int length)
     current_ = 0;
 }
 
-int clsRowLayouts::ForNewRow(const quilbase::clsString& types)
+int clsRowLayouts::MakeForNewRow(const quilbase::clsString& types)
 {
-    if (current_ != 0 && SameTypes(At(current_).types, types)) return current_;
     const int n = types.Length();
     auto layout = std::make_unique<clsRowLayout>();
     layout->types.assign(types.Buffer() ? types.Buffer() : "", static_cast<size_t>(n));
@@ -75,6 +71,7 @@ int clsRowLayouts::ForNewRow(const quilbase::clsString& types)
     for (int i = 0; i < n; ++i) {
         PackedColumn& column = layout->columns[static_cast<size_t>(i)];
         column.cell = PackedCellOf(types[i]);
+        if (column.cell == PackedCell::Object || column.cell == PackedCell::Currency) layout->zeroStart = false;
         if (column.cell == PackedCell::Text && static_cast<size_t>(i) < rooms_.size()) column.room = rooms_[static_cast<size_t>(i)];
         if (bytes > UINT16_MAX) return current_ = 0;
         column.offset = static_cast<uint16_t>(bytes);
@@ -91,6 +88,42 @@ int clsRowLayouts::ForNewRow(const quilbase::clsString& types)
     if (layouts_.size() >= static_cast<size_t>(kMaxLayouts)) return current_ = 0;
     layouts_.push_back(std::move(layout));
     return current_ = static_cast<int>(layouts_.size());
+}
+
+clsRowLayouts::RoomBlock::RoomBlock(std::size_t bytes)
+{
+    constexpr std::size_t kLarge = std::size_t{2} << 20;
+    mapped_ = bytes + kLarge;
+    void* map = ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) return;
+    map_ = map;
+    const auto at = reinterpret_cast<std::uintptr_t>(map);
+    start_ = static_cast<char*>(map) + ((kLarge - at % kLarge) % kLarge);
+    size_ = bytes;
+    ::madvise(start_, size_, MADV_HUGEPAGE);
+}
+
+clsRowLayouts::RoomBlock::~RoomBlock()
+{
+    if (map_) ::munmap(map_, mapped_);
+}
+
+void* clsRowLayouts::TakeRowRoom(std::size_t size, std::size_t align)
+{
+    constexpr std::size_t kBlock = std::size_t{8} << 20;
+    size = (size + align - 1) & ~(align - 1);
+    if (size > left_) {
+        const std::size_t bytes = std::max(kBlock, size);
+        auto block = std::make_unique<RoomBlock>(bytes);
+        if (!block->Start()) return nullptr;
+        next_ = block->Start();
+        left_ = block->Size();
+        blocks_.push_back(std::move(block));
+    }
+    void* room = next_;
+    next_ += size;
+    left_ -= size;
+    return room;
 }
 
 } // namespace ortanis

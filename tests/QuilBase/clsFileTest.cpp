@@ -333,6 +333,46 @@ TEST(clsFile, ATextStraddlingTheSizeSeenAtOpenIsReadWhole)
     EXPECT_EQ(f.BytesLeft(), 0);
 }
 
+// Varints of every length, and over-long ones, laid so that each length meets the read
+// buffer's edge at each of its bytes: each reads its value and leaves the next one whole.
+TEST(clsFile, VarintsAcrossTheReadBufferReadTheirValues)
+{
+    TempDir dir;
+    const clsString path = dir.File("v.bin");
+    const std::vector<std::string> forms = {
+        std::string("\x05", 1),         std::string("\xAC\x02", 2),          std::string("\xFF\xFF\x03", 3),
+        std::string("\x81\x80\x80\x01", 4), std::string("\xFF\xFF\xFF\xFF\x0F", 5),
+        // Bits past the 32nd are dropped and the bytes taken up to the last.
+        std::string("\x81\x80\x80\x80\x80\x80\x01", 7)};
+    const std::vector<uint32_t> values = {5, 300, 65535, 2097153, 0xFFFFFFFFu, 1};
+    constexpr size_t kBuffer = 65536;
+    std::string body;
+    std::vector<std::pair<size_t, uint32_t>> expected; // form index by position
+    for (size_t f = 0; f < forms.size(); ++f) {
+        for (size_t shift = 1; shift <= forms[f].size(); ++shift) {
+            // Fill with one-byte varints up to the edge less shift, then the form.
+            const size_t edge = (body.size() / kBuffer + 1) * kBuffer;
+            while (body.size() < edge - shift) {
+                body += '\x07';
+                expected.emplace_back(body.size() - 1, 7);
+            }
+            expected.emplace_back(body.size(), values[f]);
+            body += forms[f];
+        }
+    }
+    body += '\x09';
+    expected.emplace_back(body.size() - 1, 9);
+    WriteAll(path, body);
+
+    clsFile r;
+    ASSERT_TRUE(r.Open(path, "rb"));
+    for (const auto& [position, value] : expected) {
+        ASSERT_EQ(r.Tell(), static_cast<int>(position));
+        ASSERT_EQ(r.ReadVarInt(), value) << position;
+    }
+    EXPECT_EQ(r.GetChar(), -1);
+}
+
 TEST(clsFile, ReadsAcrossTheReadBufferKeepPositionAndBytes)
 {
     TempDir dir;

@@ -158,6 +158,17 @@ TEST(clsStringEncoding, KeyedTransformsRoundTrip)
             EXPECT_EQ(buf, bytes.substr(0, n));
         }
     }
+    // The head made once undoes every length as UnscrambleBytes does, beyond the head too.
+    for (uint64_t key : {uint64_t{0}, uint64_t{1}, uint64_t{0x5A17C3E9}}) {
+        const clsKeyStreamHead head(key);
+        for (int n = 0; n <= 130; ++n) {
+            std::string once = bytes.substr(0, static_cast<size_t>(n));
+            std::string each = once;
+            head.Unscramble(once.data(), n);
+            UnscrambleBytes(key, each.data(), n);
+            EXPECT_EQ(once, each) << key << " " << n;
+        }
+    }
     std::string same = bytes;
     ScrambleBytes(0, same.data(), static_cast<int>(same.size()));
     EXPECT_EQ(same, bytes);

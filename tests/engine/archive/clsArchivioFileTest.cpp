@@ -917,3 +917,52 @@ TEST(clsArchivioFile, RowsReadFromAFileGoOneByOneAndAllTogether)
     ASSERT_EQ(archive.LoadArchiveFile(path), 1);
     EXPECT_EQ(archive.SqlExecuteCount("select * from T"), 20000);
 }
+
+// Rows of every plain type, long enough that the read buffer's edges fall inside values of every
+// kind (texts of every length up to past the room a row keeps, null dates, times): each row
+// reads back as it was written, with and without a key.
+TEST(clsArchivioFile, EveryValueReadsBackWhereverTheReadBufferCutsIt)
+{
+    constexpr int kRows = 12000;
+    constexpr int kColumns = 10;
+    for (const int32_t key : {0, 0x5A17C3E9}) {
+        TempDir dir;
+        const clsString path = dir.File("values.dat");
+        clsArchivio archive;
+        clsRowSet* t = MakeTable(archive, Table("V", "b,c,d,f,h,i,l,s,t,u", "BCDFHILSTU", 1));
+        for (int r = 0; r < kRows; ++r) {
+            clsRowData* row = t->CreateRow();
+            row->SetBool(0, r % 3 == 0, 0);
+            row->SetCurrency(1, quilbase::clsCurrency(r * 1.25, 2), 0);
+            if (r % 7 != 0)
+                row->SetDateTime(2, quilbase::clsDateTime(1990 + r % 30, 1 + r % 12, 1 + r % 28, r % 24, r % 60), 0);
+            row->SetDouble(3, r * 0.1 - 50, 0);
+            row->SetChar(4, static_cast<char>('a' + r % 26), 0);
+            row->SetInt(5, -r, 0);
+            row->SetInt(6, r, 0);
+            row->SetDouble(7, r / 3.0, 0);
+            const std::string text(static_cast<size_t>(r % 70), static_cast<char>('A' + r % 26));
+            row->SetText(8, clsString(text.c_str()), 0);
+            row->SetUInt64(9, (1ULL << 40) + static_cast<uint64_t>(r), 0);
+        }
+        ASSERT_TRUE(archive.SaveAs(path, 1, key, false, false, false, clsString()));
+
+        clsArchivio back;
+        clsArchivio::clsLoadArchive options;
+        options.Key = key;
+        options.CreateSystemTables = false;
+        ASSERT_EQ(back.LoadArchive(path, options), 1) << key;
+        clsRowSet* u = back.FindRowSet("V");
+        ASSERT_NE(u, nullptr);
+        ASSERT_EQ(u->GetRowCount(), kRows);
+        int differing = 0;
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kColumns; ++c)
+                if (u->GetRow(r)->CompareField(c, t->GetRow(r), c) != 0 && ++differing < 5)
+                    ADD_FAILURE() << "key " << key << " row " << r << " column " << c;
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(S(u->GetTextFieldByColumn(8, 69, 0)), std::string(69, 'A' + 69 % 26));
+        EXPECT_FALSE(u->GetRow(0)->GetDateTime(2, 0).IsValid());
+        EXPECT_TRUE(u->GetRow(1)->GetDateTime(2, 0).IsValid());
+    }
+}

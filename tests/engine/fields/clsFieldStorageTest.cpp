@@ -298,7 +298,8 @@ TEST(clsFieldStorage, TextsReadIntoRoomAsIntoAString)
             file.Read(stored, [&](clsFile& f) {
                 char room[kRoom + 2] = "#######";
                 clsString longer;
-                const int got = clsFieldStorage::ReadTextInto(key, f, room + 1, kRoom, longer);
+                const quilbase::clsKeyStreamHead keys(key);
+                const int got = clsFieldStorage::ReadTextInto(keys, f, room + 1, kRoom, longer);
                 const std::string text = got >= 0 ? std::string(room + 1, static_cast<size_t>(got)) : Str(longer);
                 EXPECT_EQ(text, Str(expected)) << length << " " << bytes.size();
                 EXPECT_EQ(got < 0, length > kRoom) << length;
@@ -311,10 +312,11 @@ TEST(clsFieldStorage, TextsReadIntoRoomAsIntoAString)
     file.Read(std::string("\x81\x80\x80\x05", 4), [](clsFile& f) {
         char room[kRoom];
         clsString longer;
-        EXPECT_THROW(clsFieldStorage::ReadTextInto(0, f, room, kRoom, longer), std::runtime_error);
+        const quilbase::clsKeyStreamHead plain(0);
+        EXPECT_THROW(clsFieldStorage::ReadTextInto(plain, f, room, kRoom, longer), std::runtime_error);
     });
     clsFile closed;
     char room[kRoom];
     clsString longer("x");
-    EXPECT_EQ(clsFieldStorage::ReadTextInto(0, closed, room, kRoom, longer), 0);
+    EXPECT_EQ(clsFieldStorage::ReadTextInto(quilbase::clsKeyStreamHead(0), closed, room, kRoom, longer), 0);
 }

@@ -149,7 +149,9 @@ TEST_F(PackedRows, RecordsReadIntoTheRoomAsIntoFieldObjects)
             bool packedRead = false;
             bool fieldsRead = false;
             file.Read(bytes.substr(1),
-                      [&](clsFile& f) { packedRead = packed->ReadRecordOfKind(bytes[0], 77, f, false); });
+                      [&](clsFile& f) {
+                          packedRead = packed->ReadRecordOfKind(bytes[0], quilbase::clsKeyStreamHead(77), f, false);
+                      });
             file.Read(bytes, [&](clsFile& f) { fieldsRead = fields->ReadFromFile(77, f, false); });
             EXPECT_EQ(packedRead, fieldsRead) << t << " " << cut;
             EXPECT_EQ(packedRead, cut == 0 || texts[t].empty()) << t << " " << cut;
