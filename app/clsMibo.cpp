@@ -63,6 +63,12 @@ int clsMibo::UpgradeArchive()
 {
     TOrtanisArchive* archive = ArchiveComponent();
     if (!archive) return 0;
+    // An archive whose making stopped before its tables were written (a first start on a full
+    // disk leaves one) gets them now, as a new archive does; they are written with the next save.
+    if (HoldsNoSchemaTable()) {
+        DefineTables();
+        return 1;
+    }
     int release = archive->GetUserRelease();
     if (release < kFirstUpgrade) release = kFirstUpgrade;
     if (release > kRelease) return 0;

@@ -36,6 +36,8 @@ public:
 private:
     // Creates one table of the schema by name with its key, order and linked fields.
     void CreateSchemaTable(const char* name);
+    // True when the open archive holds none of the schema's tables.
+    bool HoldsNoSchemaTable();
     void CreateTable(const char* name, const char* fields, const char* types, const char* key, const char* order,
                      const char* linked);
     void SeedCategories();

@@ -237,6 +237,16 @@ void clsMibo::CreateTable(const char* name, const char* fields, const char* type
     ArchiveComponent()->CreateTable(info);
 }
 
+bool clsMibo::HoldsNoSchemaTable()
+{
+    TOrtanisArchive* archive = ArchiveComponent();
+    if (!archive || !archive->GetConnected()) return false;
+    ortanis::clsTableInfo info;
+    for (const SchemaTable& table : kTables)
+        if (archive->GetTableInfo(table.name, info)) return false;
+    return true;
+}
+
 void clsMibo::CreateSchemaTable(const char* name)
 {
     for (const SchemaTable& table : kTables)

@@ -490,7 +490,8 @@ void TfrmMainMibo::OpenArchiveAtStart()
     program_.PrepareDefaultArchive();
     const clsString name = archivio->GetArchive();
     program_.OpenArchive(name);
-    program_.UpgradeArchive();
+    // Tables an upgrade made were not there when the condominiums were first read.
+    if (program_.UpgradeArchive() != 0) tblCondomini->Reload(true);
     UpdateCaption();
 }
 

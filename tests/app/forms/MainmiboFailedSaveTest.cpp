@@ -146,6 +146,38 @@ TEST_F(FailedSave, F10OnAFullDiskSaysSoOnceKeepsTheChangeAndTheFileAndSavesOnceT
     EXPECT_EQ(AuroraInFile(path), 1);
 }
 
+// A first start on a full disk: the archive the program makes for itself cannot be written, or
+// only its empty beginning can. That is said, the window still takes what is typed into the
+// program's tables, and once there is room F10 writes an archive that the next start opens whole.
+TEST_F(FailedSave, AFirstStartOnAFullDiskKeepsWhatIsTypedAndSavesItOnceThereIsRoom)
+{
+    // 1 KiB: nothing of the new archive is written; 4 KiB: its empty beginning is, its tables not.
+    for (const rlim_t limit : {rlim_t{1024}, rlim_t{4096}}) {
+        fs::remove_all(dir.path / "data");
+        const std::string file = S(program.DefaultArchivePath());
+        {
+            ScriptedBoxes boxes;
+            FileSizeLimit full(limit);
+            auto window = Open();
+            full.Lift();
+            ASSERT_FALSE(boxes.shown.empty()) << limit;
+            EXPECT_NE(boxes.shown[0].text.find("Non è stato possibile creare l'archivio"), std::string::npos)
+                << boxes.shown[0].text;
+            EXPECT_NE(boxes.shown[0].text.find(kFullDiskCause), std::string::npos) << boxes.shown[0].text;
+            auto* edit = window->findChild<QLineEdit*>("txtCondominiNome");
+            edit->setFocus();
+            QTest::keyClicks(edit, "Aurora");
+            QTest::keyClick(edit, Qt::Key_Tab);
+            EXPECT_EQ(Aurora(*window->archivio), 1) << limit;
+            boxes.shown.clear();
+            QTest::keyClick(window.get(), Qt::Key_F10);
+            EXPECT_TRUE(boxes.shown.empty()) << limit;
+            window->close();
+        }
+        EXPECT_EQ(AuroraInFile(file), 1) << limit;
+    }
+}
+
 TEST_F(FailedSave, AFolderTakenAwayIsSaidAndTheArchiveStaysOpen)
 {
     auto window = OpenWithTypedChange("condomini.dat");
