@@ -442,6 +442,10 @@ std::vector<SqlCondition::Token> SqlCondition::Tokens(const clsString& where)
     for (int i = 0; i < n;) {
         const char c = where[i];
         if (c == '\'' || c == '"') {
+            // Squeezing leaves no blank between a keyword and the quote after it: "and'x'" gives
+            // "and" and 'x'.
+            flush(pending, i);
+            pending = i;
             int j = i + 1;
             while (j < n) {
                 if (where[j] == c) {
@@ -453,7 +457,7 @@ std::vector<SqlCondition::Token> SqlCondition::Tokens(const clsString& where)
                 }
                 ++j;
             }
-            // A quoted run ends the piece it closes, so that "'x'and" gives 'x' and "and".
+            // A quoted run is a piece of its own, so that "'x'and" gives 'x' and "and".
             i = j < n ? j + 1 : n;
             flush(pending, i);
             pending = i;

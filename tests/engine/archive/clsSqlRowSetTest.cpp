@@ -93,6 +93,8 @@ TEST_F(SqlFixture, PatternTestsAnswerAsTheTextTestsRead)
         {"''!#%Nome", "1,3,4,5,6,7,8,9,10,11"},
         {"'%ab%'#%Nome and Id>4", "5,6,9,10"},
         {"Id>4 and Nome/#%'%ab%'", "5,6,9,10"},
+        {"Id>4 and '%ab%'#%Nome", "5,6,9,10"},
+        {"Id>4 or '%ab%'#%Nome", "4,5,6,7,8,9,10,11"},
         {"Nome/#%'%ab%';'r%'", "1,4,5,6,9,10"},
         {"'%ab%'#%Nome or Nome/#%'%b a'", "4,5,6,7,9,10"},
         // the other modes win over the pattern
