@@ -35,8 +35,9 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override
     {
         if (!index.isValid() || role != Qt::EditRole) return false;
+        grid_->editRefused_ = false;
         grid_->SetEditText(index.column(), index.row(), value.toString());
-        return true;
+        return !std::exchange(grid_->editRefused_, false);
     }
 
     Qt::ItemFlags flags(const QModelIndex& index) const override
@@ -153,9 +154,10 @@ public:
         {
             const QScopedValueRollback<bool> committing(committing_, true);
             if (auto* list = qobject_cast<QComboBox*>(editor)) {
-                if (list->currentText() != index.data(Qt::EditRole).toString()) model->setData(index, list->currentText());
+                if (list->currentText() != index.data(Qt::EditRole).toString())
+                    refused_ = !model->setData(index, list->currentText());
             } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-                if (line->isModified()) model->setData(index, line->text());
+                if (line->isModified()) refused_ = !model->setData(index, line->text());
                 line->setModified(false);
             }
         }
@@ -165,7 +167,8 @@ public:
             if (closed) closed->deleteLater();
     }
 
-    // Enter in the editor ends the edit and then reaches the grid as it does without an editor.
+    // Enter in the editor ends the edit and then reaches the grid as it does without an editor;
+    // Enter and Tab after a refused text leave its cell current.
     bool eventFilter(QObject* object, QEvent* event) override
     {
         if (event->type() == QEvent::KeyPress) {
@@ -173,10 +176,26 @@ public:
             if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && editor_ && object == editor_) {
                 QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
                 auto* editor = static_cast<QWidget*>(object);
+                refused_ = false;
                 emit commitData(editor);
                 // A write that reloads the grid has already taken the editor away.
                 if (editor_ == editor) emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-                if (QWidget* view = grid_->View()) QCoreApplication::sendEvent(view, &copy);
+                // A refused text keeps its cell current, to be typed again.
+                if (QWidget* view = grid_->View(); view && !std::exchange(refused_, false))
+                    QCoreApplication::sendEvent(view, &copy);
+                return true;
+            }
+            // Tab moves on as Qt moves it, unless the text was refused.
+            const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+            if (tab && !(key->modifiers() & Qt::ControlModifier) && editor_ && object == editor_) {
+                auto* editor = static_cast<QWidget*>(object);
+                refused_ = false;
+                emit commitData(editor);
+                const bool refused = std::exchange(refused_, false);
+                if (editor_ == editor)
+                    emit closeEditor(editor, refused                        ? QAbstractItemDelegate::NoHint
+                                             : key->key() == Qt::Key_Tab ? QAbstractItemDelegate::EditNextItem
+                                                                         : QAbstractItemDelegate::EditPreviousItem);
                 return true;
             }
         }
@@ -197,6 +216,8 @@ private:
     TCustomGrid* grid_;
     mutable QPointer<QWidget> editor_;
     mutable bool committing_ = false;
+    // The last write the grid refused.
+    mutable bool refused_ = false;
     mutable std::vector<QPointer<QWidget>> closed_;
 };
 

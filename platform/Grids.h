@@ -99,6 +99,9 @@ protected:
 
     virtual AnsiString GetEditText(int col, int row);
     virtual void SetEditText(int col, int row, const AnsiString& text);
+    // Called by SetEditText when it refuses the text: the key that ended the edit goes no further,
+    // and the cell stays current for the text to be typed again.
+    void RefuseEditText() { editRefused_ = true; }
     // The permission to make a cell current.
     virtual bool SelectCell(int col, int row);
     // The default draws the cell text on the brush.
@@ -128,6 +131,7 @@ private:
 
     int fixedCols_ = 1;
     int fixedRows_ = 1;
+    bool editRefused_ = false;
     int defaultColWidth_ = 64;
     int defaultRowHeight_ = 24;
     bool rowSelect_ = false;

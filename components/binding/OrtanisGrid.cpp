@@ -465,7 +465,10 @@ void TOrtanisGrid::SetEditText(int col, int row, const AnsiString& text)
     const char type = IsLinked(k) ? char{ortanis::ftText} : dataSet->GetFieldTypeByColumn(FieldOf(k));
     const AnsiString caption = k >= 0 && k < static_cast<int>(captions_.size()) ? ToAnsiString(captions_[k]) : AnsiString();
     const std::optional<clsString> value = TypedFieldText(type, text, caption.trimmed());
-    if (!value) return;
+    if (!value) {
+        RefuseEditText();
+        return;
+    }
     const bool wasWriting = std::exchange(writingCell_, true);
     const bool written = SetLinkedFieldValue(dataSet, k, *value, row - FixedRows());
     // The form beside the grid shows what was typed into the row.

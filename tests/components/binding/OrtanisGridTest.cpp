@@ -385,33 +385,42 @@ TEST_F(GridTest, NumberCellsReadACommaOrAPointAndRefuseWhatIsNoNumber)
         {1, "1,05", "1,05", nullptr},
     };
     const char* const fields[] = {"", "Nome", "Valore", "Quota", "Pezzi"};
-    for (const Case& c : cases) {
-        ASSERT_TRUE(grid.FocusCell(c.col, 1));
-        grid.SetEditorMode(true);
-        auto* editor = qobject_cast<QLineEdit*>(grid.InplaceEditor());
-        ASSERT_NE(editor, nullptr);
-        editor->selectAll();
-        if (*c.typed) QTest::keyClicks(editor, QString::fromLatin1(c.typed));
-        else QTest::keyClick(editor, Qt::Key_Backspace);
-        QString warning;
-        if (c.warning) {
-            WhenBoxShows([&warning](QMessageBox& box) {
-                // As under a window manager, the box takes the focus: the grid closes its editor
-                // while the view is still handing the editor's text over.
-                QApplication::setActiveWindow(&box);
-                QTest::qWait(20);
-                warning = box.text();
-                box.button(QMessageBox::Ok)->click();
-            });
+    // Each case ended by Enter, then each again ended by Tab.
+    for (const Qt::Key ending : {Qt::Key_Return, Qt::Key_Tab}) {
+        for (const Case& c : cases) {
+            ASSERT_TRUE(grid.FocusCell(c.col, 1));
+            grid.SetEditorMode(true);
+            auto* editor = qobject_cast<QLineEdit*>(grid.InplaceEditor());
+            ASSERT_NE(editor, nullptr);
+            editor->selectAll();
+            if (*c.typed) QTest::keyClicks(editor, QString::fromLatin1(c.typed));
+            else QTest::keyClick(editor, Qt::Key_Backspace);
+            QString warning;
+            const int rows = grid.RowCount();
+            if (c.warning) {
+                WhenBoxShows([&warning](QMessageBox& box) {
+                    // As under a window manager, the box takes the focus: the grid closes its editor
+                    // while the view is still handing the editor's text over.
+                    QApplication::setActiveWindow(&box);
+                    QTest::qWait(20);
+                    warning = box.text();
+                    box.button(QMessageBox::Ok)->click();
+                });
+            }
+            QTest::keyClick(editor, ending);
+            const std::string query = std::string("select ") + fields[c.col] + " from Misure";
+            EXPECT_EQ(S(archive.QueryStr(query.c_str(), "", false)), c.stored) << c.typed;
+            if (c.warning) {
+                EXPECT_TRUE(warning.contains(QString::fromLatin1(c.warning))) << c.typed << ": " << T(warning);
+                // The Enter or Tab that was refused moves nowhere and adds no row: the cell is there
+                // to be typed again.
+                EXPECT_EQ(grid.Col(), c.col) << c.typed;
+                EXPECT_EQ(grid.Row(), 1) << c.typed;
+                EXPECT_LE(grid.RowCount(), rows) << c.typed;
+            }
+            // The grid shows what is stored.
+            EXPECT_EQ(T(grid.GetEditText(c.col, 1)), c.stored) << c.typed;
         }
-        QTest::keyClick(editor, Qt::Key_Return);
-        const std::string stored = S(archive.QueryStr((std::string("select ") + fields[c.col] + " from Misure").c_str(), "", false));
-        EXPECT_EQ(stored, c.stored) << c.typed;
-        if (c.warning) {
-            EXPECT_TRUE(warning.contains(QString::fromLatin1(c.warning))) << c.typed << ": " << T(warning);
-        }
-        // The grid shows what is stored.
-        EXPECT_EQ(T(grid.GetEditText(c.col, 1)), c.stored) << c.typed;
     }
 }
 
