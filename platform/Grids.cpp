@@ -181,8 +181,10 @@ public:
                 // A write that reloads the grid has already taken the editor away.
                 if (editor_ == editor) emit closeEditor(editor, QAbstractItemDelegate::NoHint);
                 // A refused text keeps its cell current, to be typed again.
-                if (QWidget* view = grid_->View(); view && !std::exchange(refused_, false))
-                    QCoreApplication::sendEvent(view, &copy);
+                if (QWidget* view = grid_->View()) {
+                    if (std::exchange(refused_, false)) view->setFocus();
+                    else QCoreApplication::sendEvent(view, &copy);
+                }
                 return true;
             }
             // Tab moves on as Qt moves it, unless the text was refused.
@@ -196,6 +198,8 @@ public:
                     emit closeEditor(editor, refused                        ? QAbstractItemDelegate::NoHint
                                              : key->key() == Qt::Key_Tab ? QAbstractItemDelegate::EditNextItem
                                                                          : QAbstractItemDelegate::EditPreviousItem);
+                // The box took the focus from the editor that is gone now.
+                if (QWidget* view = grid_->View(); view && refused) view->setFocus();
                 return true;
             }
         }
