@@ -409,16 +409,24 @@ TEST(clsDateTime, ReadsLocalTime)
     EXPECT_FALSE(d.SetFromTm(&t));
     EXPECT_FALSE(d.SetFromTm(nullptr));
 
-    const std::time_t now = std::time(nullptr);
-    std::tm local {};
-    ::localtime_r(&now, &local);
-    clsDateTime expected;
-    expected.SetFromTm(&local);
+    // The reading lies between the local times of the seconds before and after it, however long
+    // a busy machine takes between the three.
+    const auto localNow = [] {
+        const std::time_t now = std::time(nullptr);
+        std::tm local {};
+        ::localtime_r(&now, &local);
+        clsDateTime date;
+        date.SetFromTm(&local);
+        return date;
+    };
+    const clsDateTime before = localNow();
     clsDateTime read;
     read.Now();
+    const clsDateTime after = localNow();
     EXPECT_TRUE(read.IsValid());
     EXPECT_EQ(read.Millis() % 1000, 0);
-    EXPECT_LE(std::fabs(read.ToDouble() - expected.ToDouble()) * 86400, 2.0);
+    EXPECT_LE(before, read);
+    EXPECT_LE(read, after);
 }
 
 TEST(clsDateTime, NowIsSafeFromSeveralThreads)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "AppTestSupport.h"
+#include "Patience.h"
 
 #include <QProcess>
 
@@ -67,14 +68,15 @@ protected:
                      {"s_server", "-WWW", "-quiet", "-accept", QStringLiteral("127.0.0.1:%1").arg(port), "-cert",
                       QString::fromStdString((dir.path / "server.pem").string()), "-key",
                       QString::fromStdString((dir.path / "server.key").string())});
-        ASSERT_TRUE(server.waitForStarted(5000));
-        for (int i = 0; i < 100 && !Accepts(port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(server.waitForStarted(kEventPatienceMs));
+        for (int i = 0; i < kEventPatienceMs / 50 && !Accepts(port); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ASSERT_TRUE(Accepts(port));
     }
     void TearDown() override
     {
         server.kill();
-        server.waitForFinished(5000);
+        server.waitForFinished(kEventPatienceMs);
     }
 
     std::string Site() const { return "https://127.0.0.1:" + std::to_string(port); }

@@ -1,6 +1,7 @@
 // Windows kept on the screen: one larger than the screen's available area is shrunk to fit, its
 // frame included, and moved onto it; one that fits keeps its size and place.
 #include "DesktopSession.h"
+#include "Patience.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -63,8 +64,7 @@ TEST(DesktopSession, AShownWindowThatTheProgramGrowsStaysOnTheScreen)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     // As when a panel opens inside it and its layout asks for more room.
     window.resize(area.width() - 50, area.height() - 10);
-    QTest::qWait(50);
-    EXPECT_TRUE(area.contains(window.frameGeometry()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(window.frameGeometry()); }, kEventPatienceMs));
 }
 
 TEST(DesktopSession, AWindowYetToShowExpectsTheFrameOfTheShownOnesUnlessFrameless)

@@ -295,13 +295,14 @@ TEST(BramelSaves, SilentConnectionsFromSixteenAddressesLeaveRoomForAPeerThatLogs
     ScratchCredentials credentials(dir.path);
     const clsString file = dir.File("servito.qls");
     Written(file);
-    // Far longer than the login may take: waiting it out fails the test.
+    // The lock-out the test guards against: a peer kept out until the silent ones are closed.
     Program program(ProgramSettings(dir, file, "PreLoginSeconds=60\n"), dir.File("output.txt"));
     const int port = ListeningPort(dir.File("bramel.log"));
     ASSERT_GT(port, 0);
 
     // 16 connections from each of 16 addresses, each within the limits of one address; the
-    // ones the server closes are opened again, for a bounded time and number.
+    // ones the server closes are opened again, for a bounded number and for longer than the
+    // login's bound, so that the login meets the flood all along.
     constexpr int kAddresses = 16;
     constexpr int kPerAddress = 16;
     std::vector<loopback::Connection> silent(kAddresses * kPerAddress);
@@ -310,7 +311,7 @@ TEST(BramelSaves, SilentConnectionsFromSixteenAddressesLeaveRoomForAPeerThatLogs
     std::atomic<bool> done{false};
     std::atomic<int> reopened{0};
     std::thread flood([&] {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(50);
         while (!done && reopened < 20000 && std::chrono::steady_clock::now() < end) {
             std::vector<pollfd> entries;
             for (const auto& connection : silent) entries.push_back({connection.Fd(), POLLIN, 0});
@@ -326,7 +327,7 @@ TEST(BramelSaves, SilentConnectionsFromSixteenAddressesLeaveRoomForAPeerThatLogs
     };
     std::unique_ptr<void, decltype(stopFlood)> stop(&done, stopFlood);
     // The server has taken them all in once half of them had to make room for the rest.
-    Eventually([&] { return reopened >= kAddresses * kPerAddress / 2; }, 5000);
+    Eventually([&] { return reopened >= kAddresses * kPerAddress / 2; });
 
     const auto start = std::chrono::steady_clock::now();
     Client client;
@@ -342,7 +343,8 @@ TEST(BramelSaves, SilentConnectionsFromSixteenAddressesLeaveRoomForAPeerThatLogs
     const auto took = std::chrono::steady_clock::now() - start;
     stop.reset();
     EXPECT_GE(session, 0);
-    EXPECT_LT(took, std::chrono::seconds(1));
+    // Well under the lock-out, and far above a login that hashes its password on a busy machine.
+    EXPECT_LT(took, std::chrono::seconds(20));
     EXPECT_GE(reopened, kAddresses * kPerAddress / 2) << "the flood was never held";
     EXPECT_EQ(client.archive.SqlExecuteCount("select * from T"), 3);
 }

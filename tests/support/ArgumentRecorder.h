@@ -2,6 +2,7 @@
 // arguments, each ended by a NUL, to a record file, and the reader of that record.
 #pragma once
 
+#include "Patience.h"
 #include "TempDir.h"
 
 #include <chrono>
@@ -22,7 +23,7 @@ inline void MakeRecorder(const std::filesystem::path& script, const std::filesys
 // The recorded arguments, once the detached program has written them.
 inline std::vector<std::string> Recorded(const std::filesystem::path& record)
 {
-    for (int i = 0; i < 500 && !std::filesystem::exists(record); ++i)
+    for (int i = 0; i < kEventPatienceMs / 10 && !std::filesystem::exists(record); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::vector<std::string> arguments;
     std::string current;

@@ -7,6 +7,7 @@
 #include "ModalWindows.h"
 #include "OpenedUrls.h"
 #include "OrtanisArchive.h"
+#include "Patience.h"
 #include "PdfTools.h"
 #include "Quillabel.h"
 #include "ExtCtrls.h"
@@ -89,7 +90,7 @@ protected:
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         // The start-up splash is gone before a test begins.
-        QTRY_VERIFY(startup.isNull());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return startup.isNull(); }, kEventPatienceMs));
     }
     void TearDown() override
     {
@@ -374,7 +375,7 @@ TEST_F(HelpMenu, TheAboutBoxIsTheSplashShownModallyUntilAKeyOrTheSubjectClosesIt
         window->actAbout->trigger();
         EXPECT_TRUE(stayedOpen);
         EXPECT_EQ(program->productPages, pages + 2);
-        QTRY_VERIFY(shown.isNull());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown.isNull(); }, kEventPatienceMs));
         EXPECT_EQ(frmSplash, nullptr);
     }
 }
@@ -391,9 +392,9 @@ TEST_F(HelpMenu, TheAboutBoxTakesTheSplashStillUpFromTheStart)
     });
     window->actAbout->trigger();
     EXPECT_EQ(shown, startup);
-    QTRY_VERIFY(startup.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return startup.isNull(); }, kEventPatienceMs));
     window->activateWindow();
-    QTRY_VERIFY(window->isActiveWindow());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); }, kEventPatienceMs));
     EXPECT_EQ(frmSplash, nullptr);
 }
 
@@ -412,7 +413,8 @@ TEST_F(HelpMenu, APressOnTheProgressBarOpensAPictureOfTheWholeWindowAndItsFocusS
     EXPECT_EQ(image.size(), window->size());
 
     window->barStato->setFocus();
-    QTRY_COMPARE(window->barStato->value(), 11);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->barStato->value() == 11; }, kEventPatienceMs))
+        << window->barStato->value();
 }
 
 // With no site address set, as after installing, the actions that need the site.
@@ -426,7 +428,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         const QPointer<TfrmSplash> startup = frmSplash;
         window->activateWindow();
-        QTRY_VERIFY(startup.isNull());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return startup.isNull(); }, kEventPatienceMs));
     }
 
     clsMibo program;

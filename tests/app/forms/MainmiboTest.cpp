@@ -7,6 +7,7 @@
 #include "OrtanisArchive.h"
 #include "OrtanisDataSet.h"
 #include "OrtanisGrid.h"
+#include "Patience.h"
 #include "Splash.h"
 #include "TfrmAsk.h"
 #include "Quillabel.h"
@@ -398,7 +399,9 @@ TEST_F(MainWindow, TheSaveBackupsSettingSetsHowManyBackupsEachSaveLeaves)
     const Case cases[] = {{nullptr, 10, 12}, {"3", 3, 0}, {"0", 0, 4}, {"tre", 10, 8}, {"-1", 10, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting ? c.setting : "missing");
-        if (c.setting) ASSERT_TRUE(program.WriteSetting("SaveBackups", c.setting));
+        if (c.setting) {
+            ASSERT_TRUE(program.WriteSetting("SaveBackups", c.setting));
+        }
         auto window = Open();
         EXPECT_EQ(window->archivio->GetBackupsKept(), c.kept);
         EXPECT_EQ(window->merge->GetBackupsKept(), c.kept);
@@ -487,7 +490,7 @@ TEST_F(MainWindow, TheSplashStaysASecondAndClosesWhenTheWindowComesUp)
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     EXPECT_EQ(frmSplash, nullptr);
-    QTRY_VERIFY(splash.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }, kEventPatienceMs));
 }
 
 TEST_F(MainWindow, TheSplashClosesOnAKeyTheFrameOrTheSubjectAndOpensTheProductPage)
@@ -510,16 +513,16 @@ TEST_F(MainWindow, TheSplashClosesOnAKeyTheFrameOrTheSubjectAndOpensTheProductPa
     EXPECT_EQ(splash->size(), QSize(602, 257));
 
     QTest::mouseClick(splash, Qt::RightButton, {}, QPoint(20, 240));
-    QTRY_VERIFY(splash.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }, kEventPatienceMs));
     EXPECT_EQ(frmSplash, nullptr);
 
     splash = make();
     QTest::keyClick(splash, Qt::Key_A);
-    QTRY_VERIFY(splash.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }, kEventPatienceMs));
 
     splash = make();
     QTest::mouseClick(splash->QuilLabel1->Widget(), Qt::LeftButton, {}, QPoint(100, 10));
-    QTRY_VERIFY(splash.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }, kEventPatienceMs));
     EXPECT_EQ(frmSplash, nullptr);
 }
 
@@ -1162,7 +1165,7 @@ TEST_F(MainWindowActions, AUtf8FileAndAWindows1252FileImportTheSameNames)
                   "Unit\xE0 D'Angelo");
         EXPECT_EQ(Count("select * from Persone"), c.rows);
     }
-    EXPECT_EQ(Count("select * from Persone where Nominativo='??'"), 1);
+    EXPECT_EQ(Count("select * from Persone where Nominativo='?\?'"), 1);
 }
 
 // A file an Italian spreadsheet saved: decimal commas, its own code page or UTF-8. Rows matched

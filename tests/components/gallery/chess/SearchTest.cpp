@@ -219,7 +219,9 @@ TEST_F(Search, StatisticsTexts)
 TEST_F(Search, StopFromTheHostKeepsThePartialBest)
 {
     Set(kKiwipete);
-    engine.fixedDepth = 6;
+    // Deep enough that the moves after the first take seconds: a test thread that a busy machine
+    // wakes late still stops a search with moves left.
+    engine.fixedDepth = 7;
     engine.singleIteration = 1;
     ASSERT_TRUE(engine.Resume());
     // Wait for the first root move's result, then stop.

@@ -1,6 +1,7 @@
 // Recording on the timer with pauses, playback from a tick with pause, resume and stop, the
 // export of every frame, and a control deleted while its loop runs.
 #include "LessonFixture.h"
+#include "Patience.h"
 
 #include <QTest>
 #include <QTimer>
@@ -92,10 +93,12 @@ TEST_F(LessonTransport, TheTimerRecordsAtItsIntervalAndItsNextTickAfterStopSaves
     vorzel->Interval = 5;
     vorzel->SetMode(lsRecording);
     ASSERT_TRUE(vorzel->RecordingTimer()->isActive());
-    QTest::qWait(60);
+    // However slowly the timer's ticks come on a busy machine.
+    const auto recorded = [&] { return vorzel->Lesson()->SqlGetRowCount(vorzel->FramesCursor()); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorded() > 2; }, kEventPatienceMs));
     EXPECT_FALSE(std::filesystem::exists(path.c_str()) && Rows().size() > 2); // nothing saved while recording
     vorzel->SetMode(lsStop);
-    QTRY_COMPARE(vorzel->GetMode(), lsWaiting);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return vorzel->GetMode() == lsWaiting; }, kEventPatienceMs));
     EXPECT_FALSE(vorzel->RecordingTimer()->isActive());
     EXPECT_GT(Rows().size(), 2u);
 }
