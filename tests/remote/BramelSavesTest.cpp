@@ -306,7 +306,9 @@ TEST(BramelSaves, SilentConnectionsFromSixteenAddressesLeaveRoomForAPeerThatLogs
     constexpr int kAddresses = 16;
     constexpr int kPerAddress = 16;
     std::vector<loopback::Connection> silent(kAddresses * kPerAddress);
-    const auto from = [](size_t i) { return "127.0.0." + std::to_string(i / kPerAddress + 1); };
+    // The peer logs in from 127.0.0.1: the flood comes from 16 other addresses, so that the cap
+    // of one address never refuses the peer.
+    const auto from = [](size_t i) { return "127.0.0." + std::to_string(i / kPerAddress + 2); };
     for (size_t i = 0; i < silent.size(); ++i) ASSERT_TRUE(silent[i].Connect(port, from(i).c_str())) << from(i);
     std::atomic<bool> done{false};
     std::atomic<int> reopened{0};
@@ -342,7 +344,11 @@ TEST(BramelSaves, SilentConnectionsFromSixteenAddressesLeaveRoomForAPeerThatLogs
     }
     const auto took = std::chrono::steady_clock::now() - start;
     stop.reset();
-    EXPECT_GE(session, 0);
+    // What the server said last tells what became of the peer's connection.
+    EXPECT_GE(session, 0) << [&] {
+        const std::string said = ReadAll(dir.File("output.txt"));
+        return said.substr(said.size() > 3000 ? said.size() - 3000 : 0);
+    }();
     // Well under the lock-out, and far above a login that hashes its password on a busy machine.
     EXPECT_LT(took, std::chrono::seconds(20));
     EXPECT_GE(reopened, kAddresses * kPerAddress / 2) << "the flood was never held";
