@@ -47,7 +47,7 @@ QString Text(const char* text) { return QString::fromUtf8(text); }
 // number keeps the page's current length.
 double EditMillimetres(const QLineEdit* edit, int defaultTenths, bool zeroAllowed, double current)
 {
-    const std::optional<TypedNumber> typed = ReadNumberField(edit->text(), edit->accessibleName(), true);
+    const std::optional<TypedNumber> typed = ReadIntegerField(edit->text(), edit->accessibleName());
     if (!typed) return current;
     int tenths = typed->Empty() ? defaultTenths : static_cast<int>(typed->value);
     if (tenths < 0 || (tenths == 0 && !zeroAllowed)) tenths = defaultTenths;
@@ -710,7 +710,7 @@ void TfrmDocument::cmbFontSizeClick()
             // Focus leaving the box, for the warning or back to the text, must not read a refused
             // size a second time; the box shows the size in force again.
             const QSignalBlocker quiet(cmbFontSize->lineEdit());
-            size = ReadNumberField(text, cmbFontSize->accessibleName(), true);
+            size = ReadIntegerField(text, cmbFontSize->accessibleName());
             if (!size) {
                 rveCurTextStyleChanged();
                 if (isVisible()) rve->Editor()->setFocus();

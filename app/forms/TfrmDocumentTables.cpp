@@ -108,7 +108,7 @@ bool AskNumber(QWidget* parent, const QString& name, int& value)
         edit->setMinimumWidth(dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) * 3 / 2 + 150);
     if (dialog.exec() != QDialog::Accepted) return false;
     const QString answer = dialog.textValue();
-    const std::optional<TypedNumber> number = ReadNumberField(answer, name, true);
+    const std::optional<TypedNumber> number = ReadIntegerField(answer, name);
     if (!number || number->Empty()) return false;
     value = static_cast<int>(number->value);
     return true;

@@ -340,13 +340,9 @@ std::optional<TypedNumber> ReadTypedNumber(std::string_view typed)
     return number;
 }
 
-std::optional<TypedNumber> ReadNumberField(const AnsiString& typed, const AnsiString& field, bool whole)
+std::optional<TypedNumber> ReadNumberField(const AnsiString& typed, const AnsiString& field)
 {
     std::optional<TypedNumber> number = ReadTypedNumber(typed.toStdString());
-    if (number && whole) {
-        number->value = std::trunc(number->value);
-        if (number->value < INT_MIN || number->value > INT_MAX) number.reset();
-    }
     if (!number)
         ShowWarningBox(QString::fromUtf8("Il campo \"%1\" vuole un numero, con la virgola o il punto prima dei "
                                          "decimali e senza punti delle migliaia: \"%2\" non è valido. Resta il "
@@ -372,7 +368,7 @@ std::optional<TypedNumber> ReadIntegerField(const AnsiString& typed, const AnsiS
 
 int WholeFieldValue(const AnsiString& typed, const AnsiString& field, int empty, int old)
 {
-    const std::optional<TypedNumber> number = ReadNumberField(typed, field, true);
+    const std::optional<TypedNumber> number = ReadIntegerField(typed, field);
     if (!number) return old;
     return number->Empty() ? empty : static_cast<int>(number->value);
 }

@@ -117,14 +117,13 @@ struct TypedNumber {
 // (or blanks alone) is the empty number. Anything else is none: letters (an exponent too, which
 // no shown number has), a second separator, thousands groups ("1.000,5"), a sign alone.
 std::optional<TypedNumber> ReadTypedNumber(std::string_view typed);
-// The same for the text of a window's number field. When it holds no number, or whole asks for a
-// whole number and it lies beyond int, a warning box names the field and what was typed, and the
-// caller keeps the old value. A whole number's value drops its decimals, as integer cells do.
-std::optional<TypedNumber> ReadNumberField(const AnsiString& typed, const AnsiString& field, bool whole = false);
+// The same for the text of a window's number field. When it holds no number, a warning box names
+// the field and what was typed, and the caller keeps the old value.
+std::optional<TypedNumber> ReadNumberField(const AnsiString& typed, const AnsiString& field);
 // The same for a field that holds an integer: decimals other than zeros ("3,5") and numbers
 // beyond int are refused with the box, never cut; the text has no decimals.
 std::optional<TypedNumber> ReadIntegerField(const AnsiString& typed, const AnsiString& field);
-// A whole-number field's value through ReadNumberField: empty when nothing is typed, old after
+// A whole-number field's value through ReadIntegerField: empty when nothing is typed, old after
 // the box.
 int WholeFieldValue(const AnsiString& typed, const AnsiString& field, int empty, int old);
 

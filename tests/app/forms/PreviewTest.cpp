@@ -21,6 +21,7 @@
 #include "clsStampaMibo.h"
 #include "clsWindowDialogs.h"
 #include "TfrmSceltaLista.h"
+#include "UserKeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -586,7 +587,7 @@ TEST_F(PreviewWindow, ThePageTabSetsTheSheetWithItsFallbacks)
     // Typed numbers take a comma or a point before their decimals.
     preview->txtPageZoomWidth->setText(QStringLiteral("65,5"));
     preview->txtPageZoomHeight->setText(QStringLiteral(" 80.25 "));
-    preview->txtPageLeftMargin->setText(QStringLiteral("35,9"));
+    preview->txtPageLeftMargin->setText(QStringLiteral("35"));
     preview->actApplica->trigger();
     // Saved at once; the tables report itself then prints on A4 again.
     EXPECT_NE(StoredModule("Tabelle").find("<Width>4200</Width><Height>2970</Height>"), std::string::npos);
@@ -618,6 +619,41 @@ TEST_F(PreviewWindow, ThePageTabSetsTheSheetWithItsFallbacks)
     EXPECT_EQ(preview->grd.PageOrientation, 1);
     EXPECT_DOUBLE_EQ(preview->grd.GetPageZoomWidth(), 0.01);
     EXPECT_DOUBLE_EQ(preview->grd.GetPageZoomHeight(), 0.01);
+}
+
+// Each whole-number field typed "3,5" and applied by the tool button: one box names the field and
+// its value stays, never cut; the value is typed back after.
+void RefusesDecimals(TfrmPreview& preview, const std::vector<std::pair<QLineEdit*, int*>>& fields)
+{
+    for (const auto& [field, value] : fields) {
+        SCOPED_TRACE(T(field->accessibleName()));
+        const int before = *value;
+        TypeIntoField(field, QStringLiteral("3,5"));
+        ScriptedBoxes boxes;
+        ClickToolButton(preview.tlbConfig, preview.actApplica);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(boxes.shown[0].text.find("\"" + T(field->accessibleName()) + "\" vuole un numero intero"),
+                  std::string::npos)
+            << boxes.shown[0].text;
+        EXPECT_EQ(*value, before);
+        TypeIntoField(field, QString::number(before));
+    }
+}
+
+// A length of the page is a whole number of tenths of a millimetre: one typed with decimals is
+// refused with a word naming its field, and the length before stays, never cut.
+TEST_F(PreviewWindow, APageLengthTypedWithDecimalsIsRefusedAndTheOldOneKept)
+{
+    BigCondominium(3);
+    TfrmPreview* preview = Print(window->tbsTabelle);
+    ASSERT_NE(preview, nullptr);
+    preview->actPersonalizza->trigger();
+    TQuilPrinter& grd = preview->grd;
+    const std::vector<std::pair<QLineEdit*, int*>> fields = {
+        {preview->txtPageWidth, &grd.PageWidthDmm},         {preview->txtPageHeight, &grd.PageHeightDmm},
+        {preview->txtPageLeftMargin, &grd.PageLeftMargin},  {preview->txtPageRightMargin, &grd.PageRightMargin},
+        {preview->txtPageTopMargin, &grd.PageTopMargin},    {preview->txtPageBottomMargin, &grd.PageBottomMargin}};
+    RefusesDecimals(*preview, fields);
 }
 
 // Where the widget paints pixels of the colour, as it draws itself.
@@ -935,7 +971,7 @@ TEST_F(StyleEditor, ApplyingWritesTheWordsFromTheEditor)
     preview->ckVerticalLine->setChecked(false);
     // An empty width is no fixed width.
     preview->txtFixedWidth->clear();
-    preview->txtPenWidth->setText(QStringLiteral("3,5"));
+    preview->txtPenWidth->setText(QStringLiteral("3"));
     preview->ckFontDefault->setChecked(true);
     preview->actApplica->trigger();
     EXPECT_EQ(Style("Prova").Frame, 0x400 | 0x80000 | 0x10000000);
@@ -958,6 +994,20 @@ TEST_F(StyleEditor, ApplyingWritesTheWordsFromTheEditor)
     EXPECT_EQ(Style("Prova").PenWidthDmm, 3);
     EXPECT_EQ(Style("Prova").Frame, 0x400 | 0x4 | 0x80000 | 0x10000000);
     EXPECT_NE(StoredModule("Tabelle").find("Prova"), std::string::npos);
+}
+
+// A style's widths are whole tenths of a millimetre: decimals are refused, never cut.
+TEST_F(StyleEditor, AWidthTypedWithDecimalsIsRefusedAndTheOldOneKept)
+{
+    preview->grd.CreateStyle("Prova", 340, 0);
+    preview->FillStyleList();
+    Select("Prova");
+    TQuilStyle& style = Style("Prova");
+    const std::vector<std::pair<QLineEdit*, int*>> fields = {{preview->txtPenWidth, &style.PenWidthDmm},
+                                                  {preview->txtDoubleBorderSize, &style.DoubleBorderSizeDmm},
+                                                  {preview->txtShadowWidth, &style.ShadowSizeDmm},
+                                                  {preview->txtFixedWidth, &style.FixedWidthDmm}};
+    RefusesDecimals(*preview, fields);
 }
 
 TEST_F(StyleEditor, TheSampleFollowsAStylesOwnFontAndIsWrittenBack)

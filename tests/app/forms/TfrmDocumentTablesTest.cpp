@@ -84,23 +84,26 @@ protected:
 
     static QTextEdit* Editor(TfrmDocument& window) { return window.rve->Editor(); }
 
+    // The answer typed over the question's proposal, then Enter.
+    static void TypeAnswer(QInputDialog& question, const char* text)
+    {
+        QLineEdit* edit = question.findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, QString::fromLatin1(text));
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+
     // "Crea tabella..." from its tool button, the sizes typed into the two questions and the
     // borders answered Yes, as a user does it.
     static void CreateTableByKeys(TfrmDocument& window, const char* rows, const char* columns)
     {
-        const auto type = [](QInputDialog& question, const char* text) {
-            QLineEdit* edit = question.findChild<QLineEdit*>();
-            ASSERT_NE(edit, nullptr);
-            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(edit, QString::fromLatin1(text));
-            QTest::keyClick(edit, Qt::Key_Return);
-        };
         WhenShown<QInputDialog>([=](QInputDialog& first) {
             WhenShown<QInputDialog>([=](QInputDialog& second) {
                 WhenBoxShows([](QMessageBox& box) { QTest::mouseClick(box.button(QMessageBox::Yes), Qt::LeftButton); });
-                type(second, columns);
+                TypeAnswer(second, columns);
             });
-            type(first, rows);
+            TypeAnswer(first, rows);
         });
         QTest::mouseClick(window.tlbTable->widgetForAction(window.actCreateTable), Qt::LeftButton);
     }
@@ -195,6 +198,30 @@ TEST(PrinterStyles, EachCallAddsFourParagraphStylesAndOneTextStyleAPrintStyle)
     TQuilPrinter none(nullptr);
     none.ClearStyles();
     EXPECT_EQ(AddPrinterStylesToRichView(none, sheet), 0);
+}
+
+// A size typed with decimals is refused with a word, never cut, and makes no table.
+TEST_F(DocumentTables, ASizeTypedWithDecimalsIsRefused)
+{
+    auto window = Open();
+    struct Case {
+        const char* rows;
+        const char* columns; // nullptr: the first question is refused
+        const char* named;
+    };
+    for (const Case& c : {Case{"3,5", nullptr, "Numero di righe"}, Case{"2", "2.5", "Numero di colonne"}}) {
+        SCOPED_TRACE(c.named);
+        ScriptedBoxes boxes;
+        WhenShown<QInputDialog>([=](QInputDialog& first) {
+            if (c.columns) WhenShown<QInputDialog>([=](QInputDialog& second) { TypeAnswer(second, c.columns); });
+            TypeAnswer(first, c.rows);
+        });
+        QTest::mouseClick(window->tlbTable->widgetForAction(window->actCreateTable), Qt::LeftButton);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(boxes.shown[0].text.find(std::string("\"") + c.named + "\" vuole un numero intero"), std::string::npos)
+            << boxes.shown[0].text;
+        EXPECT_EQ(FirstTable(Editor(*window)->document()), nullptr);
+    }
 }
 
 TEST_F(DocumentTables, CreateTableAsksSizesAndBordersAndRefusesEmptySizes)

@@ -7,6 +7,7 @@
 #include "ModalWindows.h"
 #include "OrtanisDataSet.h"
 #include "TfrmDocument.h"
+#include "UserKeys.h"
 #include "Utilitiesgrafiche.h"
 #include "WorkedCondominium.h"
 #include "clsMibo.h"
@@ -246,7 +247,7 @@ TEST_F(DocumentWindow, PageEditsBecomeWholeMillimetres)
     // Empty edits take the defaults; what is no number is refused and keeps the page's length.
     const Case cases[] = {
         {"2100", "50", 210, 5, 0},  {"2105", "59", 210, 5, 0},       {"", "", 210, 5, 0},
-        {"1480", "0", 148, 0, 0},   {"abc", "1.000,5", 148, 0, 2},   {"2109,9", " 50,5", 210, 5, 0},
+        {"1480", "0", 148, 0, 0},   {"abc", "1.000,5", 148, 0, 2},   {"2109,9", " 50,5", 148, 0, 2},
         {"-20", "-50", 210, 5, 0},
     };
     for (const Case& c : cases) {
@@ -311,13 +312,46 @@ TEST_F(DocumentWindow, TheSizeBoxAppliesItsNumberOrTenIgnoresAnEmptyBoxAndRefuse
     }
     EXPECT_EQ(window->rve->TextStyleAt(2), styleNo);
     EXPECT_EQ(window->cmbFontSize->currentText(), QStringLiteral("14"));
-    enter("16,5");
-    EXPECT_EQ(StyleAt(*window, 2).Size, 16);
+    // A size with decimals is refused, never cut.
+    {
+        ScriptedBoxes boxes;
+        enter("16,5");
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(boxes.shown[0].text.find("\"dimensione del carattere\" vuole un numero intero"), std::string::npos)
+            << boxes.shown[0].text;
+    }
+    EXPECT_EQ(StyleAt(*window, 2).Size, 14);
     enter("0");
     EXPECT_EQ(StyleAt(*window, 2).Size, 10);
     EXPECT_EQ(window->rve->TextStyleAt(2), 0);
     // The Enter key is the box's: the window stays open.
     EXPECT_TRUE(window->isVisible());
+}
+
+// The page's lengths are whole tenths of a millimetre: one typed with decimals is refused with a
+// word naming its field, and the page keeps the length it had.
+TEST_F(DocumentWindow, APageLengthTypedWithDecimalsIsRefusedAndTheOldOneKept)
+{
+    auto window = Open();
+    TRVDocParameters& page = window->rve->DocParameters;
+    const std::pair<QLineEdit*, double*> fields[] = {
+        {window->txtPageWidth, &page.PageWidth},     {window->txtPageHeight, &page.PageHeight},
+        {window->txtLeftMargin, &page.LeftMargin},   {window->txtRightMargin, &page.RightMargin},
+        {window->txtTopMargin, &page.TopMargin},     {window->txtBottomMargin, &page.BottomMargin}};
+    for (const auto& [field, length] : fields) {
+        SCOPED_TRACE(field->accessibleName().toStdString());
+        const double before = *length;
+        const QString shown = field->text();
+        TypeIntoField(field, QStringLiteral("3,5"));
+        ScriptedBoxes boxes;
+        ClickToolButton(window->tlbPrint, window->actApplyPageFormat);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(boxes.shown[0].text.find("\"" + field->accessibleName().toStdString() + "\" vuole un numero intero"),
+                  std::string::npos)
+            << boxes.shown[0].text;
+        EXPECT_EQ(*length, before);
+        TypeIntoField(field, shown);
+    }
 }
 
 TEST_F(DocumentWindow, FontChangesReuseAnEqualStyle)

@@ -199,8 +199,10 @@ TEST(UtilitiescomuniWindowsTest, ANumberFieldThatHoldsNoNumberIsNamedInAWarningA
         int value;
         bool warned;
     } cases[] = {
-        {"12,9", 12, false}, {"-3.7", -3, false}, {"", 5, false},       {" 1.000 ", 1, false},
-        {"abc", 7, true},    {"1.000,5", 7, true}, {"3000000000", 7, true}, {"2147483647,5", 2147483647, false},
+        // A whole number typed with decimals is refused, never cut.
+        {"12,9", 7, true}, {"-3.7", 7, true},     {"", 5, false},            {" 1.000 ", 1, false},
+        {"abc", 7, true},  {"1.000,5", 7, true}, {"3000000000", 7, true}, {"2147483647,5", 7, true},
+        {"-12", -12, false}, {"2147483647", 2147483647, false},
     };
     for (const Case& c : cases) {
         boxes.shown.clear();
