@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QProxyStyle>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -151,6 +152,18 @@ void TfrmAsk::actCancelExecute()
 }
 
 void TfrmAsk::reject() { actCancelExecute(); }
+
+void TfrmAsk::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Never on the option clicked in the last question, where a blank typed would check it.
+    if (panText->isVisibleTo(this)) {
+        txtText1->setFocus();
+        txtText1->selectAll();
+    } else {
+        radA->setFocus();
+    }
+}
 
 bool TfrmAsk::eventFilter(QObject* watched, QEvent* event)
 {

@@ -46,6 +46,8 @@ protected:
     void reject() override;
     // A double click on the tool bar.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The window is kept between questions: each opens with the focus where typing answers it.
+    void showEvent(QShowEvent* event) override;
 
 private:
     // The size the question's texts need, the explanations wrapped whole.
