@@ -208,6 +208,22 @@ void TfrmMainMibo::CreateDataSets()
                                "idCondominio", datGruppiView);
     tblDocumenti = AddDataSet("tblDocumenti", "select * from Documenti order by Ordine,Nome", tblCondomini,
                               "idCondominio", datDocumenti);
+    // No row is added without the row it belongs to, by any way in.
+    const clsString noCondominium =
+        "Non c'\xE8 ancora un condominio: crealo prima nella pagina \"condomini\", poi aggiungi i suoi dati.";
+    for (TOrtanisDataSet* dataSet :
+         {tblParametri, tblCoefficienti, tblPersone, tblUnita, tblGruppi, tblTabelle, tblDocumenti})
+        dataSet->SetMasterMissingText(noCondominium);
+    const std::pair<TOrtanisDataSet*, const char*> firsts[] = {
+        {tblValori, "Crea prima un coefficiente: i valori appartengono al coefficiente scelto."},
+        {tblParametriUnita, "Crea prima un'unit\xE0: i parametri appartengono all'unit\xE0 scelta."},
+        {tblRagguaglioUnita, "Crea prima un'unit\xE0: i coefficienti appartengono all'unit\xE0 scelta."},
+        {tblPorzioni, "Crea prima un'unit\xE0: le porzioni appartengono all'unit\xE0 scelta."},
+        {tblRagguaglioPorz, "Crea prima una porzione: i coefficienti appartengono alla porzione scelta."},
+        {tblUnitaGruppo, "Crea prima un gruppo: le unit\xE0 si aggiungono al gruppo scelto."},
+        {tblMillesimi, "Crea prima una tabella: i millesimi appartengono alla tabella scelta."},
+    };
+    for (const auto& [dataSet, text] : firsts) dataSet->SetMasterMissingText(text);
     // The caption names the condominium being worked on.
     tblCondomini->OnCursorChanged = [this](TOrtanisDataSet*) { UpdateCaption(); };
     tblCondomini->OnAfterSaveField = [this](TOrtanisDataSet*, const clsString& field) {

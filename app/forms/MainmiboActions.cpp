@@ -89,6 +89,13 @@ void TfrmMainMibo::ConnectActions()
 
     connect(cmdAggiungiAlGruppo, &QToolButton::clicked, this, [this] { cmdAggiungiAlGruppoClick(); });
     connect(cmdRimuoviDalGruppo, &QToolButton::clicked, this, [this] { cmdRimuoviDalGruppoClick(); });
+    // A paste adds no unit the group already holds, as the arrow adds none.
+    grdUnitaGruppo->AcceptPastedRow = [](TOrtanisDataSet& units, int row) {
+        const int unit = units.GetIntFieldByName("idUnita", row, -1);
+        for (int other = 0; unit != 0 && other < units.GetRowCount(); ++other)
+            if (other != row && units.GetIntFieldByName("idUnita", other, -1) == unit) return false;
+        return true;
+    };
     connect(cmdFormule, &QToolButton::clicked, this, [this] { cmdFormuleClick(); });
     cmdFormule->setEnabled(true);
     ConnectDocumentActions();
@@ -244,6 +251,8 @@ void TfrmMainMibo::actNewDataRowExecute()
         CurrentDataSet->NewDataRow(true, false);
         return;
     }
+    // Refused before the question, not after it.
+    if (!tblGruppi->CanAddRows()) return;
     const int parent = tblGruppi->GetIntFieldByName("idGruppo", kCurrentRow, -1);
     clsString name = tblGruppi->GetTextFieldByName("Nome", kCurrentRow, -1) + "'";
     clsString shown = name;
@@ -285,7 +294,7 @@ void TfrmMainMibo::tblPorzioniNewRecord()
 void TfrmMainMibo::cmdAggiungiAlGruppoClick()
 {
     const int unit = tblUnita->GetIntFieldByName("idUnita", kCurrentRow, -1);
-    if (unit == 0) return;
+    if (unit == 0 || !tblUnitaGruppo->CanAddRows()) return;
     if (tblUnitaGruppo->FindRowByIntName("idUnita", unit, dsFindFirst) < 0) {
         tblUnitaGruppo->NewDataRow(true, false);
         tblUnitaGruppo->SetIntFieldByName("idUnita", unit, kCurrentRow, -1);

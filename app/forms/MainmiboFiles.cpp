@@ -176,7 +176,7 @@ QString ImportReport(int rows, int replaced)
 
 void TfrmMainMibo::actImportaDaFileExecute()
 {
-    if (recalculating_ || !CurrentDataSet || !dlgLoadTxt.Execute(this)) return;
+    if (recalculating_ || !CurrentDataSet || !CurrentDataSet->CanAddRows() || !dlgLoadTxt.Execute(this)) return;
     TOrtanisDataSet* dataSet = CurrentDataSet;
     // A dataset that takes no rows does nothing, so there is nothing to report.
     if (!dataSet->GetConnected() || dataSet->GetReadOnly()) return;

@@ -699,9 +699,16 @@ int TOrtanisDataSet::GetLinkedFieldValues(const clsString& field, clsStrings& va
 
 // ---- rows ----
 
+bool TOrtanisDataSet::CanAddRows()
+{
+    if (!master_ || masterMissingText_.IsEmpty() || master_->GetCurrentRow() >= 0) return true;
+    ShowWarningBox(ToAnsiString(masterMissingText_));
+    return false;
+}
+
 int TOrtanisDataSet::NewDataRow(bool moveTo, bool newRowFlag)
 {
-    if (!Writable()) return -1;
+    if (!Writable() || !CanAddRows()) return -1;
     if (OnBeforeNewRecord) OnBeforeNewRecord(this);
     BroadcastRecord(nmCursorWillChange, 0, 0);
     const int row = archive_->SqlNewDataRow(handle_, newRowFlag);

@@ -65,6 +65,12 @@ public:
     void SetMasterFields(const clsString& fields) { masterFields_ = fields; }
     const clsString& GetMasterExtraWhere() const { return masterExtraWhere_; }
     void SetMasterExtraWhere(const clsString& where) { masterExtraWhere_ = where; }
+    // What to make first: while the master has no row, no row is added by any way in and this is
+    // said. Empty: rows are added whatever the master holds.
+    const clsString& GetMasterMissingText() const { return masterMissingText_; }
+    void SetMasterMissingText(const clsString& text) { masterMissingText_ = text; }
+    // Whether a row may be added now; when not, the master missing text is shown.
+    bool CanAddRows();
     const clsString& GetLinkedFieldsExtra() const { return linkedFieldsExtra_; }
     void SetLinkedFieldsExtra(const clsString& definitions) { linkedFieldsExtra_ = definitions; }
     const clsString& GetLinkedFields() const { return linkedFields_; }
@@ -243,6 +249,7 @@ private:
     TOrtanisDataSet* master_ = nullptr;
     clsString masterFields_;
     clsString masterExtraWhere_;
+    clsString masterMissingText_;
     clsString linkedFields_;
     clsString linkedFieldsExtra_;
     bool modified_ = false;

@@ -486,7 +486,7 @@ int TOrtanisGrid::SetLinkedFieldValue(TOrtanisDataSet* dataSet, int k, const cls
             dataSet->ReloadLinkedField(name, r);
             value = dataSet->GetLinkedFieldKey(name, text);
         }
-        if (dataSet->GetCurrentRow() < 0) dataSet->NewDataRow(true, false);
+        if (dataSet->GetCurrentRow() < 0 && dataSet->NewDataRow(true, false) < 0) return 0;
         dataSet->SetTextFieldByColumn(FieldOf(k), value, r, -1);
         texts_.erase(r);
         return 1;
@@ -670,6 +670,11 @@ int TOrtanisGrid::MergeFromList(const clsTextRows& rows, bool header)
         ShowData();
         return 0;
     }
+    // Refused once for the whole paste, not once a row.
+    if (TOrtanisDataSet* target = ConnectedDataSet(); target && !target->CanAddRows()) {
+        ShowData();
+        return 0;
+    }
     const int before = RowCount();
     bool merged = true;
     std::vector<TMergeRefusal> refused;
@@ -699,6 +704,7 @@ int TOrtanisGrid::MergeFromList(const clsTextRows& rows, bool header)
                     if (value) SetLinkedFieldValue(dataSet, k, *value, row);
                     else refused.push_back({static_cast<int>(i) + 1, Std(clsString(captions_[k]).Trim(' ')), Std(pieces[p])});
                 }
+                if (AcceptPastedRow && !AcceptPastedRow(*dataSet, row)) dataSet->DeleteRow(row);
             }
         }
     } catch (...) {

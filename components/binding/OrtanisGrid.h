@@ -9,6 +9,7 @@
 #include "clsComponentNotify.h"
 #include "clsString.h"
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -64,6 +65,9 @@ public:
     int MergeFromList(const clsTextRows& rows, bool header);
     // Lines end at CR LF or LF and pieces at tabs; a final separator adds nothing.
     static clsTextRows SplitText(const clsString& text);
+    // Whether a row that a paste filled stays; the window that knows what its rows may hold sets
+    // it. A row refused goes again.
+    std::function<bool(TOrtanisDataSet& dataSet, int row)> AcceptPastedRow;
 
     // ---- clsNotifyReceiver ----
     void ReceiveNotification(const clsNotifyMessage& message) override;

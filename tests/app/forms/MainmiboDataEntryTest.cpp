@@ -16,6 +16,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QComboBox>
 #include <QDir>
 #include <QRadioButton>
@@ -38,6 +39,7 @@
 #include <charconv>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -466,6 +468,190 @@ TEST_F(DataEntry, LookupCellsOpenTheirListAndKeepTheirValue)
 }
 
 // Adding the last unit to a group leaves it current: the units page still shows a unit.
+// A question remembers nothing of the last one: after "Gruppo principale" was clicked, the next
+// "nuova" opens with its name selected and option A checked, so the keys typed at once name a
+// sub-group of the selected group.
+TEST_F(DataEntry, ANewGroupTypedAtOnceAfterAMainOneIsASubGroupOfTheSelected)
+{
+    NewCondominium("Aurora");
+    NewGroup("Condominio");
+    const std::string parent = Query("select idGruppo from Gruppi where Nome='Condominio'");
+    WhenShown<TfrmAsk>([](TfrmAsk& ask) {
+        QWidget* focus = ask.focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClicks(focus, QStringLiteral("Palazzina A"));
+        QTest::mouseClick(ask.tlb->widgetForAction(ask.actOk), Qt::LeftButton);
+    });
+    user->ClickButton("nuova");
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_EQ(Query("select idBase from Gruppi where Nome='Palazzina A'"), parent);
+    EXPECT_EQ(Count("select * from Gruppi"), 2);
+}
+
+namespace {
+
+// The ways a row may be added to a grid, each as a user takes it.
+enum class WayIn { Typing, Down, Paste, Nuova, Import };
+
+const char* Name(WayIn way)
+{
+    switch (way) {
+    case WayIn::Typing: return "typing";
+    case WayIn::Down: return "Down";
+    case WayIn::Paste: return "Incolla dati";
+    case WayIn::Nuova: return "nuova";
+    case WayIn::Import: return "Importa da file";
+    }
+    return "";
+}
+
+// A grid whose rows belong to a master row that does not exist.
+struct Orphan {
+    const char* page;
+    const char* tabs; // the object name of the tab widget, or null
+    const char* tab;
+    TOrtanisGrid* TfrmMainMibo::*grid;
+    const char* table;
+    const char* said; // the start of the message
+    std::vector<WayIn> ways;
+};
+
+} // namespace
+
+// Every way in to a grid whose master has no row is refused with a word, and nothing is stored:
+// the details of a condominium that has no coefficient, unit, room, group or table, and then the
+// condominium's own grids of an archive with no condominium. "Importa da file" says it before
+// asking for a file.
+TEST_F(DataEntry, NoRowIsAddedWithoutTheRowItBelongsTo)
+{
+    const auto refuse = [&](const std::vector<Orphan>& cases) {
+        for (const Orphan& c : cases) {
+            user->ClickPage(c.page);
+            if (c.tabs) user->ClickTab(window->findChild<QTabWidget*>(c.tabs), c.tab);
+            TOrtanisGrid* grid = (*window).*c.grid;
+            for (const WayIn way : c.ways) {
+                SCOPED_TRACE(std::string(c.table) + ", " + Name(way));
+                const std::string count = std::string("select * from ") + c.table;
+                const int before = Count(count);
+                bool askedForAFile = false;
+                QTimer closer;
+                QObject::connect(&closer, &QTimer::timeout, [&] {
+                    if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                        askedForAFile = true;
+                        dialog->reject();
+                    }
+                });
+                closer.start(20);
+                ScriptedBoxes boxes;
+                switch (way) {
+                case WayIn::Typing:
+                    user->ClickCell(grid, 1, 1);
+                    user->Keys("7\t");
+                    break;
+                case WayIn::Down:
+                    user->ClickCell(grid, 1, 1);
+                    user->Press(Qt::Key_Down);
+                    break;
+                case WayIn::Paste:
+                    QGuiApplication::clipboard()->setText(QStringLiteral("7\t8\r\n"));
+                    user->ClickCell(grid, 1, 1);
+                    // A click on a list cell opens its list: Esc closes it, as a user would.
+                    if (QWidget* list = QApplication::activePopupWidget()) QTest::keyClick(list, Qt::Key_Escape);
+                    user->ChooseMenu("Modifica", "Incolla dati");
+                    break;
+                case WayIn::Nuova: user->ClickButton("nuova"); break;
+                case WayIn::Import: user->ChooseMenu("Modifica", "Importa da file..."); break;
+                }
+                user->Press(Qt::Key_Escape);
+                EXPECT_FALSE(askedForAFile);
+                ASSERT_FALSE(boxes.shown.empty());
+                for (const ShownBox& box : boxes.shown) EXPECT_TRUE(box.text.starts_with(c.said)) << box.text;
+                EXPECT_EQ(Count(count), before);
+            }
+        }
+    };
+    using enum WayIn;
+    NewCondominium("Aurora");
+    refuse({
+        {"coeff.", "pagDatiCoefficienti", "Valori", &TfrmMainMibo::grdValori, "ValoriCoefficienti",
+         "Crea prima un coefficiente", {Typing, Down, Paste}},
+        {"unità", "pagDatiUnita", "Coefficienti", &TfrmMainMibo::grdRagguaglioUnita, "Ragguaglio",
+         "Crea prima un'unità", {Typing, Down, Paste}},
+        {"unità", "pagDatiUnita", "Parametri", &TfrmMainMibo::grdParametriUnita, "ParametriUnita",
+         "Crea prima un'unità", {Typing, Down, Paste}},
+        {"porzioni", nullptr, nullptr, &TfrmMainMibo::grdPorzioni, "Porzioni", "Crea prima un'unità",
+         {Typing, Down, Paste, Nuova, Import}},
+        {"porzioni", "pagDatiPorzioni", "Coefficienti", &TfrmMainMibo::grdRagguaglioPorz, "Ragguaglio",
+         "Crea prima una porzione", {Typing, Down, Paste}},
+        // The group's units take no typing and no Down: only the arrow and a paste.
+        {"gruppi", nullptr, nullptr, &TfrmMainMibo::grdUnitaGruppo, "UnitaGruppo", "Crea prima un gruppo", {Paste}},
+        {"tabelle", "pagDatiTabelle", "Millesimi", &TfrmMainMibo::grdMillesimi, "Millesimi",
+         "Crea prima una tabella", {Typing, Down, Paste}},
+    });
+    // The groups page's arrow, with a unit to add and no group.
+    TypeUnits(*user, *window, {"1"});
+    user->ClickPage("gruppi");
+    {
+        ScriptedBoxes boxes;
+        user->ClickCell(window->grdUnitaPerGruppi, 1, 1);
+        QTest::mouseClick(window->findChild<QToolButton*>("cmdAggiungiAlGruppo"), Qt::LeftButton);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_TRUE(boxes.shown[0].text.starts_with("Crea prima un gruppo")) << boxes.shown[0].text;
+        EXPECT_EQ(Count("select * from UnitaGruppo"), 0);
+    }
+
+    // An archive with no condominium: its grids take no row.
+    user->ClickPage("condomini");
+    user->ClickCell(window->grdCondomini2, 1, 1);
+    {
+        ScriptedBoxes boxes({IDYES, IDYES});
+        user->ClickButton("elimina");
+    }
+    ASSERT_EQ(Count("select * from Condomini"), 0);
+    const std::vector<WayIn> all = {Typing, Down, Paste, Nuova, Import};
+    const char* const none = "Non c'è ancora un condominio";
+    refuse({
+        {"condomini", "pagDatiCondomini", "Parametri", &TfrmMainMibo::grdParametri, "Parametri", none,
+         {Typing, Down, Paste}},
+        {"coeff.", nullptr, nullptr, &TfrmMainMibo::grdCoefficienti, "Coefficienti", none, all},
+        {"persone", nullptr, nullptr, &TfrmMainMibo::grdPersone2, "Persone", none, all},
+        {"unità", nullptr, nullptr, &TfrmMainMibo::grdUnita, "Unita", none, all},
+        // The groups page shows its groups as a tree, whose rows come by "nuova" and imports only.
+        {"gruppi", nullptr, nullptr, &TfrmMainMibo::grdGruppi, "Gruppi", none, {Nuova, Import}},
+        {"tabelle", nullptr, nullptr, &TfrmMainMibo::grdTabelle, "Tabelle", none, all},
+        {"doc.", nullptr, nullptr, &TfrmMainMibo::grdDocumenti, "Documenti", none, all},
+    });
+}
+
+// Incolla dati into a group's units adds a unit it does not hold and none it holds, as the arrow.
+TEST_F(DataEntry, APasteIntoAGroupAddsNoUnitItHolds)
+{
+    NewCondominium("Aurora");
+    TypeUnits(*user, *window, {"1", "2"});
+    NewGroup("Tutti");
+    QToolButton* add = window->findChild<QToolButton*>("cmdAggiungiAlGruppo");
+    for (const int row : {1, 2}) {
+        user->ClickCell(window->grdUnitaPerGruppi, 1, row);
+        QTest::mouseClick(add, Qt::LeftButton);
+    }
+    ASSERT_EQ(Count("select * from UnitaGruppo"), 2);
+    const std::string first = T(window->grdUnitaGruppo->GetEditText(1, 1));
+    const std::string second = T(window->grdUnitaGruppo->GetEditText(1, 2));
+    ASSERT_NE(first, second);
+    user->ClickCell(window->grdUnitaGruppo, 1, 1);
+    QTest::mouseClick(window->findChild<QToolButton*>("cmdRimuoviDalGruppo"), Qt::LeftButton);
+    ASSERT_EQ(Count("select * from UnitaGruppo"), 1);
+
+    QGuiApplication::clipboard()->setText(QString::fromStdString(second + "\r\n" + first + "\r\n" + second + "\r\n"));
+    user->ClickCell(window->grdUnitaGruppo, 1, 1);
+    user->ChooseMenu("Modifica", "Incolla dati");
+    EXPECT_EQ(Count("select * from UnitaGruppo"), 2);
+    const std::set<std::string> held = {T(window->grdUnitaGruppo->GetEditText(1, 1)),
+                                        T(window->grdUnitaGruppo->GetEditText(1, 2))};
+    EXPECT_EQ(held, (std::set<std::string>{first, second}));
+}
+
 TEST_F(DataEntry, AddingTheLastUnitToAGroupLeavesAUnitCurrent)
 {
     NewCondominium("Aurora");
@@ -665,7 +851,9 @@ TEST_F(DataEntry, NumbersTakeACommaOrAPointAndRefuseTheRest)
         user->Press(Qt::Key_Return);
         EXPECT_EQ(Query(cell), *c.stored ? c.stored : before);
         EXPECT_EQ(boxes.shown.size(), *c.stored ? 0u : 1u);
-        if (!boxes.shown.empty()) EXPECT_NE(boxes.shown[0].text.find("Valore"), std::string::npos) << boxes.shown[0].text;
+        if (!boxes.shown.empty()) {
+            EXPECT_NE(boxes.shown[0].text.find("Valore"), std::string::npos) << boxes.shown[0].text;
+        }
 
         // Decimali holds whole numbers: decimals are refused as letters are, never cut.
         const std::string decimals = Query(edit);
@@ -676,7 +864,9 @@ TEST_F(DataEntry, NumbersTakeACommaOrAPointAndRefuseTheRest)
         user->Press(Qt::Key_Tab);
         EXPECT_EQ(Query(edit), *c.whole ? c.whole : decimals);
         ASSERT_EQ(boxes.shown.size(), shown + (*c.whole ? 0u : 1u));
-        if (!*c.whole) EXPECT_NE(boxes.shown.back().text.find("\"Decimali\""), std::string::npos) << boxes.shown.back().text;
+        if (!*c.whole) {
+            EXPECT_NE(boxes.shown.back().text.find("\"Decimali\""), std::string::npos) << boxes.shown.back().text;
+        }
         // The edit shows the stored value again.
         EXPECT_EQ(T(window->findChild<QLineEdit*>("txtTabelleDecimali")->text()), Query(edit));
     }
@@ -715,7 +905,9 @@ TEST_F(DataEntry, PastedNumbersAreReadAsTypedOnes)
         EXPECT_EQ(Count("select * from ValoriCoefficienti"), before + static_cast<int>(c.stored.size()));
         for (const auto& [name, stored] : c.stored) EXPECT_EQ(value(name), stored) << name;
         ASSERT_EQ(boxes.shown.size(), c.named ? 1u : 0u);
-        if (c.named) EXPECT_NE(boxes.shown[0].text.find(c.named), std::string::npos) << boxes.shown[0].text;
+        if (c.named) {
+            EXPECT_NE(boxes.shown[0].text.find(c.named), std::string::npos) << boxes.shown[0].text;
+        }
     }
     EXPECT_EQ(value("Nord"), "1");
 }
