@@ -3,6 +3,8 @@
 #include "OrtanisArchive.h"
 #include "Utilitiescomuni.h"
 
+#include <map>
+
 using quilbase::clsString;
 
 namespace {
@@ -59,6 +61,29 @@ bool clsMibo::MendCondominiumLinks()
     return mended;
 }
 
+int clsMibo::FillUnitCondominiums()
+{
+    TOrtanisArchive* archive = ArchiveComponent();
+    int filled = 0;
+    for (const char* table : {"ParametriUnita", "Millesimi"}) {
+        // An empty condominium reads as 0; a row whose unit is gone finds no condominium and stays.
+        const clsString t(table);
+        const int cursor = archive->SqlQuery("select * from " + t + " left join Unita on " + t +
+                                                 ".idUnita=Unita.idUnita where " + t +
+                                                 ".idCondominio=0 and Unita.idCondominio>0",
+                                             clsString());
+        std::map<int, int> condominiumOf;
+        for (; !archive->SqlEof(cursor); archive->SqlNext(cursor), ++filled)
+            condominiumOf.emplace(archive->SqlGetIntFieldByName(cursor, "Unita.idUnita", 0),
+                                  archive->SqlGetIntFieldByName(cursor, "Unita.idCondominio", 0));
+        archive->SqlClose(cursor);
+        for (const auto& [unit, condominium] : condominiumOf)
+            archive->SqlExecute(("update " + t + " set idCondominio=" + condominium + " where idUnita=" + unit +
+                                 " and idCondominio=0"));
+    }
+    return filled;
+}
+
 int clsMibo::UpgradeArchive()
 {
     TOrtanisArchive* archive = ArchiveComponent();
@@ -71,10 +96,12 @@ int clsMibo::UpgradeArchive()
     }
     int release = archive->GetUserRelease();
     if (release < kFirstUpgrade) release = kFirstUpgrade;
-    if (release > kRelease) return 0;
+    // Whatever the release and the links, so that no value an earlier build stored is hidden.
+    const int filled = FillUnitCondominiums();
+    if (release > kRelease) return filled > 0 ? 1 : 0;
     if (release == kRelease) {
         const bool labels = MendAmbitLabels();
-        if (!MendCondominiumLinks() && !labels) return 0;
+        if (!MendCondominiumLinks() && !labels) return filled > 0 ? 1 : 0;
         SaveArchive();
         return 1;
     }

@@ -46,6 +46,9 @@ private:
     // Gives the links whose lists must hold only the row's condominium the schema's text; true
     // when one was different.
     bool MendCondominiumLinks();
+    // Gives unit parameters and millesimi that earlier builds stored without a condominium
+    // their unit's; the number of rows given one.
+    int FillUnitCondominiums();
     // A new archive's linked-field text of the table; null when it has none.
     static const char* SchemaLinkedFields(const char* table);
     // The fixed list of coefficient ambits with their labels.

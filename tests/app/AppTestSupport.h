@@ -122,4 +122,19 @@ inline int RowCount(TOrtanisArchive& archive, const char* sql)
     return count;
 }
 
+// Each row of a query as its values joined by tabs, in the query's order.
+inline std::vector<std::string> RowTexts(TOrtanisArchive& archive, const char* sql)
+{
+    std::vector<std::string> rows;
+    const int cursor = archive.SqlQuery(sql, "");
+    const int columns = archive.SqlGetColCount(cursor);
+    for (int r = 0, n = archive.SqlGetRowCount(cursor); r < n; ++r) {
+        std::string row;
+        for (int c = 0; c < columns; ++c) (row += c ? "\t" : "") += S(archive.SqlGetTextFieldByColumnRow(cursor, c, r, -1));
+        rows.push_back(row);
+    }
+    archive.SqlClose(cursor);
+    return rows;
+}
+
 } // namespace apptest

@@ -1,5 +1,6 @@
 // Older archives are brought to release 37 one step at a time; a current one is left alone.
 #include "AppTestSupport.h"
+#include "clsFunzioni.h"
 #include "clsMibo.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +178,52 @@ TEST_F(Upgrade, LinksWithoutTheCondominiumAreMendedOnceAndSaved)
     archive.saves = 0;
     EXPECT_EQ(program.UpgradeArchive(), 0);
     EXPECT_TRUE(archive.calls.empty());
+}
+
+// An earlier build's archive: its unit parameters and millesimi stored with condominium 0 under
+// links that ignored it (the worked condominium, its tables computed by that build, and a
+// parameter of a unit since deleted). At every open they take their unit's condominium, whether
+// the links are mended then or were mended and saved by an earlier open; so a recalculation
+// gives the millesimi that build gave, and no row of theirs is left beside the new ones.
+TEST_F(Upgrade, RowsStoredWithoutTheirCondominiumTakeTheirUnitsAtEveryOpen)
+{
+    std::vector<std::pair<std::string, clsString>> links;
+    for (const char* table : {"Gruppi", "UnitaGruppo", "Tabelle", "Millesimi", "ParametriUnita"})
+        links.emplace_back(table, archive.GetLinkedFields(table));
+    const char* millesimi = "select idTabella,idUnita,Millesimi,MillesimiCalc from Millesimi order by idTabella,idUnita";
+    for (const bool mendedBefore : {false, true}) {
+        SCOPED_TRACE(mendedBefore);
+        program.CloseArchive();
+        std::filesystem::copy_file(APP_FIXTURES "/release37-rows-without-condominium.dat", path.c_str(),
+                                   std::filesystem::copy_options::overwrite_existing);
+        program.OpenArchive(path);
+        ASSERT_EQ(RowCount(archive, "select * from ParametriUnita where idCondominio=0"), 4);
+        ASSERT_EQ(RowCount(archive, "select * from Millesimi where idCondominio=0"), 14);
+        const std::vector<std::string> computed = RowTexts(archive, millesimi);
+        if (mendedBefore) {
+            for (const auto& [table, text] : links) archive.SetLinkedFields(table.c_str(), text);
+            program.SaveArchive();
+            program.OpenArchive(path);
+        }
+        archive.calls.clear();
+
+        EXPECT_EQ(program.UpgradeArchive(), 1);
+        for (const auto& [table, text] : links) EXPECT_EQ(S(archive.GetLinkedFields(table.c_str())), S(text)) << table;
+        EXPECT_EQ(RowTexts(archive, "select idUnita from ParametriUnita where idCondominio=0"),
+                  std::vector<std::string>{"999"});
+        EXPECT_EQ(RowCount(archive, "select * from ParametriUnita where idCondominio=1"), 3);
+        EXPECT_EQ(RowCount(archive, "select * from Millesimi where idCondominio=1"), 14);
+
+        clsFunzioni calc;
+        calc.Archive = &archive;
+        ASSERT_TRUE(calc.Recalculate(1, true));
+        EXPECT_EQ(RowTexts(archive, millesimi), computed);
+
+        // Filled once: the next open has nothing to fill.
+        program.SaveArchive();
+        program.OpenArchive(path);
+        EXPECT_EQ(program.UpgradeArchive(), 0);
+    }
 }
 
 TEST_F(Upgrade, TheCurrentReleaseOrALaterOneIsLeftUntouchedAndNotSaved)

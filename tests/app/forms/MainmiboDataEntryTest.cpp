@@ -38,6 +38,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -1067,6 +1068,51 @@ TEST_F(DataEntry, TheAmbitListReadsUnitaOnAnArchiveStoredWithAGraveU)
                                                "Sup.Rad. Porzione", "Sup.Rad. Unità", "Pot.Term. Porzione",
                                                "Pot.Term. Unità"}));
     user->Keys("\x1b\x1b");
+}
+
+// An earlier build's archive, its unit parameters and millesimi stored without their condominium:
+// each unit's parameter shows its code, typing the code again keeps the parameter, and
+// "ricalcola" gives the millesimi that build computed.
+TEST_F(DataEntry, UnitParametersOfAnEarlierBuildShowTheirCodeAndCountAsBefore)
+{
+    const clsString file = window->archivio->GetArchive();
+    window->close();
+    window.reset();
+    const char* millesimi = "select idTabella,idUnita,Millesimi,MillesimiCalc from Millesimi order by idTabella,idUnita";
+    std::vector<std::string> computed;
+    {
+        RecordingArchive stored;
+        program.SetArchiveComponent(&stored);
+        std::filesystem::copy_file(APP_FIXTURES "/release37-rows-without-condominium.dat", file.c_str(),
+                                   std::filesystem::copy_options::overwrite_existing);
+        program.OpenArchive(file);
+        computed = RowTexts(stored, millesimi);
+        program.SetArchiveComponent(nullptr);
+    }
+    ASSERT_EQ(computed.size(), 14u);
+    Open();
+    user->ClickPage("unità");
+    const std::string parameter = "select idParametro from ParametriUnita where idUnita=";
+    for (int row = 1; row <= 3; ++row) {
+        SCOPED_TRACE(row);
+        user->ClickCell(window->grdUnita, 1, row);
+        user->ClickTab(window->pagDatiUnita, "Parametri");
+        EXPECT_EQ(T(window->grdParametriUnita->GetEditText(1, 1)), "SCALE");
+        const std::string unit = Query("select idUnita from Unita where Interno='" +
+                                       T(window->grdUnita->GetEditText(1, row)) + "'");
+        user->ClickCell(window->grdParametriUnita, 1, 1);
+        user->Keys("SCALE\n");
+        user->Press(Qt::Key_Escape);
+        EXPECT_EQ(Query(parameter + unit), "1");
+        user->ClickTab(window->pagDatiUnita, "Unit\u00e0 immobiliare");
+    }
+    {
+        ScriptedBoxes boxes({IDYES});
+        user->ClickButton("ricalcola");
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        EXPECT_EQ(boxes.shown[1].text, "Ok");
+    }
+    EXPECT_EQ(RowTexts(*window->archivio, millesimi), computed);
 }
 
 // Rooms typed with a formula that leaves text after its value ("4x5") or with a signed exponent:
