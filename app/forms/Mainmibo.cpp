@@ -182,8 +182,10 @@ void TfrmMainMibo::CreateDataSets()
     tblUnita = AddDataSet("tblUnita", "select * from Unita order by Ordine,idUnita", tblCondomini, "idCondominio",
                           datUnita);
     // The unit parameters have no code of their own: the parameter's code shows through its link.
+    // Rows take their condominium from the unit, as the lists their links offer and an import's
+    // check of them read it.
     tblParametriUnita = AddDataSet("tblParametriUnita", "select * from ParametriUnita order by Ordine,idParametroUnita",
-                                   tblUnita, "idUnita", datParametriUnita);
+                                   tblUnita, "idUnita;idCondominio", datParametriUnita);
     tblParametriUnita->SetLinkedFieldsExtra("idParametro=Parametri.idParametro:Codice");
     tblCategorieView = AddDataSet("tblCategorieView", "select * from Categorie", nullptr, "", datCategorieView);
     tblRagguaglioUnita = AddDataSet("tblRagguaglioUnita", "select * from Ragguaglio order by Ordine,idRagguaglio",
@@ -203,11 +205,13 @@ void TfrmMainMibo::CreateDataSets()
     tblTabelle = AddDataSet("tblTabelle", "select * from Tabelle order by Ordine,Nome", tblCondomini, "idCondominio",
                             datTabelle);
     tblMillesimi = AddDataSet("tblMillesimi", "select * from Millesimi order by Ordine,idMillesimo", tblTabelle,
-                              "idTabella", datMillesimi);
+                              "idTabella;idCondominio", datMillesimi);
     tblGruppiView = AddDataSet("tblGruppiView", "select * from Gruppi order by Ordine,Nome", tblCondomini,
                                "idCondominio", datGruppiView);
     tblDocumenti = AddDataSet("tblDocumenti", "select * from Documenti order by Ordine,Nome", tblCondomini,
                               "idCondominio", datDocumenti);
+    // The stored document is compressed bytes, which a line of an export cannot carry as they are.
+    tblDocumenti->SetHexFields("Testo");
     // No row is added without the row it belongs to, by any way in.
     const clsString noCondominium =
         "Non c'\xE8 ancora un condominio: crealo prima nella pagina \"condomini\", poi aggiungi i suoi dati.";

@@ -106,12 +106,6 @@ void TfrmMainMibo::ConnectActions()
     tblUnita->OnNewRecord = [this](TOrtanisDataSet*) { tblUnitaNewRecord(); };
     tblUnitaGruppo->OnNewRecord = [this](TOrtanisDataSet*) { tblUnitaNewRecord(); };
     tblPorzioni->OnNewRecord = [this](TOrtanisDataSet*) { tblPorzioniNewRecord(); };
-    // Their links follow the unit or the table only: the condominium their lists offer is set here.
-    for (TOrtanisDataSet* dataSet : {tblParametriUnita, tblMillesimi})
-        dataSet->OnNewRecord = [this](TOrtanisDataSet* sender) {
-            sender->SetIntFieldByName("idCondominio", tblCondomini->GetIntFieldByName("idCondominio", kCurrentRow, -1),
-                                      kCurrentRow, -1);
-        };
     ConnectDeleteConfirmations();
     ConnectFileActions();
     ConnectHelpActions();

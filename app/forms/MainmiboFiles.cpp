@@ -188,6 +188,14 @@ void TfrmMainMibo::actImportaDaFileExecute()
     lines.LoadTextLines(path, &replaced);
     QString report = ImportReport(dataSet->GetMergeWritten(), replaced);
     if (!dataSet->GetMergeRefusals().empty()) report += QStringLiteral("\n\n") + MergeRefusalsText(dataSet->GetMergeRefusals());
+    if (!dataSet->GetMergeUnlinked().empty()) {
+        report += QStringLiteral("\n\nQuesti collegamenti del file non riguardano righe di questo condominio e sono "
+                                 "stati lasciati vuoti:");
+        for (const TMergeUnlinked& unlinked : dataSet->GetMergeUnlinked())
+            report += QStringLiteral("\ncolonna \"%1\": %2")
+                          .arg(ToAnsiString(TOrtanisGrid::Caption(clsString(unlinked.column.c_str())).Trim(' ', true, false)),
+                               unlinked.count == 1 ? QStringLiteral("1 riga") : QStringLiteral("%1 righe").arg(unlinked.count));
+    }
     ShowInfoBox(report);
 }
 

@@ -94,6 +94,12 @@ public:
     {
         if (engine_) engine_->SetBackupsKept(kept);
     }
+    // The row text form as the windows import it, on the local archive only (see
+    // clsArchivio::SqlMergeTextLines and clsRowSet::LinkOffers): -1, false, when not connected.
+    clsString GetArraySeparator() const;
+    int SqlMergeTextLines(int handle, const clsCStrings& lines, bool trim, bool keepQuotedTabs, clsCInts& ids);
+    bool SqlGetLinkTarget(int handle, const clsString& field, clsString& table, clsString& keyField) const;
+    bool SqlLinkOffers(int handle, const clsString& field, int row, const clsString& key);
     int GetUserRelease() const;
     void SetUserRelease(int release);
     int GetOrtanisRelease() const;

@@ -348,6 +348,24 @@ bool TOrtanisArchive::SqlMergeFromList(int handle, const clsCStrings& lines, boo
     return !Ready() || engine_->SqlMergeFromList(handle, lines, trim, header, clear, pivot);
 }
 
+clsString TOrtanisArchive::GetArraySeparator() const { return engine_ ? engine_->GetArraySeparator() : clsString("\n"); }
+
+int TOrtanisArchive::SqlMergeTextLines(int handle, const clsCStrings& lines, bool trim, bool keepQuotedTabs,
+                                       clsCInts& ids)
+{
+    return Ready() ? engine_->SqlMergeTextLines(handle, lines, trim, keepQuotedTabs, ids) : -1;
+}
+
+bool TOrtanisArchive::SqlGetLinkTarget(int handle, const clsString& field, clsString& table, clsString& keyField) const
+{
+    return Ready() && engine_->SqlGetLinkTarget(handle, field, table, keyField);
+}
+
+bool TOrtanisArchive::SqlLinkOffers(int handle, const clsString& field, int row, const clsString& key)
+{
+    return !Ready() || engine_->SqlLinkOffers(handle, field, row, key);
+}
+
 bool TOrtanisArchive::SqlSaveToTxt(int handle, const clsString& path, bool trim, int separatorCode,
                                    bool selectedOnly, const clsCInts& rows, bool header)
 {

@@ -833,118 +833,7 @@ bool TOrtanisDataSet::GetSourceTableInfo(clsTableInfo& info)
     return Ready() && archive_->SqlGetSourceTableInfo(handle_, info);
 }
 
-// ---- text ----
-
-AnsiString MergeRefusalsText(const std::vector<TMergeRefusal>& refused)
-{
-    constexpr size_t kListed = 20;
-    AnsiString text = QStringLiteral("Questi valori non sono numeri adatti alla loro colonna e non sono stati scritti:");
-    for (size_t i = 0; i < refused.size() && i < kListed; ++i)
-        text += QStringLiteral("\nriga %1, colonna \"%2\": \"%3\"")
-                    .arg(refused[i].line)
-                    .arg(ToAnsiString(clsString(refused[i].column.c_str())),
-                         ToAnsiString(clsString(refused[i].piece.c_str())));
-    if (refused.size() > kListed) text += QStringLiteral("\n... e altri %1.").arg(refused.size() - kListed);
-    return text;
-}
-
-bool TOrtanisDataSet::MergeFromTxt(const clsString& fileName, bool trim, bool header, bool clear, bool pivot)
-{
-    if (!Writable()) return false;
-    // Read here, so that the pieces are read as the windows read numbers.
-    clsCStrings lines;
-    if (!lines.LoadTextLines(fileName)) {
-        mergeRefusals_.clear();
-        mergeWritten_ = 0;
-        return false;
-    }
-    return MergeFromList(lines, trim, header, clear, pivot);
-}
-
-clsCStrings TOrtanisDataSet::ReadMergedPieces(const clsCStrings& lines)
-{
-    const auto split = [](const clsString& line) {
-        std::vector<std::string> pieces;
-        const std::string text(line.c_str(), static_cast<size_t>(line.Length()));
-        size_t start = 0;
-        for (size_t tab; (tab = text.find('\t', start)) != std::string::npos; start = tab + 1)
-            pieces.push_back(text.substr(start, tab - start));
-        pieces.push_back(text.substr(start));
-        return pieces;
-    };
-    if (lines.Count() < 1) return lines;
-    std::vector<std::string> names = split(lines.ValueAt(0));
-    std::vector<int> columns;
-    for (std::string& name : names) {
-        clsString unquoted(name.c_str());
-        unquoted.Unquote(true, 0);
-        name.assign(unquoted.c_str(), static_cast<size_t>(unquoted.Length()));
-        columns.push_back(GetFieldColumn(unquoted));
-    }
-    // The key's piece, and the keys this cursor (the current condominium's rows) shows.
-    clsTableInfo source;
-    int keyPiece = -1;
-    if (GetSourceTableInfo(source) && source.AutoIncIndex >= 0 && source.AutoIncIndex < source.Fields.Count()) {
-        const int keyColumn = GetFieldColumn(source.Fields.ValueAt(source.AutoIncIndex));
-        for (size_t p = 0; keyColumn >= 0 && p < columns.size(); ++p)
-            if (columns[p] == keyColumn) keyPiece = static_cast<int>(p);
-    }
-    std::unordered_map<int, int> rowOfKey;
-    if (keyPiece >= 0)
-        for (int r = 0, n = GetRowCount(); r < n; ++r) rowOfKey.emplace(GetIntFieldByColumn(columns[keyPiece], r, -1), r);
-
-    clsCStrings read;
-    read.AddValue(lines.ValueAt(0));
-    for (int item = 1; item < lines.Count(); ++item) {
-        const clsString& line = lines.ValueAt(item);
-        if (line.IsEmpty()) continue;
-        ++mergeWritten_;
-        std::vector<std::string> pieces = split(line);
-        int row = -1;
-        if (keyPiece >= 0 && keyPiece < static_cast<int>(pieces.size())) {
-            const std::string& keyText = pieces[keyPiece];
-            const size_t first = keyText.find_first_not_of(' ');
-            int key = 0;
-            if (first != std::string::npos) std::from_chars(keyText.data() + first, keyText.data() + keyText.size(), key);
-            const auto found = rowOfKey.find(key);
-            if (found != rowOfKey.end()) row = found->second;
-            // A key no row of this cursor has may be another condominium's: the row is a new one.
-            else pieces[keyPiece].clear();
-        }
-        for (size_t p = 0; p < pieces.size() && p < columns.size(); ++p) {
-            if (columns[p] < 0 || static_cast<int>(p) == keyPiece) continue;
-            const clsString piece(pieces[p].c_str());
-            if (clsString(piece).Trim(' ', true, false).IsEmpty()) continue;
-            const std::optional<clsString> value = PastedFieldText(GetFieldTypeByColumn(columns[p]), piece);
-            if (value) {
-                pieces[p].assign(value->c_str(), static_cast<size_t>(value->Length()));
-                continue;
-            }
-            mergeRefusals_.push_back({item + 1, names[p], pieces[p]});
-            const clsString kept = row >= 0 ? GetTextFieldByColumn(columns[p], row, -1) : clsString();
-            pieces[p].assign(kept.c_str(), static_cast<size_t>(kept.Length()));
-        }
-        std::string joined;
-        for (size_t p = 0; p < pieces.size(); ++p) (joined += p ? "\t" : "") += pieces[p];
-        read.AddValue(clsString(joined.c_str()));
-    }
-    return read;
-}
-
-bool TOrtanisDataSet::MergeFromList(const clsCStrings& lines, bool trim, bool header, bool clear, bool pivot)
-{
-    mergeRefusals_.clear();
-    mergeWritten_ = 0;
-    if (!Writable()) return false;
-    // The engine reads its own forms; pieces a user wrote are read here as typed numbers. Without
-    // a header the pieces are the table's columns, which the engine alone knows.
-    const bool read = header && !pivot;
-    const bool merged =
-        archive_->SqlMergeFromList(handle_, read ? ReadMergedPieces(lines) : lines, trim, header, clear, pivot);
-    if (!merged) mergeWritten_ = 0;
-    Reload(true);
-    return merged;
-}
+// ---- text: see OrtanisDataSetText.cpp ----
 
 bool TOrtanisDataSet::MergeFromClipboard(bool trim, bool header, const clsString& headerText)
 {
@@ -962,12 +851,6 @@ bool TOrtanisDataSet::MergeFromClipboard(bool trim, bool header, const clsString
     } catch (...) {
         return false;
     }
-}
-
-bool TOrtanisDataSet::SaveToTxt(const clsString& fileName, bool trim, int separatorCode, bool selectedOnly,
-                                const clsCInts& columns, bool header)
-{
-    return Ready() && archive_->SqlSaveToTxt(handle_, fileName, trim, separatorCode, selectedOnly, columns, header);
 }
 
 bool TOrtanisDataSet::SaveToList(clsStrings& lines, bool trim, int separatorCode, bool selectedOnly,

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // A pasted or imported piece that is no number of its column's kind: its line in the text
@@ -29,6 +30,11 @@ struct TMergeRefusal {
 };
 // The one message that names the refused pieces.
 AnsiString MergeRefusalsText(const std::vector<TMergeRefusal>& refused);
+// A column of an import whose links to rows the window does not offer were left empty.
+struct TMergeUnlinked {
+    std::string column;
+    int count = 0;
+};
 
 enum dsFindOptions { dsFindFirst = 0, dsFindNext = 1, dsFindFirstNoMove = 2, dsFindNextNoMove = 3 };
 
@@ -194,14 +200,21 @@ public:
     bool GetSourceTableInfo(clsTableInfo& info);
     int SetSourceTableInfo(const clsTableInfo& info);
     bool SetTableInfo(const clsTableInfo& info);
-    // With a header, number pieces are read as typed ones ("1,05" and "1.05" alike); a piece that
-    // is none is kept out (the row's value stays, empty in a new row) and listed. A key that no
-    // row of this cursor has is dropped, so that row is added with a key of its own.
+    // With a header, the lines of a quoted text are one piece, tabs in it included; number pieces
+    // are read as typed ones ("1,05" and "1.05" alike), and a piece that is none is kept out (the
+    // row's value stays, empty in a new row) and listed. A key that no row of this cursor has is
+    // dropped, so that row is added with a key of its own. A file's links to rows the window does
+    // not offer the row are left empty and counted; one naming a row the same file adds follows it.
     bool MergeFromTxt(const clsString& fileName, bool trim, bool header, bool clear, bool pivot);
     bool MergeFromList(const clsCStrings& lines, bool trim, bool header, bool clear, bool pivot);
-    // What the last merge wrote: its data lines, updated rows included, and the refused pieces.
+    // What the last merge wrote: its rows, updated ones included, the refused pieces and the
+    // links left empty.
     int GetMergeWritten() const { return mergeWritten_; }
     const std::vector<TMergeRefusal>& GetMergeRefusals() const { return mergeRefusals_; }
+    const std::vector<TMergeUnlinked>& GetMergeUnlinked() const { return mergeUnlinked_; }
+    // Text fields whose bytes a line cannot carry (a stored document): written and read as "HEX:"
+    // and their bytes in hexadecimal digits. Field names separated by commas.
+    void SetHexFields(const clsString& fields) { hexFields_ = fields; }
     bool MergeFromClipboard(bool trim, bool header, const clsString& headerText);
     bool SaveToTxt(const clsString& fileName, bool trim, int separatorCode, bool selectedOnly, const clsCInts& columns,
                    bool header);
@@ -238,8 +251,17 @@ private:
     template <class Write> void WriteByColumn(int column, int row, Write write);
     // Deletes through the archive after OnBeforeDelete, then reloads and sets the row again.
     template <class Delete> bool DeleteThrough(clsCInts& rows, Delete erase);
-    // The header and data lines with number pieces in the engine's form and foreign keys dropped.
-    clsCStrings ReadMergedPieces(const clsCStrings& lines);
+    // The merge of a file or a paste with a header (see MergeFromTxt); links are checked for a file.
+    bool MergeReadRows(const clsCStrings& lines, bool trim, bool checkLinks);
+    // The links of the rows just imported (their object ids) that the window would not offer them
+    // are left empty and counted; a key of a row the file had is first mapped to the key it got.
+    void CheckImportedLinks(const std::vector<int>& columns, const clsCInts& ids,
+                            const std::unordered_map<int, int>& keyOfFileKey);
+    // A write at a row that is part of an import: no handler hears of it, as none hears of the rows
+    // the import itself writes.
+    template <class Write> void WriteAsImported(int row, Write write);
+    // The columns of hexFields_ among the cursor's.
+    std::vector<int> HexColumns() const;
     // Reloads after an archive change of the cursor's rows or fields; answers its result.
     int ReloadAfter(bool result);
 
@@ -257,4 +279,6 @@ private:
     clsTableInfo tableInfo_;
     int mergeWritten_ = 0;
     std::vector<TMergeRefusal> mergeRefusals_;
+    std::vector<TMergeUnlinked> mergeUnlinked_;
+    clsString hexFields_;
 };

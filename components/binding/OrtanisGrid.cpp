@@ -34,7 +34,6 @@ constexpr int kItalic = 0x20000;
 // keeps 2 more so the text does not touch the line.
 constexpr int kCellPadding = 5;
 
-std::string Std(const clsString& text) { return std::string(text.c_str(), text.Length()); }
 
 // Pieces of text between separators; a final separator gives no empty last piece.
 std::vector<clsString> SplitAt(const std::string& text, const std::string& separator)

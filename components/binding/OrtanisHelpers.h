@@ -20,6 +20,7 @@
 #include <cmath>
 #include <iterator>
 #include <optional>
+#include <string>
 
 class clsQueryCursor {
 public:
@@ -98,6 +99,12 @@ inline TOrtanisDataSet* ConnectedDataSetOf(const TOrtanisDataSource* source)
 }
 
 // Whether a column of the type holds numbers, and whole ones (the windows' integers).
+// A text's bytes, embedded zeros included.
+inline std::string Std(const quilbase::clsString& text)
+{
+    return std::string(text.c_str(), static_cast<size_t>(text.Length()));
+}
+
 inline bool IsNumberFieldType(char type)
 {
     using namespace ortanis;

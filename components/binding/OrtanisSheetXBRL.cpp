@@ -24,7 +24,6 @@ const char* const kFactPrefix = "itcc-ci:";
 constexpr int kFactPrefixLength = 8;
 constexpr int kFactPieces = 5;
 
-std::string Std(const clsString& text) { return std::string(text.c_str(), static_cast<size_t>(text.Length())); }
 
 void Walk(clsXML* node, std::vector<clsXML*>& contexts, std::vector<clsXML*>& facts)
 {

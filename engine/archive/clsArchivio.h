@@ -441,6 +441,13 @@ public:
     bool SqlMergeFromList(int handle, const quilbase::clsCStrings& list, bool trim, bool header, bool clear,
                           bool pivot);
     bool SqlMergeFromTxt(int handle, const clsString& path, bool trim, bool header, bool clear, bool pivot);
+    // The header line and rows of the row text form imported (see clsRowSet::ReadTextRows and
+    // MergeTextRows); ids gets the object id of each row made or updated. The number of rows
+    // imported; -1 for an unknown handle.
+    int SqlMergeTextLines(int handle, const quilbase::clsCStrings& lines, bool trim, bool keepQuotedTabs,
+                          quilbase::clsCInts& ids);
+    bool SqlGetLinkTarget(int handle, const clsString& field, clsString& table, clsString& keyField) const;
+    bool SqlLinkOffers(int handle, const clsString& field, int row, const clsString& key);
 
     // ---- blobs ----
     // Each blob is a ZSYSBLOBS row and a side file in the blob folder (GetBlobPath). A non-zero

@@ -121,6 +121,31 @@ bool clsArchivio::SqlMergeFromList(int handle, const clsCStrings& list, bool tri
     return r && r->MergeFromList(list, trim, arraySeparator_, header, clear, pivot) > 0;
 }
 
+int clsArchivio::SqlMergeTextLines(int handle, const clsCStrings& lines, bool trim, bool keepQuotedTabs,
+                                   clsCInts& ids)
+{
+    clsRowSet* r = GetRowSet(handle);
+    if (!r || lines.Count() < 1) return -1;
+    std::vector<int> made;
+    const int imported = r->MergeTextRows(lines.ValueAt(0), clsRowSet::ReadTextRows(lines, 1, arraySeparator_,
+                                                                                    keepQuotedTabs),
+                                          trim, arraySeparator_, &made);
+    for (const int id : made) ids.AddValue(id);
+    return imported;
+}
+
+bool clsArchivio::SqlGetLinkTarget(int handle, const clsString& field, clsString& table, clsString& keyField) const
+{
+    const clsRowSet* r = GetRowSet(handle);
+    return r && r->GetLinkTarget(field, table, keyField);
+}
+
+bool clsArchivio::SqlLinkOffers(int handle, const clsString& field, int row, const clsString& key)
+{
+    clsRowSet* r = GetRowSet(handle);
+    return !r || r->LinkOffers(field, row, key);
+}
+
 bool clsArchivio::SqlMergeFromTxt(int handle, const clsString& path, bool trim, bool header, bool clear, bool pivot)
 {
     clsRowSet* r = GetRowSet(handle);

@@ -25,12 +25,20 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 namespace ortanis {
 
 class clsArchivio;
 class clsRowData;
 class clsUser;
+
+// One row of the row text form as read: its pieces as the file holds them (a text with its
+// quotes) and its number among the rows read, from 1.
+struct clsTextRow {
+    int number = 0;
+    std::vector<quilbase::clsString> pieces;
+};
 
 class clsRowSet : public clsOrtanisId, public clsParserRowSet {
 public:
@@ -325,6 +333,20 @@ public:
     // select when it has one.
     int MergeFromList(const quilbase::clsCStrings& list, bool trim, const clsString& arraySeparator, bool header,
                       bool clear, bool pivot);
+    // The rows of list from item from on: the lines of a double-quoted text are joined by joiner,
+    // empty lines are no rows. A tab inside a double-quoted text belongs to the text with
+    // keepQuotedTabs; otherwise every tab ends a piece.
+    static std::vector<clsTextRow> ReadTextRows(const quilbase::clsCStrings& list, int from, const clsString& joiner,
+                                                bool keepQuotedTabs);
+    // Imports rows already read under the header's quoted names, as MergeFromList does; ids, when
+    // given, gets the object id of the row each one made or updated, in order.
+    int MergeTextRows(const clsString& header, const std::vector<clsTextRow>& rows, bool trim,
+                      const clsString& arraySeparator, std::vector<int>* ids);
+    // The table and key field a table-form link of the field names; false without one.
+    bool GetLinkTarget(const clsString& field, clsString& table, clsString& keyField) const;
+    // Whether the field's link offers key for the row, and the row it names agrees with the row on
+    // every field the master sources fill that its table has too (a unit of the same condominium).
+    bool LinkOffers(const clsString& field, int row, const clsString& key);
     // -1, nothing changed, when the file cannot be read. A UTF-8 file is read as Windows-1252.
     int MergeFromTxt(const clsString& path, bool trim, const clsString& arraySeparator, bool header, bool clear,
                      bool pivot);
@@ -355,6 +377,14 @@ private:
     int FindNext(int from) const;
     int FindPrevious(int from) const;
     void ApplyMasterSources(int row);
+    // The header's names as source columns (-1 for a name the row set lacks) and the position
+    // of the key column among them.
+    void ReadHeader(const clsString& names, quilbase::clsCInts& map, int& keyPosition) const;
+    // The import of rows read: a row whose key piece names a row updates it, any other is new.
+    int ImportRows(const std::vector<clsTextRow>& rows, bool trim, const clsString& arraySeparator,
+                   const quilbase::clsCInts* map, int keyPosition, std::vector<int>* ids);
+    // The cursor's column showing the table's key; -1 without one.
+    int CursorKeyColumn() const;
     // A new row appended for a record about to be read; null when it cannot be added.
     clsRowData* ReadRowSlot();
 

@@ -4,6 +4,7 @@
 #include "clsSqlRowSet.h"
 #include "FieldConversions.h"
 
+#include <algorithm>
 #include <exception>
 #include <unordered_map>
 
@@ -153,6 +154,32 @@ clsString Unquoted(const clsString& text)
     return s;
 }
 
+// A line's pieces at its tabs, a tab inside a double-quoted piece (an inner quote doubled)
+// being part of it; a tab at the very end starts no piece.
+std::vector<clsString> SplitKeepingQuotedTabs(const clsString& line)
+{
+    std::vector<clsString> pieces;
+    const int n = line.Length();
+    int start = 0;
+    while (true) {
+        int at = start;
+        if (at < n && line[at] == '"') {
+            for (++at; at < n; ++at) {
+                if (line[at] != '"') continue;
+                if (at + 1 < n && line[at + 1] == '"') ++at;
+                else break;
+            }
+        }
+        while (at < n && line[at] != '\t') ++at;
+        clsString piece;
+        piece.Append(line.c_str() + start, at - start);
+        pieces.push_back(piece);
+        if (at + 1 >= n) break;
+        start = at + 1;
+    }
+    return pieces;
+}
+
 } // namespace
 
 bool clsRowSet::SaveToList(clsCStrings& list, bool trim, int separatorCode, bool selectedOnly, const clsCInts* rows,
@@ -199,79 +226,61 @@ int clsRowSet::FindKeyRow(int column, int key)
     return -1;
 }
 
-int clsRowSet::MergeFromList(const clsCStrings& list, bool trim, const clsString& arraySeparator, bool header,
-                             bool clear, bool pivot)
+std::vector<clsTextRow> clsRowSet::ReadTextRows(const clsCStrings& list, int from, const clsString& joiner,
+                                                bool keepQuotedTabs)
 {
-    if (clear) {
-        if (clsRowSet* table = DataTable(); table && table != this) table->ClearRows();
-        ClearRows();
-        MarkArchiveModified();
-    }
-    // The key column in the data row's columns and in this row set's.
-    const int tableKey = GetKeyColumn();
-    int cursorKey = -1;
-    for (int c = 0; tableKey >= 0 && c < GetFieldCount(); ++c)
-        if (GetSourceColumn(c) == tableKey) cursorKey = c;
-    int keyPosition = -1;
-    int item = 0;
-    clsCInts map;
-    const bool useMap = header;
-    if (header) {
-        const clsString names = list.ValueAt(item++);
-        int pos = 0;
-        for (int i = 0; pos >= 0 && pos < names.Length(); ++i) {
-            const int column = GetFieldIndex(Unquoted(clsString::NextToken(names, '\t', pos, false, false)));
-            map.AddValue(column >= 0 ? GetSourceColumn(column) : -1);
-            if (column >= 0 && column == cursorKey) keyPosition = i;
-        }
-    } else {
-        keyPosition = cursorKey >= 0 ? tableKey : -1;
-    }
-    clsCStrings headings;
-    if (pivot) {
-        const clsString line = list.ValueAt(item++);
-        int pos = 0;
-        while (pos >= 0 && pos < line.Length()) {
-            clsString heading = Unquoted(clsString::NextToken(line, '\t', pos, false, false));
-            if (trim) heading.Trim(' ', true, false);
-            headings.AddValue(heading);
-        }
-    }
-    KeyRows keyRows;
-    if (keyPosition >= 0)
-        for (int r = FindNext(0); r >= 0; r = FindNext(r + 1)) keyRows.Note(GetIntFieldByColumn(cursorKey, r, 0), r);
-    int imported = 0;
-    for (; item < list.Count(); ++item) {
+    std::vector<clsTextRow> rows;
+    for (int item = std::max(from, 0); item < list.Count(); ++item) {
         clsString line = list.ValueAt(item);
         // A quoted text that held a line break was cut there when the lines were read.
         QuotedItems quotes;
         while (quotes.EndsInside(line) && item + 1 < list.Count()) {
-            line += arraySeparator;
+            line += joiner;
             line += list.ValueAt(++item);
         }
         if (line.IsEmpty()) continue;
-        if (pivot) {
-            int pos = 0;
-            const clsString label = clsString::NextToken(line, '\t', pos, false, false);
-            for (int i = 1; pos >= 0 && pos < line.Length(); ++i) {
-                const clsString value = clsString::NextToken(line, '\t', pos, false, false);
-                const int r = NewDataRow(false);
-                clsRow* row = GetRow(r);
-                if (!row) continue;
-                clsString made = headings.ValueAt(i) + "\t" + label + "\t";
-                if (!headings.ValueAt(0).IsEmpty()) made += headings.ValueAt(0) + "\t";
-                made += value;
-                row->ImportLine(made, trim, arraySeparator, false, nullptr, tableKey);
-                ++imported;
-            }
-            continue;
-        }
+        clsTextRow row;
+        row.number = static_cast<int>(rows.size()) + 1;
+        row.pieces = keepQuotedTabs ? SplitKeepingQuotedTabs(line) : clsRow::SplitAtTabs(line);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+int clsRowSet::CursorKeyColumn() const
+{
+    const int tableKey = GetKeyColumn();
+    int cursorKey = -1;
+    for (int c = 0; tableKey >= 0 && c < GetFieldCount(); ++c)
+        if (GetSourceColumn(c) == tableKey) cursorKey = c;
+    return cursorKey;
+}
+
+void clsRowSet::ReadHeader(const clsString& names, clsCInts& map, int& keyPosition) const
+{
+    const int cursorKey = CursorKeyColumn();
+    keyPosition = -1;
+    int pos = 0;
+    for (int i = 0; pos >= 0 && pos < names.Length(); ++i) {
+        const int column = GetFieldIndex(Unquoted(clsString::NextToken(names, '\t', pos, false, false)));
+        map.AddValue(column >= 0 ? GetSourceColumn(column) : -1);
+        if (column >= 0 && column == cursorKey) keyPosition = i;
+    }
+}
+
+int clsRowSet::ImportRows(const std::vector<clsTextRow>& rows, bool trim, const clsString& arraySeparator,
+                          const clsCInts* map, int keyPosition, std::vector<int>* ids)
+{
+    const int tableKey = GetKeyColumn();
+    const int cursorKey = CursorKeyColumn();
+    KeyRows keyRows;
+    if (keyPosition >= 0)
+        for (int r = FindNext(0); r >= 0; r = FindNext(r + 1)) keyRows.Note(GetIntFieldByColumn(cursorKey, r, 0), r);
+    int imported = 0;
+    for (const clsTextRow& text : rows) {
         int r = -1;
-        if (keyPosition >= 0) {
-            int pos = 0;
-            clsString keyText;
-            for (int i = 0; i <= keyPosition && pos >= 0; ++i) keyText = clsString::NextToken(line, '\t', pos, false, false);
-            keyText = Unquoted(keyText);
+        if (keyPosition >= 0 && keyPosition < static_cast<int>(text.pieces.size())) {
+            clsString keyText = Unquoted(text.pieces[static_cast<size_t>(keyPosition)]);
             keyText.Trim(' ', true, false);
             const int key = TextToInt(keyText);
             if (key > 0) {
@@ -284,14 +293,106 @@ int clsRowSet::MergeFromList(const clsCStrings& list, bool trim, const clsString
         if (r < 0) r = NewDataRow(false);
         clsRow* row = GetRow(r);
         if (!row) continue;
-        row->ImportLine(line, trim, arraySeparator, useMap, useMap ? &map : nullptr, tableKey);
+        row->ImportPieces(text.pieces, trim, arraySeparator, map != nullptr, map, tableKey);
         ApplyMasterSources(r);
         if (keyPosition >= 0) keyRows.Note(GetIntFieldByColumn(cursorKey, r, 0), r);
+        if (ids) ids->push_back(GetRowIdObj(r));
         ++imported;
     }
     if (imported > 0) MarkArchiveModified();
+    return imported;
+}
+
+int clsRowSet::MergeTextRows(const clsString& header, const std::vector<clsTextRow>& rows, bool trim,
+                             const clsString& arraySeparator, std::vector<int>* ids)
+{
+    clsCInts map;
+    int keyPosition = -1;
+    ReadHeader(header, map, keyPosition);
+    const int imported = ImportRows(rows, trim, arraySeparator, &map, keyPosition, ids);
     if (auto* cursor = dynamic_cast<clsSqlRowSet*>(this); cursor && !GetQuery().IsEmpty()) cursor->Rerun();
     return imported;
+}
+
+int clsRowSet::MergeFromList(const clsCStrings& list, bool trim, const clsString& arraySeparator, bool header,
+                             bool clear, bool pivot)
+{
+    if (clear) {
+        if (clsRowSet* table = DataTable(); table && table != this) table->ClearRows();
+        ClearRows();
+        MarkArchiveModified();
+    }
+    int item = 0;
+    clsCInts map;
+    // Without a header the pieces are the columns, the key's piece at the key's own place.
+    int keyPosition = CursorKeyColumn() >= 0 ? GetKeyColumn() : -1;
+    if (header) ReadHeader(list.ValueAt(item++), map, keyPosition);
+    clsCStrings headings;
+    if (pivot) {
+        const clsString line = list.ValueAt(item++);
+        int pos = 0;
+        while (pos >= 0 && pos < line.Length()) {
+            clsString heading = Unquoted(clsString::NextToken(line, '\t', pos, false, false));
+            if (trim) heading.Trim(' ', true, false);
+            headings.AddValue(heading);
+        }
+    }
+    const std::vector<clsTextRow> rows = ReadTextRows(list, item, arraySeparator, false);
+    int imported = 0;
+    if (pivot) {
+        const int tableKey = GetKeyColumn();
+        for (const clsTextRow& text : rows) {
+            for (size_t i = 1; i < text.pieces.size(); ++i) {
+                const int r = NewDataRow(false);
+                clsRow* row = GetRow(r);
+                if (!row) continue;
+                std::vector<clsString> made{headings.ValueAt(static_cast<int>(i)), text.pieces.front()};
+                if (!headings.ValueAt(0).IsEmpty()) made.push_back(headings.ValueAt(0));
+                made.push_back(text.pieces[i]);
+                row->ImportPieces(made, trim, arraySeparator, false, nullptr, tableKey);
+                ++imported;
+            }
+        }
+        if (imported > 0) MarkArchiveModified();
+    } else {
+        imported = ImportRows(rows, trim, arraySeparator, header ? &map : nullptr, keyPosition, nullptr);
+    }
+    if (auto* cursor = dynamic_cast<clsSqlRowSet*>(this); cursor && !GetQuery().IsEmpty()) cursor->Rerun();
+    return imported;
+}
+
+bool clsRowSet::GetLinkTarget(const clsString& field, clsString& table, clsString& keyField) const
+{
+    const clsLinkedField* link = GetLinkedField(field);
+    if (!link || link->GetTable().IsEmpty()) return false;
+    table = link->GetTable();
+    keyField = link->GetKeyField();
+    return true;
+}
+
+bool clsRowSet::LinkOffers(const clsString& field, int row, const clsString& key)
+{
+    clsLinkedField* link = GetLinkedField(field);
+    if (!link || link->GetTable().IsEmpty() || !owner_) return true;
+    // The row the key names, among those the link offers the row (its order does not matter)...
+    clsString query = link->BuildQuery(row);
+    if (const int order = query.FindOutsideQuotes(" order by ", 0, '\'', '"'); order >= 0) query.Truncate(order);
+    query += query.FindOutsideQuotes(" where ", 0, '\'', '"') >= 0 ? " and " : " where ";
+    query += link->GetKeyField() + "=" + clsLinkedField::SqlLiteral(key);
+    // ...that shares the fields the master sources fill, where its table has them.
+    clsTableInfo target;
+    const bool known = owner_->GetTableInfo(link->GetTable(), target);
+    for (int i = 0; known && i < masterSources_.Count(); ++i) {
+        const clsMaster* master = masterSources_.Get(i);
+        if (!master || target.GetFieldIndex(master->DetailField) < 0) continue;
+        query += " and " + master->DetailField + "=" +
+                 clsLinkedField::SqlLiteral(GetTextFieldByName(master->DetailField, row, -1));
+    }
+    const int handle = owner_->SqlQuery(query, clsArchivio::omExecute, clsString());
+    if (handle < 0) return false;
+    const bool found = owner_->SqlGetRowCount(handle) > 0;
+    owner_->SqlClose(handle);
+    return found;
 }
 
 int clsRowSet::MergeFromTxt(const clsString& path, bool trim, const clsString& arraySeparator, bool header, bool clear,

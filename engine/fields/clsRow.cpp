@@ -15,6 +15,22 @@ using quilbase::clsString;
 
 namespace ortanis {
 
+std::vector<clsString> clsRow::SplitAtTabs(const clsString& line)
+{
+    std::vector<clsString> pieces;
+    int pos = 0;
+    do {
+        pieces.push_back(clsString::NextToken(line, '\t', pos, false, false, '\''));
+    } while (pos >= 0 && pos < line.Length());
+    return pieces;
+}
+
+bool clsRow::ImportLine(const clsString& line, bool trim, const clsString& separator, bool useMap,
+                        const quilbase::clsCInts* columnMap, int keepColumn)
+{
+    return ImportPieces(SplitAtTabs(line), trim, separator, useMap, columnMap, keepColumn);
+}
+
 clsRow::clsRow(clsRowSet* owner) : owner_(owner)
 {
     if (owner && owner->GetArchive()) ObjectId = static_cast<int32_t>(owner->GetArchive()->NewObjectId());

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 namespace quilholm {
 class clsHolm;
@@ -120,8 +121,16 @@ public:
     // belong to the row's fields in data, 0 when the caller does not know it.
     virtual bool ReadFromFile(uint64_t key, quilbase::clsFile& file, bool stateByte) = 0;
     virtual bool ReadFromBuffer(uint64_t key, const char* data, int extent = 0) = 0;
-    virtual bool ImportLine(const quilbase::clsString& line, bool trim, const quilbase::clsString& separator,
-                            bool useMap, const quilbase::clsCInts* columnMap, int keepColumn) = 0;
+    // The line's pieces split at every tab (quotes do not protect one), imported as ImportPieces.
+    bool ImportLine(const quilbase::clsString& line, bool trim, const quilbase::clsString& separator, bool useMap,
+                    const quilbase::clsCInts* columnMap, int keepColumn);
+    // Each piece into the column the map gives it (its own position without one); a piece the row
+    // lacks reads as empty. A row without a key keeps the one in keepColumn.
+    virtual bool ImportPieces(const std::vector<quilbase::clsString>& pieces, bool trim,
+                              const quilbase::clsString& separator, bool useMap, const quilbase::clsCInts* columnMap,
+                              int keepColumn) = 0;
+    // A line's pieces at its tabs: a tab at its very end starts no piece.
+    static std::vector<quilbase::clsString> SplitAtTabs(const quilbase::clsString& line);
     virtual bool WriteToFile(uint64_t key, quilbase::clsFile& file, bool writeDeleted) const = 0;
     virtual bool ExportLine(quilbase::clsString& out, bool trim, int mode, const quilbase::clsString& separator) const = 0;
     virtual bool AppendToBuffer(quilbase::clsString& buffer, uint64_t key) const = 0;

@@ -975,17 +975,15 @@ bool clsRowData::ReadFromOffsetRecord(const char* record, int size)
     return true;
 }
 
-bool clsRowData::ImportLine(const clsString& line, bool trim, const clsString& separator, bool useMap,
-                            const clsCInts* columnMap, int keepColumn)
+bool clsRowData::ImportPieces(const std::vector<clsString>& pieces, bool trim, const clsString& separator,
+                              bool useMap, const clsCInts* columnMap, int keepColumn)
 {
     SetModified();
     SetRowHeight(0);
     const int n = useMap ? (columnMap ? columnMap->Count() : 0) : Count();
-    int pos = 0;
     try {
         for (int i = 0; i < n; ++i) {
-            // Only the tab separates, and quotes do not protect it.
-            clsString token = clsString::NextToken(line, '\t', pos, false, false, '\'');
+            clsString token = i < static_cast<int>(pieces.size()) ? pieces[static_cast<size_t>(i)] : clsString();
             const int column = useMap ? columnMap->ValueAt(i) : i;
             if (!PackedAt(column) && !Held(column)) continue;
             if (trim) token.Trim(' ', true, false);

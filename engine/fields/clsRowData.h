@@ -97,8 +97,8 @@ public:
     // elements afterwards (a plain read appends to them).
     bool ReplaceFromFile(uint64_t key, quilbase::clsFile& file);
     bool ReadFromBuffer(uint64_t key, const char* data, int extent = 0) override;
-    bool ImportLine(const quilbase::clsString& line, bool trim, const quilbase::clsString& separator, bool useMap,
-                    const quilbase::clsCInts* columnMap, int keepColumn) override;
+    bool ImportPieces(const std::vector<quilbase::clsString>& pieces, bool trim, const quilbase::clsString& separator,
+                      bool useMap, const quilbase::clsCInts* columnMap, int keepColumn) override;
     bool WriteToFile(uint64_t key, quilbase::clsFile& file, bool writeDeleted) const override;
     // WriteToFile with the bytes gathered in pending, which goes to the file whenever a field
     // object writes itself and once it holds kPendingBytes; FlushPending writes the rest.

@@ -281,11 +281,11 @@ bool clsRowReference::ReadFromBuffer(uint64_t key, const char* data, int extent)
     return t ? t->ReadFromBuffer(key, data, extent) : false;
 }
 
-bool clsRowReference::ImportLine(const clsString& line, bool trim, const clsString& separator, bool useMap,
-                                 const clsCInts* columnMap, int keepColumn)
+bool clsRowReference::ImportPieces(const std::vector<clsString>& pieces, bool trim, const clsString& separator,
+                                   bool useMap, const clsCInts* columnMap, int keepColumn)
 {
     clsRowData* t = GetTarget();
-    return t ? t->ImportLine(line, trim, separator, useMap, columnMap, keepColumn) : false;
+    return t ? t->ImportPieces(pieces, trim, separator, useMap, columnMap, keepColumn) : false;
 }
 
 bool clsRowReference::WriteToFile(uint64_t key, clsFile& file, bool writeDeleted) const

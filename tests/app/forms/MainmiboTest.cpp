@@ -47,6 +47,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -131,7 +132,8 @@ TEST_F(MainWindow, PagesAndDataSetsAreBoundAsDesigned)
         {"tblPersone", "select * from Persone order by Ordine,Nominativo", "tblCondomini", "idCondominio"},
         {"tblPersoneView", "select * from Persone", "tblCondomini", "idCondominio"},
         {"tblUnita", "select * from Unita order by Ordine,idUnita", "tblCondomini", "idCondominio"},
-        {"tblParametriUnita", "select * from ParametriUnita order by Ordine,idParametroUnita", "tblUnita", "idUnita"},
+        {"tblParametriUnita", "select * from ParametriUnita order by Ordine,idParametroUnita", "tblUnita",
+         "idUnita;idCondominio"},
         {"tblCategorieView", "select * from Categorie", "", ""},
         {"tblRagguaglioUnita", "select * from Ragguaglio order by Ordine,idRagguaglio", "tblUnita",
          "idUnita;idCondominio"},
@@ -142,7 +144,8 @@ TEST_F(MainWindow, PagesAndDataSetsAreBoundAsDesigned)
         {"tblUnitaGruppo", "select * from UnitaGruppo order by idGruppo,Ordine,idUnitaGruppo", "tblGruppi",
          "idGruppo;idCondominio"},
         {"tblTabelle", "select * from Tabelle order by Ordine,Nome", "tblCondomini", "idCondominio"},
-        {"tblMillesimi", "select * from Millesimi order by Ordine,idMillesimo", "tblTabelle", "idTabella"},
+        {"tblMillesimi", "select * from Millesimi order by Ordine,idMillesimo", "tblTabelle",
+         "idTabella;idCondominio"},
         {"tblGruppiView", "select * from Gruppi order by Ordine,Nome", "tblCondomini", "idCondominio"},
         {"tblDocumenti", "select * from Documenti order by Ordine,Nome", "tblCondomini", "idCondominio"},
     };
@@ -1168,6 +1171,138 @@ TEST_F(MainWindowActions, AUtf8FileAndAWindows1252FileImportTheSameNames)
     EXPECT_EQ(Count("select * from Persone where Nominativo='?\?'"), 1);
 }
 
+// Every page's export, imported again: into its own condominium (with CR LF and with LF line
+// ends) every value comes back as it was and no row is added; into another condominium the rows
+// are new ones of that condominium, and the links to the first one's rows are left empty and
+// named, but for a group's parent, which follows the group the same file adds.
+TEST_F(MainWindowActions, EveryPageTakesBackItsOwnExport)
+{
+    TOrtanisArchive& archive = *window->archivio;
+    const WorkedIds ids = BuildWorkedCondominium(archive, calc);
+    const int anna = Add("Persone", "idPersona",
+                         {{"idCondominio", ids.cond}, {"Nominativo", "Anna D'Angelo \"Nina\" Societ\xE0"},
+                          {"Note", "prima riga\r\nseconda riga\tcon un tab"}, {"Ordine", 1}});
+    const int bruno = Add("Persone", "idPersona", {{"idCondominio", ids.cond}, {"Nominativo", "Bruno"}, {"Ordine", 2}});
+    archive.SqlExecute(clsString("update Unita set Note='soffitta\r\npi\xF9 alta\r\n\tin fondo', idCategoria=3, "
+                                 "SupRagg=1.05, idPersona=") + anna + " where idUnita=" + ids.u1);
+    archive.SqlExecute(clsString("update Unita set idPersona=") + bruno + " where idUnita=" + ids.u2);
+    // Compressed bytes hold every byte but 0 and 1, line ends and quotes included.
+    std::string bytes;
+    for (int b = 2; b < 256; ++b) bytes += static_cast<char>(b);
+    bytes += "\r\n\"\t\n\r";
+    const int document = Add("Documenti", "idDocumento",
+                             {{"idCondominio", ids.cond}, {"Nome", "Verbale"}, {"Creato", "05/03/2024"}, {"Ordine", 1}});
+    {
+        const int cursor = archive.SqlQuery(clsString("select * from Documenti where idDocumento=") + document, "");
+        clsString stored;
+        stored.Append(bytes.data(), static_cast<int>(bytes.size()));
+        archive.SqlSetTextFieldByName(cursor, "Testo", stored, -1);
+        archive.SqlClose(cursor);
+    }
+    // A line break a script stored alone comes back as the memo stores one.
+    const int script = Add("Persone", "idPersona", {{"idCondominio", ids.cond}, {"Nominativo", "C"}, {"Note", "a\nb"}});
+    ReloadAll();
+
+    struct Page {
+        QWidget* page;
+        const char* table;
+        const char* key;
+        int rows;
+        const char* unlinked; // what the import into another condominium names
+    };
+    const Page pages[] = {
+        {window->tbsCoefficienti, "Coefficienti", "idCoefficiente", 8, ""},
+        {window->tbsPersone, "Persone", "idPersona", 3, ""},
+        {window->tbsUnita, "Unita", "idUnita", 3, "\ncolonna \"Persona\": 2 righe"},
+        {window->tbsPorzioni, "Porzioni", "idPorzione", 2, ""},
+        {window->tbsGruppi, "Gruppi", "idGruppo", 3, ""},
+        {window->tbsTabelle, "Tabelle", "idTabella", 5, "\ncolonna \"Gruppo\": 5 righe"},
+        {window->tbsDocumenti, "Documenti", "idDocumento", 1, ""},
+        {window->tbsCondomini, "Condomini", "idCondominio", 1, ""},
+    };
+    const auto rowsOf = [&](const Page& page, int condominium) {
+        std::string sql = std::string("select * from ") + page.table;
+        if (std::string(page.table) != "Condomini") sql += " where idCondominio=" + std::to_string(condominium);
+        if (std::string(page.table) == "Porzioni") sql += " and idUnita=" + std::to_string(ids.u1);
+        return RowTexts(archive, (sql + " order by " + page.key).c_str());
+    };
+    const auto importFile = [&](const std::string& file) {
+        AnswerFileDialog(file);
+        ScriptedBoxes boxes;
+        window->actImportaDaFile->trigger();
+        return Shown(boxes);
+    };
+    const auto rowsText = [](int rows) {
+        return rows == 1 ? std::string("Importata 1 riga.") : "Importate " + std::to_string(rows) + " righe.";
+    };
+    window->tblUnita->SetCurrentRow(1); // unit 1, walked second: the rooms page shows its rooms
+    ASSERT_EQ(window->tblUnita->GetIntFieldByName("idUnita", -3, -1), ids.u1);
+    std::map<std::string, std::string> files;
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.table);
+        window->SelectPage(page.page);
+        std::vector<std::string> before = rowsOf(page, ids.cond);
+        ASSERT_EQ(before.size(), static_cast<size_t>(page.rows));
+        if (std::string(page.table) == "Persone") before.back().replace(before.back().find("a\nb"), 3, "a\r\nb");
+        const std::string file = (dir.path / (std::string(page.table) + ".txt")).string();
+        AnswerFileDialog(file);
+        window->actEsportaSuFile->trigger();
+        files[page.table] = file;
+        std::string text = ReadAll(file.c_str());
+        for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
+        const std::string lf = file + ".lf";
+        std::ofstream(lf, std::ios::binary) << text;
+        for (const std::string& read : {file, lf}) {
+            SCOPED_TRACE(read);
+            EXPECT_EQ(importFile(read), (std::vector<std::string>{rowsText(page.rows)}));
+            EXPECT_EQ(rowsOf(page, ids.cond), before);
+        }
+    }
+    EXPECT_EQ(S(archive.QueryStr(clsString("select Note from Persone where idPersona=") + script, "", false)), "a\r\nb");
+    EXPECT_EQ(S(archive.QueryStr(clsString("select Testo from Documenti where idDocumento=") + document, "", false)),
+              bytes);
+
+    // Into another condominium, the condominiums page left out (it holds the other condominium).
+    const int borea = Add("Condomini", "idCondominio", {{"Nome", "Borea"}});
+    ReloadAll();
+    for (int r = 0; r < window->tblCondomini->GetRowCount(); ++r)
+        if (window->tblCondomini->GetIntFieldByName("idCondominio", r, -1) == borea) window->tblCondomini->SetCurrentRow(r);
+    ASSERT_EQ(window->tblCondomini->GetIntFieldByName("idCondominio", -3, -1), borea);
+    for (const Page& page : pages) {
+        if (std::string(page.table) == "Condomini") continue;
+        SCOPED_TRACE(page.table);
+        window->SelectPage(page.page);
+        if (std::string(page.table) == "Porzioni") window->tblUnita->SetCurrentRow(0);
+        const std::string expected =
+            rowsText(page.rows) + (*page.unlinked ? "\n\nQuesti collegamenti del file non riguardano righe di questo "
+                                                    "condominio e sono stati lasciati vuoti:" + std::string(page.unlinked)
+                                                  : "");
+        EXPECT_EQ(importFile(files[page.table]), (std::vector<std::string>{expected}));
+        EXPECT_EQ(Count(std::string("select * from ") + page.table + " where idCondominio=" + std::to_string(borea)),
+                  page.rows);
+    }
+    // No key of the first condominium: own keys are new, links name Borea's rows or none.
+    const std::string boreaRows = " where idCondominio=" + std::to_string(borea);
+    EXPECT_EQ(Count("select * from Unita" + boreaRows + " and idPersona>0"), 0);
+    EXPECT_EQ(Count("select * from Tabelle" + boreaRows + " and idGruppo>0"), 0);
+    EXPECT_EQ(Count("select * from Unita" + boreaRows + " and idCategoria=3"), 1);
+    const auto keys = [&](const char* table, const char* field, int condominium) {
+        const std::vector<std::string> rows = RowTexts(
+            archive, (std::string("select ") + field + " from " + table + " where idCondominio=" + std::to_string(condominium))
+                         .c_str());
+        return std::set<std::string>(rows.begin(), rows.end());
+    };
+    const std::set<std::string> groups = keys("Gruppi", "idGruppo", borea);
+    const std::set<std::string> parents = keys("Gruppi", "idBase", borea);
+    EXPECT_EQ(parents.size(), 3u); // none, and the two parents
+    for (const std::string& parent : parents) EXPECT_TRUE(parent == "0" || groups.count(parent) == 1) << parent;
+    for (const Page& page : pages) {
+        if (std::string(page.table) == "Condomini") continue;
+        const std::set<std::string> first = keys(page.table, page.key, ids.cond);
+        for (const std::string& key : keys(page.table, page.key, borea)) EXPECT_EQ(first.count(key), 0u) << page.table;
+    }
+}
+
 // A file an Italian spreadsheet saved: decimal commas, its own code page or UTF-8. Rows matched
 // by key are updated and counted with the added ones; a piece that is no number is named and
 // leaves the row's value as it was.
@@ -1208,8 +1343,8 @@ TEST_F(MainWindowActions, AnImportReadsNumbersAsTypedAndCountsTheRowsItWrote)
     window->actImportaDaFile->trigger();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "Importate 2 righe.\n\nQuesti valori non sono numeri adatti alla loro colonna e "
-                                   "non sono stati scritti:\nriga 2, colonna \"SupVirt\": \"molto\"\n"
-                                   "riga 3, colonna \"SupVirt\": \"1.000,5\"");
+                                   "non sono stati scritti:\nriga 1, colonna \"SupVirt\": \"molto\"\n"
+                                   "riga 2, colonna \"SupVirt\": \"1.000,5\"");
     EXPECT_DOUBLE_EQ(surface("A1"), 126.93);
     EXPECT_DOUBLE_EQ(surface("A4"), 0);
 }

@@ -343,7 +343,8 @@ TEST_F(DataSetTest, ClipboardTextIsMergedUnderTheGivenHeader)
 
 // Lines merged under a header into one condominium's rows: numbers read as typed ones, a key of
 // a row this cursor does not show (another condominium's) dropped so the row is a new one, a
-// piece that is no number of its column's kind kept out and listed; every line counts as written.
+// piece that is no number of its column's kind kept out and listed by its row's number among the
+// rows (an empty line is none); every row counts as written.
 TEST_F(DataSetFixture, MergedLinesReadNumbersAsTypedAndNeverTakeAnotherCondominiumsRow)
 {
     units.SetSql("select * from Unita where idCondominio=1 order by idUnita");
@@ -352,10 +353,10 @@ TEST_F(DataSetFixture, MergedLinesReadNumbersAsTypedAndNeverTakeAnotherCondomini
     EXPECT_TRUE(units.MergeFromList(lines, false, true, false, false));
     EXPECT_EQ(units.GetMergeWritten(), 4);
     ASSERT_EQ(units.GetMergeRefusals().size(), 2u);
-    EXPECT_EQ(units.GetMergeRefusals()[0].line, 5);
+    EXPECT_EQ(units.GetMergeRefusals()[0].line, 3);
     EXPECT_EQ(units.GetMergeRefusals()[0].column, "Gruppo");
     EXPECT_EQ(units.GetMergeRefusals()[0].piece, "2,5");
-    EXPECT_EQ(units.GetMergeRefusals()[1].line, 6);
+    EXPECT_EQ(units.GetMergeRefusals()[1].line, 4);
     EXPECT_EQ(units.GetMergeRefusals()[1].piece, "abc");
 
     std::set<int> keys;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace sqltest {
 namespace {
@@ -283,6 +284,39 @@ TEST_F(RowTextFixture, AnItemLeftOpenTakesEveryFollowingLine)
     ASSERT_EQ(t->MergeFromList(doubled, false, "\n", false, true, false), 3);
     EXPECT_EQ(S(t->GetTextFieldByColumn(0, 0, 0)), "a\"\r\nb");
     EXPECT_EQ(Names(t, 0), "a\"\r\nb,c,d");
+}
+
+// One reader of the row form: the lines of a quoted text joined (CR LF and LF files read alike),
+// empty lines no rows, each row numbered among the rows; a tab inside a quoted text is cut as the
+// engine's import has it, or kept for the caller that asks.
+TEST_F(RowTextFixture, RowsAreReadOnceWithTheirQuotedTextsWhole)
+{
+    struct Case {
+        const char* text;
+        bool keepTabs;
+        std::vector<std::string> rows; // the pieces of each row joined by "|"
+    };
+    const Case cases[] = {
+        {"1\t\"prima\r\nseconda\"\t2,5\r\n\r\n3\t\"x\"\r\n", false, {"1|\"prima\nseconda\"|2,5", "3|\"x\""}},
+        {"1\t\"prima\nseconda\"\t2,5\n\n3\t\"x\"\n", false, {"1|\"prima\nseconda\"|2,5", "3|\"x\""}},
+        {"\"a\tb\"\tc\r\n", false, {"\"a|b\"|c"}},
+        {"\"a\tb\"\tc\r\n", true, {"\"a\tb\"|c"}},
+        {"\"d\"\"\tx\"\"\"\t\t9\t\r\n", true, {"\"d\"\"\tx\"\"\"||9"}},
+        {"\"aperta\tma\r\nchiusa\"\t1\r\n2\r\n", true, {"\"aperta\tma\nchiusa\"|1", "2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const clsCStrings lines{clsString(c.text)};
+        std::vector<std::string> rows;
+        int number = 0;
+        for (const ortanis::clsTextRow& row : clsRowSet::ReadTextRows(lines, 0, "\n", c.keepTabs)) {
+            EXPECT_EQ(row.number, ++number);
+            std::string joined;
+            for (size_t p = 0; p < row.pieces.size(); ++p) joined += (p ? "|" : "") + S(row.pieces[p]);
+            rows.push_back(joined);
+        }
+        EXPECT_EQ(rows, c.rows);
+    }
 }
 
 TEST_F(RowTextFixture, KeyedImportFindsEveryRowByItsKey)
