@@ -301,6 +301,21 @@ AnsiString WriteFailureCause(int error)
     case EROFS: return QStringLiteral("Il disco è di sola lettura.");
     case EISDIR: return QStringLiteral("Il nome indica una cartella, non un file.");
     case EIO: return QStringLiteral("Errore di scrittura sul disco.");
+    case ENAMETOOLONG: return QStringLiteral("Il nome del file o della cartella è troppo lungo.");
+    case ELOOP: return QStringLiteral("Il percorso contiene troppi collegamenti simbolici.");
+    case EEXIST: return QStringLiteral("Esiste già un file con quel nome.");
+    case EXDEV: return QStringLiteral("Il file non può essere spostato su un altro disco.");
+    case EMLINK: return QStringLiteral("Il file ha troppi collegamenti.");
+    case EBUSY:
+    case ETXTBSY: return QStringLiteral("Il file è in uso da un altro programma.");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("Ci sono troppi file aperti.");
+    case ENOMEM: return QStringLiteral("La memoria non basta.");
+    case EINVAL: return QStringLiteral("Il nome o i dati non sono validi per il file.");
+    case ESTALE: return QStringLiteral("Il file su disco di rete non è più raggiungibile.");
+    case EAGAIN: return QStringLiteral("Il file è momentaneamente non disponibile: riprova.");
+    case EILSEQ:
+    case EOVERFLOW: return QStringLiteral("L'archivio contiene dati che il file non può contenere.");
     case 0: return QStringLiteral("Il file non è stato scritto.");
     default: return QStringLiteral("Errore di sistema %1 (%2).").arg(error).arg(QString::fromLocal8Bit(std::strerror(error)));
     }

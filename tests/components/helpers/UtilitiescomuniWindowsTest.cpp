@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <utility>
+
 using quilbase::clsString;
 
 namespace {
@@ -218,4 +221,40 @@ TEST(UtilitiescomuniWindowsTest, ANumberFieldThatHoldsNoNumberIsNamedInAWarningA
     EXPECT_EQ(boxes.shown[0].flags & 0xF0, MB_ICONWARNING);
     // Decimals stay where no whole number is asked for.
     EXPECT_DOUBLE_EQ(ReadNumberField(QStringLiteral("2,5"), QStringLiteral("Valore"))->value, 2.5);
+}
+
+// The causes a box names are Italian words for what a user meets; any other errno keeps the
+// system's own text after its number.
+TEST(UtilitiescomuniWindowsTest, EveryCauseAUserMeetsIsSaidInItalian)
+{
+    const std::pair<int, const char*> causes[] = {
+        {ENOSPC, "Il disco è pieno."},
+        {EDQUOT, "Lo spazio concesso sul disco è esaurito."},
+        {EFBIG, "Il file supera la dimensione massima consentita."},
+        {ENOENT, "La cartella non esiste."},
+        {ENOTDIR, "La cartella non esiste."},
+        {EACCES, "Non si ha il permesso di scrivere in quella cartella."},
+        {EPERM, "Non si ha il permesso di scrivere in quella cartella."},
+        {EROFS, "Il disco è di sola lettura."},
+        {EISDIR, "Il nome indica una cartella, non un file."},
+        {EIO, "Errore di scrittura sul disco."},
+        {ENAMETOOLONG, "Il nome del file o della cartella è troppo lungo."},
+        {ELOOP, "Il percorso contiene troppi collegamenti simbolici."},
+        {EEXIST, "Esiste già un file con quel nome."},
+        {EXDEV, "Il file non può essere spostato su un altro disco."},
+        {EMLINK, "Il file ha troppi collegamenti."},
+        {EBUSY, "Il file è in uso da un altro programma."},
+        {ETXTBSY, "Il file è in uso da un altro programma."},
+        {EMFILE, "Ci sono troppi file aperti."},
+        {ENFILE, "Ci sono troppi file aperti."},
+        {ENOMEM, "La memoria non basta."},
+        {EINVAL, "Il nome o i dati non sono validi per il file."},
+        {ESTALE, "Il file su disco di rete non è più raggiungibile."},
+        {EAGAIN, "Il file è momentaneamente non disponibile: riprova."},
+        {EILSEQ, "L'archivio contiene dati che il file non può contenere."},
+        {EOVERFLOW, "L'archivio contiene dati che il file non può contenere."},
+        {0, "Il file non è stato scritto."},
+    };
+    for (const auto& [error, cause] : causes) EXPECT_EQ(WriteFailureCause(error), QString::fromUtf8(cause)) << error;
+    EXPECT_TRUE(WriteFailureCause(ECONNRESET).startsWith(QStringLiteral("Errore di sistema %1 (").arg(ECONNRESET)));
 }
