@@ -2,6 +2,7 @@
 
 #include "Windows1252.h"
 
+#include <QFile>
 #include <QList>
 
 #include <array>
@@ -42,4 +43,17 @@ quilbase::clsString ToClsString(const AnsiString& text)
         result.AppendChar(static_cast<char>(quilbase::UnicodeToWindows1252(static_cast<int>(codePoint))));
     }
     return result;
+}
+
+quilbase::clsString ToFileName(const AnsiString& path)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    quilbase::clsString name;
+    name.Append(bytes.constData(), static_cast<int>(bytes.size()));
+    return name;
+}
+
+AnsiString FromFileName(const quilbase::clsString& path)
+{
+    return QFile::decodeName(QByteArray(path.c_str(), path.Length()));
 }

@@ -14,3 +14,6 @@ AnsiString ToAnsiString(const quilbase::clsString& text);
 // The characters up to the first NUL as Windows-1252 bytes; a character the code page lacks
 // becomes "?".
 quilbase::clsString ToClsString(const AnsiString& text);
+// A path as the file system spells it (its own encoding, not the code page), and back.
+quilbase::clsString ToFileName(const AnsiString& path);
+AnsiString FromFileName(const quilbase::clsString& path);

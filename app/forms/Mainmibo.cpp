@@ -11,6 +11,8 @@
 #include "clsWindowDialogs.h"
 #include "clsVCLApplication.h"
 
+#include <cerrno>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -122,18 +124,9 @@ TfrmMainMibo::~TfrmMainMibo()
     if (frmMainMibo == this) frmMainMibo = nullptr;
 }
 
-QString TfrmMainMibo::DecodePath(const clsString& path)
-{
-    return QFile::decodeName(QByteArray(path.c_str(), path.Length()));
-}
+QString TfrmMainMibo::DecodePath(const clsString& path) { return FromFileName(path); }
 
-clsString TfrmMainMibo::EncodePath(const QString& path)
-{
-    const QByteArray bytes = QFile::encodeName(path);
-    clsString text;
-    text.Append(bytes.constData(), static_cast<int>(bytes.size()));
-    return text;
-}
+clsString TfrmMainMibo::EncodePath(const QString& path) { return ToFileName(path); }
 
 // ---- datasets ----
 
@@ -569,8 +562,22 @@ void TfrmMainMibo::SaveDialogSettings()
         } catch (...) {
         }
     }
+    StoreArchiveSetting();
+}
+
+bool TfrmMainMibo::StoreArchiveSetting()
+{
+    // The next start opens the archive this names: a write that fails is said.
+    errno = 0;
+    bool written = false;
     try {
-        WriteRegistryString(key, "Archive", archivio->GetArchive());
+        written = WriteRegistryString(program_.SettingsKey(), "Archive", archivio->GetArchive());
     } catch (...) {
     }
+    const int error = errno;
+    if (!written)
+        ShowWriteFailure(QStringLiteral("Non è stato possibile scrivere le impostazioni, dove il programma ricorda "
+                                        "l'archivio da aprire"),
+                         TRegistry::FileOf(HKEY_CURRENT_USER), error);
+    return written;
 }

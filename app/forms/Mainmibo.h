@@ -128,6 +128,8 @@ public:
     bool FormClose();
     void LoadDialogSettings();
     void SaveDialogSettings();
+    // Writes "Archive=" with the open archive's name; a failure is said in a box. Whether it wrote.
+    bool StoreArchiveSetting();
     // Hands the archive to the program object, opens it (the default one when it is missing)
     // and brings its schema up to date.
     void OpenArchiveAtStart();

@@ -66,6 +66,7 @@ void TfrmMainMibo::actSalvaExecute()
         archivio->SetAutoSave(autoSave);
         archivio->SetConnected(true);
         ShowOpenArchive();
+        StoreArchiveSetting();
     } else {
         clsVCLApplication::ShowFailedSave(name, archivio->GetSaveError());
     }
@@ -110,6 +111,7 @@ void TfrmMainMibo::actNuovoExecute()
     }
     OpenArchiveAtStart();
     ShowOpenArchive();
+    StoreArchiveSetting();
 }
 
 void TfrmMainMibo::actCaricaExecute()
@@ -123,6 +125,7 @@ void TfrmMainMibo::actCaricaExecute()
     OpenArchiveAtStart();
     ShowOpenArchive();
     UpdateCaption();
+    StoreArchiveSetting();
 }
 
 void TfrmMainMibo::actCartellaArchivioExecute()

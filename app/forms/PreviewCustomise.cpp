@@ -416,23 +416,29 @@ bool TfrmPreview::ExportModuleFile(const clsString& moduleName)
         std::error_code ignored;
         std::filesystem::create_directories(UserModuleFolder().c_str(), ignored);
     }
-    dlgSaveModulo.FileName = ToAnsiString(UserModuleFolder() + clsStampa::ModuleFileName(moduleName));
+    // The folder is the file system's bytes, the module's name the archive's text.
+    dlgSaveModulo.FileName = FromFileName(UserModuleFolder()) + ToAnsiString(clsStampa::ModuleFileName(moduleName));
     if (!dlgSaveModulo.Execute(this) || !Report) return false;
     clsMouseWait wait;
     errno = 0;
-    if (Report->ExportModules(ToClsString(dlgSaveModulo.FileName)) != 0) return true;
+    if (Report->ExportModules(ToFileName(dlgSaveModulo.FileName)) != 0) return true;
     ShowWriteFailure(QStringLiteral("Non è stato possibile esportare il modulo"), dlgSaveModulo.FileName, errno);
     return false;
 }
 
 int TfrmPreview::ImportModuleFileAsking(const clsString& fileName)
 {
-    dlgLoadModulo.FileName = ToAnsiString(fileName);
+    dlgLoadModulo.FileName = FromFileName(UserModuleFolder()) + ToAnsiString(fileName);
     if (!dlgLoadModulo.Execute(this) || !Report || !Report->GetArchive()) return 0;
     clsMouseWait wait;
-    const clsString path = ToClsString(dlgLoadModulo.FileName);
+    const clsString path = ToFileName(dlgLoadModulo.FileName);
+    const auto names = clsStampa::ModuleNames(path);
+    if (names.empty()) {
+        ShowWarningBox(QStringLiteral("Il file non contiene moduli di stampa:\n") + dlgLoadModulo.FileName);
+        return 0;
+    }
     int imported = 0;
-    for (const clsString& name : clsStampa::ModuleNames(path)) {
+    for (const clsString& name : names) {
         // A module of this archive is replaced only when the user says so.
         const bool exists =
             Report->GetArchive()->QueryInt("select idModulo from ZSYSMODULI where Nome=" + name.Quote('\''), 0, false) != 0;

@@ -2,12 +2,14 @@
 // datasets, the details following the condominium, a condominium entered through its controls
 // and found again after reopening, the stored settings, the progress bar and the splash.
 #include "AppTestSupport.h"
+#include "FileSizeLimit.h"
 #include "Mainmibo.h"
 #include "ModalWindows.h"
 #include "OrtanisArchive.h"
 #include "OrtanisDataSet.h"
 #include "OrtanisGrid.h"
 #include "Patience.h"
+#include "ScopedEnv.h"
 #include "Splash.h"
 #include "TfrmAsk.h"
 #include "Quillabel.h"
@@ -1301,6 +1303,59 @@ TEST_F(MainWindowActions, EveryPageTakesBackItsOwnExport)
         const std::set<std::string> first = keys(page.table, page.key, ids.cond);
         for (const std::string& key : keys(page.table, page.key, borea)) EXPECT_EQ(first.count(key), 0u) << page.table;
     }
+}
+
+// "Archive=" names the archive the next start opens: it is written as soon as the archive takes a
+// new name ("Salva con nome...", "Apri", "Nuovo") and at close, and a write that fails then is
+// said in one box naming the settings file.
+TEST_F(MainWindowActions, TheArchiveToOpenNextIsWrittenAtEveryNewNameAndAFailedWriteIsSaid)
+{
+    const auto setting = [] { return S(ReadRegistryString("Software\\Quil\\Mibo", "Archive", "")); };
+    const auto path = [&](const char* name) { return (dir.path / name).string(); };
+    struct Moment {
+        QAction* action;
+        const char* file; // answered to its file dialog
+    };
+    const Moment moments[] = {
+        {window->actSalva, "copia.dat"}, {window->actCarica, "vecchio.dat"}, {window->actNuovo, "nuovo.dat"}};
+    std::filesystem::copy_file(S(window->archivio->GetArchive()), path("vecchio.dat"));
+    for (const Moment& m : moments) {
+        SCOPED_TRACE(m.file);
+        AnswerFileDialog(path(m.file));
+        ScriptedBoxes boxes;
+        m.action->trigger();
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_EQ(setting(), path(m.file));
+    }
+
+    const auto said = [&](const std::string& settings, const char* cause) {
+        return "Non è stato possibile scrivere le impostazioni, dove il programma ricorda l'archivio da aprire:\n" +
+               settings + "\n\n" + cause;
+    };
+    // A configuration folder under a regular file.
+    std::ofstream(path("file")) << "x";
+    {
+        ScopedEnv config("XDG_CONFIG_HOME", path("file").c_str());
+        const std::string settings = TRegistry::FileOf(HKEY_CURRENT_USER).toStdString();
+        // New names each: a file dialog asks before it lets a file be replaced.
+        const Moment again[] = {
+            {window->actSalva, "copia2.dat"}, {window->actCarica, "vecchio.dat"}, {window->actNuovo, "nuovo2.dat"}};
+        for (const Moment& m : again) {
+            SCOPED_TRACE(m.file);
+            AnswerFileDialog(path(m.file));
+            ScriptedBoxes boxes;
+            m.action->trigger();
+            EXPECT_EQ(Shown(boxes), (Texts{said(settings, "La cartella non esiste.")}));
+        }
+        ScriptedBoxes boxes;
+        EXPECT_TRUE(window->close());
+        EXPECT_EQ(Shown(boxes), (Texts{said(settings, "La cartella non esiste.")}));
+    }
+    EXPECT_EQ(setting(), path("nuovo.dat"));
+
+    // The next start opens the archive the setting names.
+    window = Open();
+    EXPECT_EQ(S(window->archivio->GetArchive()), path("nuovo.dat"));
 }
 
 // A file an Italian spreadsheet saved: decimal commas, its own code page or UTF-8. Rows matched

@@ -51,6 +51,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -804,6 +806,49 @@ TEST_F(PreviewWindow, TheModuleGoesToAFileInTheUsersFolderAndComesBackAsked)
     ASSERT_EQ(boxes.shown.size(), 2u);
     EXPECT_EQ(boxes.shown[1].text, "Modulo importato");
     EXPECT_EQ(Query("select Note from ZSYSMODULI where Nome='Tabelle'"), "");
+}
+
+// Folders and names with accented letters, as the file system spells them: the data folder's
+// proposed module folder, a folder chosen in the dialog and a module's file named with one; a file
+// holding no module is said.
+TEST_F(PreviewWindow, ModulesGoToAndComeFromFoldersWithAccentedLetters)
+{
+    const fs::path data = dir.path / "Societ\xC3\xA0";
+    ScopedEnv home("XDG_DATA_HOME", data.c_str());
+    BigCondominium(3);
+    TfrmPreview* preview = Print(window->tbsTabelle);
+    ASSERT_NE(preview, nullptr);
+    std::string proposed;
+    AcceptFileDialog(proposed);
+    preview->actEsporta->trigger();
+    const fs::path file = data / "QUIL" / "Mibo" / "Moduli" / "Tabelle.mom";
+    EXPECT_EQ(proposed, file.string());
+    ASSERT_TRUE(fs::exists(file));
+
+    const fs::path chosen = dir.path / "Citt\xC3\xA0" / "Modulo pi\xC3\xB9.mom";
+    fs::create_directories(chosen.parent_path());
+    AnswerFileDialog(chosen.string());
+    preview->actEsporta->trigger();
+    ASSERT_TRUE(fs::exists(chosen));
+    for (const fs::path& read : {file, chosen}) {
+        SCOPED_TRACE(read.string());
+        Archive().SqlExecute("update ZSYSMODULI set Note='cambiata' where Nome='Tabelle'");
+        ScriptedBoxes boxes({IDYES});
+        AnswerFileDialog(read.string());
+        preview->actImporta->trigger();
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        EXPECT_EQ(boxes.shown[1].text, "Modulo importato");
+        EXPECT_EQ(Query("select Note from ZSYSMODULI where Nome='Tabelle'"), "");
+    }
+
+    const fs::path empty = dir.path / "Citt\xC3\xA0" / "vuoto.mom";
+    std::ofstream(empty) << "nessun modulo\n";
+    ScriptedBoxes boxes;
+    AnswerFileDialog(empty.string());
+    preview->actImporta->trigger();
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    if (!boxes.shown.empty())
+        EXPECT_EQ(boxes.shown[0].text, "Il file non contiene moduli di stampa:\n" + empty.string());
 }
 
 TEST_F(PreviewWindow, ResettingTheModuleDeletesItsRowAndClosesTheWindow)
