@@ -110,6 +110,8 @@ TfrmMainMibo::TfrmMainMibo(clsVCLApplication& program, clsFunzioni& calculation)
 
 TfrmMainMibo::~TfrmMainMibo()
 {
+    // The grids go before the archive component: a save meanwhile asks nothing of them.
+    archivio->SetBeforeSave(nullptr);
     ClosePreviews();
     Destroying();
     delete frmSplash;

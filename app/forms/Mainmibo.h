@@ -149,6 +149,11 @@ public:
     void actCopiaCoefficientiExecute();
     void tblUnitaNewRecord();
     void tblPorzioniNewRecord();
+    // The coefficient rows that a new unit or room got go with it when it is dropped untouched;
+    // false, and they stay with it, when the user changed one of them.
+    bool DropMadeCoefficients(const char* keyField, int id);
+    // Every grid drops the row its cursor appended while nothing is typed into it.
+    void DropBlankRows();
     void cmdAggiungiAlGruppoClick();
     void cmdRimuoviDalGruppoClick();
     void txtPorzKChange();

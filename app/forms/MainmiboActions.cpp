@@ -106,6 +106,14 @@ void TfrmMainMibo::ConnectActions()
     tblUnita->OnNewRecord = [this](TOrtanisDataSet*) { tblUnitaNewRecord(); };
     tblUnitaGruppo->OnNewRecord = [this](TOrtanisDataSet*) { tblUnitaNewRecord(); };
     tblPorzioni->OnNewRecord = [this](TOrtanisDataSet*) { tblPorzioniNewRecord(); };
+    grdUnita->DropAppendedRow = [this](TOrtanisDataSet& units, int row) {
+        return DropMadeCoefficients("idUnita", units.GetIntFieldByName("idUnita", row, -1));
+    };
+    grdPorzioni->DropAppendedRow = [this](TOrtanisDataSet& rooms, int row) {
+        return DropMadeCoefficients("idPorzione", rooms.GetIntFieldByName("idPorzione", row, -1));
+    };
+    // No save writes a row appended and left blank, whichever action starts it.
+    archivio->SetBeforeSave([this] { DropBlankRows(); });
     ConnectDeleteConfirmations();
     ConnectFileActions();
     ConnectHelpActions();
@@ -283,6 +291,29 @@ void TfrmMainMibo::tblPorzioniNewRecord()
     calculation_.CreateMissingCoefficients(tblCondomini->GetIntFieldByName("idCondominio", kCurrentRow, -1), false,
                                            false, tblPorzioni->GetIntFieldByName("idPorzione", kCurrentRow, -1));
     tblRagguaglioPorz->Reload(true);
+}
+
+bool TfrmMainMibo::DropMadeCoefficients(const char* keyField, int id)
+{
+    // A unit's rows hold room 0 and a room's rows unit 0: key 0 would take the other kind's rows.
+    if (id <= 0) return true;
+    const clsString key = clsString(keyField) + "=" + id;
+    bool changed = false;
+    const int cursor = archivio->SqlQuery("select * from Ragguaglio where " + key, "");
+    // As CreateMissingCoefficients makes them: formula 1 and no list value chosen.
+    for (; !changed && !archivio->SqlEof(cursor); archivio->SqlNext(cursor))
+        changed = !archivio->SqlGetTextFieldByName(cursor, "Formula", -1).Compare("1", quilbase::scExact) ||
+                  archivio->SqlGetIntFieldByName(cursor, "idValoreCoefficiente", -1) != 0;
+    archivio->SqlClose(cursor);
+    if (changed) return false;
+    archivio->SqlExecute("delete from Ragguaglio where " + key);
+    return true;
+}
+
+void TfrmMainMibo::DropBlankRows()
+{
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* grid = dynamic_cast<TOrtanisGrid*>(Components(i))) grid->DropBlankRowNow();
 }
 
 void TfrmMainMibo::cmdAggiungiAlGruppoClick()

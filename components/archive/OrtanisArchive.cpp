@@ -80,6 +80,17 @@ void TOrtanisArchive::SetModified(bool modified)
     if (modified && Ready() && !engine_->GetModified()) engine_->SetModified();
 }
 
+TOrtanisChangeState TOrtanisArchive::GetChangeState() const
+{
+    if (!Ready()) return {};
+    return {engine_->GetChangeCount(), engine_->GetModified()};
+}
+
+void TOrtanisArchive::RestoreChangeState(const TOrtanisChangeState& state)
+{
+    if (Ready()) engine_->RestoreChangeCount(state.changes, state.modified);
+}
+
 int TOrtanisArchive::GetUserRelease() const
 {
     clsString stamp;
@@ -167,6 +178,7 @@ bool TOrtanisArchive::EngineSaveAs(const clsString& path, bool exportMode, bool 
 {
     // A delta never goes over the archive's own file, whatever name the engine holds after an export.
     if (updateMode && !archive_.IsEmpty() && Key(path) == Key(archive_)) return false;
+    if (beforeSave_) beforeSave_();
     // The engine's own release: the property reads -1 while disconnected, and a save then must
     // not stamp -1 into the file.
     clsString stamp;
@@ -239,6 +251,7 @@ int TOrtanisArchive::CopyToQls(const clsString& path, bool updateMode)
     if (!engine_) return -1;
     try {
         Log2Tcp("copy to " + path);
+        if (beforeSave_) beforeSave_();
         return engine_->CopyToQls(path, updateMode) ? 1 : 0;
     } catch (...) {
         return -1;

@@ -45,6 +45,12 @@ using TOrtanisArchiveOptions = std::bitset<7>;
 // The type written to a stored mail; the component only stores it.
 enum archivio_mailtypes : int32_t { mtInitial = 0 };
 
+// How the archive counts its changes: how many there have been, and whether it counts as changed.
+struct TOrtanisChangeState {
+    uint64_t changes = 0;
+    bool modified = false;
+};
+
 class TOrtanisArchive : public TComponent, public clsNotifyReceiver {
 public:
     using clsString = quilbase::clsString;
@@ -82,6 +88,10 @@ public:
     void SetArchive(const clsString& name);
     bool GetModified() const;
     void SetModified(bool modified);
+    // Zero while not connected.
+    TOrtanisChangeState GetChangeState() const;
+    // For a caller that has undone every change made since it read the state.
+    void RestoreChangeState(const TOrtanisChangeState& state);
     bool GetAutoSave() const { return autoSave_; }
     void SetAutoSave(bool on) { autoSave_ = on; }
     bool GetBackupOnSaving() const { return backupOnSaving_; }
@@ -152,6 +162,9 @@ public:
     ortanis::clsArchivio* Engine() const { return engine_.get(); }
     // SendMailViaHelper unless replaced.
     void SetMailHandOff(MailHandOff handOff) { mailHandOff_ = std::move(handOff); }
+    // Runs before every write of the archive to a file, so the windows take away first what
+    // must never be written.
+    void SetBeforeSave(std::function<void()> work) { beforeSave_ = std::move(work); }
 
     // ---- clsNotifyReceiver ----
     void ReceiveNotification(const clsNotifyMessage& message) override;
@@ -185,6 +198,7 @@ private:
     // Peer name -> session id.
     std::map<std::string, int> peerUsers_;
     MailHandOff mailHandOff_;
+    std::function<void()> beforeSave_;
     std::unique_ptr<ortanis::clsArchivio> engine_;
     std::unique_ptr<clsComponentNotify> notify_;
 };

@@ -335,6 +335,9 @@ bool TOrtanisGrid::NotifyMe(const clsNotifyMessage* message)
                 reopenEditor_ = !selecting_;
             }
             lastRow_ = Row();
+            // A master is about to move: the rows are read anew for the row it reaches, and the
+            // appended row would stay in the archive unseen.
+            if (message->Sender != static_cast<clsNotifyReceiver*>(ConnectedDataSet())) DropBlankRow(true);
             break;
         case nmCursorChanged:
             FollowCursor(!writingCell_ && !selecting_ && (editorWasVisible || reopenEditor_));
@@ -554,15 +557,22 @@ bool TOrtanisGrid::AppendDataRow()
             }
         }
         if (OnBlankRow(dataSet)) return false;
+        TOrtanisArchive* archive = dataSet->GetOrtanisArchive();
+        const TOrtanisChangeState before = archive ? archive->GetChangeState() : TOrtanisChangeState();
         const int row = dataSet->NewDataRow(true, false);
         if (row == -1) return false;
-        if (dataSet->GetCurrentRow() == row) {
+        const bool appended = dataSet->GetCurrentRow() == row;
+        if (appended) {
             appendedId_ = dataSet->GetRowIdObj();
             appendedValues_ = RowValues(dataSet, row);
         }
         ShowData();
         FocusCell(std::max(Col(), FixedCols()), row + FixedRows());
         SetEditorMode(true);
+        if (appended && archive) {
+            beforeAppend_ = before;
+            appendedChanges_ = archive->GetChangeState().changes;
+        }
         return true;
     } catch (...) {
         return false;
@@ -593,7 +603,14 @@ void TOrtanisGrid::DropBlankRowLater()
     });
 }
 
-void TOrtanisGrid::DropBlankRow()
+void TOrtanisGrid::DropBlankRowNow()
+{
+    if (appendedId_ < 0 || destroying_) return;
+    if (EditorMode()) SetEditorMode(false);
+    DropBlankRow(true);
+}
+
+void TOrtanisGrid::DropBlankRow(bool now)
 {
     try {
         TOrtanisDataSet* dataSet = ConnectedDataSet();
@@ -601,16 +618,19 @@ void TOrtanisGrid::DropBlankRow()
         if (appendedId_ < 0 || !archive) return;
         const int current = dataSet->GetCurrentRow();
         // Still on it where the user sees it: it may yet be typed into.
-        if (current >= 0 && dataSet->GetRowIdObj() == appendedId_ && Widget()->isVisible()) return;
+        if (!now && current >= 0 && dataSet->GetRowIdObj() == appendedId_ && Widget()->isVisible()) return;
         const int id = std::exchange(appendedId_, -1);
         const int r = archive->SqlFindRowByIdObj(dataSet->GetSqlId(), id);
         if (r < 0 || RowValues(dataSet, r) != appendedValues_) return;
+        const bool nothingSince = archive->GetChangeState().changes == appendedChanges_;
+        if (DropAppendedRow && !DropAppendedRow(*dataSet, r)) return;
         // Nothing of it was ever the user's: it goes without the question a deletion asks.
         auto ask = std::exchange(dataSet->OnBeforeDelete, nullptr);
         // The grid shown again keeps the column the user went to, as a click on another row chose it.
         const int col = Col();
-        dataSet->DeleteRow(r);
+        const bool dropped = dataSet->DeleteRow(r);
         dataSet->OnBeforeDelete = std::move(ask);
+        if (dropped && nothingSince) archive->RestoreChangeState(beforeAppend_);
         if (col >= FixedCols() && col < ColCount() && col != Col()) SetCol(col);
     } catch (...) {
     }

@@ -6,9 +6,11 @@
 #pragma once
 
 #include "Grids.h"
+#include "OrtanisArchive.h"
 #include "clsComponentNotify.h"
 #include "clsString.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
@@ -68,6 +70,13 @@ public:
     // Whether a row that a paste filled stays; the window that knows what its rows may hold sets
     // it. A row refused goes again.
     std::function<bool(TOrtanisDataSet& dataSet, int row)> AcceptPastedRow;
+    // A row the cursor appended goes again untouched: the window whose OnNewRecord made rows
+    // elsewhere for it removes them here and answers true, or answers false and removes nothing
+    // when the user has changed them, and the row stays.
+    std::function<bool(TOrtanisDataSet& dataSet, int row)> DropAppendedRow;
+    // The row the cursor appended goes now, wherever the cursor is, unless something was typed
+    // into it; what the open editor holds is written first. Before a save.
+    void DropBlankRowNow();
 
     // ---- clsNotifyReceiver ----
     void ReceiveNotification(const clsNotifyMessage& message) override;
@@ -103,7 +112,8 @@ private:
     // A row the cursor appended and the user left with nothing typed goes, silently; soon,
     // not while the move that leaves it is still under way.
     void DropBlankRowLater();
-    void DropBlankRow();
+    // Even current and seen, with now.
+    void DropBlankRow(bool now = false);
     // True while the current row is the appended row and holds what it held when appended.
     bool OnBlankRow(TOrtanisDataSet* dataSet);
 
@@ -142,6 +152,10 @@ private:
     // The object id of the row the cursor appended last (-1 when none) and its values then.
     int appendedId_ = -1;
     std::vector<std::string> appendedValues_;
+    // The archive's changes before the append and their count after it: a drop with nothing
+    // changed in between leaves the archive as unchanged as it was.
+    TOrtanisChangeState beforeAppend_;
+    uint64_t appendedChanges_ = 0;
     bool dropPending_ = false;
     QObject* hideWatcher_ = nullptr;
     // The drop waits on this, so it never runs after the grid.

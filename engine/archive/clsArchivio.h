@@ -125,6 +125,13 @@ public:
     // Grows with every change: the modified flag survives a normal save, so a caller that saves
     // on its own schedule tells by this whether anything changed since its last save.
     uint64_t GetChangeCount() const { return changes_; }
+    // For a caller that has undone every change since it read the count and the flag: the
+    // archive counts as changed as it did then.
+    void RestoreChangeCount(uint64_t changes, bool modified)
+    {
+        changes_ = changes;
+        modified_ = modified;
+    }
     bool IsCorrupted() const { return corrupted_; }
     uint32_t GetArchiveId() const { return archiveId_; }
     const clsString& GetArchiveIdText() const { return archiveIdText_; }

@@ -10,6 +10,7 @@
 #include "OrtanisGrid.h"
 #include "SysUtils.h"
 #include "TfrmAsk.h"
+#include "TfrmDocument.h"
 #include "clsFunzioni.h"
 #include "clsMibo.h"
 
@@ -27,6 +28,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 
@@ -191,6 +193,15 @@ protected:
 
     std::string Query(const std::string& sql) { return S(window->archivio->QueryStr(sql.c_str(), "", false)); }
     int Count(const std::string& sql) { return RowCount(*window->archivio, sql.c_str()); }
+    // Rows in the file, read by an archive of its own as the next start reads it.
+    static int CountInFile(const std::string& file, const std::string& sql)
+    {
+        TOrtanisArchive saved(nullptr);
+        saved.SetArchive(file.c_str());
+        saved.SetConnected(true);
+        EXPECT_TRUE(saved.GetConnected()) << file;
+        return saved.GetConnected() ? RowCount(saved, sql.c_str()) : -1;
+    }
 
     // A condominium typed into the form of the first page.
     void NewCondominium(const char* name)
@@ -216,6 +227,18 @@ protected:
         user->Keys("Sud\t1.1");
         // Leaving the grid posts the cell being typed.
         user->ClickTab(window->pagDatiCoefficienti, "Coefficiente");
+    }
+
+    // A coefficient of the units' surfaces: every unit gets a row of it.
+    void NewUnitCoefficient(const char* name)
+    {
+        user->ClickPage("coeff.");
+        user->ClickButton("nuova");
+        user->ClickEdit("txtCoefficientiNome");
+        user->Keys(name);
+        user->Press(Qt::Key_Tab);
+        for (auto* item : window->findChildren<QRadioButton*>())
+            if (item->text() == QStringLiteral("Superficie Unità Immobiliare")) QTest::mouseClick(item, Qt::LeftButton);
     }
 
     // A main group, named in the window that "nuova" opens on the groups page.
@@ -1254,5 +1277,197 @@ TEST_F(DataEntry, ComputedFieldsTakeNoTypingAndTabPassesThem)
         EXPECT_EQ(edit->text(), shown);
         EXPECT_EQ(Query(std::string("select ") + (name + 8) + " from Unita"), stored);
         EXPECT_TRUE(boxes.shown.empty());
+    }
+}
+
+// A row appended by Down and left with nothing typed is in no saved file, whichever way the user
+// leaves it: a click on its master's row, or any of the saves (F10, the toolbar, "Salva
+// archivio...", the document window, closing the window, "Apri archivio...", "Nuovo archivio
+// vuoto..."). The same row typed into, its text still in the cell's editor, is kept by each.
+TEST_F(DataEntry, ABlankAppendedRowIsInNoSavedFileWhicheverWayItIsLeft)
+{
+    NewCondominium("Aurora");
+    NewCoefficient("Nord");
+    user->ClickButton("nuova");
+    user->ClickEdit("txtCoefficientiNome");
+    user->Keys("Luce\t");
+    user->ClickPage("doc.");
+    user->ClickCell(window->grdDocumenti, 1, 1);
+    user->Keys("Lettera\n");
+    user->Press(Qt::Key_F10);
+    const std::string first = Query("select idCoefficiente from Coefficienti where Nome='Esposizione'");
+    ASSERT_EQ(Count("select * from ValoriCoefficienti where idCoefficiente=" + first), 2);
+
+    enum Way { kMaster, kF10, kToolbar, kSaveAs, kDocument, kClose, kOpen, kNew };
+    const std::pair<Way, const char*> ways[] = {
+        {kMaster, "master"}, {kF10, "F10"},   {kToolbar, "salva"}, {kSaveAs, "salva archivio"},
+        {kDocument, "documento"}, {kClose, "chiudi"}, {kOpen, "apri archivio"}, {kNew, "nuovo archivio"},
+    };
+    int round = 0;
+    for (const auto& [way, name] : ways) {
+        for (const bool typed : {false, true}) {
+            const std::string tag = std::to_string(round++);
+            SCOPED_TRACE(std::string(name) + (typed ? " typed" : " blank"));
+            if (!window->isVisible()) Open();
+            // The offscreen platform leaves a closed dialog active, where a window manager would not.
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window.get(); }));
+            const std::string file = S(window->archivio->GetArchive());
+            const std::string value = "Ovest" + tag;
+            user->ClickPage("coeff.");
+            user->ClickCell(window->grdCoefficienti, 2, 1);
+            user->ClickTab(window->pagDatiCoefficienti, "Valori");
+            const int values = Count("select * from ValoriCoefficienti where idCoefficiente=" + first);
+            user->ClickCell(window->grdValori, 1, window->grdValori->RowCount() - 1);
+            user->Press(Qt::Key_Down);
+            ASSERT_EQ(Count("select * from ValoriCoefficienti where idCoefficiente=" + first), values + 1);
+            if (typed) user->Keys(value.c_str());
+
+            std::string saved = file;
+            switch (way) {
+            case kMaster: user->ClickCell(window->grdCoefficienti, 2, 2); break;
+            case kF10: user->Press(Qt::Key_F10); break;
+            case kToolbar: user->ClickButton("salva"); break;
+            case kSaveAs:
+                saved = (dir.path / ("copia" + tag + ".dat")).string();
+                AnswerFileDialog(saved);
+                user->ChooseMenu("File", "Salva archivio...");
+                break;
+            case kDocument:
+                user->ClickPage("doc.");
+                user->ClickCell(window->grdDocumenti, 1, 1);
+                WhenShown<TfrmDocument>([](TfrmDocument& document) {
+                    QTest::keyClicks(document.rve->Editor(), "scritto");
+                    QTest::mouseClick(document.tlbPrint->widgetForAction(document.actOk), Qt::LeftButton);
+                });
+                QTest::mouseClick(window->cmdApriDocumento, Qt::LeftButton);
+                break;
+            case kClose: window->close(); break;
+            case kOpen:
+                AnswerFileDialog(file);
+                user->ChooseMenu("File", "Apri archivio...");
+                break;
+            case kNew:
+                AnswerFileDialog((dir.path / ("nuovo" + tag + ".dat")).string());
+                user->ChooseMenu("File", "Nuovo archivio vuoto...");
+                break;
+            }
+            const std::string blank = "select * from ValoriCoefficienti where Nome=''";
+            const std::string kept =
+                "select * from ValoriCoefficienti where Nome='" + value + "' and idCoefficiente=" + first;
+            if (way == kMaster) {
+                // Not even in the open archive, to show up under the first coefficient later.
+                EXPECT_EQ(Count(blank), 0);
+                EXPECT_EQ(Count(kept), typed ? 1 : 0);
+                continue;
+            }
+            EXPECT_EQ(CountInFile(saved, blank), 0);
+            EXPECT_EQ(CountInFile(saved, kept), typed ? 1 : 0);
+            if (way == kDocument) EXPECT_EQ(CountInFile(saved, "select * from Documenti where Nome='Lettera'"), 1);
+            // The next round goes on with the archive of this one.
+            if (way == kNew) {
+                window->activateWindow();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window.get(); }));
+                AnswerFileDialog(file);
+                user->ChooseMenu("File", "Apri archivio...");
+                ASSERT_EQ(S(window->archivio->GetArchive()), file);
+            }
+        }
+    }
+}
+
+// A unit or a room appended and dropped untouched takes the coefficient rows its append made:
+// neither is in the saved file. A unit typed into keeps them, and so does a blank unit whose
+// coefficient formula the user changed.
+TEST_F(DataEntry, ABlankUnitOrRoomGoesWithTheCoefficientRowsItsAppendMade)
+{
+    NewCondominium("Aurora");
+    NewCoefficient("Nord");
+    NewUnitCoefficient("Piano");
+    TypeUnits(*user, *window, {"1", "2"});
+    user->ClickPage("porzioni");
+    user->ClickCell(window->grdInterniPorzioni, 1, 1);
+    user->ClickCell(window->grdPorzioni, 1, 1);
+    user->Keys("Sala\t");
+    user->Press(Qt::Key_F10);
+    const std::string file = S(window->archivio->GetArchive());
+    ASSERT_EQ(Count("select * from Ragguaglio where idUnita<>0"), 2);
+    ASSERT_EQ(Count("select * from Ragguaglio where idPorzione<>0"), 1);
+
+    enum What { kUnit, kRoom, kTypedUnit, kChangedCoefficient };
+    struct Case {
+        What what;
+        const char* name;
+        int units;        // more in the file than before
+        int coefficients; // more in the file than before
+    };
+    const Case cases[] = {
+        {kUnit, "unità", 0, 0},
+        {kRoom, "porzione", 0, 0},
+        {kTypedUnit, "unità scritta", 1, 1},
+        {kChangedCoefficient, "coefficiente cambiato", 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool room = c.what == kRoom;
+        const std::string table = room ? "Porzioni" : "Unita";
+        const int rows = CountInFile(file, "select * from " + table);
+        const int coefficients = CountInFile(file, "select * from Ragguaglio");
+        if (room) {
+            user->ClickPage("porzioni");
+            user->ClickCell(window->grdInterniPorzioni, 1, 1);
+            user->ClickCell(window->grdPorzioni, 1, 1);
+            user->Press(Qt::Key_Down);
+            ASSERT_EQ(Count("select * from Ragguaglio"), coefficients + 1);
+            // Left through its master: another unit chosen.
+            user->ClickCell(window->grdInterniPorzioni, 1, 2);
+        } else {
+            user->ClickPage("unità");
+            user->ClickCell(window->grdUnita, 1, window->grdUnita->RowCount() - 1);
+            user->Press(Qt::Key_Down);
+            ASSERT_EQ(Count("select * from Ragguaglio"), coefficients + 1);
+            if (c.what == kTypedUnit) user->Keys("9");
+            if (c.what == kChangedCoefficient) {
+                user->ClickTab(window->pagDatiUnita, "Coefficienti");
+                ASSERT_EQ(window->grdRagguaglioUnita->RowCount(), 2);
+                user->ClickCell(window->grdRagguaglioUnita, 3, 1);
+                user->Keys("2\n");
+                user->ClickTab(window->pagDatiUnita, "Unità immobiliare");
+            }
+        }
+        user->Press(Qt::Key_F10);
+        EXPECT_EQ(CountInFile(file, "select * from " + table), rows + c.units);
+        EXPECT_EQ(CountInFile(file, "select * from Ragguaglio"), coefficients + c.coefficients);
+    }
+}
+
+// A row appended and dropped with nothing else done is no change: the archive counts its changes
+// as before the append. A row typed into and emptied again still goes, but the typing counts.
+TEST_F(DataEntry, AnAppendDroppedUntouchedLeavesTheArchiveUnchanged)
+{
+    NewCondominium("Aurora");
+    NewUnitCoefficient("Piano");
+    TypeUnits(*user, *window, {"1"});
+    user->Press(Qt::Key_F10);
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "typed and emptied" : "untouched");
+        const TOrtanisChangeState before = window->archivio->GetChangeState();
+        user->ClickPage("unità");
+        user->ClickCell(window->grdUnita, 1, 1);
+        user->Press(Qt::Key_Down);
+        ASSERT_EQ(Count("select * from Unita"), 2);
+        ASSERT_EQ(Count("select * from Ragguaglio"), 2);
+        if (typed) {
+            user->Keys("9\t\b");
+            user->Press(Qt::Key_Backspace);
+            user->Press(Qt::Key_Tab);
+        }
+        user->ClickCell(window->grdUnita, 1, 1);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(Count("select * from Unita"), 1);
+        ASSERT_EQ(Count("select * from Ragguaglio"), 1);
+        const TOrtanisChangeState after = window->archivio->GetChangeState();
+        EXPECT_EQ(after.changes == before.changes, !typed) << before.changes << " " << after.changes;
+        EXPECT_EQ(after.modified, before.modified);
     }
 }

@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
+#include <string>
 
 using namespace archivetest;
 using quilbase::clsCStrings;
@@ -207,6 +209,43 @@ TEST_F(ArchiveFile, ExportLeavesTheArchiveNameForTheNextSave)
     EXPECT_TRUE(archive.Save(false));
     EXPECT_EQ(OptionInFile(path, "Dopo"), "si");
     EXPECT_EQ(OptionInFile(exported, "Dopo"), "");
+}
+
+// What runs before a save is in the file it writes, whichever operation writes it.
+TEST_F(ArchiveFile, EveryWriteToAFileRunsTheWorkBeforeSaveFirst)
+{
+    ASSERT_TRUE(archive.New(dir.File("principale.qls"), ""));
+    int runs = 0;
+    archive.SetBeforeSave([&] { archive.SetOption("Prima", std::to_string(++runs).c_str(), false); });
+    const struct {
+        const char* file;
+        std::function<bool(const clsString&)> write;
+    } writes[] = {
+        {"principale.qls", [&](const clsString&) { return archive.Save(false); }},
+        {"altro.qls", [&](const clsString& path) { return archive.SaveAs(path, false, false); }},
+        {"export.qls", [&](const clsString& path) { return archive.ExportArchive(path, ""); }},
+        {"copia.qls", [&](const clsString& path) { return archive.CopyToQls(path, false) == 1; }},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.file);
+        const int before = runs;
+        ASSERT_TRUE(w.write(dir.File(w.file)));
+        EXPECT_EQ(OptionInFile(dir.File(w.file), "Prima"), std::to_string(before + 1));
+    }
+}
+
+// A caller that undid its changes puts the count and the flag back as they were.
+TEST_F(ArchiveFile, TheChangeStateComesBackAsItWasRead)
+{
+    EXPECT_EQ(archive.GetChangeState().changes, 0u);
+    ASSERT_TRUE(archive.New(dir.File("conta.qls"), ""));
+    const TOrtanisChangeState before = archive.GetChangeState();
+    archive.SetOption("Prova", "1", false);
+    EXPECT_GT(archive.GetChangeState().changes, before.changes);
+    EXPECT_TRUE(archive.GetChangeState().modified);
+    archive.RestoreChangeState(before);
+    EXPECT_EQ(archive.GetChangeState().changes, before.changes);
+    EXPECT_EQ(archive.GetChangeState().modified, before.modified);
 }
 
 TEST_F(ArchiveFile, TestForSaveReloadAndDiscardChanges)
