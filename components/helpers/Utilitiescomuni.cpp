@@ -301,6 +301,9 @@ AnsiString WriteFailureCause(int error)
     case EROFS: return QStringLiteral("Il disco è di sola lettura.");
     case EISDIR: return QStringLiteral("Il nome indica una cartella, non un file.");
     case EIO: return QStringLiteral("Errore di scrittura sul disco.");
+    case ENOTRECOVERABLE:
+        return QStringLiteral("L'archivio era danneggiato e non è stato possibile conservarne una copia: il file non "
+                              "viene sovrascritto. Salvare l'archivio con un altro nome.");
     case 0: return QStringLiteral("Il file non è stato scritto.");
     default: return QStringLiteral("Errore di sistema %1 (%2).").arg(error).arg(QString::fromLocal8Bit(std::strerror(error)));
     }
