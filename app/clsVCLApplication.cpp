@@ -2,6 +2,7 @@
 
 #include "Forms.h"
 #include "OrtanisArchive.h"
+#include "clsArchivio.h"
 #include "Utilitiescomuni.h"
 #include "clsFile.h"
 #include "clsRandom.h"
@@ -98,6 +99,30 @@ void clsVCLApplication::OpenArchive(const clsString& fileName)
     archive_->SetArchive(name);
     archive_->Reload(true);
     archive_->SetConnected(true);
+    const ortanis::clsArchivio* engine = archive_->Engine();
+    if (!archive_->GetConnected() || !engine || !engine->IsCorrupted()) return;
+    int tables = 0;
+    int64_t rows = 0;
+    engine->CountContent(tables, rows);
+    ShowWarningBox(DamagedArchiveText(archive_->GetArchive(), tables, rows, engine->GetDamagedCopy(),
+                                      engine->GetDamagedCopyError()));
+}
+
+AnsiString clsVCLApplication::DamagedArchiveText(const clsString& path, int tables, int64_t rows,
+                                                 const clsString& copy, int copyError)
+{
+    const AnsiString held = QStringLiteral("L'archivio\n") + PathText(path) +
+                            QStringLiteral("\n\nera danneggiato: ora contiene ") +
+                            (tables == 1 ? QStringLiteral("1 tabella") : QStringLiteral("%1 tabelle").arg(tables)) +
+                            QStringLiteral(" e ") +
+                            (rows == 1 ? QStringLiteral("1 riga") : QStringLiteral("%1 righe").arg(rows)) +
+                            QStringLiteral(", quanto è stato possibile leggere.");
+    if (copyError == 0)
+        return held + QStringLiteral("\n\nIl file com'era è conservato in:\n") + PathText(copy);
+    return held + QStringLiteral("\n\nNon è stato possibile conservare una copia del file com'era: ") +
+           WriteFailureCause(copyError) +
+           QStringLiteral("\n\nPer non perderlo, il programma non salva sopra quel file: salvare l'archivio con "
+                          "\"Salva archivio...\" sotto un altro nome.");
 }
 
 AnsiString clsVCLApplication::FailedSaveText(const clsString& path, int error)

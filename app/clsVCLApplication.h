@@ -64,6 +64,10 @@ public:
     // Closes the current archive, then loads the file and connects; nothing when the current
     // archive stays open.
     virtual void OpenArchive(const clsString& fileName);
+    // The box after a load found the archive damaged: what it holds now and where the file as
+    // found is kept, or that no copy could be made and the file is not saved over.
+    static AnsiString DamagedArchiveText(const clsString& path, int tables, int64_t rows, const clsString& copy,
+                                         int copyError);
     // True when saved, or when there is nothing connected to save; a failure is said in a box
     // that names the file and the cause.
     virtual bool SaveArchive();

@@ -3,6 +3,7 @@
 #include "SaveFiles.h"
 #include "SysUtils.h"
 #include "Utilitiescomuni.h"
+#include "clsArchivio.h"
 #include "clsCredentials.h"
 
 #include <sys/stat.h>
@@ -223,6 +224,10 @@ bool TOrtaBramel::Start()
             Report(true, "can't load the archive", file);
             return Connected();
         }
+        if (!KeptIfDamaged(file)) {
+            archive->SetConnected(false);
+            return Connected();
+        }
         madeNewArchive_ = !existed;
         // An archive that cannot be written is not served: what peers do would be lost. The save
         // also gives a new archive its file.
@@ -251,6 +256,27 @@ bool TOrtaBramel::Start()
         Report(true, "can't start", clsString());
     }
     return Connected();
+}
+
+bool TOrtaBramel::KeptIfDamaged(const clsString& file)
+{
+    const ortanis::clsArchivio* engine = GetOrtanisArchive()->Engine();
+    if (!engine || !engine->IsCorrupted()) return true;
+    int tables = 0;
+    int64_t rows = 0;
+    engine->CountContent(tables, rows);
+    clsString rowCount;
+    rowCount.SetNumber64(rows);
+    const clsString held = clsString("the archive was damaged and now holds ") + Decimal(tables) +
+                           (tables == 1 ? " table and " : " tables and ") + rowCount + (rows == 1 ? " row" : " rows");
+    // Serving it would save over the only record of what could not be read.
+    if (engine->GetDamagedCopyError() != 0) {
+        Report(true, held + "; no copy of the file as found can be made, so it is not served", file,
+               Cause(engine->GetDamagedCopyError()));
+        return false;
+    }
+    Report(false, held + "; the file as found is kept in", engine->GetDamagedCopy());
+    return true;
 }
 
 void TOrtaBramel::Stop()
@@ -311,19 +337,25 @@ void TOrtaBramel::SwapIn(const clsString& archiveFile)
 {
     const clsString swap = ToClsString(swapFile_);
     LogText(clsString("swap\t<---\t") + swap);
-    // Whatever file was put back at the archive's place is kept under another name.
+    // Whatever file was put back at the archive's place is kept under another name, and keeps
+    // the archive's name too until the parked archive replaces it whole.
+    const std::string target = Key(archiveFile);
     clsString aside;
-    for (int n = 1; aside.IsEmpty() || Exists(aside); ++n) aside = archiveFile + "." + Decimal(n) + ".old";
-    if (!Rename(archiveFile, aside)) {
-        LogText(clsString("#error\tcan't move aside\t") + archiveFile);
+    int error = EEXIST;
+    for (int n = 1; error == EEXIST; ++n) {
+        aside = archiveFile + "." + Decimal(n) + ".old";
+        error = Exists(aside) ? EEXIST : ortanis::savefiles::KeepAs(target, Key(aside), swapInTesting_);
+    }
+    if (error != 0) {
+        LogText(clsString("#error\tcan't move aside\t") + archiveFile + "\t" + Cause(error));
         CountError();
         return;
     }
-    if (!CopyFileVerified(swap, archiveFile, true, false, false)) {
-        // The found file goes back, so the next check finds the place as it was and tries again.
-        Remove(archiveFile);
-        Rename(aside, archiveFile);
-        LogText(clsString("#error\tswap copy failed\t") + swap);
+    error = ortanis::savefiles::ReplaceWithCopy(Key(swap), target, swapInTesting_);
+    if (error != 0) {
+        // The found file is still in place, so the next check tries again.
+        Remove(aside);
+        LogText(clsString("#error\tswap copy failed\t") + swap + "\t" + Cause(error));
         CountError();
         return;
     }

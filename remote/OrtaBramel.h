@@ -21,6 +21,7 @@
 #pragma once
 
 #include "OrtanisServer.h"
+#include "SaveFiles.h"
 #include "clsCollection.h"
 #include "clsStrings.h"
 
@@ -78,6 +79,7 @@ public:
     int TickCount() const { return tickCount_; }
     // Besides the archive and the logs, the backups, the swap file and the settings file.
     std::vector<quilbase::clsString> OwnFiles() const override;
+    void SetSwapInTesting(const ortanis::savefiles::ReplaceTesting& testing) { swapInTesting_ = testing; }
 
 protected:
     bool SaveForPeer(bool updateMode) override;
@@ -98,6 +100,9 @@ private:
     // Saves the archive in place; a failure is said on standard error and in the log, and
     // (but at start) refuses peers' writes until a save succeeds.
     bool SaveLocked(SaveKind kind);
+    // After a load: says what a damaged archive holds and where the file as found is kept;
+    // false (said too) when no copy of it could be made.
+    bool KeptIfDamaged(const quilbase::clsString& file);
     // The files beside a missing archive that may be its last content.
     std::vector<quilbase::clsString> CopiesOfMissingArchive() const;
     // The log's "#error" or "#warning" line of its parts, and the same on standard error.
@@ -123,4 +128,5 @@ private:
     quilbase::clsCollection<quilbase::clsStrings, quilbase::clsString> sections_{true};
     int backupGenerations_ = kDefaultBackupGenerations;
     quilbase::clsString settingsFile_;
+    ortanis::savefiles::ReplaceTesting swapInTesting_;
 };

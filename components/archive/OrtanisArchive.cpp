@@ -140,6 +140,7 @@ bool TOrtanisArchive::LoadArchive()
     options.Recover = recover_;
     options.CreateSystemTables = true;
     options.UseSystemTrash = useSysTrash_;
+    options.KeepDamaged = true;
     // The engine rebuilds its sessions: ids handed to peers before mean nothing now, and would
     // name other peers' sessions once given out again.
     peerUsers_.clear();

@@ -316,6 +316,9 @@ AnsiString WriteFailureCause(int error)
     case EAGAIN: return QStringLiteral("Il file è momentaneamente non disponibile: riprova.");
     case EILSEQ:
     case EOVERFLOW: return QStringLiteral("L'archivio contiene dati che il file non può contenere.");
+    case ENOTRECOVERABLE:
+        return QStringLiteral("L'archivio era danneggiato e non è stato possibile conservarne una copia: il file non "
+                              "viene sovrascritto. Salvare l'archivio con un altro nome.");
     case 0: return QStringLiteral("Il file non è stato scritto.");
     default: return QStringLiteral("Errore di sistema %1 (%2).").arg(error).arg(QString::fromLocal8Bit(std::strerror(error)));
     }

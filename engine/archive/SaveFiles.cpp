@@ -1,6 +1,7 @@
 #include "SaveFiles.h"
 
 #include "ArchiveFile.h"
+#include "clsFile.h"
 #include "clsString.h"
 
 #include <algorithm>
@@ -109,6 +110,65 @@ bool StemShared(const std::string& target)
     return false;
 }
 
+// A temporary file beside target, locked while it lives and gone with it unless Release()d.
+class Temporary {
+public:
+    explicit Temporary(const std::string& target) : fd_(CreateTemporary(target, name_)) {}
+    ~Temporary()
+    {
+        // The name goes before the lock, so no cleaner ever finds it unheld.
+        if (!name_.empty()) ::unlink(name_.c_str());
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
+
+    int Fd() const { return fd_; }
+    const std::string& Name() const { return name_; }
+    // The file has another name now: only the lock is left to let go.
+    void Release() { name_.clear(); }
+
+private:
+    std::string name_;
+    int fd_;
+};
+
+// Writes source's bytes, every one checked, with its mode, and syncs them; 0 or the errno.
+int CopyInto(const std::string& source, const Temporary& temp)
+{
+    if (temp.Fd() < 0) return errno != 0 ? errno : EIO;
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return errno;
+    struct stat st;
+    int error = ::fstat(in, &st) == 0 && ::fchmod(temp.Fd(), st.st_mode & 07777) == 0 ? 0 : errno;
+    char buffer[65536];
+    while (error == 0) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) error = errno;
+        if (got <= 0) break;
+        for (ssize_t done = 0; done < got && error == 0;) {
+            const ssize_t put = ::write(temp.Fd(), buffer + done, static_cast<size_t>(got - done));
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) error = put < 0 ? errno : EIO;
+            else done += put;
+        }
+    }
+    ::close(in);
+    if (error == 0 && ::fsync(temp.Fd()) != 0) error = errno;
+    return error;
+}
+
+// Renames the temporary file to name unless something is there; 0 or the errno (EEXIST then).
+int RenameNoReplace(Temporary& temp, const std::string& name)
+{
+    errno = 0;
+    if (!quilbase::clsFile::Rename(quilbase::clsString(temp.Name().c_str()), quilbase::clsString(name.c_str())))
+        return errno != 0 ? errno : EIO;
+    temp.Release();
+    return 0;
+}
+
 } // namespace
 
 std::vector<Backup> FindBackups(const std::string& target)
@@ -184,6 +244,54 @@ void RemoveLeftovers(const std::string& target)
             ::unlink(path.c_str());
         ::close(fd);
     }
+}
+
+int KeepAs(const std::string& target, const std::string& kept, const ReplaceTesting& testing)
+{
+    if (!testing.CopyOnly) {
+        if (::link(target.c_str(), kept.c_str()) == 0) {
+            testing.At(kKept);
+            return 0;
+        }
+        // A name taken meanwhile is never replaced; any other refusal may be the file system's.
+        if (errno == EEXIST || errno == ENOENT) return errno;
+    }
+    errno = 0;
+    Temporary temp(target);
+    if (const int error = CopyInto(target, temp); error != 0) return error;
+    testing.At(kKeptCopyWritten);
+    if (const int error = RenameNoReplace(temp, kept); error != 0) return error;
+    testing.At(kKept);
+    return 0;
+}
+
+std::string KeepDamaged(const std::string& target, int& error)
+{
+    errno = 0;
+    Temporary temp(target);
+    error = CopyInto(target, temp);
+    for (long long n = 1; error == 0; ++n) {
+        const std::string name = target + "." + std::to_string(n) + ".bad";
+        struct stat st;
+        if (::lstat(name.c_str(), &st) == 0) continue;
+        error = RenameNoReplace(temp, name);
+        if (error == 0) return name;
+        // Taken since it was looked at: the next number.
+        if (error == EEXIST) error = 0;
+    }
+    return std::string();
+}
+
+int ReplaceWithCopy(const std::string& source, const std::string& target, const ReplaceTesting& testing)
+{
+    errno = 0;
+    Temporary temp(target);
+    if (const int error = CopyInto(source, temp); error != 0) return error;
+    testing.At(kNewFileWritten);
+    if (::rename(temp.Name().c_str(), target.c_str()) != 0) return errno;
+    temp.Release();
+    testing.At(kReplaced);
+    return 0;
 }
 
 } // namespace ortanis::savefiles

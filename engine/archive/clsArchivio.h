@@ -20,9 +20,11 @@
 #include "clsHolm.h"
 #include "clsOdbc.h"
 #include "clsOrtaBlob.h"
+#include "SaveFiles.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace ortanis {
 
@@ -155,6 +157,9 @@ public:
         // Called for every table read; a table it drops is discarded.
         void (*TableFilter)(clsRowSet* rowSet, bool& drop, void* data) = nullptr;
         void* FilterData = nullptr;
+        // A file found damaged is copied beside itself as found (GetDamagedCopy) before anything
+        // can save over it.
+        bool KeepDamaged = false;
     };
 
     // Settles the header values (format 37, key, keyed flag, and for a non-empty path the file
@@ -167,7 +172,16 @@ public:
     bool SaveAs(const clsString& path, int userRelease, int key, bool backup, bool exportMode, bool updateMode,
                 const clsString& tables);
     // Why the last save failed, as an errno value (EIO when the system gave none); 0 after a success.
+    // ENOTRECOVERABLE: the file was loaded damaged and no copy of it could be kept, so no save
+    // writes over it until one under another name succeeds.
     int GetSaveError() const { return saveError_; }
+    // After a load with KeepDamaged that found the file damaged: the copy of the file as found,
+    // or why none could be made (an errno value); empty and 0 otherwise.
+    const clsString& GetDamagedCopy() const { return damagedCopy_; }
+    int GetDamagedCopyError() const { return damagedCopyError_; }
+    // The tables the archive holds besides the system tables every archive carries, and their rows.
+    void CountContent(int& tables, int64_t& rows) const;
+    void SetReplaceTesting(const savefiles::ReplaceTesting& testing) { replaceTesting_ = testing; }
     // How many backups of a file a save with backup leaves, the newest; 0 (the default) keeps all.
     int GetBackupsKept() const { return backupsKept_; }
     void SetBackupsKept(int kept) { backupsKept_ = kept < 0 ? 0 : kept; }
@@ -597,6 +611,11 @@ private:
     clsString fileName_;
     int saveError_ = 0;
     int backupsKept_ = 0;
+    clsString damagedCopy_;
+    int damagedCopyError_ = 0;
+    // The damaged file loaded that no copy keeps: no save goes over it.
+    std::string unkeptFile_;
+    savefiles::ReplaceTesting replaceTesting_;
     int32_t keyed_ = 0;
     int32_t key_ = 0;
     int debugLogLevel_ = 0;
@@ -623,6 +642,7 @@ private:
     // that cannot be read and is not skipped, a table without a name). Damage that leaves the
     // tables read so far usable sets the corrupted flag.
     bool ReadTables(int version, const clsLoadArchive& options);
+    void KeepDamagedFile(const clsString& path);
     // The fields older formats carried and the schema dropped; the styles' DrawFormula added.
     void DropLegacyFields(clsRowSet& table, int version);
     // After the tables are read: options, file name, the missing system tables, the format

@@ -1,10 +1,11 @@
 // Writing the archive file (layout in ArchiveFile.h): saves, backups and copies.
 //
 // A save never writes over the file it replaces: the new file is written beside it under a
-// temporary name, every write checked, flushed and synced, and only then is the old file moved
-// to its backup name (when asked) and the new one renamed into place. Any failure leaves the
-// previous file whole and no temporary file behind; a success clears the backups beyond the
-// number kept and what killed saves left (SaveFiles.h).
+// temporary name, every write checked, flushed and synced; only then does the old file get its
+// backup name as a second name (when asked), and the new one is renamed over it, so the
+// archive's name always holds one of the two whole. Any failure leaves the previous file whole
+// and no temporary file behind; a success clears the backups beyond the number kept and what
+// killed saves left (SaveFiles.h).
 #include "ArchiveFile.h"
 #include "clsArchivio.h"
 #include "clsRowSet.h"
@@ -58,6 +59,16 @@ std::string SaveTarget(const clsString& path)
     // Nothing there yet, or a link that leads nowhere: the new file takes the name.
     if (::lstat(target.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return target;
     return S_ISREG(st.st_mode) ? target : std::string();
+}
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    if (a.empty() || b.empty()) return false;
+    if (a == b) return true;
+    struct stat first;
+    struct stat second;
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
 }
 
 std::string FolderOf(const std::string& path)
@@ -212,6 +223,8 @@ bool clsArchivio::WriteArchiveFile(const clsString& target, bool exportMode, boo
     };
     const std::string path = SaveTarget(target);
     if (path.empty()) return failed(EISDIR);
+    // A damaged file that no copy keeps is the only record of what the load could not read.
+    if (SameFile(path, unkeptFile_)) return failed(ENOTRECOVERABLE);
 
     errno = 0;
     NewArchiveFile out(path);
@@ -221,20 +234,22 @@ bool clsArchivio::WriteArchiveFile(const clsString& target, bool exportMode, boo
     errno = 0;
     if (!out.Finish()) return failed(errno);
 
-    std::string moved;
+    replaceTesting_.At(savefiles::kNewFileWritten);
+    // The old file keeps its name until the new one takes it: the backup is a second name of it.
+    std::string kept;
     if (backup && PathExists(path)) {
         const std::string candidate = savefiles::NextBackupName(path, incrementalRelease_);
-        // Renaming never replaces a file that appeared under the backup name meanwhile.
-        errno = 0;
-        if (!clsFile::Rename(clsString(path.c_str()), clsString(candidate.c_str()))) return failed(errno);
-        moved = candidate;
+        if (const int cause = savefiles::KeepAs(path, candidate, replaceTesting_); cause != 0) return failed(cause);
+        kept = candidate;
     }
     errno = 0;
     if (!out.RenameTo(path)) {
         const int cause = errno;
-        if (!moved.empty()) clsFile::Rename(clsString(moved.c_str()), clsString(path.c_str()));
+        // The old file is still in place: this save made no backup of it.
+        if (!kept.empty()) ::unlink(kept.c_str());
         return failed(cause);
     }
+    replaceTesting_.At(savefiles::kReplaced);
     SyncFolder(FolderOf(path));
     // The file may hold every row made so far: their deleted-row records are kept from now on.
     fileIdLimit_ = objectIdCounter_;
@@ -311,6 +326,8 @@ bool clsArchivio::SaveAs(const clsString& path, int userRelease, int key, bool b
     if (!saved) {
         fileName_ = previousName;
         userRelease_ = previousRelease;
+    } else if (!SameFile(SaveTarget(fileName_), unkeptFile_)) {
+        unkeptFile_.clear();
     }
     // The changes are in the delta only once it is written.
     if (saved && updateMode) modified_ = false;
@@ -332,6 +349,7 @@ bool clsArchivio::CopyToQls(const clsString& path, bool updateMode)
 {
     const clsString fileName = fileName_;
     const bool modified = modified_;
+    const std::string unkept = unkeptFile_;
     bool saved = false;
     try {
         saved = SaveAs(path, userRelease_, key_, true, false, updateMode, clsString());
@@ -340,6 +358,7 @@ bool clsArchivio::CopyToQls(const clsString& path, bool updateMode)
     }
     fileName_ = fileName;
     modified_ = modified;
+    unkeptFile_ = unkept;
     return saved;
 }
 

@@ -11,6 +11,7 @@
 #include "SaveFiles.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <exception>
 #include <memory>
@@ -54,6 +55,9 @@ int clsArchivio::LoadArchive(const clsString& path, const clsLoadArchive& option
     key_ = options.Key;
     useSystemTrash_ = options.UseSystemTrash;
     fileName_.Clear();
+    damagedCopy_.Clear();
+    damagedCopyError_ = 0;
+    unkeptFile_.clear();
 
     if (!file_.Open(path, "rb")) {
         // A path that names nothing is a new archive; a file that is there but cannot be read is a failure.
@@ -90,9 +94,22 @@ int clsArchivio::LoadArchive(const clsString& path, const clsLoadArchive& option
     const bool damaged = corrupted_;
     const int result = FinishLoad(path, options);
     corrupted_ = corrupted_ || damaged;
+    if (result == 1 && corrupted_ && options.KeepDamaged) KeepDamagedFile(path);
     // What a killed save left beside the file goes once the file has proved readable.
     if (result == 1) savefiles::RemoveLeftovers(quilbase::ReplacedPath(path.c_str()));
     return result;
+}
+
+void clsArchivio::KeepDamagedFile(const clsString& path)
+{
+    // What the next save would replace is what was read.
+    const std::string found = quilbase::ReplacedPath(path.c_str());
+    int error = 0;
+    const std::string copy = savefiles::KeepDamaged(found, error);
+    damagedCopy_ = clsString(copy.c_str());
+    if (!copy.empty()) return;
+    damagedCopyError_ = error != 0 ? error : EIO;
+    unkeptFile_ = found;
 }
 
 bool clsArchivio::ReadTables(int version, const clsLoadArchive& options)

@@ -6,7 +6,9 @@
 #include "clsUser.h"
 #include "clsVariabili.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
@@ -124,6 +126,24 @@ int clsArchivio::CreateSystemTables()
         if (MakeSystemTable(*this, t)) made.push_back(&t);
     for (const SystemTable* t : made) FillSystemTable(*this, *t);
     return static_cast<int>(made.size());
+}
+
+void clsArchivio::CountContent(int& tables, int64_t& rows) const
+{
+    tables = 0;
+    rows = 0;
+    if (!mainUser_) return;
+    const clsUser::TableIndex& index = mainUser_->GetTables();
+    for (int i = 0; i < index.Count(); ++i) {
+        const clsRowSet* table = index.GetValue(i);
+        if (!table || table->GetKind() != clsRowSet::kTable) continue;
+        const clsString name = table->GetName();
+        if (std::any_of(std::begin(kSystemTables), std::end(kSystemTables),
+                        [&](const SystemTable& t) { return name.CompareNoCase(t.name) == 0; }))
+            continue;
+        ++tables;
+        rows += table->GetRowCount();
+    }
 }
 
 bool clsArchivio::CreateSystemTable(const clsString& name)

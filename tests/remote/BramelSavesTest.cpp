@@ -140,6 +140,58 @@ TEST(BramelSaves, AnArchiveItCannotWriteOrThatMayBeLyingAsideIsNotServed)
     }
 }
 
+// A damaged archive is served as far as it reads, and the file as found is kept beside it
+// before the save at start writes the archive whole; without room for that copy it is not served.
+TEST(BramelSaves, ADamagedArchiveIsKeptAsFoundAndSaidOrNotServed)
+{
+    TempDir dir;
+    ScratchCredentials credentials(dir.path);
+    const clsString file = dir.File("servito.qls");
+    Written(file, 20);
+    const std::string damaged = ReadAll(file) + std::string(300, '\x9c');
+    WriteAll(file, damaged);
+    const clsString copy = dir.File("servito.qls.1.bad");
+    const std::string kept = "the archive was damaged and now holds ";
+
+    {
+        // The copy does not fit: nothing is served, nothing written over.
+        const clsString output = dir.File("output.txt");
+        Program program(ProgramSettings(dir, file), output, damaged.size() / 2);
+        EXPECT_EQ(program.Wait(kPatienceMs), 1);
+        const std::string said = ReadAll(output);
+        EXPECT_TRUE(Holds(said, "no copy of the file as found can be made, so it is not served: " + S(file) +
+                                    ": File too large"))
+            << said;
+        EXPECT_TRUE(Holds(ReadAll(dir.File("bramel.log")), "\t#error\t" + kept)) << ReadAll(dir.File("bramel.log"));
+        EXPECT_EQ(ReadAll(file), damaged);
+        EXPECT_FALSE(fs::exists(copy.c_str()));
+    }
+    for (int start = 0; start < 2; ++start) {
+        const clsString output = dir.File("output.txt");
+        Program program(ProgramSettings(dir, file), output);
+        ASSERT_TRUE(Eventually([&] { return Holds(ReadAll(output), "bramel: serving"); })) << ReadAll(output);
+        const std::string said = ReadAll(output);
+        const std::string log = ReadAll(dir.File("bramel.log"));
+        program.Signal(SIGTERM);
+        EXPECT_EQ(program.Wait(kPatienceMs), 0);
+        EXPECT_EQ(ReadAll(copy), damaged);
+        if (start == 0) {
+            // T, with its three rows and the noise, read before the damage.
+            EXPECT_TRUE(Holds(said, "bramel: warning: " + kept +
+                                        "1 table and 23 rows; the file as found is kept in: " + S(copy) + "\n"))
+                << said;
+            EXPECT_TRUE(Holds(log, "\t#warning\t" + kept)) << log;
+            EXPECT_TRUE(Holds(log, S(copy))) << log;
+        } else {
+            // Whole again since the save at start: nothing said, no new copy.
+            EXPECT_FALSE(Holds(said, "damaged")) << said;
+            EXPECT_FALSE(fs::exists(dir.path / "servito.qls.2.bad"));
+        }
+        fs::remove(dir.File("bramel.log").c_str());
+    }
+    EXPECT_EQ(RowsNamed(file, "a"), 1);
+}
+
 TEST(BramelSaves, WhileSavesFailPeersOnlyReadAndSaveAndAFailedStopEndsNonZero)
 {
     TempDir dir;

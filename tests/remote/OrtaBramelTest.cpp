@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <functional>
@@ -348,6 +350,63 @@ TEST_F(Bramel, AMissingArchiveFileIsParkedAndBroughtBackWhenItsPlaceReturns)
     EXPECT_EQ(Rows(), 3);
     EXPECT_NE(Log().find("\tswap\t<---\t" + S(swap) + "\r\n"), std::string::npos);
     EXPECT_TRUE(fs::exists(backup.c_str()));
+}
+
+// The parked archive comes back ended after each step, by links and by copies: the archive's
+// name holds the file put back or the parked archive, whole, and the next check finishes.
+TEST_F(Bramel, ASwapInEndedAtAnyStepLeavesTheFilePutBackOrTheParkedArchive)
+{
+    using namespace ortanis::savefiles;
+    struct Case {
+        bool copyOnly;
+        ReplaceStep step;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {false, kKept, false},          {false, kNewFileWritten, false}, {false, kReplaced, true},
+        {true, kKeptCopyWritten, false}, {true, kKept, false},           {true, kNewFileWritten, false},
+        {true, kReplaced, true},
+    };
+    const clsString swap = dir.File("parcheggio.qls");
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.copyOnly ? "copy " : "link ") + std::to_string(c.step);
+        for (const auto& entry : fs::directory_iterator(dir.path))
+            if (entry.path().extension() == ".old") fs::remove(entry.path());
+        Serving("SwapTimer=1\nSwapFile=" + S(swap) + "\n");
+        StartAndConnect();
+        fs::remove(ArchiveFile().c_str());
+        server->Tick();
+        ASSERT_FALSE(Archive().GetConnected()) << what;
+        const std::string parked = ReadAll(swap);
+        WriteAll(ArchiveFile(), "rimesso");
+
+        ReplaceTesting testing;
+        testing.CopyOnly = c.copyOnly;
+        testing.Data = const_cast<Case*>(&c);
+        testing.Step = [](int step, void* data) {
+            if (step == static_cast<const Case*>(data)->step) ::_exit(42);
+        };
+        server->SetSwapInTesting(testing);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            server->Tick();
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child) << what;
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 42) << what;
+        EXPECT_EQ(ReadAll(ArchiveFile()), c.replaced ? parked : "rimesso") << what;
+        if (c.step == kKept || c.replaced) EXPECT_EQ(ReadAll(dir.File("servito.qls.1.old")), "rimesso") << what;
+
+        server->SetSwapInTesting({});
+        server->Tick();
+        EXPECT_TRUE(Archive().GetConnected()) << what;
+        EXPECT_EQ(Rows(), 3) << what;
+        EXPECT_FALSE(fs::exists(swap.c_str())) << what;
+        EXPECT_EQ(ReadAll(ArchiveFile()), parked) << what;
+        for (const auto& entry : fs::directory_iterator(dir.path))
+            EXPECT_EQ(entry.path().filename().string().find(".~save-"), std::string::npos) << what;
+    }
 }
 
 TEST_F(Bramel, AFailedSwapOutCopyKeepsServing)

@@ -1,6 +1,8 @@
 // A save that the disk refuses, met through the main window as a user meets it: said once with
 // the file and the cause, nothing typed lost, the file whole under its own name for the next
-// start, and every action that closes the archive asks what to do with the changes.
+// start, and every action that closes the archive asks what to do with the changes. A damaged
+// archive is opened as far as it reads, with the file as found kept beside it, or never saved
+// over when no copy of it can be made.
 #include "AppTestSupport.h"
 #include "FileSizeLimit.h"
 #include "Mainmibo.h"
@@ -176,6 +178,80 @@ TEST_F(FailedSave, AFirstStartOnAFullDiskKeepsWhatIsTypedAndSavesItOnceThereIsRo
         }
         EXPECT_EQ(AuroraInFile(file), 1) << limit;
     }
+}
+
+TEST_F(FailedSave, ADamagedArchiveIsKeptAsFoundAndSaidInOneBox)
+{
+    {
+        auto window = OpenWithTypedChange("rossi.dat");
+        window->close();
+    }
+    const std::string damaged = ReadAll(path.c_str()) + std::string(300, '\x9c');
+    WriteAll(path.c_str(), damaged);
+    const std::string copy = path + ".1.bad";
+    {
+        ScriptedBoxes boxes;
+        auto window = Open();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        const std::string& text = boxes.shown[0].text;
+        EXPECT_NE(text.find(path + "\n\nera danneggiato: ora contiene "), std::string::npos) << text;
+        EXPECT_NE(text.find(" righe, quanto è stato possibile leggere."), std::string::npos) << text;
+        EXPECT_NE(text.find("Il file com'era è conservato in:\n" + copy), std::string::npos) << text;
+        EXPECT_EQ(ReadAll(copy.c_str()), damaged);
+        EXPECT_EQ(Aurora(*window->archivio), 1);
+        // Closing saves the archive whole over the file, now that the file as found is kept.
+        window->close();
+    }
+    EXPECT_NE(ReadAll(path.c_str()), damaged);
+    {
+        ScriptedBoxes boxes;
+        auto window = Open();
+        EXPECT_EQ(boxes.shown.size(), 0u);
+        window->close();
+    }
+    EXPECT_EQ(MovedAside(), std::vector<std::string>{copy});
+}
+
+// Without room for the copy the box says so, and no save goes over the file until the archive
+// is saved under another name.
+TEST_F(FailedSave, ADamagedArchiveThatCannotBeCopiedIsNotSavedOver)
+{
+    {
+        auto window = OpenWithTypedChange("rossi.dat");
+        window->close();
+    }
+    const std::string damaged = ReadAll(path.c_str()) + std::string(300, '\x9c');
+    WriteAll(path.c_str(), damaged);
+    ScriptedBoxes boxes;
+    std::unique_ptr<TfrmMainMibo> window;
+    {
+        FileSizeLimit full(damaged.size() - 100);
+        window = Open();
+    }
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find("Non è stato possibile conservare una copia del file com'era: " +
+                                       std::string(kFullDiskCause)),
+              std::string::npos)
+        << boxes.shown[0].text;
+    EXPECT_NE(boxes.shown[0].text.find("\"Salva archivio...\" sotto un altro nome"), std::string::npos)
+        << boxes.shown[0].text;
+
+    boxes.shown.clear();
+    QTest::keyClick(window.get(), Qt::Key_F10);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find("L'archivio era danneggiato e non è stato possibile conservarne una copia"),
+              std::string::npos)
+        << boxes.shown[0].text;
+    EXPECT_EQ(ReadAll(path.c_str()), damaged);
+
+    const std::string other = (dir.path / "archivi" / "rossi2.dat").string();
+    AnswerFileDialog(other);
+    window->actSalva->trigger();
+    EXPECT_EQ(S(window->archivio->GetArchive()), other);
+    EXPECT_EQ(AuroraInFile(other), 1);
+    window->close();
+    EXPECT_EQ(ReadAll(path.c_str()), damaged);
+    EXPECT_EQ(MovedAside(), std::vector<std::string>{});
 }
 
 TEST_F(FailedSave, AFolderTakenAwayIsSaidAndTheArchiveStaysOpen)
