@@ -144,6 +144,12 @@ bool clsVCLApplication::SaveArchive()
 bool clsVCLApplication::CloseArchive()
 {
     if (!archive_ || !archive_->GetConnected()) return true;
+    // An archive as its file holds it is not written again: a folder that cannot be written then
+    // costs nothing.
+    if (!archive_->HasUnsavedChanges()) {
+        archive_->SetConnected(false);
+        return true;
+    }
     // Changes are never dropped unless the user says so.
     while (!archive_->Save(false)) {
         const clsString path = archive_->GetArchive();

@@ -1,13 +1,18 @@
 #include "Printers.h"
 
+#include "ReplacingFile.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <dlfcn.h>
 #include <vector>
 
@@ -67,22 +72,23 @@ bool TPrinter::BeginDoc()
     printer_->setDocName(Title);
     printer_->setPageOrientation(Orientation == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     const QString file = printer_->outputFileName();
-    if (!file.isEmpty()) {
-        // Tried first, so a folder that is gone gives its cause rather than a painter's warning.
+    const bool queue = file.isEmpty() && printer_->outputFormat() == QPrinter::NativeFormat && Cups().Loaded();
+    if (!file.isEmpty() || queue) {
+        // The document is drawn into a spool of its own and goes to the queue, or over the file,
+        // only once whole: a failed or stopped job leaves an older file as it was. A file's spool
+        // lies beside it, so a folder that is gone says so here. No ".pdf" in the name: that
+        // would turn the printer into a PDF file printer.
+        target_ = file;
+        const QString folder = queue ? QDir::tempPath() : QFileInfo(file).absolutePath();
+        spool_ = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.mibo-stampa-XXXXXX"));
         errno = 0;
-        QFile probe(file);
-        if (!probe.open(QIODevice::WriteOnly)) {
-            writeError_ = errno != 0 ? errno : EIO;
-            return false;
-        }
-    } else if (printer_->outputFormat() == QPrinter::NativeFormat && Cups().Loaded()) {
-        // No ".pdf" in the name: that would turn the printer into a PDF file printer.
-        spool_ = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/mibo-stampa-XXXXXX"));
         if (!spool_->open()) {
-            writeError_ = EIO;
+            writeError_ = errno != 0 ? errno : EIO;
             spool_.reset();
+            target_.clear();
             return false;
         }
+        spool_->close();
         printer_->setOutputFileName(spool_->fileName());
     }
     if (!painter_.begin(printer_.get())) {
@@ -101,9 +107,49 @@ bool TPrinter::EndDoc()
     if (!painter_.isActive()) return false;
     const bool ended = painter_.end();
     if (!spool_) return ended;
-    const bool submitted = ended && Submit();
+    bool done = ended && SpoolComplete();
+    if (done) done = target_.isEmpty() ? Submit() : Deliver();
     DropSpool();
-    return submitted;
+    return done;
+}
+
+bool TPrinter::SpoolComplete()
+{
+    // The engine answers success whatever its writes did: a document cut short lacks its end.
+    QFile spool(spool_->fileName());
+    if (spool.open(QIODevice::ReadOnly) && spool.size() > 0) {
+        spool.seek(std::max<qint64>(0, spool.size() - 64));
+        if (spool.readAll().contains("%%EOF")) return true;
+    }
+    spool.close();
+    // What refuses the missing bytes is what the engine met.
+    errno = 0;
+    const QByteArray name = QFile::encodeName(spool_->fileName());
+    if (std::FILE* probe = std::fopen(name.constData(), "ab")) {
+        const bool taken = std::fputc('\n', probe) != EOF && std::fflush(probe) == 0;
+        const int error = errno;
+        std::fclose(probe);
+        writeError_ = taken || error == 0 ? EIO : error;
+    } else {
+        writeError_ = errno != 0 ? errno : EIO;
+    }
+    return false;
+}
+
+bool TPrinter::Deliver()
+{
+    QFile spool(spool_->fileName());
+    if (!spool.open(QIODevice::ReadOnly)) {
+        writeError_ = EIO;
+        return false;
+    }
+    const QByteArray bytes = spool.readAll();
+    errno = 0;
+    if (quilbase::WriteFileBytes(QFile::encodeName(target_).constData(), bytes.constData(),
+                                 static_cast<std::size_t>(bytes.size()), true))
+        return true;
+    writeError_ = errno != 0 ? errno : EIO;
+    return false;
 }
 
 void TPrinter::Abort()
@@ -119,7 +165,8 @@ void TPrinter::Abort()
 void TPrinter::DropSpool()
 {
     if (!spool_) return;
-    printer_->setOutputFileName(QString());
+    printer_->setOutputFileName(target_);
+    target_.clear();
     spool_.reset();
 }
 

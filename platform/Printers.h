@@ -47,12 +47,18 @@ public:
 private:
     bool Submit();
     void DropSpool();
+    // Whether the spool holds a whole document; when not, writeError_ says why.
+    bool SpoolComplete();
+    // The spool's document written over the file asked for, or the file left as it was.
+    bool Deliver();
 
     std::unique_ptr<QPrinter> printer_;
     QPainter painter_;
     std::unique_ptr<TCanvas> canvas_;
     // The job of a printer queue, written here and handed to the queue by EndDoc.
     std::unique_ptr<QTemporaryFile> spool_;
+    // The file a job to a file goes to once whole; empty for a queue.
+    QString target_;
     AnsiString submitError_;
     int writeError_ = 0;
 };

@@ -144,7 +144,23 @@ bool TOrtanisArchive::LoadArchive()
     // The engine rebuilds its sessions: ids handed to peers before mean nothing now, and would
     // name other peers' sessions once given out again.
     peerUsers_.clear();
-    return engine_->LoadArchive(archive_, options) == 1;
+    const bool loaded = engine_->LoadArchive(archive_, options) == 1;
+    // What the load made (system tables) is no change of the file's; a file read only in part
+    // no longer holds what was read.
+    fileChanges_ = engine_->GetChangeCount();
+    fileDamaged_ = engine_->IsCorrupted();
+    return loaded;
+}
+
+bool TOrtanisArchive::HasUnsavedChanges() const
+{
+    return Ready() && (fileDamaged_ || engine_->GetChangeCount() != fileChanges_);
+}
+
+void TOrtanisArchive::NoteFileWritten()
+{
+    fileChanges_ = engine_->GetChangeCount();
+    fileDamaged_ = false;
 }
 
 bool TOrtanisArchive::Reload(bool setConnected)
@@ -189,8 +205,10 @@ bool TOrtanisArchive::EngineSaveAs(const clsString& path, bool exportMode, bool 
 
 bool TOrtanisArchive::TestForSave()
 {
-    if (!engine_ || !engine_->GetModified() || !autoSave_ || !connected_) return false;
-    return EngineSaveAs(archive_, false, false, clsString());
+    if (!engine_ || !engine_->GetModified() || !autoSave_ || !connected_ || !HasUnsavedChanges()) return false;
+    const bool saved = EngineSaveAs(archive_, false, false, clsString());
+    if (saved) NoteFileWritten();
+    return saved;
 }
 
 bool TOrtanisArchive::Save(bool updateMode)
@@ -223,6 +241,7 @@ bool TOrtanisArchive::SaveAs(const clsString& path, bool exportMode, bool update
             if (!saved) NotifyFailedSave(path);
         }
         if (saved) archive_ = path;
+        if (saved && !exportMode && !updateMode) NoteFileWritten();
         return saved;
     } catch (...) {
         return false;

@@ -90,6 +90,8 @@ public:
     void SetModified(bool modified);
     // Zero while not connected.
     TOrtanisChangeState GetChangeState() const;
+    // Whether the archive changed since it was read from its file or last written to one.
+    bool HasUnsavedChanges() const;
     // For a caller that has undone every change made since it read the state.
     void RestoreChangeState(const TOrtanisChangeState& state);
     bool GetAutoSave() const { return autoSave_; }
@@ -200,5 +202,10 @@ private:
     MailHandOff mailHandOff_;
     std::function<void()> beforeSave_;
     std::unique_ptr<ortanis::clsArchivio> engine_;
+    // The engine's change count when the file last held the archive.
+    uint64_t fileChanges_ = 0;
+    bool fileDamaged_ = false;
+    // The file now holds the archive as it is.
+    void NoteFileWritten();
     std::unique_ptr<clsComponentNotify> notify_;
 };

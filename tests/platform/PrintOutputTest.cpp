@@ -1,15 +1,19 @@
 #include "FileSizeLimit.h"
 #include "Metafile.h"
 #include "PdfTools.h"
+#include "Printers.h"
 #include "SysUtils.h"
 #include "TempDir.h"
 #include "WPPDFPrinter.h"
+
+#include <QPrinter>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <utility>
 #include <vector>
@@ -259,3 +263,66 @@ TEST(PdfExporter, ADocumentThatCannotBeWrittenLeavesTheOldFileWholeAndSaysWhy)
 }
 
 } // namespace
+
+// A print to a file goes over the file only once whole: a disk that takes too little, a folder
+// that is gone and a job stopped after a page each answer failure with their cause, leave an
+// older file as it was and no spool behind; a whole job replaces it.
+TEST(PrinterToFile, AJobThatCannotEndWholeLeavesTheOlderFileAsItWas)
+{
+    TempDir dir;
+    const std::string older(5000, 'v');
+    const std::string target = dir.File("stampa.pdf").c_str();
+    const auto leftovers = [&] {
+        int n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+            if (entry.path().filename().string().rfind(".mibo-stampa-", 0) == 0) ++n;
+        return n;
+    };
+    struct Case {
+        const char* how;
+        std::string file;
+        rlim_t limit;
+        bool abort;
+        int error;
+    };
+    const Case cases[] = {
+        {"disco pieno", target, 1000, false, EFBIG},
+        {"cartella tolta", dir.File("manca/stampa.pdf").c_str(), RLIM_INFINITY, false, ENOENT},
+        {"interrotta", target, RLIM_INFINITY, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        std::ofstream(target, std::ios::binary) << older;
+        TPrinter printer;
+        printer.Device()->setOutputFormat(QPrinter::PdfFormat);
+        printer.Device()->setOutputFileName(QString::fromStdString(c.file));
+        bool ok = false;
+        {
+            FileSizeLimit full(c.limit);
+            ok = printer.BeginDoc();
+            if (ok) {
+                for (int page = 0; page < 3; ++page) {
+                    if (page) printer.NewPage();
+                    printer.Canvas()->TextOut(100, 100, QStringLiteral("Pagina %1 ").arg(page).repeated(40));
+                }
+                if (c.abort) printer.Abort();
+                else ok = printer.EndDoc();
+            }
+        }
+        if (!c.abort) {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(printer.WriteError(), c.error);
+        }
+        EXPECT_EQ(ReadAll(target.c_str()), older);
+        EXPECT_EQ(leftovers(), 0);
+        EXPECT_EQ(printer.PrinterName().toStdString(), c.file);
+    }
+    TPrinter printer;
+    printer.Device()->setOutputFormat(QPrinter::PdfFormat);
+    printer.Device()->setOutputFileName(QString::fromStdString(target));
+    ASSERT_TRUE(printer.BeginDoc());
+    printer.Canvas()->TextOut(100, 100, QStringLiteral("intera"));
+    EXPECT_TRUE(printer.EndDoc());
+    EXPECT_EQ(ReadAll(target.c_str()).substr(0, 5), "%PDF-");
+    EXPECT_EQ(leftovers(), 0);
+}

@@ -23,6 +23,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <tuple>
+
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -315,6 +321,70 @@ TEST_F(FailedSave, AFolderThatIsNotThereIsSaidByTheSaveDialogs)
 // Closing the window, "Apri archivio..." and "Nuovo archivio vuoto..." try to save first; when
 // the disk refuses, the box offers to try again, to save elsewhere, to close and lose the changes,
 // or (Esc) to go back to the archive.
+// An archive with no change since it was read or written is not written again by any action that
+// closes it: a disk that takes nothing, or its folder taken away, costs nothing and asks nothing.
+TEST_F(FailedSave, AnUnchangedArchiveIsClosedWithoutAWrite)
+{
+    enum Action { kClose, kOpen, kNew };
+    const char* const actionNames[] = {"chiudi", "apri", "nuovo"};
+    // Every entry below the archive's folder: name, size and inode.
+    const auto folder = [&] {
+        std::vector<std::tuple<std::string, std::uintmax_t, ino_t>> entries;
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path / "archivi")) {
+            struct stat status {};
+            ::stat(entry.path().c_str(), &status);
+            entries.emplace_back(entry.path().string(), entry.is_regular_file() ? entry.file_size() : 0, status.st_ino);
+        }
+        std::sort(entries.begin(), entries.end());
+        return entries;
+    };
+    int round = 0;
+    for (const bool folderGone : {false, true}) {
+        for (const Action action : {kClose, kOpen, kNew}) {
+            SCOPED_TRACE(std::string(actionNames[action]) + (folderGone ? " / cartella tolta" : " / disco pieno"));
+            const std::string tag = std::to_string(round++);
+            EXPECT_TRUE(program.WriteSetting("Archive", program.DefaultArchivePath()));
+            auto window = Open();
+            fs::create_directories(dir.path / "archivi");
+            path = (dir.path / "archivi" / ("invariato" + tag + ".dat")).string();
+            AnswerFileDialog(path);
+            window->actSalva->trigger();
+            ASSERT_EQ(S(window->archivio->GetArchive()), path);
+            const auto before = folder();
+            const fs::path away = dir.path / ("via" + tag);
+            if (folderGone) fs::rename(dir.path / "archivi", away);
+
+            ScriptedBoxes boxes;
+            {
+                FileSizeLimit full(folderGone ? RLIM_INFINITY : 1);
+                switch (action) {
+                case kClose: EXPECT_TRUE(window->close()); break;
+                case kOpen:
+                    AnswerFileDialog(S(program.DefaultArchivePath()));
+                    window->actCarica->trigger();
+                    break;
+                case kNew:
+                    AnswerFileDialog((dir.path / ("nuovo" + tag + ".dat")).string());
+                    window->actNuovo->trigger();
+                    break;
+                }
+            }
+            // Nothing is asked about the archive closed; a settings file the full disk refuses may be said.
+            for (const ShownBox& box : boxes.shown) {
+                EXPECT_EQ(box.text.find(path), std::string::npos) << box.text;
+                EXPECT_EQ(box.text.find("andrebbero perse"), std::string::npos) << box.text;
+            }
+            if (folderGone) {
+                EXPECT_TRUE(boxes.shown.empty());
+                EXPECT_FALSE(fs::exists(dir.path / "archivi"));
+                fs::rename(away, dir.path / "archivi");
+            }
+            EXPECT_EQ(folder(), before);
+            if (window->isVisible()) window->close();
+        }
+    }
+}
+
 TEST_F(FailedSave, EveryActionThatClosesTheArchiveAsksAndEachAnswerDoesWhatItSays)
 {
     enum Action { kClose, kOpen, kNew };
