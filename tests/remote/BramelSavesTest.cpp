@@ -1,6 +1,6 @@
 // The bramel program and what it does with the archive's file and its peers: it serves only an
 // archive it can write, says every save that fails and takes no write until one succeeds, keeps
-// its backups few, stops on SIGHUP, warns of missing credentials, and keeps room for a peer that
+// its backups few, stops on SIGHUP unless it was ignored at start, warns of missing credentials, and keeps room for a peer that
 // logs in however many silent connections come.
 #include "BramelProgram.h"
 #include "ServerSupport.h"
@@ -60,6 +60,14 @@ void Written(const clsString& file, int noiseRows = 0)
 int Insert(TOrtanisArchive& peer, const char* name)
 {
     return ErrorOf([&] { peer.SqlExecute(clsString("insert into T(Nome,Gruppo) values('") + name + "',4)"); });
+}
+
+// A peer that logs in on the port and inserts a row of that name: the insert's error code, -1
+// when the login fails.
+int InsertAsNewPeer(int port, const char* name)
+{
+    Client client;
+    return client.LogIn(port) >= 0 ? Insert(client.archive, name) : -1;
 }
 
 // $XDG_CONFIG_HOME pointed at an empty folder of the test's own for its lifetime.
@@ -228,11 +236,7 @@ TEST(BramelSaves, SighupSavesAndStopsAndTheOutputNamesNoSocketNeverOpened)
     Program program(ProgramSettings(dir, file, "SaveInterval=0\n"), output);
     const int port = ListeningPort(dir.File("bramel.log"));
     ASSERT_GT(port, 0);
-    {
-        Client client;
-        ASSERT_GE(client.LogIn(port), 0);
-        EXPECT_EQ(Insert(client.archive, "d"), 0);
-    }
+    EXPECT_EQ(InsertAsNewPeer(port, "d"), 0);
     program.Signal(SIGHUP);
     EXPECT_EQ(program.Wait(kPatienceMs), 0);
     EXPECT_EQ(RowsNamed(file, "d"), 1);
@@ -241,6 +245,27 @@ TEST(BramelSaves, SighupSavesAndStopsAndTheOutputNamesNoSocketNeverOpened)
     // Only sockets that were open say they were closed: none before the server listened.
     EXPECT_GT(said.find("[~/~]"), said.find("bramel: serving")) << said;
     EXPECT_FALSE(Holds(said, "no credentials")) << said;
+}
+
+TEST(BramelSaves, AStopSignalIgnoredAtStartStaysIgnoredAndSigtermStillSavesAndStops)
+{
+    for (const int ignored : {SIGHUP, SIGINT}) {
+        SCOPED_TRACE(ignored);
+        TempDir dir;
+        ScratchCredentials credentials(dir.path);
+        const clsString file = dir.File("servito.qls");
+        Written(file);
+        Program program(ProgramSettings(dir, file, "SaveInterval=0\n"), clsString(), 0, ignored);
+        const int port = ListeningPort(dir.File("bramel.log"));
+        ASSERT_GT(port, 0);
+        program.Signal(ignored);
+        // Taken, the signal would stop it at once; it keeps serving instead.
+        EXPECT_EQ(program.Wait(300), -1);
+        EXPECT_EQ(InsertAsNewPeer(port, "d"), 0);
+        program.Signal(SIGTERM);
+        EXPECT_EQ(program.Wait(kPatienceMs), 0);
+        EXPECT_EQ(RowsNamed(file, "d"), 1);
+    }
 }
 
 TEST(BramelSaves, AStartWithoutCredentialsWarnsAndNamesTheirFile)
