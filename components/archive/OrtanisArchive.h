@@ -94,6 +94,11 @@ public:
     {
         if (engine_) engine_->SetBackupsKept(kept);
     }
+    // See clsArchivio::SetOwnerFiles.
+    void SetOwnerFiles(std::vector<std::string> files)
+    {
+        if (engine_) engine_->SetOwnerFiles(std::move(files));
+    }
     // The row text form as the windows import it, on the local archive only (see
     // clsArchivio::SqlMergeTextLines and clsRowSet::LinkOffers): -1, false, when not connected.
     clsString GetArraySeparator() const;

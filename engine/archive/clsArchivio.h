@@ -23,6 +23,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace ortanis {
 
@@ -164,6 +166,10 @@ public:
     // How many backups of a file a save with backup leaves, the newest; 0 (the default) keeps all.
     int GetBackupsKept() const { return backupsKept_; }
     void SetBackupsKept(int kept) { backupsKept_ = kept < 0 ? 0 : kept; }
+    // Files of the archive's owner that may lie beside it under its stem (copies, a swap file, a
+    // log): none of them is another archive whose backups share the names.
+    const std::vector<std::string>& GetOwnerFiles() const { return ownerFiles_; }
+    void SetOwnerFiles(std::vector<std::string> files) { ownerFiles_ = std::move(files); }
     // A copy under another path, with a backup of what is there; the file name and the modified
     // flag stay as they were.
     bool CopyToQls(const clsString& path, bool updateMode);
@@ -590,6 +596,7 @@ private:
     clsString fileName_;
     int saveError_ = 0;
     int backupsKept_ = 0;
+    std::vector<std::string> ownerFiles_;
     int32_t keyed_ = 0;
     int32_t key_ = 0;
     int debugLogLevel_ = 0;

@@ -239,7 +239,7 @@ bool clsArchivio::WriteArchiveFile(const clsString& target, bool exportMode, boo
     // The file may hold every row made so far: their deleted-row records are kept from now on.
     fileIdLimit_ = objectIdCounter_;
     // Old backups and a killed save's leftovers go only now that the new file is in place.
-    if (backup) savefiles::RemoveOldBackups(path, backupsKept_);
+    if (backup) savefiles::RemoveOldBackups(path, backupsKept_, ownerFiles_);
     savefiles::RemoveLeftovers(path);
     return true;
 }
