@@ -301,7 +301,7 @@ void TOrtaBramel::SwapOut()
     LogText(clsString("swap\t--->\t") + swap);
     // Unloading before the copy is there would lose the archive: it keeps serving instead.
     if (archive->CopyToQls(swap, false) != 1 || !Written(swap)) {
-        Failed(swapOutTrouble_, "swap copy failed", swap, Cause(archive->GetSaveError()));
+        Failed(swapOutTrouble_, "swap copy failed", swap, SaveCause());
         return;
     }
     Worked(swapOutTrouble_, "swap copy works again", swap);
@@ -364,7 +364,7 @@ bool TOrtaBramel::BackupLocked()
     const clsString temporary = target + ".tmp";
     Remove(temporary);
     if (GetOrtanisArchive()->CopyToQls(temporary, false) != 1 || !Written(temporary)) {
-        const clsString cause = Cause(GetOrtanisArchive()->GetSaveError());
+        const clsString cause = SaveCause();
         Remove(temporary);
         return Failed(backupTrouble_, "backup failed", target, cause);
     }
@@ -457,7 +457,7 @@ bool TOrtaBramel::SaveLocked(SaveKind kind)
     if (saved) savedChanges_ = ChangeCount();
     else
         Report(true, kind == SaveKind::AtStart ? "can't write the archive, so it is not served" : "save failed", file,
-               Cause(archive->GetSaveError()));
+               SaveCause());
     if (kind != SaveKind::AtStart) SetSaveFailed(!saved);
     return saved;
 }
@@ -511,6 +511,14 @@ void TOrtaBramel::Notice(const clsString& what, const clsString& file)
     LogText(what + "\t" + file);
     std::fprintf(stderr, "bramel: %s: %s\n", what.c_str(), file.c_str());
     std::fflush(stderr);
+}
+
+clsString TOrtaBramel::SaveCause() const
+{
+    const TOrtanisArchive* archive = GetOrtanisArchive();
+    if (!archive) return Cause(0);
+    const clsString content = archive->GetSaveFailure();
+    return content.IsEmpty() ? Cause(archive->GetSaveError()) : content;
 }
 
 uint64_t TOrtaBramel::ChangeCount() const

@@ -131,6 +131,8 @@ private:
     int BackupGenerations() const;
     // BackupFile, then BackupFile.1 ...
     quilbase::clsString BackupGeneration(int n) const;
+    // Why the archive's last save or copy failed: what of its content, or the system's cause.
+    quilbase::clsString SaveCause() const;
     uint64_t ChangeCount() const;
     void SwapCheck();
     void SwapIn(const quilbase::clsString& archiveFile);

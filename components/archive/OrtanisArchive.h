@@ -90,6 +90,8 @@ public:
     int GetBackupsKept() const { return engine_ ? engine_->GetBackupsKept() : 0; }
     // Why the last save failed (an errno value), 0 when it did not or nobody knows.
     int GetSaveError() const { return engine_ ? engine_->GetSaveError() : 0; }
+    // What of the content the last save could not write (see clsArchivio::GetSaveFailure).
+    clsString GetSaveFailure() const { return engine_ ? engine_->GetSaveFailure() : clsString(); }
     void SetBackupsKept(int kept)
     {
         if (engine_) engine_->SetBackupsKept(kept);

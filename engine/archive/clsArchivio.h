@@ -161,8 +161,12 @@ public:
     // archive's own file, and clears the modified flag only when it succeeded.
     bool SaveAs(const clsString& path, int userRelease, int key, bool backup, bool exportMode, bool updateMode,
                 const clsString& tables);
-    // Why the last save failed, as an errno value (EIO when the system gave none); 0 after a success.
+    // Why the last save failed, as an errno value (EIO when the system gave none, EINVAL for
+    // content the file cannot carry); 0 after a success.
     int GetSaveError() const { return saveError_; }
+    // What of the archive's content the last save could not write, naming table and field;
+    // empty when it did not fail for its content.
+    const clsString& GetSaveFailure() const { return saveFailure_; }
     // How many backups of a file a save with backup leaves, the newest; 0 (the default) keeps all.
     int GetBackupsKept() const { return backupsKept_; }
     void SetBackupsKept(int kept) { backupsKept_ = kept < 0 ? 0 : kept; }
@@ -595,6 +599,7 @@ private:
     clsUser* currentUser_ = nullptr;
     clsString fileName_;
     int saveError_ = 0;
+    clsString saveFailure_;
     int backupsKept_ = 0;
     std::vector<std::string> ownerFiles_;
     int32_t keyed_ = 0;
