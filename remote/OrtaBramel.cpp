@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -80,11 +81,12 @@ bool Exists(const clsString& path)
     return !path.IsEmpty() && fs::exists(path.c_str(), error);
 }
 
-bool Rename(const clsString& from, const clsString& to)
+// The errno value of a failed rename, 0 when it was done.
+int Rename(const clsString& from, const clsString& to)
 {
     std::error_code error;
     fs::rename(from.c_str(), to.c_str(), error);
-    return !error;
+    return error ? (error.value() != 0 ? error.value() : EIO) : 0;
 }
 
 void Remove(const clsString& path)
@@ -325,10 +327,10 @@ void TOrtaBramel::SwapOut()
     LogText(clsString("swap\t--->\t") + swap);
     // Unloading before the copy is there would lose the archive: it keeps serving instead.
     if (archive->CopyToQls(swap, false) != 1 || !Written(swap)) {
-        LogText(clsString("#error\tswap copy failed\t") + swap);
-        CountError();
+        Failed(swapOutTrouble_, "swap copy failed", swap, SaveCause());
         return;
     }
+    Worked(swapOutTrouble_, "swap copy works again", swap);
     NotifyClients(kNoticeConnectionLost, kConnectionLost);
     archive->SetConnected(false);
 }
@@ -347,18 +349,17 @@ void TOrtaBramel::SwapIn(const clsString& archiveFile)
         error = Exists(aside) ? EEXIST : ortanis::savefiles::KeepAs(target, Key(aside), swapInTesting_);
     }
     if (error != 0) {
-        LogText(clsString("#error\tcan't move aside\t") + archiveFile + "\t" + Cause(error));
-        CountError();
+        Failed(swapInTrouble_, "can't move aside", archiveFile, Cause(error));
         return;
     }
     error = ortanis::savefiles::ReplaceWithCopy(Key(swap), target, swapInTesting_);
     if (error != 0) {
         // The found file is still in place, so the next check tries again.
         Remove(aside);
-        LogText(clsString("#error\tswap copy failed\t") + swap + "\t" + Cause(error));
-        CountError();
+        Failed(swapInTrouble_, "swap copy failed", swap, Cause(error));
         return;
     }
+    Worked(swapInTrouble_, "swap-in works again", swap);
     Remove(swap);
     GetOrtanisArchive()->SetConnected(true);
     Backup();
@@ -369,31 +370,67 @@ bool TOrtaBramel::Backup()
     Locked locked(*this);
     try {
         // A parked archive is not copied: its engine holds nothing.
-        if (GetOrtanisArchive() && GetSwapOk() && GetOrtanisArchive()->GetConnected()) BackupLocked();
+        if (GetOrtanisArchive() && GetSwapOk() && GetOrtanisArchive()->GetConnected()) return BackupLocked();
+        return true;
     } catch (...) {
+        return false;
     }
-    return true;
+}
+
+int TOrtaBramel::BackupGenerations() const { return backupGenerations_ < 1 ? 1 : backupGenerations_; }
+
+clsString TOrtaBramel::BackupGeneration(int n) const
+{
+    const clsString target = ToClsString(backupFile_);
+    return n == 0 ? target : target + "." + Decimal(n);
 }
 
 bool TOrtaBramel::BackupLocked()
 {
     const clsString target = ToClsString(backupFile_);
-    if (target.IsEmpty()) return false;
+    if (target.IsEmpty()) return true;
     LogText(clsString("backup\t--->\t") + target);
     // The new copy is whole before any older one moves.
     const clsString temporary = target + ".tmp";
     Remove(temporary);
     if (GetOrtanisArchive()->CopyToQls(temporary, false) != 1 || !Written(temporary)) {
+        const clsString cause = SaveCause();
         Remove(temporary);
-        LogText(clsString("#error\tbackup failed\t") + target);
-        return false;
+        return Failed(backupTrouble_, "backup failed", target, cause);
     }
-    const int generations = backupGenerations_ < 1 ? 1 : backupGenerations_;
-    const auto generation = [&](int n) { return n == 0 ? target : target + "." + Decimal(n); };
-    Remove(generation(generations - 1));
-    for (int n = generations - 2; n >= 0; --n)
-        if (Exists(generation(n))) Rename(generation(n), generation(n + 1));
-    return Rename(temporary, target);
+    // Each generation moves up one; the oldest only aside, so that a move that fails can put
+    // every one back where it was.
+    const clsString dropped = target + ".old.tmp";
+    std::vector<std::pair<clsString, clsString>> moved;
+    int cause = 0;
+    for (int n = BackupGenerations() - 1; n >= 0 && cause == 0; --n) {
+        const clsString from = BackupGeneration(n);
+        const clsString to = n == BackupGenerations() - 1 ? dropped : BackupGeneration(n + 1);
+        if (!Exists(from)) continue;
+        cause = Rename(from, to);
+        if (cause == 0) moved.emplace_back(from, to);
+    }
+    if (cause == 0) cause = Rename(temporary, target);
+    if (cause != 0) {
+        for (auto step = moved.rbegin(); step != moved.rend(); ++step) Rename(step->second, step->first);
+        Remove(temporary);
+        return Failed(backupTrouble_, "backup failed", target, Cause(cause));
+    }
+    Remove(dropped);
+    return Worked(backupTrouble_, "backup works again", target);
+}
+
+bool TOrtaBramel::Failed(Trouble& trouble, const char* what, const clsString& file, const clsString& cause)
+{
+    CountError();
+    if (trouble.Failed()) Report(true, what, file, cause);
+    return false;
+}
+
+bool TOrtaBramel::Worked(Trouble& trouble, const char* what, const clsString& file)
+{
+    if (trouble.Worked()) Notice(what, file);
+    return true;
 }
 
 bool TOrtaBramel::Save()
@@ -420,6 +457,18 @@ std::vector<clsString> TOrtaBramel::OwnFiles() const
     return files;
 }
 
+std::vector<std::string> TOrtaBramel::OwnerFiles() const
+{
+    std::vector<std::string> files;
+    for (const clsString& file : OwnFiles()) files.push_back(Key(file));
+    if (!backupFile_.isEmpty()) {
+        const clsString backup = ToClsString(backupFile_);
+        files.insert(files.end(), {Key(backup + ".tmp"), Key(backup + ".old.tmp")});
+        for (int n = 1; n < BackupGenerations(); ++n) files.push_back(Key(BackupGeneration(n)));
+    }
+    return files;
+}
+
 bool TOrtaBramel::SaveLocked(SaveKind kind)
 {
     TOrtanisArchive* archive = GetOrtanisArchive();
@@ -431,13 +480,14 @@ bool TOrtaBramel::SaveLocked(SaveKind kind)
     const bool backups = archive->GetBackupOnSaving();
     archive->SetBackupOnSaving(backups && kind == SaveKind::Rotating);
     archive->SetBackupsKept(saveBackups_);
+    archive->SetOwnerFiles(OwnerFiles());
     const bool saved = archive->Save(false);
     archive->SetBackupOnSaving(backups);
     // Taken after the save: nothing else runs under the lock, and what the save marks is no change.
     if (saved) savedChanges_ = ChangeCount();
     else
         Report(true, kind == SaveKind::AtStart ? "can't write the archive, so it is not served" : "save failed", file,
-               Cause(archive->GetSaveError()));
+               SaveCause());
     if (kind != SaveKind::AtStart) SetSaveFailed(!saved);
     return saved;
 }
@@ -467,12 +517,9 @@ std::vector<clsString> TOrtaBramel::CopiesOfMissingArchive() const
         copies.emplace_back((folder / other).string().c_str());
     }
     // The server's own backups and the swap file.
-    const clsString backup = ToClsString(backupFile_);
-    if (!backup.IsEmpty())
-        for (int n = 0; n < std::max(backupGenerations_, 1); ++n) {
-            const clsString generation = n == 0 ? backup : backup + "." + Decimal(n);
-            if (Exists(generation)) copies.push_back(generation);
-        }
+    if (!backupFile_.isEmpty())
+        for (int n = 0; n < BackupGenerations(); ++n)
+            if (Exists(BackupGeneration(n))) copies.push_back(BackupGeneration(n));
     if (Exists(ToClsString(swapFile_))) copies.push_back(ToClsString(swapFile_));
     std::sort(copies.begin(), copies.end(), [](const clsString& a, const clsString& b) { return Key(a) < Key(b); });
     return copies;
@@ -487,6 +534,21 @@ void TOrtaBramel::Report(bool error, const clsString& what, const clsString& fil
     std::fprintf(stderr, "bramel: %s%s: %s%s%s\n", error ? "" : "warning: ", what.c_str(), file.c_str(),
                  detail.IsEmpty() ? "" : ": ", detail.c_str());
     std::fflush(stderr);
+}
+
+void TOrtaBramel::Notice(const clsString& what, const clsString& file)
+{
+    LogText(what + "\t" + file);
+    std::fprintf(stderr, "bramel: %s: %s\n", what.c_str(), file.c_str());
+    std::fflush(stderr);
+}
+
+clsString TOrtaBramel::SaveCause() const
+{
+    const TOrtanisArchive* archive = GetOrtanisArchive();
+    if (!archive) return Cause(0);
+    const clsString content = archive->GetSaveFailure();
+    return content.IsEmpty() ? Cause(archive->GetSaveError()) : content;
 }
 
 uint64_t TOrtaBramel::ChangeCount() const

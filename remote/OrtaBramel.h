@@ -25,6 +25,10 @@
 #include "clsCollection.h"
 #include "clsStrings.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 class TOrtaBramel : public TOrtanisServer {
 public:
     static constexpr int kDefaultPort = 8000;
@@ -103,11 +107,37 @@ private:
     // After a load: says what a damaged archive holds and where the file as found is kept;
     // false (said too) when no copy of it could be made.
     bool KeptIfDamaged(const quilbase::clsString& file);
+    // Every file the settings name, the backup's generations and its temporary copy among them:
+    // none is another archive whose backups the engine must spare.
+    std::vector<std::string> OwnerFiles() const;
     // The files beside a missing archive that may be its last content.
     std::vector<quilbase::clsString> CopiesOfMissingArchive() const;
     // The log's "#error" or "#warning" line of its parts, and the same on standard error.
     void Report(bool error, const quilbase::clsString& what, const quilbase::clsString& file,
                 const quilbase::clsString& detail = quilbase::clsString());
+    // A plain line of the log, and the same on standard error.
+    void Notice(const quilbase::clsString& what, const quilbase::clsString& file);
+
+    // A failure that repeats at every tick is said when it starts, and its end when it ends.
+    class Trouble {
+    public:
+        // True for the first failure since it last worked.
+        bool Failed() { return !std::exchange(failing_, true); }
+        // True when it works after failing.
+        bool Worked() { return std::exchange(failing_, false); }
+
+    private:
+        bool failing_ = false;
+    };
+    // Counts the error and says it when it starts; false.
+    bool Failed(Trouble& trouble, const char* what, const quilbase::clsString& file, const quilbase::clsString& cause);
+    // Says that it works again after failing; true.
+    bool Worked(Trouble& trouble, const char* what, const quilbase::clsString& file);
+    int BackupGenerations() const;
+    // BackupFile, then BackupFile.1 ...
+    quilbase::clsString BackupGeneration(int n) const;
+    // Why the archive's last save or copy failed: what of its content, or the system's cause.
+    quilbase::clsString SaveCause() const;
     uint64_t ChangeCount() const;
     void SwapCheck();
     void SwapIn(const quilbase::clsString& archiveFile);
@@ -127,6 +157,9 @@ private:
     AnsiString swapFile_;
     quilbase::clsCollection<quilbase::clsStrings, quilbase::clsString> sections_{true};
     int backupGenerations_ = kDefaultBackupGenerations;
+    Trouble backupTrouble_;
+    Trouble swapOutTrouble_;
+    Trouble swapInTrouble_;
     quilbase::clsString settingsFile_;
     ortanis::savefiles::ReplaceTesting swapInTesting_;
 };

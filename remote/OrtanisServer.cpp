@@ -279,6 +279,8 @@ public:
     }
     void Check(int code, int index, clsString& value) override
     {
+        // No save could write a text that long; a blob's bytes go to a file of their own.
+        if (value.Length() > quilbase::kMaxStringLength && !(code == kSetBlobCode && index == 1)) Refuse();
         if (readsOnly_ && index == 0 && TakesStatement(code) && !IsSelect(value)) Refuse();
         if (!server_.allowOdbc_ && NamesOdbcTable(value)) {
             if (code != kSqlQueryCode || index != 0 || !IsSelect(value)) Refuse();

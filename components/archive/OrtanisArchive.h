@@ -102,9 +102,16 @@ public:
     int GetBackupsKept() const { return engine_ ? engine_->GetBackupsKept() : 0; }
     // Why the last save failed (an errno value), 0 when it did not or nobody knows.
     int GetSaveError() const { return engine_ ? engine_->GetSaveError() : 0; }
+    // What of the content the last save could not write (see clsArchivio::GetSaveFailure).
+    clsString GetSaveFailure() const { return engine_ ? engine_->GetSaveFailure() : clsString(); }
     void SetBackupsKept(int kept)
     {
         if (engine_) engine_->SetBackupsKept(kept);
+    }
+    // See clsArchivio::SetOwnerFiles.
+    void SetOwnerFiles(std::vector<std::string> files)
+    {
+        if (engine_) engine_->SetOwnerFiles(std::move(files));
     }
     // The row text form as the windows import it, on the local archive only (see
     // clsArchivio::SqlMergeTextLines and clsRowSet::LinkOffers): -1, false, when not connected.

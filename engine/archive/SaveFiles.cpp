@@ -92,10 +92,23 @@ bool StartsAsArchive(const std::string& path)
     return false;
 }
 
+// True when path names the same file as one of files.
+bool SameFileAsAny(const std::string& path, const std::vector<std::string>& files)
+{
+    struct stat found;
+    if (::stat(path.c_str(), &found) != 0) return false;
+    return std::any_of(files.begin(), files.end(), [&](const std::string& file) {
+        struct stat other;
+        return !file.empty() && ::stat(file.c_str(), &other) == 0 && other.st_dev == found.st_dev &&
+               other.st_ino == found.st_ino;
+    });
+}
+
 // True when another archive lies in the folder under a name with the stem the backups of target
 // are named by: its backups then share their names with target's. Files whose extension starts
-// with "~" (backups and the temporary files of saves) are no archive of their own.
-bool StemShared(const std::string& target)
+// with "~" (backups and the temporary files of saves) and the owner's files are no archive of
+// their own.
+bool StemShared(const std::string& target, const std::vector<std::string>& ownerFiles)
 {
     const auto [folder, ownName] = Split(target);
     const std::string stemName = Split(BackupStem(target)).second;
@@ -105,7 +118,8 @@ bool StemShared(const std::string& target)
         // Nothing after the stem, or one extension of its own.
         if (!rest.empty() && (rest[0] != '.' || rest.find('.', 1) != std::string::npos)) continue;
         if (rest.size() > 1 && rest[1] == '~') continue;
-        if (StartsAsArchive(Join(folder, name))) return true;
+        const std::string path = Join(folder, name);
+        if (StartsAsArchive(path) && !SameFileAsAny(path, ownerFiles)) return true;
     }
     return false;
 }
@@ -198,10 +212,10 @@ std::string NextBackupName(const std::string& target, int release)
     return BackupStem(target) + ".~" + std::to_string(release) + "_" + std::to_string(next);
 }
 
-void RemoveOldBackups(const std::string& target, int kept)
+void RemoveOldBackups(const std::string& target, int kept, const std::vector<std::string>& ownerFiles)
 {
     // Which archive an old backup belongs to is not certain then: none is removed.
-    if (kept <= 0 || StemShared(target)) return;
+    if (kept <= 0 || StemShared(target, ownerFiles)) return;
     const std::vector<Backup> backups = FindBackups(target);
     for (size_t i = static_cast<size_t>(kept); i < backups.size(); ++i) ::unlink(backups[i].path.c_str());
 }

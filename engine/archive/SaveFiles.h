@@ -27,8 +27,8 @@ std::vector<Backup> FindBackups(const std::string& target);
 std::string NextBackupName(const std::string& target, int release);
 // Removes every backup of target but the newest kept ones; 0 keeps all. While another archive
 // file whose name has the same stem lies beside target, the backups are shared by name and none
-// is removed.
-void RemoveOldBackups(const std::string& target, int kept);
+// is removed; the owner's files (paths to the same files as any of ownerFiles) are no other archive.
+void RemoveOldBackups(const std::string& target, int kept, const std::vector<std::string>& ownerFiles = {});
 
 // Creates target's temporary file, exclusively, and locks it; the descriptor, or -1. name
 // receives the file's name.

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ortanis {
 
@@ -171,9 +172,10 @@ public:
     // archive's own file, and clears the modified flag only when it succeeded.
     bool SaveAs(const clsString& path, int userRelease, int key, bool backup, bool exportMode, bool updateMode,
                 const clsString& tables);
-    // Why the last save failed, as an errno value (EIO when the system gave none); 0 after a success.
-    // ENOTRECOVERABLE: the file was loaded damaged and no copy of it could be kept, so no save
-    // writes over it until one under another name succeeds.
+    // Why the last save failed, as an errno value (EIO when the system gave none, EINVAL for
+    // content the file cannot carry); 0 after a success. ENOTRECOVERABLE: the file was loaded
+    // damaged and no copy of it could be kept, so no save writes over it until one under
+    // another name succeeds.
     int GetSaveError() const { return saveError_; }
     // After a load with KeepDamaged that found the file damaged: the copy of the file as found,
     // or why none could be made (an errno value); empty and 0 otherwise.
@@ -182,9 +184,16 @@ public:
     // The tables the archive holds besides the system tables every archive carries, and their rows.
     void CountContent(int& tables, int64_t& rows) const;
     void SetReplaceTesting(const savefiles::ReplaceTesting& testing) { replaceTesting_ = testing; }
+    // What of the archive's content the last save could not write, naming table and field;
+    // empty when it did not fail for its content.
+    const clsString& GetSaveFailure() const { return saveFailure_; }
     // How many backups of a file a save with backup leaves, the newest; 0 (the default) keeps all.
     int GetBackupsKept() const { return backupsKept_; }
     void SetBackupsKept(int kept) { backupsKept_ = kept < 0 ? 0 : kept; }
+    // Files of the archive's owner that may lie beside it under its stem (copies, a swap file, a
+    // log): none of them is another archive whose backups share the names.
+    const std::vector<std::string>& GetOwnerFiles() const { return ownerFiles_; }
+    void SetOwnerFiles(std::vector<std::string> files) { ownerFiles_ = std::move(files); }
     // A copy under another path, with a backup of what is there; the file name and the modified
     // flag stay as they were.
     bool CopyToQls(const clsString& path, bool updateMode);
@@ -610,12 +619,14 @@ private:
     clsUser* currentUser_ = nullptr;
     clsString fileName_;
     int saveError_ = 0;
+    clsString saveFailure_;
     int backupsKept_ = 0;
     clsString damagedCopy_;
     int damagedCopyError_ = 0;
     // The damaged file loaded that no copy keeps: no save goes over it.
     std::string unkeptFile_;
     savefiles::ReplaceTesting replaceTesting_;
+    std::vector<std::string> ownerFiles_;
     int32_t keyed_ = 0;
     int32_t key_ = 0;
     int debugLogLevel_ = 0;

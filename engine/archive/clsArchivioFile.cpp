@@ -207,7 +207,10 @@ int clsArchivio::WriteArchiveTo(clsFile& file, bool exportMode, bool updateMode,
             continue;
         }
         // A table without a name writes nothing at all; any other refusal left a partial block.
-        if (!table->WriteTable(file, key, structureOnly, updateMode) && !name.IsEmpty()) ok = false;
+        if (!table->WriteTable(file, key, structureOnly, updateMode) && !name.IsEmpty()) {
+            ok = false;
+            if (file.IsGood()) saveFailure_ = table->UnstorableContent();
+        }
     }
     number(kFileEnd);
     return ok && file.IsGood() ? 1 : 0;
@@ -218,9 +221,10 @@ bool clsArchivio::WriteArchiveFile(const clsString& target, bool exportMode, boo
 {
     // The cause a failed step leaves, for the message that names it.
     auto failed = [this](int cause) {
-        saveError_ = cause != 0 ? cause : EIO;
+        saveError_ = !saveFailure_.IsEmpty() ? EINVAL : cause != 0 ? cause : EIO;
         return false;
     };
+    saveFailure_.Clear();
     const std::string path = SaveTarget(target);
     if (path.empty()) return failed(EISDIR);
     // A damaged file that no copy keeps is the only record of what the load could not read.
@@ -254,7 +258,7 @@ bool clsArchivio::WriteArchiveFile(const clsString& target, bool exportMode, boo
     // The file may hold every row made so far: their deleted-row records are kept from now on.
     fileIdLimit_ = objectIdCounter_;
     // Old backups and a killed save's leftovers go only now that the new file is in place.
-    if (backup) savefiles::RemoveOldBackups(path, backupsKept_);
+    if (backup) savefiles::RemoveOldBackups(path, backupsKept_, ownerFiles_);
     savefiles::RemoveLeftovers(path);
     return true;
 }
@@ -296,6 +300,7 @@ bool clsArchivio::SaveAs(const clsString& path, int userRelease, int key, bool b
                          bool updateMode, const clsString& tables)
 {
     saveError_ = 0;
+    saveFailure_.Clear();
     if (updateMode && IsOwnFile(path.IsEmpty() ? fileName_ : path)) {
         saveError_ = EINVAL;
         return false;

@@ -60,6 +60,8 @@ bool clsArchivio::CreateTables(const quilbase::clsCStrings& items)
         return text ? *text : clsString();
     };
     for (int t = 0; t + 7 <= items.Count(); t += 7) {
+        // The description is built from C strings: a NUL would cut a name short into another one.
+        if (clsTableInfo::HoldsNul(item(t)) || clsTableInfo::HoldsNul(item(t + 1))) continue;
         const clsString link = item(t + 6);
         const bool counted = link.CompareNoCase("+") == 0;
         clsTableInfo info(nullptr, item(t).c_str(), item(t + 1).c_str(), item(t + 2).c_str(), item(t + 3).c_str(),

@@ -239,6 +239,9 @@ public:
     // marker when there are none; otherwise the live rows. Temporary rows are never written.
     // 1 when written, 0 for a table without name or a failed write (the block is then partial).
     int WriteTable(quilbase::clsFile& file, int key, bool structureOnly, bool updateMode);
+    // What of the table the file cannot carry (a name, a type letter, a text too long), naming
+    // the table and the field; empty when nothing.
+    clsString UnstorableContent() const;
     // Replaces this row set by the block at the file's position: the start marker when a whole
     // block was read, the varint found in its place when that is no start marker (table end,
     // skip or file end marker), 0 for a damaged block (see IsBad).

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <exception>
+#include <string>
 #include <vector>
 
 using quilbase::clsFile;
@@ -26,12 +27,12 @@ constexpr int64_t kMinRecordBytes = 2;
 // name list that splits back into as many names as there are fields.
 bool ReadsBack(const clsTableInfo& info)
 {
-    if (info.Name.IsEmpty() || info.Types.Length() != info.GetFieldCount()) return false;
+    if (info.Name.IsEmpty() || clsTableInfo::HoldsNul(info.Name) || info.Types.Length() != info.GetFieldCount())
+        return false;
     for (int i = 0; i < info.Types.Length(); ++i)
-        if (!clsTableInfo::IsStorableType(info.Types[i])) return false;
-    clsTableInfo names;
-    names.SetFieldsText(info.GetFieldsText());
-    return names.GetFieldCount() == info.GetFieldCount();
+        if (!clsTableInfo::IsStorableType(info.Types[i]) || !clsTableInfo::IsCarriedName(info.GetFieldName(i)))
+            return false;
+    return true;
 }
 
 int StoredWidth(int width) { return width < 1 || width > kMaxColumnWidth ? kDefaultColumnWidth : width; }
@@ -113,6 +114,33 @@ int clsRowSet::WriteTable(clsFile& file, int key, bool structureOnly, bool updat
     if (flags & tfProperties) text(properties);
     number(kTableEnd);
     return ok && file.IsGood() ? 1 : 0;
+}
+
+clsString clsRowSet::UnstorableContent() const
+{
+    // A NUL would end the message where it is shown.
+    const auto shown = [](const clsString& name) {
+        std::string text;
+        for (int i = 0; i < name.Length(); ++i) text += name.c_str()[i] == '\0' ? std::string("\\0") : std::string(1, name.c_str()[i]);
+        return clsString(text.c_str());
+    };
+    const clsString table = clsString("table ") + shown(info_.Name);
+    if (info_.Name.IsEmpty() || clsTableInfo::HoldsNul(info_.Name)) return table + ": a name the file cannot carry";
+    for (int f = 0; f < info_.GetFieldCount(); ++f) {
+        const clsString field = table + ", field " + shown(info_.GetFieldName(f));
+        if (!clsTableInfo::IsCarriedName(info_.GetFieldName(f))) return field + ": a name the file cannot carry";
+        if (f >= info_.Types.Length() || !clsTableInfo::IsStorableType(info_.Types[f]))
+            return field + ": a type the file does not know";
+        // Arrays keep their elements apart, each short enough where it was set.
+        if (info_.Types[f] >= 'a' && info_.Types[f] <= 'z') continue;
+        for (int i = 0; i < rows_.Count(); ++i) {
+            const clsRow* row = rows_.Get(i);
+            if (row && !row->IsDeleted() && row->GetText(f, 0).Length() > quilbase::kMaxStringLength)
+                return field + ": a text longer than the file can carry";
+        }
+    }
+    if (info_.Types.Length() != info_.GetFieldCount()) return table + ": not one type letter for each field";
+    return {};
 }
 
 uint32_t clsRowSet::ReadTable(clsFile& file, uint64_t key, int version)

@@ -1,5 +1,6 @@
 #include "clsTableInfo.h"
 
+#include <cstring>
 #include <vector>
 
 namespace ortanis {
@@ -14,7 +15,19 @@ clsString FromText(const char* text) { return clsString(text); }
 void SetNameList(clsStrings& list, const clsString& text)
 {
     // Split at every "," with no trimming and no quote protection; key and value are the name.
-    list.Split(text, ',', 1);
+    // Every byte stays, a NUL too, so that a name the file cannot carry is seen as it is.
+    // Nothing follows a final ",".
+    list.Clear(true);
+    const char* const bytes = text.c_str();
+    const int length = text.Length();
+    for (int from = 0; from < length;) {
+        int at = from;
+        while (at < length && bytes[at] != ',') ++at;
+        clsString name;
+        name.SetBytes(bytes + from, at - from);
+        list.Put(name, name, false, false);
+        from = at + 1;
+    }
 }
 
 std::vector<clsString> Names(const clsStrings& list)
@@ -227,7 +240,21 @@ void clsTableInfo::SetLinkedFieldsText(const clsString& text) { LinkedFields.Spl
 clsString clsTableInfo::GetPropertiesText() const { return Properties.Join("\r", true, true, "="); }
 void clsTableInfo::SetPropertiesText(const clsString& text) { Properties.Split(text, '\r', 2); }
 
-bool clsTableInfo::IsStorableName(const clsString& name) { return !name.IsEmpty() && name.IndexOf(',', 0) < 0; }
+bool clsTableInfo::HoldsNul(const clsString& text)
+{
+    return std::memchr(text.c_str(), '\0', static_cast<size_t>(text.Length())) != nullptr;
+}
+
+bool clsTableInfo::IsCarriedName(const clsString& name)
+{
+    return !name.IsEmpty() && !HoldsNul(name) &&
+           std::memchr(name.c_str(), ',', static_cast<size_t>(name.Length())) == nullptr;
+}
+
+bool clsTableInfo::IsStorableName(const clsString& name)
+{
+    return IsCarriedName(name) && name.Length() <= kMaxNameLength;
+}
 
 bool clsTableInfo::IsStorableType(char letter)
 {

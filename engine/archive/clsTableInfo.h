@@ -49,8 +49,13 @@ public:
     quilbase::clsString GetPropertiesText() const;
     void SetPropertiesText(const quilbase::clsString& text);
 
-    // A name the archive file can carry: not empty and without "," (its name lists are joined by it).
+    // A name the archive file can carry: 1 to kMaxNameLength bytes, none of them "," (its name
+    // lists are joined by it) or NUL; any other byte is kept as it is.
+    static constexpr int kMaxNameLength = 255;
     static bool IsStorableName(const quilbase::clsString& name);
+    // A name the file writes and reads back whole, of any length (older files hold longer ones).
+    static bool IsCarriedName(const quilbase::clsString& name);
+    static bool HoldsNul(const quilbase::clsString& text);
     // A type letter the archive file knows: "=" and B C D F H I L S T U, lower case for arrays.
     static bool IsStorableType(char letter);
     // The table's name and every field name storable, one known letter per field.

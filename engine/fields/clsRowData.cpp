@@ -1023,7 +1023,8 @@ bool clsRowData::ExportLine(clsString& out, bool trim, int mode, const clsString
 
 void clsRowData::SetText(int index, const clsString& value, int element)
 {
-    if (!Touch(index)) return;
+    // No save could write it: the old value stays.
+    if (value.Length() > quilbase::kMaxStringLength || !Touch(index)) return;
     const PackedColumn* column = PackedAt(index);
     // A text column takes the text as it is.
     if (column && column->cell == PackedCell::Text) PutText(index, *column, value.Buffer(), value.Length());
@@ -1092,6 +1093,7 @@ void clsRowData::SetTexts(const clsCStrings* values, const clsCInts* skipColumns
     for (int i = 0; i < Count(); ++i) {
         if (skipColumns && skipColumns->IndexOfValue(i) >= 0) continue;
         const clsString value = values ? values->ValueAt(i) : clsString();
+        if (value.Length() > quilbase::kMaxStringLength) continue;
         EditColumn(i, [&](clsField& field) { field.SetText(value, 0); });
     }
 }

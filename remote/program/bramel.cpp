@@ -1,7 +1,8 @@
 // bramel: the archive server program. It hosts one TOrtaBramel: reads the settings file, loads
 // the archive, listens, ticks the save, backup and swap timers about once a second and purges
 // closed connections; SIGTERM, SIGINT or SIGHUP (its terminal or session closed) stop it cleanly,
-// saving the archive. It ends with status 1 when it cannot serve, or when the last save failed.
+// saving the archive, but SIGHUP or SIGINT found ignored at start stays ignored (nohup, a script's
+// background job). It ends with status 1 when it cannot serve, or when the last save failed.
 #include "OrtaBramel.h"
 
 #include <signal.h>
@@ -22,8 +23,16 @@ void Usage(FILE* out)
                  "Serves the archive named in the settings file to remote clients.\n"
                  "  --config FILE   the settings file (default: bramel.ini beside the program)\n"
                  "  --section NAME  the section of the settings file to use (default: %s)\n"
-                 "SIGTERM, SIGINT or SIGHUP stop the server and save the archive.\n",
+                 "SIGTERM, SIGINT or SIGHUP save the archive and stop the server; SIGHUP or SIGINT\n"
+                 "ignored when it starts (nohup, a script's background job) stays ignored.\n",
                  kDefaultSection);
+}
+
+// Whoever started the server with the signal ignored wants it to outlive what sends it.
+bool IgnoredAtStart(int signal)
+{
+    struct sigaction action {};
+    return sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN;
 }
 
 } // namespace
@@ -46,12 +55,13 @@ int main(int argc, char** argv)
     }
 
     // Blocked before any thread starts, so every thread inherits the mask and the signals are
-    // taken only by the wait below.
+    // taken only by the wait below. An ignored signal is left unblocked: blocked, it would be
+    // queued for the wait all the same.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGHUP);
+    for (const int signal : {SIGINT, SIGHUP})
+        if (!IgnoredAtStart(signal)) sigaddset(&stopSignals, signal);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     TOrtaBramel server(nullptr);
@@ -84,7 +94,7 @@ int main(int argc, char** argv)
             timeout.tv_nsec = static_cast<long>(wait.count() % 1000000000);
         }
         const int signal = sigtimedwait(&stopSignals, nullptr, &timeout);
-        if (signal == SIGTERM || signal == SIGINT || signal == SIGHUP) break;
+        if (signal > 0) break;
         if (Clock::now() < nextTick) continue;
         nextTick += std::chrono::seconds(1);
         server.Tick();

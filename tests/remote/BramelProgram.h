@@ -21,8 +21,10 @@ namespace servertest {
 class Program {
 public:
     // With a file-size limit (bytes, 0: none of its own), any file the program writes past it
-    // fails as on a full disk.
-    explicit Program(const clsString& settings, const clsString& output = clsString(), rlim_t fileSizeLimit = 0)
+    // fails as on a full disk. The stop signals start with their default action, but the one
+    // named ignored (as nohup leaves SIGHUP).
+    explicit Program(const clsString& settings, const clsString& output = clsString(), rlim_t fileSizeLimit = 0,
+                     int ignoredSignal = 0)
     {
         const std::string file = S(settings);
         char* const argv[] = {const_cast<char*>(BRAMEL_PROGRAM), const_cast<char*>("--config"),
@@ -44,6 +46,7 @@ public:
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             // A write past the limit then fails with EFBIG instead of ending the program.
             ::signal(SIGXFSZ, SIG_IGN);
+            for (const int stop : {SIGHUP, SIGINT, SIGTERM}) ::signal(stop, stop == ignoredSignal ? SIG_IGN : SIG_DFL);
             ::setrlimit(RLIMIT_FSIZE, &limit);
             ::execv(BRAMEL_PROGRAM, argv);
             ::_exit(127);

@@ -1,6 +1,6 @@
 // The bramel program and what it does with the archive's file and its peers: it serves only an
 // archive it can write, says every save that fails and takes no write until one succeeds, keeps
-// its backups few, stops on SIGHUP, warns of missing credentials, and keeps room for a peer that
+// its backups few, stops on SIGHUP unless it was ignored at start, warns of missing credentials, and keeps room for a peer that
 // logs in however many silent connections come.
 #include "BramelProgram.h"
 #include "ServerSupport.h"
@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -60,6 +61,14 @@ void Written(const clsString& file, int noiseRows = 0)
 int Insert(TOrtanisArchive& peer, const char* name)
 {
     return ErrorOf([&] { peer.SqlExecute(clsString("insert into T(Nome,Gruppo) values('") + name + "',4)"); });
+}
+
+// A peer that logs in on the port and inserts a row of that name: the insert's error code, -1
+// when the login fails.
+int InsertAsNewPeer(int port, const char* name)
+{
+    Client client;
+    return client.LogIn(port) >= 0 ? Insert(client.archive, name) : -1;
 }
 
 // $XDG_CONFIG_HOME pointed at an empty folder of the test's own for its lifetime.
@@ -280,11 +289,7 @@ TEST(BramelSaves, SighupSavesAndStopsAndTheOutputNamesNoSocketNeverOpened)
     Program program(ProgramSettings(dir, file, "SaveInterval=0\n"), output);
     const int port = ListeningPort(dir.File("bramel.log"));
     ASSERT_GT(port, 0);
-    {
-        Client client;
-        ASSERT_GE(client.LogIn(port), 0);
-        EXPECT_EQ(Insert(client.archive, "d"), 0);
-    }
+    EXPECT_EQ(InsertAsNewPeer(port, "d"), 0);
     program.Signal(SIGHUP);
     EXPECT_EQ(program.Wait(kPatienceMs), 0);
     EXPECT_EQ(RowsNamed(file, "d"), 1);
@@ -293,6 +298,27 @@ TEST(BramelSaves, SighupSavesAndStopsAndTheOutputNamesNoSocketNeverOpened)
     // Only sockets that were open say they were closed: none before the server listened.
     EXPECT_GT(said.find("[~/~]"), said.find("bramel: serving")) << said;
     EXPECT_FALSE(Holds(said, "no credentials")) << said;
+}
+
+TEST(BramelSaves, AStopSignalIgnoredAtStartStaysIgnoredAndSigtermStillSavesAndStops)
+{
+    for (const int ignored : {SIGHUP, SIGINT}) {
+        SCOPED_TRACE(ignored);
+        TempDir dir;
+        ScratchCredentials credentials(dir.path);
+        const clsString file = dir.File("servito.qls");
+        Written(file);
+        Program program(ProgramSettings(dir, file, "SaveInterval=0\n"), clsString(), 0, ignored);
+        const int port = ListeningPort(dir.File("bramel.log"));
+        ASSERT_GT(port, 0);
+        program.Signal(ignored);
+        // Taken, the signal would stop it at once; it keeps serving instead.
+        EXPECT_EQ(program.Wait(300), -1);
+        EXPECT_EQ(InsertAsNewPeer(port, "d"), 0);
+        program.Signal(SIGTERM);
+        EXPECT_EQ(program.Wait(kPatienceMs), 0);
+        EXPECT_EQ(RowsNamed(file, "d"), 1);
+    }
 }
 
 TEST(BramelSaves, AStartWithoutCredentialsWarnsAndNamesTheirFile)
@@ -339,6 +365,89 @@ TEST(BramelSaves, APeersSavesKeepTheNewestSaveBackupsAndIntervalSavesAddNone)
     EXPECT_EQ(Insert(client.archive, "d"), 0);
     EXPECT_TRUE(Eventually([&] { return RowsNamed(file, "d") == 1; }));
     EXPECT_EQ(backups(), (std::set<int>{10, 11, 12}));
+}
+
+TEST(BramelSaves, TheServersOwnFilesUnderTheArchivesStemStopNoTrimmingOfItsBackups)
+{
+    struct Case {
+        const char* name;
+        std::string settings;
+        std::vector<std::string> copies; // archive copies that lie beside it before the start
+    };
+    const std::vector<Case> cases{
+        {"no BackupFile", "", {}},
+        {"BackupFile=servito.bak", "BackupFile=servito.bak\n", {"servito.bak"}},
+        {"BackupFile=servito and its generations", "BackupFile=servito\nBackupGenerations=3\n",
+         {"servito", "servito.1", "servito.2"}},
+        {"SwapFile=servito.swp", "SwapFile=servito.swp\n", {"servito.swp"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        TempDir dir;
+        ScratchCredentials credentials(dir.path);
+        const clsString file = dir.File("servito.qls");
+        Written(file);
+        for (const std::string& copy : test.copies) fs::copy_file(file.c_str(), dir.path / copy);
+        std::string settings = test.settings;
+        // The settings name the files inside the scratch folder.
+        for (size_t at = 0; (at = settings.find("=servito", at)) != std::string::npos; at += 1)
+            settings.insert(at + 1, S(dir.File("")));
+        Program program(ProgramSettings(dir, file, "SaveBackups=2\nSaveInterval=0\n" + settings));
+        const int port = ListeningPort(dir.File("bramel.log"));
+        ASSERT_GT(port, 0);
+        Client client;
+        ASSERT_GE(client.LogIn(port), 0);
+        for (int save = 0; save < 5; ++save) ASSERT_TRUE(client.archive.Save(false)) << save;
+        int backups = 0;
+        for (const auto& entry : fs::directory_iterator(dir.path))
+            backups += entry.path().filename().string().starts_with("servito.~") ? 1 : 0;
+        EXPECT_EQ(backups, 2);
+        for (const std::string& copy : test.copies) EXPECT_TRUE(fs::exists(dir.path / copy)) << copy;
+    }
+}
+
+TEST(BramelSaves, AFailingBackupOrSwapCopyIsSaidOnceWhenItStartsAndOnceWhenItWorksAgain)
+{
+    TempDir dir;
+    ScratchCredentials credentials(dir.path);
+    fs::create_directory(dir.path / "copie");
+    fs::create_directory(dir.path / "parco");
+    const clsString file = dir.File("servito.qls");
+    const clsString backup = dir.File("copie/servito.bak");
+    const clsString swap = dir.File("parco/servito.swp");
+    const clsString output = dir.File("output.txt");
+    Written(file);
+    // No log: standard error is all there is.
+    {
+        std::ofstream settings(dir.File("bramel.ini").c_str());
+        settings << ":prova\nIP=127.0.0.1\nPort=0\nArchive=" << S(file) << "\nBackupTimer=1\nBackupFile="
+                 << S(backup) << "\nSwapTimer=1\nSwapFile=" << S(swap) << "\n";
+    }
+    ::chmod(dir.File("bramel.ini").c_str(), 0600);
+    Program program(dir.File("bramel.ini"), output);
+    const auto said = [&](const std::string& line) { return CountOf(ReadAll(output), "bramel: " + line + "\n"); };
+    // Each phase waits for the failure, then for a few ticks that fail again and say nothing.
+    const auto failsForAWhile = [&](const std::string& line) {
+        EXPECT_TRUE(Eventually([&] { return said(line) == 1; })) << ReadAll(output);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        EXPECT_EQ(said(line), 1) << ReadAll(output);
+    };
+
+    ASSERT_TRUE(Eventually([&] { return fs::exists((S(backup) + ".1").c_str()); }));
+    fs::rename(dir.path / "copie", dir.path / "via");
+    failsForAWhile("backup failed: " + S(backup) + ": No such file or directory");
+    fs::rename(dir.path / "via", dir.path / "copie");
+    EXPECT_TRUE(Eventually([&] { return said("backup works again: " + S(backup)) == 1; })) << ReadAll(output);
+
+    fs::rename(dir.path / "parco", dir.path / "altrove");
+    fs::rename(file.c_str(), dir.path / "tenuto.qls");
+    failsForAWhile("swap copy failed: " + S(swap) + ": No such file or directory");
+    fs::rename(dir.path / "altrove", dir.path / "parco");
+    EXPECT_TRUE(Eventually([&] { return said("swap copy works again: " + S(swap)) == 1; })) << ReadAll(output);
+    EXPECT_TRUE(fs::exists(swap.c_str()));
+    EXPECT_EQ(said("backup failed: " + S(backup) + ": No such file or directory"), 1);
+    program.Signal(SIGTERM);
+    EXPECT_GE(program.Wait(kPatienceMs), 0);
 }
 
 TEST(BramelSaves, SilentConnectionsFromSixteenAddressesLeaveRoomForAPeerThatLogsIn)

@@ -315,6 +315,30 @@ TEST_F(Bramel, BackupsComeEveryThirdTickAndKeepTheirGenerations)
     EXPECT_EQ(server->TickCount(), 9);
 }
 
+TEST_F(Bramel, ABackupThatCannotMoveItsGenerationsLeavesThemAsTheyWereAndAnswersFalse)
+{
+    const std::string backup = S(dir.File("copia.qls"));
+    Serving("BackupGenerations=3\nBackupFile=" + backup + "\n");
+    StartAndConnect();
+    const std::vector<std::string> generations{backup, backup + ".1", backup + ".2"};
+    for (const std::string& generation : generations) WriteAll(generation.c_str(), generation);
+    // Where the oldest moves aside while the others move up stands a folder that is not empty.
+    fs::create_directories(backup + ".old.tmp/dentro");
+    EXPECT_FALSE(server->Backup());
+    for (const std::string& generation : generations) EXPECT_EQ(ReadAll(generation.c_str()), generation);
+    EXPECT_FALSE(fs::exists(backup + ".tmp"));
+
+    fs::remove_all(backup + ".old.tmp");
+    EXPECT_TRUE(server->Backup());
+    EXPECT_EQ(ReadAll((backup + ".1").c_str()), backup);
+    EXPECT_EQ(ReadAll((backup + ".2").c_str()), backup + ".1");
+    EXPECT_FALSE(fs::exists(backup + ".old.tmp"));
+    TOrtanisArchive copy(nullptr);
+    copy.SetArchive(backup.c_str());
+    copy.SetConnected(true);
+    EXPECT_EQ(copy.SqlExecuteCount("select * from T"), 3);
+}
+
 TEST_F(Bramel, AMissingArchiveFileIsParkedAndBroughtBackWhenItsPlaceReturns)
 {
     const clsString swap = dir.File("parcheggio.qls");

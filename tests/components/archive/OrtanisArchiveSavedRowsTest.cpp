@@ -3,12 +3,14 @@
 // slot of the table, since the peer's handles name rows by their slots.
 #include "../../engine/archive/DescriptionCases.h"
 #include "ArchiveTestSupport.h"
+#include "NameWays.h"
 
 #include "clsRowSet.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 
 using namespace archivetest;
@@ -31,6 +33,32 @@ void MakeT(TOrtanisArchive& archive, const clsString& path)
 }
 
 } // namespace
+
+TEST(OrtanisArchiveSavedRows, ANameTheFileCannotCarryIsRefusedAndATextTooLongIsNotSet)
+{
+    TempDir dir;
+    const clsString path = dir.File("nomi.qls");
+    for (const NameWay& way : NameWays()) {
+        for (const NameCase& name : NameCases()) {
+            const std::string what = std::string(way.name) + ": " + name.what;
+            TOrtanisArchive archive{nullptr};
+            MakeT(archive, path);
+            ASSERT_TRUE(archive.Save(false)) << what;
+            const std::set<std::string> before = NamesIn(path);
+            EXPECT_EQ(way.apply(archive, name.name), name.storable) << what;
+            ASSERT_TRUE(archive.Save(false)) << what;
+            if (name.storable) EXPECT_EQ(NamesIn(path).count(Text(name.name)), way.saved ? 1u : 0u) << what;
+            else EXPECT_EQ(NamesIn(path), before) << what;
+        }
+    }
+    TOrtanisArchive archive{nullptr};
+    MakeT(archive, path);
+    const int cursor = archive.SqlQuery("select * from T where a=1", "");
+    archive.SqlSetTextFieldByName(cursor, "b", Bytes(std::string(quilbase::kMaxStringLength + 1, 'x')), -1);
+    EXPECT_EQ(Text(archive.SqlGetTextFieldByName(cursor, "b", -1)), "uno");
+    archive.SqlClose(cursor);
+    EXPECT_TRUE(archive.Save(false));
+}
 
 TEST(OrtanisArchiveSavedRows, ADescriptionTheRowsDoNotFitIsRefusedAndEverySaveLoadsBack)
 {

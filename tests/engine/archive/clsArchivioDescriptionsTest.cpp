@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <string>
 
@@ -140,4 +141,86 @@ TEST(clsArchivioDescriptions, ANewNameTheFileCannotCarryOrThatIsTakenIsRefused)
     EXPECT_TRUE(archive.SqlSetSourceTableInfo(cursor, info));
     EXPECT_EQ(archive.FindRowSet("V"), t);
     archive.SqlClose(cursor);
+}
+
+namespace {
+
+struct NameWay {
+    const char* name;
+    std::function<bool(clsArchivio&, const clsString&)> apply;
+};
+
+const NameWay kNameWays[] = {
+    {"AddField", [](clsArchivio& a, const clsString& n) { return a.AddField("T", n, 'T', "", false) >= 0; }},
+    {"SqlAddField",
+     [](clsArchivio& a, const clsString& n) { return a.SqlAddField(a.FindRowSet("T")->GetHandle(), n, 'L', "", false) >= 0; }},
+    {"RenameField", [](clsArchivio& a, const clsString& n) { return a.RenameField("T", "b", n) == 1; }},
+    {"RenameTable", [](clsArchivio& a, const clsString& n) { return a.RenameTable("T", n); }},
+    {"CreateTable",
+     [](clsArchivio& a, const clsString& n) {
+         clsTableInfo info = TableT();
+         info.Name = n;
+         return a.CreateTable(info);
+     }},
+    {"CreateTable with a field of the name",
+     [](clsArchivio& a, const clsString& n) {
+         clsTableInfo info = TableT();
+         info.Name = "U";
+         info.Fields.SetValueAt(1, n);
+         return a.CreateTable(info);
+     }},
+    {"CreateTables",
+     [](clsArchivio& a, const clsString& n) {
+         quilbase::clsCStrings items;
+         for (const clsString& item : {n, clsString("a,b"), clsString("LT"), clsString(), clsString(),
+                                       clsString("80,80"), clsString()})
+             items.AddValue(item);
+         a.CreateTables(items);
+         return a.FindRowSet(n) != nullptr && Text(a.FindRowSet(n)->GetName()) == Text(n);
+     }},
+};
+
+} // namespace
+
+TEST(clsArchivioDescriptions, ANameTheFileCannotCarryIsRefusedByEveryWayAndAnyOtherLoadsBackByteForByte)
+{
+    TempDir dir;
+    const clsString path = dir.File("nomi.dat");
+    for (const NameWay& way : kNameWays) {
+        for (const NameCase& name : NameCases()) {
+            const std::string what = std::string(way.name) + ": " + name.what;
+            clsArchivio archive;
+            ASSERT_NE(MakeT(archive), nullptr);
+            ASSERT_TRUE(archive.SaveAs(path, 1, 0, false, false, false, clsString())) << what;
+            std::set<std::string> expected = NamesIn(path);
+            EXPECT_EQ(way.apply(archive, name.name), name.storable) << what;
+            ASSERT_TRUE(archive.SaveAs(path, 1, 0, false, false, false, clsString())) << what;
+            const std::set<std::string> found = NamesIn(path);
+            if (name.storable) EXPECT_EQ(found.count(Text(name.name)), 1u) << what;
+            else EXPECT_EQ(found, expected) << what;
+        }
+    }
+}
+
+TEST(clsArchivioDescriptions, ATextLongerThanTheFileCarriesIsRefusedAndASaveRefusedForContentNamesIt)
+{
+    TempDir dir;
+    const clsString path = dir.File("testi.dat");
+    clsArchivio archive;
+    clsRowSet* t = MakeT(archive);
+    ASSERT_NE(t, nullptr);
+    clsRowData* row = t->GetRow(0)->GetRowData();
+    row->SetText(1, Bytes(std::string(quilbase::kMaxStringLength + 1, 'x')), 0);
+    EXPECT_EQ(Text(row->GetText(1, 0)), "uno");
+    row->SetText(1, Bytes(std::string(quilbase::kMaxStringLength, 'x')), 0);
+    EXPECT_EQ(row->GetText(1, 0).Length(), quilbase::kMaxStringLength);
+    ASSERT_TRUE(archive.SaveAs(path, 1, 0, false, false, false, clsString()));
+    EXPECT_EQ(archive.GetSaveFailure().Length(), 0);
+
+    // A name slipped past every check: the save fails for it, and says so.
+    t->GetTableInfo().Fields.SetValueAt(1, Bytes(std::string("\0\xff", 2)));
+    EXPECT_FALSE(archive.SaveAs(path, 1, 0, false, false, false, clsString()));
+    EXPECT_EQ(archive.GetSaveError(), EINVAL);
+    EXPECT_EQ(Text(archive.GetSaveFailure()), "table T, field \\0\xff: a name the file cannot carry");
+    EXPECT_EQ(Loaded(path), "a,b LT: 1 2");
 }

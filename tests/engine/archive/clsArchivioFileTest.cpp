@@ -597,13 +597,12 @@ TEST(clsArchivioFile, AFailedSaveLeavesThePreviousFileWholeAndNoTemporaryFile)
         EXPECT_EQ(Listing(dir), files) << c.what;
     }
 
-    // A text longer than any reader accepts fails the save instead of writing a file that cannot be read.
+    // A text longer than any reader accepts is never set, so no save fails for it.
     clsArchivio big;
     clsRowSet* b = NumberTable(big, "T", {1});
+    const clsString before = b->GetTextFieldByColumn(1, 0, 0);
     b->SetTextFieldByColumn(1, clsString::Fill('y', quilbase::kMaxStringLength + 1), 0, 0);
-    EXPECT_FALSE(big.SaveAs(path, 1, 0, true, false, false, clsString()));
-    EXPECT_EQ(ReadAll(path), previous);
-    EXPECT_EQ(Listing(dir), files);
+    EXPECT_EQ(b->GetTextFieldByColumn(1, 0, 0).Length(), before.Length());
 
     // Something other than a file where the archive should go, or no folder for it.
     std::filesystem::create_directories(dir.path / "sub.dat");

@@ -176,7 +176,7 @@ TEST(clsRowSetFile, HeadStringsArePlainBeforeFormat27AndKeyedFrom27)
     EXPECT_EQ(S(back.GetTableInfo().KeyFields), "a");
 }
 
-TEST(clsRowSetFile, WriterSkipsWhatItMustAndStopsAtAFailedRow)
+TEST(clsRowSetFile, WriterSkipsWhatItMustAndNeverMeetsATextNoReaderWouldTake)
 {
     clsArchivio archive;
     clsRowSet table(&archive, clsRowSet::kTable);
@@ -197,9 +197,10 @@ TEST(clsRowSetFile, WriterSkipsWhatItMustAndStopsAtAFailedRow)
     EXPECT_EQ(Hex(file.Written([&](clsFile& f) { EXPECT_EQ(table.WriteTable(f, 0, true, false), 1); })),
               "87 AD 8D 92 01 02 01 54 01 00 01 74 01 54 01 50 80 FC B7 D6 0B");
 
-    // A text no reader would accept fails the block.
+    // A text no reader would accept is never set: the block is written with the old one.
     table.SetTextFieldByColumn(0, clsString::Fill('x', quilbase::kMaxStringLength + 1), 0, 0);
-    file.Written([&](clsFile& f) { EXPECT_EQ(table.WriteTable(f, 0, false, false), 0); });
+    EXPECT_EQ(std::string(table.GetTextFieldByColumn(0, 0, 0).c_str()), "x");
+    file.Written([&](clsFile& f) { EXPECT_EQ(table.WriteTable(f, 0, false, false), 1); });
 }
 
 TEST(clsRowSetFile, WriterRefusesADescriptionTheReaderWouldRefuse)
