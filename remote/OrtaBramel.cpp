@@ -288,7 +288,8 @@ void TOrtaBramel::Stop()
     try {
         SetConnected(false);
         Locked locked(*this);
-        Save();
+        // An archive unchanged since its last save is not written again.
+        if (ChangeCount() != savedChanges_) Save();
         if (TOrtanisArchive* archive = GetOrtanisArchive()) archive->SetConnected(false);
     } catch (...) {
     }

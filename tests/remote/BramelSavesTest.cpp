@@ -6,12 +6,16 @@
 #include "ServerSupport.h"
 
 #include <gtest/gtest.h>
+
 #include <poll.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
@@ -319,6 +323,33 @@ TEST(BramelSaves, AStopSignalIgnoredAtStartStaysIgnoredAndSigtermStillSavesAndSt
         EXPECT_EQ(program.Wait(kPatienceMs), 0);
         EXPECT_EQ(RowsNamed(file, "d"), 1);
     }
+}
+
+// The save at start proves the file can be written; at stop an archive no peer changed is not
+// written again: the file keeps its inode, bytes and time, and no backup is made.
+TEST(BramelSaves, AStopWritesNothingForAnArchiveNoPeerChanged)
+{
+    TempDir dir;
+    ScratchCredentials credentials(dir.path);
+    const clsString file = dir.File("servito.qls");
+    Written(file);
+    Program program(ProgramSettings(dir, file, "SaveInterval=0\n"));
+    ASSERT_GT(ListeningPort(dir.File("bramel.log")), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    const std::string bytes = ReadAll(file);
+    const auto entries = [&] {
+        return std::distance(std::filesystem::directory_iterator(dir.path), std::filesystem::directory_iterator());
+    };
+    const auto count = entries();
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(kPatienceMs), 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(ReadAll(file), bytes);
+    EXPECT_EQ(entries(), count);
 }
 
 TEST(BramelSaves, AStartWithoutCredentialsWarnsAndNamesTheirFile)

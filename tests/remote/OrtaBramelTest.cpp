@@ -258,7 +258,14 @@ TEST_F(Bramel, AChangedArchiveIsSavedInPlaceEverySaveIntervalWithoutBackups)
     EXPECT_EQ(backups(), 0);
     for (int tick = 0; tick < 4; ++tick) server->Tick();
     EXPECT_EQ(CountOf(Log(), saved), 1) << "what was saved is not saved again";
-    // The save at stop is the one that keeps backups.
+    // Nor by the stop; a change since is, by the save at stop, the one that keeps backups.
+    server->Stop();
+    EXPECT_EQ(CountOf(Log(), saved), 1);
+    EXPECT_EQ(backups(), 0);
+    StartAndConnect();
+    server->Lock();
+    Archive().SqlExecute("insert into T(Nome,Gruppo) values('f',6)");
+    server->UnLock();
     server->Stop();
     EXPECT_EQ(CountOf(Log(), saved), 2);
     EXPECT_EQ(backups(), 1);
@@ -272,7 +279,7 @@ TEST_F(Bramel, AChangedArchiveIsSavedInPlaceEverySaveIntervalWithoutBackups)
     server->UnLock();
     for (int tick = 0; tick < 5; ++tick) server->Tick();
     EXPECT_EQ(CountOf(Log(), saved), 2);
-    EXPECT_EQ(rowsOnDisk(), 4);
+    EXPECT_EQ(rowsOnDisk(), 5);
 }
 
 TEST_F(Bramel, AMissingArchiveFileIsServedNewAndEmptyAndTheLogSaysWhere)
