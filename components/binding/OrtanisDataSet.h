@@ -260,6 +260,10 @@ private:
     // A write at a row that is part of an import: no handler hears of it, as none hears of the rows
     // the import itself writes.
     template <class Write> void WriteAsImported(int row, Write write);
+    // The name of the source table's key field; empty without one.
+    clsString SourceKeyField();
+    // The row of each key the column holds, the first one of a key found twice.
+    std::unordered_map<int, int> RowsOfKeys(int column);
     // The columns of hexFields_ among the cursor's.
     std::vector<int> HexColumns() const;
     // Reloads after an archive change of the cursor's rows or fields; answers its result.

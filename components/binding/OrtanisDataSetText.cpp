@@ -99,6 +99,21 @@ template <class Write> void TOrtanisDataSet::WriteAsImported(int row, Write writ
     RestoreRow(remembered);
 }
 
+clsString TOrtanisDataSet::SourceKeyField()
+{
+    clsTableInfo source;
+    if (!GetSourceTableInfo(source) || source.AutoIncIndex < 0 || source.AutoIncIndex >= source.Fields.Count())
+        return clsString();
+    return source.Fields.ValueAt(source.AutoIncIndex);
+}
+
+std::unordered_map<int, int> TOrtanisDataSet::RowsOfKeys(int column)
+{
+    std::unordered_map<int, int> rows;
+    for (int r = 0, n = column >= 0 ? GetRowCount() : 0; r < n; ++r) rows.emplace(GetIntFieldByColumn(column, r, -1), r);
+    return rows;
+}
+
 std::vector<int> TOrtanisDataSet::HexColumns() const
 {
     std::vector<int> columns;
@@ -150,16 +165,12 @@ bool TOrtanisDataSet::MergeReadRows(const clsCStrings& lines, bool trim, bool ch
         columns.push_back(GetFieldColumn(unquoted));
     }
     // The key's piece, and the keys this cursor (the current condominium's rows) shows.
-    clsTableInfo source;
+    const clsString keyField = SourceKeyField();
+    const int keyColumn = keyField.IsEmpty() ? -1 : GetFieldColumn(keyField);
     int keyPiece = -1;
-    if (GetSourceTableInfo(source) && source.AutoIncIndex >= 0 && source.AutoIncIndex < source.Fields.Count()) {
-        const int keyColumn = GetFieldColumn(source.Fields.ValueAt(source.AutoIncIndex));
-        for (size_t p = 0; keyColumn >= 0 && p < columns.size(); ++p)
-            if (columns[p] == keyColumn) keyPiece = static_cast<int>(p);
-    }
-    std::unordered_map<int, int> rowOfKey;
-    if (keyPiece >= 0)
-        for (int r = 0, n = GetRowCount(); r < n; ++r) rowOfKey.emplace(GetIntFieldByColumn(columns[keyPiece], r, -1), r);
+    for (size_t p = 0; keyColumn >= 0 && p < columns.size(); ++p)
+        if (columns[p] == keyColumn) keyPiece = static_cast<int>(p);
+    const std::unordered_map<int, int> rowOfKey = RowsOfKeys(keyPiece >= 0 ? keyColumn : -1);
     const std::vector<int> hex = HexColumns();
 
     clsCStrings read;
@@ -223,9 +234,7 @@ void TOrtanisDataSet::CheckImportedLinks(const std::vector<int>& columns, const 
 {
     clsTableInfo source;
     if (!GetSourceTableInfo(source)) return;
-    const clsString keyField =
-        source.AutoIncIndex >= 0 && source.AutoIncIndex < source.Fields.Count() ? source.Fields.ValueAt(source.AutoIncIndex)
-                                                                                : clsString();
+    const clsString keyField = SourceKeyField();
     // The fields the master fills take its value: they are no links of the file's.
     clsCInts masterColumns;
     archive_->SqlGetMasterDestFields(handle_, masterColumns);
@@ -264,12 +273,10 @@ bool TOrtanisDataSet::SaveToTxt(const clsString& fileName, bool trim, int separa
     clsStrings lines;
     if (!archive_->SqlSaveToList(handle_, lines, trim, separatorCode, selectedOnly, columns, header)) return false;
     // The rows' own bytes, found by their key, take the place of the line form of those fields.
-    clsTableInfo source;
-    if (!GetSourceTableInfo(source) || source.AutoIncIndex < 0 || source.AutoIncIndex >= source.Fields.Count())
-        return false;
-    const int keyColumn = GetFieldColumn(source.Fields.ValueAt(source.AutoIncIndex));
-    std::unordered_map<int, int> rowOfKey;
-    for (int r = 0, n = GetRowCount(); r < n; ++r) rowOfKey.emplace(GetIntFieldByColumn(keyColumn, r, -1), r);
+    const clsString keyField = SourceKeyField();
+    if (keyField.IsEmpty()) return false;
+    const int keyColumn = GetFieldColumn(keyField);
+    const std::unordered_map<int, int> rowOfKey = RowsOfKeys(keyColumn);
     clsCStrings out;
     for (int i = 0; i < lines.Count(); ++i) {
         if (i == 0) {
