@@ -28,6 +28,9 @@ void TakeOrientation(const QPrinter& device)
 bool TPrintDialog::Execute(QWidget* parent)
 {
     QPrinter* printer = Printer()->Device();
+    // The dialog reads the count and the sheet of a queue when it is built.
+    printer->setCopyCount(std::max(1, Copies));
+    ShowOrientation(*printer);
     QPrintDialog dialog(printer, parent);
     const bool pageNums = (Options & poPageNums) != 0;
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, pageNums);
@@ -38,8 +41,6 @@ bool TPrintDialog::Execute(QWidget* parent)
     } else {
         dialog.setPrintRange(QAbstractPrintDialog::AllPages);
     }
-    printer->setCopyCount(std::max(1, Copies));
-    ShowOrientation(*printer);
     if (dialog.exec() != QDialog::Accepted) return false;
     TakeOrientation(*printer);
     if (pageNums && dialog.printRange() == QAbstractPrintDialog::PageRange) {

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <dlfcn.h>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -21,35 +22,52 @@ namespace {
 // The print system's client library, the one Qt's printer support itself loads. Qt hands a
 // printer's job to it without looking at the answer, so a job the queue refused would be lost
 // without a word: the jobs are handed over here instead, where the answer is read.
-struct CupsOption {
-    char* name;
-    char* value;
-};
-struct CupsLibrary {
-    int (*printFile)(const char*, const char*, const char*, int, CupsOption*) = nullptr;
-    const char* (*lastErrorString)() = nullptr;
-    bool Loaded() const { return printFile && lastErrorString; }
-};
-
-const CupsLibrary& Cups()
+PrintSystem LoadInstalled()
 {
-    static const CupsLibrary cups = [] {
-        CupsLibrary library;
-        void* handle = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
-        if (!handle) return library;
-        library.printFile = reinterpret_cast<decltype(library.printFile)>(::dlsym(handle, "cupsPrintFile"));
-        library.lastErrorString =
-            reinterpret_cast<decltype(library.lastErrorString)>(::dlsym(handle, "cupsLastErrorString"));
-        return library;
-    }();
-    return cups;
+    PrintSystem calls;
+    void* handle = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return calls;
+    const auto take = [handle](auto& call, const char* name) {
+        call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(::dlsym(handle, name));
+    };
+    take(calls.printFile, "cupsPrintFile");
+    take(calls.lastError, "cupsLastError");
+    take(calls.lastErrorString, "cupsLastErrorString");
+    take(calls.getDests, "cupsGetDests2");
+    take(calls.freeDests, "cupsFreeDests");
+    return calls;
 }
+
+const PrintSystem* replaced = nullptr;
+
+const PrintSystem& Calls()
+{
+    static const PrintSystem installed = LoadInstalled();
+    return replaced ? *replaced : installed;
+}
+
+// The session's temporary folder as named: Qt's own answer is empty for a folder that is gone.
+QString TemporaryFolder()
+{
+    const QString named = qEnvironmentVariable("TMPDIR");
+    return named.isEmpty() ? QStringLiteral("/tmp") : QDir::cleanPath(named);
+}
+
+bool Loaded(const PrintSystem& calls) { return calls.printFile && calls.lastError && calls.lastErrorString; }
+
+// The print system's status codes a user can act on.
+constexpr int kServiceUnreachable = 0x0502;
+constexpr int kInternalError = 0x0500;
+bool NotAccepting(int status) { return status == 0x0506 || status == 0x0507; }
+bool NotFound(int status) { return status == 0x0406 || status == 0x0407; }
 
 // Qt's key for the options its print dialog gathers for the queue (pages per sheet, banners,
 // the printer's own settings); private to Qt, but fixed since Qt 5.
 constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
 } // namespace
+
+void UsePrintSystem(const PrintSystem* system) { replaced = system; }
 
 TPrinter::TPrinter() : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {}
 
@@ -69,21 +87,23 @@ bool TPrinter::BeginDoc()
     if (painter_.isActive()) return false;
     submitError_.clear();
     writeError_ = 0;
+    spoolFolder_.clear();
     printer_->setDocName(Title);
     printer_->setPageOrientation(Orientation == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     const QString file = printer_->outputFileName();
-    const bool queue = file.isEmpty() && printer_->outputFormat() == QPrinter::NativeFormat && Cups().Loaded();
+    const bool queue = file.isEmpty() && printer_->outputFormat() == QPrinter::NativeFormat && Loaded(Calls());
     if (!file.isEmpty() || queue) {
         // The document is drawn into a spool of its own and goes to the queue, or over the file,
         // only once whole: a failed or stopped job leaves an older file as it was. A file's spool
         // lies beside it, so a folder that is gone says so here. No ".pdf" in the name: that
         // would turn the printer into a PDF file printer.
         target_ = file;
-        const QString folder = queue ? QDir::tempPath() : QFileInfo(file).absolutePath();
+        const QString folder = queue ? TemporaryFolder() : QFileInfo(file).absolutePath();
         spool_ = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.mibo-stampa-XXXXXX"));
         errno = 0;
         if (!spool_->open()) {
             writeError_ = errno != 0 ? errno : EIO;
+            if (queue) spoolFolder_ = folder;
             spool_.reset();
             target_.clear();
             return false;
@@ -107,10 +127,35 @@ bool TPrinter::EndDoc()
     if (!painter_.isActive()) return false;
     const bool ended = painter_.end();
     if (!spool_) return ended;
-    bool done = ended && SpoolComplete();
+    const bool whole = ended && SpoolComplete();
+    if (!whole && target_.isEmpty()) spoolFolder_ = QFileInfo(spool_->fileName()).absolutePath();
+    bool done = whole;
     if (done) done = target_.isEmpty() ? Submit() : Deliver();
     DropSpool();
+    if (!whole) Renew();
     return done;
+}
+
+void TPrinter::Renew()
+{
+    // The PDF engine keeps a failed write's state for the rest of its life, so every later job
+    // would come out empty: the printer is made again with the settings it had.
+    auto fresh = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrinter& old = *printer_;
+    fresh->setOutputFormat(old.outputFormat());
+    if (old.outputFormat() == QPrinter::NativeFormat) fresh->setPrinterName(old.printerName());
+    fresh->setOutputFileName(old.outputFileName());
+    fresh->setPageLayout(old.pageLayout());
+    fresh->setCopyCount(old.copyCount());
+    fresh->setCollateCopies(old.collateCopies());
+    fresh->setDuplex(old.duplex());
+    fresh->setColorMode(old.colorMode());
+    fresh->setFullPage(old.fullPage());
+    fresh->setPageOrder(old.pageOrder());
+    fresh->setDocName(old.docName());
+    fresh->setCreator(old.creator());
+    fresh->printEngine()->setProperty(kCupsOptions, old.printEngine()->property(kCupsOptions));
+    printer_ = std::move(fresh);
 }
 
 bool TPrinter::SpoolComplete()
@@ -195,18 +240,41 @@ bool TPrinter::Submit()
     for (qsizetype i = 0; i + 1 < chosen.size(); i += 2)
         options.emplace_back(chosen[i].toLocal8Bit(), chosen[i + 1].toLocal8Bit());
 
-    std::vector<CupsOption> list;
+    std::vector<PrintOption> list;
     for (auto& [name, value] : options) list.push_back({name.data(), value.data()});
     // A printer's instance ("Ufficio/bozza") is known to the queue by the printer's own name.
     const QByteArray queue = printer_->printerName().section(QLatin1Char('/'), 0, 0).toLocal8Bit();
     const QByteArray file = QFile::encodeName(spool_->fileName());
-    const int job = Cups().printFile(queue.constData(), file.constData(), Title.toUtf8().constData(),
-                                     static_cast<int>(list.size()), list.empty() ? nullptr : list.data());
+    const PrintSystem& calls = Calls();
+    const int job = calls.printFile(queue.constData(), file.constData(), Title.toUtf8().constData(),
+                                    static_cast<int>(list.size()), list.empty() ? nullptr : list.data());
     if (job > 0) return true;
-    const char* reason = Cups().lastErrorString();
-    submitError_ = reason && *reason ? QString::fromLocal8Bit(reason)
-                                     : QStringLiteral("La coda di stampa non ha accettato il lavoro.");
+    submitError_ = RefusalCause(calls.lastError(), calls.lastErrorString());
     return false;
+}
+
+AnsiString TPrinter::RefusalCause(int status, const char* text) const
+{
+    const PrintSystem& calls = Calls();
+    // The client library answers a missing queue and a service it cannot reach alike; the
+    // service's list of queues tells them apart.
+    if (status == kInternalError && calls.getDests && calls.freeDests) {
+        PrintDestination* destinations = nullptr;
+        const int count = calls.getDests(nullptr, &destinations);
+        const int listed = calls.lastError();
+        const QByteArray queue = printer_->printerName().section(QLatin1Char('/'), 0, 0).toLocal8Bit();
+        bool known = false;
+        for (int i = 0; i < count; ++i) known = known || queue == destinations[i].name;
+        if (destinations) calls.freeDests(count, destinations);
+        if (count == 0 && listed == kServiceUnreachable) status = kServiceUnreachable;
+        else if (!known) status = 0x0406;
+    }
+    if (NotAccepting(status)) return QStringLiteral("La stampante non accetta lavori.");
+    if (NotFound(status)) return QStringLiteral("La stampante non esiste.");
+    if (status == kServiceUnreachable) return QStringLiteral("La stampante o il servizio di stampa non è raggiungibile.");
+    AnsiString cause = QStringLiteral("La coda di stampa non ha accettato il lavoro.");
+    if (text && *text) cause += QStringLiteral(" (") + QString::fromLocal8Bit(text) + QStringLiteral(")");
+    return cause;
 }
 
 TPrinter* Printer()

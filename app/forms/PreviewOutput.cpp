@@ -95,14 +95,7 @@ void TfrmPreview::TakePageOrientation()
 void TfrmPreview::ShowPrintFailure()
 {
     QApplication::beep();
-    const TPrinter& printer = *Printer();
-    AnsiString text = QStringLiteral("Stampa non riuscita correttamente!");
-    if (!printer.PrinterName().isEmpty()) text += QStringLiteral("\n") + printer.PrinterName();
-    if (!printer.SubmitError().isEmpty())
-        text += QStringLiteral("\n\n") + printer.SubmitError();
-    else if (printer.WriteError() != 0)
-        text += QStringLiteral("\n\n") + WriteFailureCause(printer.WriteError());
-    ShowWarningBox(text);
+    ShowWarningBox(PrintFailureText(QStringLiteral("Stampa non riuscita correttamente!"), *Printer()));
 }
 
 void TfrmPreview::actPDFExecute()

@@ -115,21 +115,16 @@ void TfrmDocument::actPrintExecute()
 {
     TPrinter& printer = SharedPrinter();
     QPrinter& device = *printer.Device();
+    // The copies are asked each time; the dialog reads the count when it is built.
+    device.setCopyCount(1);
     QPrintDialog dialog(&device, this);
     if (dialog.exec() != QDialog::Accepted) return;
     clsMouseWait wait;
     printer.Title = JobTitle();
     // The sheet as the page set-up or the dialog left it.
     printer.Orientation = device.pageLayout().orientation() == QPageLayout::Landscape ? poLandscape : poPortrait;
-    device.setCopyCount(1);
-    device.setCollateCopies(false);
     if (PrintRichView(*rve, printer)) return;
-    AnsiString text = Text("Stampa non riuscita.");
-    if (!printer.PrinterName().isEmpty()) text += QStringLiteral("\n") + printer.PrinterName();
-    if (!printer.SubmitError().isEmpty())
-        text += QStringLiteral("\n\n") + printer.SubmitError();
-    else if (printer.WriteError() != 0)
-        text += QStringLiteral("\n\n") + WriteFailureCause(printer.WriteError());
+    const AnsiString text = PrintFailureText(Text("Stampa non riuscita."), printer);
     ShowMessageBox(text, false, MB_OK | MB_ICONERROR, Text("Errore"));
 }
 

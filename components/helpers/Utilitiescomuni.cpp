@@ -329,6 +329,20 @@ int ShowWriteFailure(const AnsiString& what, const AnsiString& path, int error)
     return ShowWarningBox(what + QStringLiteral(":\n") + path + QStringLiteral("\n\n") + WriteFailureCause(error));
 }
 
+AnsiString PrintFailureText(const AnsiString& heading, const TPrinter& printer)
+{
+    AnsiString text = heading;
+    if (!printer.PrinterName().isEmpty()) text += QStringLiteral("\n") + printer.PrinterName();
+    if (!printer.SubmitError().isEmpty()) return text + QStringLiteral("\n\n") + printer.SubmitError();
+    if (printer.WriteError() == 0) return text;
+    text += QStringLiteral("\n\n");
+    // A queue's job is written first into a temporary file, whose folder the user did not choose.
+    if (!printer.SpoolFolder().isEmpty())
+        text += QStringLiteral("Non è stato possibile scrivere il file temporaneo della stampa nella cartella ") +
+                printer.SpoolFolder() + QStringLiteral(".\n");
+    return text + WriteFailureCause(printer.WriteError());
+}
+
 // ---- numbers typed into windows ----
 
 std::optional<TypedNumber> ReadTypedNumber(std::string_view typed)

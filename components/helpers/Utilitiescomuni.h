@@ -13,6 +13,7 @@
 #include "Classes.h"
 #include "Controls.h"
 #include "Grids.h"
+#include "Printers.h"
 #include "Registry.h"
 #include "SysUtils.h"
 #include "WinApi.h"
@@ -101,6 +102,8 @@ int ShowInfoBox(const AnsiString& text, const AnsiString& caption = {});
 AnsiString WriteFailureCause(int error);
 // The warning after a write the user asked for failed: what failed, the file, and why.
 int ShowWriteFailure(const AnsiString& what, const AnsiString& path, int error);
+// What a failed print job tells the user after the heading: where it went and why it failed.
+AnsiString PrintFailureText(const AnsiString& heading, const TPrinter& printer);
 
 // ---- numbers typed into windows ----
 

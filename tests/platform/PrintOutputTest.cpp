@@ -266,7 +266,7 @@ TEST(PdfExporter, ADocumentThatCannotBeWrittenLeavesTheOldFileWholeAndSaysWhy)
 
 // A print to a file goes over the file only once whole: a disk that takes too little, a folder
 // that is gone and a job stopped after a page each answer failure with their cause, leave an
-// older file as it was and no spool behind; a whole job replaces it.
+// older file as it was and no spool behind; the same printer then prints a whole job over it.
 TEST(PrinterToFile, AJobThatCannotEndWholeLeavesTheOlderFileAsItWas)
 {
     TempDir dir;
@@ -290,10 +290,10 @@ TEST(PrinterToFile, AJobThatCannotEndWholeLeavesTheOlderFileAsItWas)
         {"cartella tolta", dir.File("manca/stampa.pdf").c_str(), RLIM_INFINITY, false, ENOENT},
         {"interrotta", target, RLIM_INFINITY, true, 0},
     };
+    TPrinter printer;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         std::ofstream(target, std::ios::binary) << older;
-        TPrinter printer;
         printer.Device()->setOutputFormat(QPrinter::PdfFormat);
         printer.Device()->setOutputFileName(QString::fromStdString(c.file));
         bool ok = false;
@@ -317,12 +317,10 @@ TEST(PrinterToFile, AJobThatCannotEndWholeLeavesTheOlderFileAsItWas)
         EXPECT_EQ(leftovers(), 0);
         EXPECT_EQ(printer.PrinterName().toStdString(), c.file);
     }
-    TPrinter printer;
-    printer.Device()->setOutputFormat(QPrinter::PdfFormat);
     printer.Device()->setOutputFileName(QString::fromStdString(target));
     ASSERT_TRUE(printer.BeginDoc());
     printer.Canvas()->TextOut(100, 100, QStringLiteral("intera"));
     EXPECT_TRUE(printer.EndDoc());
-    EXPECT_EQ(ReadAll(target.c_str()).substr(0, 5), "%PDF-");
+    EXPECT_EQ(ReadPdfInfo(target.c_str()).pages, 1);
     EXPECT_EQ(leftovers(), 0);
 }

@@ -1,15 +1,18 @@
 // The preview's printing as a user goes through the print dialogs: a job that cannot be done says
 // so with its printer, the orientation chosen in the page set-up reaches the preview and the
 // pages, the copies start from one each time, and the job carries the report and the
-// condominium. With no printer queue in the test, the jobs go to PDF files, as the print dialog
-// offers when there is none.
+// condominium. The jobs go to PDF files, as the print dialog offers when there is no queue, or
+// to the queue of a print service of the test's own.
 #include "AppTestSupport.h"
+#include "FileSizeLimit.h"
 #include "Mainmibo.h"
 #include "ModalWindows.h"
 #include "OrtanisDataSet.h"
 #include "PdfTools.h"
 #include "Preview.h"
 #include "Printers.h"
+#include "PrivatePrintService.h"
+#include "ScopedEnv.h"
 #include "ScriptedDialogs.h"
 #include "WorkedCondominium.h"
 #include "clsFunzioni.h"
@@ -24,11 +27,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 using namespace apptest;
@@ -112,8 +117,9 @@ protected:
         printer.Device()->setPageOrientation(QPageLayout::Portrait);
     }
 
-    // "stampa" into the file, the print dialog confirmed as it comes; act looks at it first.
-    void PrintTo(const fs::path& file, std::function<void(QPrintDialog&)> act = nullptr)
+    // "stampa", or the button given, into the file, the print dialog confirmed as it comes; act
+    // looks at it first.
+    void PrintTo(const fs::path& file, std::function<void(QPrintDialog&)> act = nullptr, QAction* button = nullptr)
     {
         Printer()->Device()->setOutputFormat(QPrinter::PdfFormat);
         Printer()->Device()->setOutputFileName(QString::fromStdString(file.string()));
@@ -121,7 +127,7 @@ protected:
             if (act) act(dialog);
             if (dialog.isVisible()) dialog.accept();
         });
-        preview->actStampa->trigger();
+        (button ? button : preview->actStampa)->trigger();
     }
     // "imposta" with the orientation's button clicked; the one checked when it opened.
     std::string SetUpPage(const char* orientation)
@@ -174,6 +180,33 @@ TEST_F(PreviewPrinting, AJobThatCannotBeWrittenSaysSoWithItsPrinterAndThePreview
     EXPECT_EQ(PdfTitle(again), "Tabelle millesimali \u2013 Via Garibaldi 12");
 }
 
+// A disk too full for the job: whichever button printed, the older file of that name stays as it
+// was, no spool is left beside it, and the box says why; the next job on a freed disk replaces it.
+TEST_F(PreviewPrinting, AFileThatCannotTakeTheJobKeepsItsOlderContent)
+{
+    const fs::path file = dir.path / "tabelle.pdf";
+    const std::string older(5000, 'v');
+    for (QAction* button : {preview->actStampa, preview->actStampaPagina}) {
+        SCOPED_TRACE(button->text().toStdString());
+        std::ofstream(file, std::ios::binary) << older;
+        ScriptedBoxes boxes;
+        {
+            FileSizeLimit full(1000);
+            PrintTo(file, nullptr, button);
+        }
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "Stampa non riuscita correttamente!\n" + file.string() +
+                                           "\n\nIl file supera la dimensione massima consentita.");
+        EXPECT_EQ(ReadAll(file.c_str()), older);
+        for (const auto& entry : fs::directory_iterator(dir.path))
+            EXPECT_NE(entry.path().filename().string().rfind(".mibo-stampa-", 0), 0u) << entry.path();
+
+        PrintTo(file, nullptr, button);
+        EXPECT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(ReadPdfInfo(file.c_str()).pages, button == preview->actStampa ? preview->grd.TotalPages() : 1);
+    }
+}
+
 TEST_F(PreviewPrinting, TheOrientationOfThePageSetUpReachesThePreviewAndThePages)
 {
     struct Step {
@@ -214,30 +247,187 @@ TEST_F(PreviewPrinting, TheOrientationOfThePageSetUpReachesThePreviewAndThePages
     EXPECT_EQ(preview->grd.PageOrientation, 0);
 }
 
-TEST_F(PreviewPrinting, TheCopiesStartFromOneAtEachPrint)
+// The queue "Ufficio" of a print service of the test's own, chosen as the printer.
+class PreviewQueuePrinting : public PreviewPrinting {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(service.Running());
+        PreviewPrinting::SetUp();
+        QPrinter& device = *Printer()->Device();
+        device.setOutputFileName(QString());
+        device.setOutputFormat(QPrinter::NativeFormat);
+        device.setPrinterName(QLatin1String(PrivatePrintService::kQueue));
+        ASSERT_EQ(device.outputFormat(), QPrinter::NativeFormat);
+    }
+    // "stampa" to the queue, the print dialog confirmed as it comes; act looks at it first.
+    void Print(std::function<void(QPrintDialog&)> act = nullptr)
+    {
+        WhenShown<QPrintDialog>([act](QPrintDialog& dialog) {
+            if (act) act(dialog);
+            if (dialog.isVisible()) dialog.accept();
+        });
+        preview->actStampa->trigger();
+    }
+
+    PrivatePrintService service;
+};
+
+// The copy count the print dialog shows, the options button pressed when it hides the count.
+QSpinBox* CopiesBox(QPrintDialog& dialog)
 {
-    PrintTo(dir.path / "due.pdf", [](QPrintDialog& dialog) {
-        auto* copies = dialog.findChild<QSpinBox*>(QStringLiteral("copies"));
+    auto* copies = dialog.findChild<QSpinBox*>(QStringLiteral("copies"));
+    if (!copies) return nullptr;
+    if (!copies->isVisible())
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->text().endsWith(QLatin1String(">>"))) QTest::mouseClick(button, Qt::LeftButton);
+    return copies;
+}
+
+TEST_F(PreviewQueuePrinting, TheCopiesStartFromOneAtEachPrint)
+{
+    Print([](QPrintDialog& dialog) {
+        QSpinBox* copies = CopiesBox(dialog);
         ASSERT_NE(copies, nullptr);
-        // The count sits under the dialog's options button.
-        if (!copies->isVisible())
-            for (QPushButton* button : dialog.findChildren<QPushButton*>())
-                if (button->text().endsWith(QLatin1String(">>"))) QTest::mouseClick(button, Qt::LeftButton);
         ASSERT_TRUE(copies->isVisible());
         copies->setFocus();
         QTest::keyClick(copies, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(copies, QStringLiteral("2"));
         EXPECT_EQ(copies->value(), 2);
     });
-    EXPECT_EQ(Printer()->Device()->copyCount(), 2);
+    std::vector<int> jobs = service.Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(service.Copies(jobs.back()), 2);
 
     int offered = 0;
-    WhenShown<QPrintDialog>([&](QPrintDialog& dialog) {
-        if (auto* copies = dialog.findChild<QSpinBox*>(QStringLiteral("copies"))) offered = copies->value();
-        dialog.reject();
+    Print([&](QPrintDialog& dialog) {
+        if (QSpinBox* copies = CopiesBox(dialog)) offered = copies->value();
     });
-    preview->actStampa->trigger();
     EXPECT_EQ(offered, 1);
+    jobs = service.Jobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(service.Copies(jobs.back()), 1);
+}
+
+// The print system's answers as a test double gives them, and the jobs handed to it.
+struct FakePrintSystem {
+    FakePrintSystem()
+    {
+        calls.printFile = [](const char*, const char*, const char*, int, PrintOption*) {
+            ++handed;
+            return status == 0 ? handed : 0;
+        };
+        calls.lastError = [] { return status; };
+        calls.lastErrorString = [] { return "No such file or directory"; };
+        handed = 0;
+        status = 0;
+        UsePrintSystem(&calls);
+    }
+    ~FakePrintSystem() { UsePrintSystem(nullptr); }
+    FakePrintSystem(const FakePrintSystem&) = delete;
+    FakePrintSystem& operator=(const FakePrintSystem&) = delete;
+
+    PrintSystem calls;
+    static inline int handed = 0;
+    static inline int status = 0;
+};
+
+TEST_F(PreviewQueuePrinting, ARefusedJobIsSaidByWhatThePrintSystemMeans)
+{
+    FakePrintSystem fake;
+    struct Case {
+        int status;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {0x0506, "La stampante non accetta lavori."},
+        {0x0406, "La stampante non esiste."},
+        {0x0502, "La stampante o il servizio di stampa non è raggiungibile."},
+        {0x0400, "La coda di stampa non ha accettato il lavoro. (No such file or directory)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cause);
+        FakePrintSystem::status = c.status;
+        ScriptedBoxes boxes;
+        Print();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, std::string("Stampa non riuscita correttamente!\n") +
+                                           PrivatePrintService::kQueue + "\n\n" + c.cause);
+    }
+}
+
+// The real service's answers: a queue that refuses jobs, a queue gone and a service stopped.
+TEST_F(PreviewQueuePrinting, TheServiceItselfIsHeardWhenItRefusesTheJob)
+{
+    const std::string heading = std::string("Stampa non riuscita correttamente!\n") + PrivatePrintService::kQueue + "\n\n";
+    const auto refuse = [](ipp_op_t operation) {
+        ipp_t* request = ippNewRequest(operation);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                     (std::string("ipp://localhost/printers/") + PrivatePrintService::kQueue).c_str());
+        ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/admin/"));
+        ASSERT_LT(cupsLastError(), IPP_STATUS_REDIRECTION_OTHER_SITE) << cupsLastErrorString();
+    };
+    enum Change { Refusing, Stopped, Deleted };
+    const std::pair<Change, const char*> steps[] = {
+        {Refusing, "La stampante non accetta lavori."},
+        {Stopped, "La stampante o il servizio di stampa non è raggiungibile."},
+        {Deleted, "La stampante non esiste."},
+    };
+    for (const auto& [change, cause] : steps) {
+        SCOPED_TRACE(cause);
+        ScriptedBoxes boxes;
+        // The queue changes once the dialog has listed it, as when another user changes it.
+        Print([&, change = change](QPrintDialog& dialog) {
+            dialog.accept();
+            if (change == Refusing) refuse(IPP_OP_CUPS_REJECT_JOBS);
+            if (change == Stopped) service.Stop();
+            if (change == Deleted) refuse(IPP_OP_CUPS_DELETE_PRINTER);
+        });
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, heading + cause);
+        // Each change alone: the next one meets a queue that takes jobs again.
+        if (change == Refusing) refuse(IPP_OP_CUPS_ACCEPT_JOBS);
+        if (change == Stopped) service.Start();
+    }
+}
+
+// A queue's job is written first into a spool of its own: a temporary folder that is gone or full
+// hands nothing to the queue and says so.
+TEST_F(PreviewQueuePrinting, ASpoolThatCannotBeWrittenHandsNoJobOver)
+{
+    FakePrintSystem fake;
+    QTemporaryDir temporary;
+    const std::string gone = temporary.filePath(QStringLiteral("manca")).toStdString();
+    const std::string full = temporary.path().toStdString();
+    struct Case {
+        const std::string& folder;
+        rlim_t limit;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {gone, RLIM_INFINITY, "La cartella non esiste."},
+        {full, 2000, "Il file supera la dimensione massima consentita."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cause);
+        ScriptedBoxes boxes;
+        {
+            ScopedEnv tmp("TMPDIR", c.folder.c_str());
+            FileSizeLimit limit(c.limit);
+            Print();
+        }
+        EXPECT_EQ(FakePrintSystem::handed, 0);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, std::string("Stampa non riuscita correttamente!\n") +
+                                           PrivatePrintService::kQueue +
+                                           "\n\nNon è stato possibile scrivere il file temporaneo della stampa "
+                                           "nella cartella " + c.folder + ".\n" + c.cause);
+        EXPECT_TRUE(QDir(temporary.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+    ScriptedBoxes boxes;
+    Print();
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(FakePrintSystem::handed, 1);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "FileSizeLimit.h"
 #include "ModalWindows.h"
 #include "OrtanisDataSet.h"
+#include "PdfTools.h"
+#include "PrivatePrintService.h"
 #include "TfrmDocument.h"
 #include "UserKeys.h"
 #include "Utilitiesgrafiche.h"
@@ -20,8 +22,11 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -37,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -467,11 +473,9 @@ TEST_F(DocumentWindow, CancellaTuttoAsksFirst)
     EXPECT_TRUE(Editor(*window)->toPlainText().isEmpty());
 }
 
-TEST_F(DocumentWindow, APrintJobIsCalledAfterTheDocument)
+// The print dialog's file box filled in and the dialog confirmed.
+void PrintToFile(TfrmDocument& window, const fs::path& file)
 {
-    auto window = Open();
-    // With no printer queue in the test, the print dialog offers a file.
-    const fs::path file = dir.path / "perizia.pdf";
     WhenShown<QPrintDialog>([&](QPrintDialog& dialog) {
         auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
         ASSERT_NE(name, nullptr);
@@ -480,11 +484,83 @@ TEST_F(DocumentWindow, APrintJobIsCalledAfterTheDocument)
         QTest::keyClicks(name, QString::fromStdString(file.string()));
         dialog.accept();
     });
-    window->actPrint->trigger();
+    window.actPrint->trigger();
+}
+
+TEST_F(DocumentWindow, APrintJobIsCalledAfterTheDocument)
+{
+    auto window = Open();
+    // With no printer queue in the test, the print dialog offers a file.
+    const fs::path file = dir.path / "perizia.pdf";
+    PrintToFile(*window, file);
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {QString::fromStdString(file.string())});
     info.waitForFinished(30000);
     EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Title: +Perizia\\n")));
+}
+
+TEST_F(DocumentWindow, AFileThatCannotTakeThePrintKeepsItsOlderContent)
+{
+    auto window = Open();
+    Type(*window, "Verbale dell'assemblea");
+    const fs::path file = dir.path / "verbale.pdf";
+    const std::string older(5000, 'v');
+    std::ofstream(file, std::ios::binary) << older;
+    ScriptedBoxes boxes;
+    {
+        FileSizeLimit full(1000);
+        PrintToFile(*window, file);
+    }
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text,
+              "Stampa non riuscita.\n" + file.string() + "\n\nIl file supera la dimensione massima consentita.");
+    EXPECT_EQ(ReadAll(file.c_str()), older);
+    for (const auto& entry : fs::directory_iterator(dir.path))
+        EXPECT_NE(entry.path().filename().string().rfind(".mibo-stampa-", 0), 0u) << entry.path();
+
+    PrintToFile(*window, file);
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(ReadPdfInfo(file.c_str()).pages, 1);
+}
+
+// The copies chosen in the dialog are the job's; the next dialog starts again from one.
+TEST_F(DocumentWindow, TheJobTakesTheCopiesOfItsDialogAndTheNextStartsFromOne)
+{
+    PrivatePrintService service;
+    ASSERT_TRUE(service.Running());
+    auto window = Open();
+    Type(*window, "Verbale");
+    int offered = 0;
+    const auto print = [&](int copies) {
+        WhenShown<QPrintDialog>([&](QPrintDialog& dialog) {
+            auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+            ASSERT_NE(printers, nullptr);
+            EXPECT_EQ(printers->currentText(), QLatin1String(PrivatePrintService::kQueue));
+            auto* count = dialog.findChild<QSpinBox*>(QStringLiteral("copies"));
+            ASSERT_NE(count, nullptr);
+            if (!count->isVisible())
+                for (QPushButton* button : dialog.findChildren<QPushButton*>())
+                    if (button->text().endsWith(QLatin1String(">>"))) QTest::mouseClick(button, Qt::LeftButton);
+            offered = count->value();
+            count->setFocus();
+            QTest::keyClick(count, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(count, QString::number(copies));
+            dialog.accept();
+        });
+        ScriptedBoxes boxes;
+        window->actPrint->trigger();
+        EXPECT_TRUE(boxes.shown.empty());
+    };
+    print(2);
+    EXPECT_EQ(offered, 1);
+    std::vector<int> jobs = service.Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(service.Copies(jobs.back()), 2);
+    print(1);
+    EXPECT_EQ(offered, 1);
+    jobs = service.Jobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(service.Copies(jobs.back()), 1);
 }
 
 TEST_F(DocumentWindow, ClosingSavesIntoTheDocumentOpenedEvenWhenTheDataSetMoved)
