@@ -1354,10 +1354,24 @@ TEST_F(MainWindowActions, TheArchiveToOpenNextIsWrittenAtEveryNewNameAndAFailedW
         EXPECT_EQ(Shown(boxes), (Texts{said(settings, "La cartella non esiste.")}));
     }
     EXPECT_EQ(setting(), path("nuovo.dat"));
-
     // The next start opens the archive the setting names.
     window = Open();
     EXPECT_EQ(S(window->archivio->GetArchive()), path("nuovo.dat"));
+
+    // A disk that takes no more bytes; the archive, unchanged, is not written.
+    const std::string settings = TRegistry::FileOf(HKEY_CURRENT_USER).toStdString();
+    {
+        AnswerFileDialog(path("vecchio.dat"));
+        ScriptedBoxes boxes;
+        FileSizeLimit full(1);
+        window->actCarica->trigger();
+        EXPECT_EQ(S(window->archivio->GetArchive()), path("vecchio.dat"));
+        EXPECT_TRUE(window->close());
+        const std::string cause = "Il file supera la dimensione massima consentita.";
+        EXPECT_EQ(Shown(boxes), (Texts{said(settings, cause.c_str()), said(settings, cause.c_str())}));
+    }
+    // The program holds the value unwritten; the file the next start reads still names the other.
+    EXPECT_NE(ReadAll(settings.c_str()).find("Archive=" + path("nuovo.dat") + "\n"), std::string::npos);
 }
 
 // A file an Italian spreadsheet saved: decimal commas, its own code page or UTF-8. Rows matched
