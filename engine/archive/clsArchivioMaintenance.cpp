@@ -312,13 +312,24 @@ int clsArchivio::MergeArchive(const clsString& path, const clsString& tables)
     if (!user) return 0;
     // The other archive's tables as its current user finds them: private ones, then the main user's.
     const clsUser::TableIndex& index = other.GetMainUser()->GetTables();
+    const auto wanted = [&](const clsRowSet* source) {
+        if (!source || source->IsBad()) return false;
+        bool named = all;
+        for (int n = 0; !named && n < listed.Count(); ++n) named = listed.ValueAt(n).CompareNoCase(source->GetName()) == 0;
+        return named;
+    };
+    // A table this archive could not save is not taken, nor anything else of the file: a save
+    // would fail for it from then on.
     for (int i = 0; i < index.Count(); ++i) {
         const clsRowSet* source = index.GetValue(i);
-        if (!source || source->IsBad()) continue;
+        if (!wanted(source)) continue;
         const clsString name = source->GetName();
-        bool wanted = all;
-        for (int n = 0; !wanted && n < listed.Count(); ++n) wanted = listed.ValueAt(n).CompareNoCase(name) == 0;
-        if (!wanted) continue;
+        if (clsTableInfo::HoldsNul(name) || (!FindRowSet(name) && !source->GetTableInfo().IsStorable())) return 0;
+    }
+    for (int i = 0; i < index.Count(); ++i) {
+        const clsRowSet* source = index.GetValue(i);
+        if (!wanted(source)) continue;
+        const clsString name = source->GetName();
         clsRowSet* target = FindRowSet(name);
         if (!target) {
             clsTableInfo info = source->GetTableInfo();

@@ -1,5 +1,6 @@
 // Table and column maintenance: field shape changes keep every row in step with the
 // description, formula-filled fields, the find family, row renumbering and whole tables.
+#include "DescriptionCases.h"
 #include "SqlFixture.h"
 
 #include "../../support/TempDir.h"
@@ -502,4 +503,62 @@ TEST_F(MaintenanceTest, NamesAndLettersTheFileCannotCarryAreRefusedWhereTheyAreM
     EXPECT_EQ(Names(back.FindRowSet("Persone")), "Rossi,Rosi,Bianchi,Verdi,rossini");
     ASSERT_NE(back.FindRowSet("A"), nullptr);
     EXPECT_EQ(Shape(back.FindRowSet("A")), "x=1,2|nome=uno,due|z=0,0");
+}
+
+namespace {
+
+std::string VarInt(size_t value)
+{
+    std::string bytes;
+    for (; value >= 0x80; value >>= 7) bytes += static_cast<char>((value & 0x7F) | 0x80);
+    return bytes + static_cast<char>(value);
+}
+
+// The file of an archive holding table "<name>" (field A) with a row, as a build that took any
+// name wrote it: saved under a name of 'q's, then given the name's bytes.
+void WriteArchiveWithTable(const clsString& path, const clsString& name)
+{
+    const std::string wanted = descriptioncases::Text(name);
+    const std::string placeholder(std::min<size_t>(wanted.size(), 255), 'q');
+    clsArchivio other;
+    ASSERT_TRUE(other.CreateTable(Table(placeholder.c_str(), "A", "T")));
+    other.FindRowSet(placeholder.c_str())->NewDataRow(false);
+    // No key: the name stands in the file as it is.
+    ASSERT_TRUE(other.SaveAs(path, 37, 0, false, false, false, clsString()));
+    std::string bytes = ReadAll(path);
+    const std::string stored = VarInt(placeholder.size()) + placeholder;
+    const size_t at = bytes.find(stored);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, stored.size(), VarInt(wanted.size()) + wanted);
+    std::ofstream(path.c_str(), std::ios::binary | std::ios::trunc) << bytes;
+}
+
+} // namespace
+
+// A file of an earlier build may hold a table this archive could not save: the merge takes
+// nothing of it, and every save after works; a name the file carries comes in byte for byte.
+TEST_F(MaintenanceTest, AMergeTakesNoTableTheArchiveCouldNotSave)
+{
+    TempDir dir;
+    const clsString source((dir.path / "altro.qls").c_str());
+    const clsString saved((dir.path / "salvato.qls").c_str());
+    for (const descriptioncases::NameCase& name : descriptioncases::NameCases()) {
+        if (name.name.IsEmpty() || name.name.IndexOf(',', 0) >= 0) continue;
+        SCOPED_TRACE(name.what);
+        WriteArchiveWithTable(source, name.name);
+        const int tables = archive.GetStatistic(0);
+        EXPECT_EQ(archive.MergeArchive(source, ""), name.storable ? 1 : 0);
+        EXPECT_EQ(archive.GetStatistic(0), tables + (name.storable ? 1 : 0));
+        ASSERT_TRUE(archive.SaveAs(saved, 37, archive.GetKey(), false, false, false, clsString()));
+        clsArchivio back;
+        ASSERT_EQ(back.LoadArchiveFile(saved), 1);
+        EXPECT_FALSE(back.IsCorrupted());
+        const ortanis::clsRowSet* table = back.FindRowSet(name.name);
+        if (!name.storable) continue;
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(descriptioncases::Text(table->GetName()), descriptioncases::Text(name.name));
+        EXPECT_EQ(table->GetRowCount(), 1);
+        ASSERT_NE(archive.FindRowSet(name.name), nullptr);
+        EXPECT_EQ(archive.RemoveTable(name.name, false), 1);
+    }
 }
