@@ -1,6 +1,7 @@
 #include "Utilitiescomuni.h"
 
 #include "Files.h"
+#include "FormatSettings.h"
 #include "Forms.h"
 #include "ReplacingFile.h"
 #include "Shell.h"
@@ -329,7 +330,14 @@ int ShowWriteFailure(const AnsiString& what, const AnsiString& path, int error)
     return ShowWarningBox(what + QStringLiteral(":\n") + path + QStringLiteral("\n\n") + WriteFailureCause(error));
 }
 
-// ---- numbers typed into windows ----
+// ---- numbers shown and typed in windows ----
+
+AnsiString ShownNumber(AnsiString engineText)
+{
+    if (FormatSettings.DecimalSeparator == QLatin1Char(','))
+        engineText.replace(QLatin1Char('.'), QLatin1Char(','));
+    return engineText;
+}
 
 std::optional<TypedNumber> ReadTypedNumber(std::string_view typed)
 {
