@@ -347,10 +347,9 @@ void TfrmMainMibo::txtPorzKChange()
         lblK->clear();
         return;
     }
-    // A point before the decimals whatever the session's locale.
     clsString percent;
     percent.SetDouble(100 / k, 2);
-    lblK->setText(Text("circa " + percent + "% fin/sup"));
+    lblK->setText(QStringLiteral("circa ") + ShownNumber(ToAnsiString(percent)) + QStringLiteral("% fin/sup"));
 }
 
 void TfrmMainMibo::cmdFormuleClick()

@@ -214,7 +214,8 @@ void TfrmMainMibo::actCopiaExecute()
     dataSet->SaveToList(lines, false, 0, false, clsCInts(), true);
     QGuiApplication::clipboard()->setText(ToAnsiString(lines.Join("\n")));
     ShowInfoBox("Ho copiato la tabella di dati negli appunti.\r\rPuoi usare 'incolla speciale' nel tuo foglio di "
-                "calcolo, usando il carattere di tabulazione come separatore.");
+                "calcolo, usando il carattere di tabulazione come separatore. I decimali sono scritti con il "
+                "punto.");
 }
 
 void TfrmMainMibo::actIncollaExecute()

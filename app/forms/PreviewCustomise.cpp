@@ -298,8 +298,8 @@ void TfrmPreview::ShowPageValues()
     txtPageTopMargin->setText(QString::number(grd.PageTopMargin));
     txtPageRightMargin->setText(QString::number(grd.PageRightMargin));
     txtPageBottomMargin->setText(QString::number(grd.PageBottomMargin));
-    txtPageZoomWidth->setText(QString::number(grd.GetPageZoomWidth() * 100));
-    txtPageZoomHeight->setText(QString::number(grd.GetPageZoomHeight() * 100));
+    txtPageZoomWidth->setText(ShownNumber(QString::number(grd.GetPageZoomWidth() * 100)));
+    txtPageZoomHeight->setText(ShownNumber(QString::number(grd.GetPageZoomHeight() * 100)));
     ckAutoZoom->setChecked(grd.GetAutoZoom());
 }
 

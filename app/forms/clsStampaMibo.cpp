@@ -38,3 +38,13 @@ void clsStampaMibo::SetA4Page()
     FGrid->PageWidthDmm = 2100;
     FGrid->PageHeightDmm = 2970;
 }
+
+double clsStampaMibo::UnitCalculated(const clsOrtanisCursor& row, const clsString& prefix) const
+{
+    if (FMode < 4) return row.Double("Unita." + prefix + "Calc");
+    double sum = 0;
+    clsOrtanisCursor portion(FArchive,
+                             "select " + prefix + "Calc from Porzioni where idUnita=" + row.Int("Unita.idUnita"));
+    for (; !portion.Eof(); portion.Next()) sum += portion.Double(prefix + "Calc");
+    return sum;
+}

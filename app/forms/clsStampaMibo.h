@@ -30,6 +30,10 @@ protected:
     int NeedReportStyle(const char* name, int flags);
     // Every report prints on A4 portrait, whatever page size the module stored.
     void SetA4Page();
+    // A unit's calculated quantity, from a row with the unit's fields ("Unita.idUnita", ...):
+    // surface and volume as stored; radiant surface and thermal power are stored only for
+    // portions, so a unit's is the sum over its portions.
+    double UnitCalculated(const clsOrtanisCursor& row, const clsString& prefix) const;
 
     const int FMode;
 };

@@ -84,14 +84,13 @@ bool clsStampaPorzioni::FillGrid(int idCondominio)
             FGrid->AddCell("Interno " + row.Text("Unita.Interno"), StileInterni);
             FGrid->AddCells(n + 2, STILE_SPAZI, {});
             FGrid->SelectNextRow(true, false);
-            unitCalculated = 0;
+            unitCalculated = UnitCalculated(row, prefix);
             unitWeighted = row.Double("Unita." + prefix + "Ragg");
             previousUnit = unitId;
         }
         const int portionId = row.Int("Porzioni.idPorzione");
-        const double calculated = row.Double("Porzioni." + prefix + "Calc");
-        unitCalculated += calculated;
         FGrid->AddCell(row.Text("Porzioni.Nome"), StilePorzioni);
+        const double calculated = clsFunzioni::RoundQuantity(row.Double("Porzioni." + prefix + "Calc"), 2);
         FGrid->AddCell(Number(calculated, 2), STILE_IMPORTI);
         for (int column = 0; column < n; ++column) {
             const auto value = values.find({portionId, column});

@@ -19,15 +19,6 @@ void clsStampaUnita::DefineStyles()
     StileSomme = NeedReportStyle("StileSomme", 0x11154);
 }
 
-double clsStampaUnita::Calculated(const clsOrtanisCursor& row, const clsString& prefix) const
-{
-    if (FMode < 4) return row.Double("Unita." + prefix + "Calc"); // surface and volume are stored
-    double sum = 0;
-    clsOrtanisCursor portion(FArchive, "select " + prefix + "Calc from Porzioni where idUnita=" + row.Int("Unita.idUnita"));
-    for (; !portion.Eof(); portion.Next()) sum += portion.Double(prefix + "Calc");
-    return sum;
-}
-
 bool clsStampaUnita::FillGrid(int idCondominio)
 {
     clsString unit, weighted, prefix, virtualCaption;
@@ -61,7 +52,7 @@ bool clsStampaUnita::FillGrid(int idCondominio)
         const int unitId = row.Int("Unita.idUnita");
         FGrid->AddCell("Interno " + row.Text("Unita.Interno"), StileInterni);
         FGrid->AddCell(row.Text("Persone.Nominativo"), StilePersone);
-        FGrid->AddCell(Number(Calculated(row, prefix), 2), STILE_IMPORTI);
+        FGrid->AddCell(Number(UnitCalculated(row, prefix), 2), STILE_IMPORTI);
         FGrid->AddCell(Number(row.Double("Unita." + prefix + "Ragg"), 2), STILE_IMPORTI);
         for (int i = 0; i < coefficients.Count(); ++i) {
             const double value = FArchive->QueryDouble(clsString("select Valore from Ragguaglio where idCoefficiente=") +

@@ -14,10 +14,6 @@ public:
     void DefineStyles() override;
 
 private:
-    // The calculated quantity; radiant surface and thermal power are stored only for portions,
-    // so a unit's is the sum over its portions.
-    double Calculated(const clsOrtanisCursor& row, const clsString& prefix) const;
-
     int StileInterni = -1;
     int StilePersone = -1;
     int StileSomme = -1;

@@ -42,7 +42,8 @@ void TOrtanisEdit::ShowField()
     try {
         if (TOrtanisDataSet* dataSet = ConnectedDataSet()) {
             SetWindowRightAlign(Handle(), alignment_ == taRightJustify ? 1 : 0);
-            text = ToAnsiString(dataSet->GetTextFieldByName(GetFieldName(), -3, -1));
+            const char type = dataSet->GetFieldTypeByColumn(dataSet->GetFieldColumn(GetFieldName()));
+            text = ShownFieldText(type, dataSet->GetTextFieldByName(GetFieldName(), -3, -1));
             if (maxLength_ > 0 && text.size() > maxLength_) text.truncate(maxLength_);
         }
     } catch (...) {

@@ -217,13 +217,14 @@ void TOrtanisGrid::FitDateColumns(TCanvas& canvas)
 
 // ---- cells ----
 
-clsString TOrtanisGrid::ShownText(TOrtanisDataSet* dataSet, int k, int r)
+AnsiString TOrtanisGrid::ShownText(TOrtanisDataSet* dataSet, int k, int r)
 {
-    const clsString key = dataSet->GetTextFieldByColumn(FieldOf(k), r, -1);
-    if (!IsLinked(k)) return key;
+    const int field = FieldOf(k);
+    const clsString key = dataSet->GetTextFieldByColumn(field, r, -1);
+    if (!IsLinked(k)) return ShownFieldText(field >= 0 && field < types_.Length() ? types_.c_str()[field] : 0, key);
     const clsString name(names_[k].c_str());
     dataSet->ReloadLinkedField(name, r);
-    return dataSet->GetLinkedFieldValue(name, key);
+    return ToAnsiString(dataSet->GetLinkedFieldValue(name, key));
 }
 
 const std::vector<AnsiString>& TOrtanisGrid::RowTexts(TOrtanisDataSet* dataSet, int r)
@@ -232,7 +233,7 @@ const std::vector<AnsiString>& TOrtanisGrid::RowTexts(TOrtanisDataSet* dataSet, 
     if (kept != texts_.end()) return kept->second;
     std::vector<AnsiString> texts;
     if (r < dataSet->GetRowCount())
-        for (size_t k = 0; k < columns_.size(); ++k) texts.push_back(ToAnsiString(ShownText(dataSet, static_cast<int>(k), r)));
+        for (size_t k = 0; k < columns_.size(); ++k) texts.push_back(ShownText(dataSet, static_cast<int>(k), r));
     return texts_[r] = std::move(texts);
 }
 

@@ -102,8 +102,9 @@ private:
     // The dataset field of data column k, -1 outside the columns.
     int FieldOf(int k) const;
     bool IsLinked(int k) const;
-    // Reloads the linked field of data column k for row r and gives the shown text of the key.
-    clsString ShownText(TOrtanisDataSet* dataSet, int k, int r);
+    // The text data column k shows for row r: a linked field's shown text of its key (the field
+    // reloaded for the row), a number with the session's decimal separator.
+    AnsiString ShownText(TOrtanisDataSet* dataSet, int k, int r);
     // Widens every date column that is too narrow for a date with its time.
     void FitDateColumns(TCanvas& canvas);
     void FollowCursor(bool editorWasVisible);

@@ -112,6 +112,17 @@ inline bool IsNumberFieldType(char type)
     return std::find(std::begin(numbers), std::end(numbers), type) != std::end(numbers);
 }
 inline bool IsIntegerFieldType(char type) { return type == ortanis::ftShort || type == ortanis::ftInt; }
+// Whether a column of the type holds numbers with decimals, whose text a window shows with the
+// session's decimal separator.
+inline bool IsDecimalFieldType(char type)
+{
+    return type == ortanis::ftDouble || type == ortanis::ftCurrency || type == ortanis::ftFloat;
+}
+// The text a window shows for a field of the type: a number with decimals as ShownNumber gives it.
+inline AnsiString ShownFieldText(char type, const quilbase::clsString& text)
+{
+    return IsDecimalFieldType(type) ? ShownNumber(ToAnsiString(text)) : ToAnsiString(text);
+}
 
 // The text to write for what the user typed into a field of the column type. A number column
 // takes it only as a number, read with either decimal separator and written in the engine's own

@@ -1,6 +1,7 @@
 #include "Utilitiescomuni.h"
 
 #include "Files.h"
+#include "FormatSettings.h"
 #include "Forms.h"
 #include "ReplacingFile.h"
 #include "Shell.h"
@@ -343,7 +344,14 @@ AnsiString PrintFailureText(const AnsiString& heading, const TPrinter& printer)
     return text + WriteFailureCause(printer.WriteError());
 }
 
-// ---- numbers typed into windows ----
+// ---- numbers shown and typed in windows ----
+
+AnsiString ShownNumber(AnsiString engineText)
+{
+    if (FormatSettings.DecimalSeparator == QLatin1Char(','))
+        engineText.replace(QLatin1Char('.'), QLatin1Char(','));
+    return engineText;
+}
 
 std::optional<TypedNumber> ReadTypedNumber(std::string_view typed)
 {

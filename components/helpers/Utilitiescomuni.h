@@ -2,7 +2,7 @@
 // controls: conversion at the class library's boundary, the shell, text and date helpers, whole
 // files, folders and temporary names, message boxes titled with the application's title, the
 // program's version, registry strings, environment variables, the mail hand-off, filling a
-// string grid from separated text, and reading the numbers users type into the windows.
+// string grid from separated text, and the numbers the windows show and users type into them.
 //
 // Paths are clsString bytes, as the engine opens them; the class library's texts are AnsiString
 // and positions in them are 1-based. None of the functions shows a message of its own but the
@@ -105,7 +105,12 @@ int ShowWriteFailure(const AnsiString& what, const AnsiString& path, int error);
 // What a failed print job tells the user after the heading: where it went and why it failed.
 AnsiString PrintFailureText(const AnsiString& heading, const TPrinter& printer);
 
-// ---- numbers typed into windows ----
+// ---- numbers shown and typed in windows ----
+
+// The text a window shows for a number with decimals, from the engine's text ("115.084"): in a
+// session whose decimal separator is a comma, each point becomes a comma and nothing else changes
+// (every digit kept, no grouping), so the shown text reads back as typed; elsewhere the same text.
+AnsiString ShownNumber(AnsiString engineText);
 
 // A number as the user typed it. Its text is locale-free, as the engine reads numbers: an
 // optional "-", digits, and "." before the decimals when there are any; an empty field gives an

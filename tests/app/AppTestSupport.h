@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace apptest {
@@ -20,6 +22,13 @@ namespace apptest {
 using quilbase::clsString;
 
 inline std::string S(const clsString& text) { return std::string(text.c_str(), static_cast<size_t>(text.Length())); }
+
+// Whether this is the ".it_IT" run, which stands for an Italian desktop session.
+inline bool ItalianRun()
+{
+    const char* wanted = std::getenv("LC_ALL");
+    return wanted && std::string_view(wanted).starts_with("it_IT");
+}
 
 struct ShownBox {
     std::string text;

@@ -1,6 +1,7 @@
 // The ".it_IT" run of these tests stands for an Italian desktop session. It shows something only
 // if the C library and Qt both really take the locale that the environment names, and Qt's own
 // parts of the windows then speak Italian too.
+#include "AppTestSupport.h"
 #include "Forms.h"
 #include "ModalBoxes.h"
 
@@ -12,15 +13,10 @@
 
 #include <clocale>
 #include <cstdlib>
-#include <string_view>
 
 namespace {
 
-bool ItalianRun()
-{
-    const char* wanted = std::getenv("LC_ALL");
-    return wanted && std::string_view(wanted).starts_with("it_IT");
-}
+using apptest::ItalianRun;
 
 TEST(ItalianSession, TheCLibraryAndQtBothTakeTheLocaleAndItsDecimalComma)
 {

@@ -7,10 +7,13 @@
 #include "ModalWindows.h"
 #include "OrtanisArchive.h"
 #include "OrtanisDataSet.h"
+#include "OrtanisDataSource.h"
+#include "OrtanisEdit.h"
 #include "OrtanisGrid.h"
 #include "SysUtils.h"
 #include "TfrmAsk.h"
 #include "TfrmDocument.h"
+#include "WorkedCondominium.h"
 #include "clsFunzioni.h"
 #include "clsMibo.h"
 
@@ -18,6 +21,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QLabel>
 #include <QComboBox>
 #include <QDir>
 #include <QRadioButton>
@@ -38,11 +42,13 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -894,6 +900,132 @@ TEST_F(DataEntry, NumbersTakeACommaOrAPointAndRefuseTheRest)
         // The edit shows the stored value again.
         EXPECT_EQ(T(window->findChild<QLineEdit*>("txtTabelleDecimali")->text()), Query(edit));
     }
+}
+
+// What every page shows of the archive, each data tab clicked open: in a grid's cells and in the
+// edits, a number with decimals is the archive's text with the session's decimal separator for its
+// point, every digit kept; a whole number, a text, a date and a formula are the archive's text.
+// A room's measures and its K, a list value of ten decimals as the user sees them; that value's
+// editor confirmed unchanged stores the same number, and the value copied from its cell with
+// Ctrl+C and pasted with "Incolla dati" (beside a name, as a spreadsheet row) is the same number.
+TEST_F(DataEntry, EveryPageShowsTheArchivesNumbersWithTheSessionsSeparator)
+{
+    TOrtanisArchive& archive = *window->archivio;
+    const WorkedIds ids = BuildWorkedCondominium(archive, calc);
+    ASSERT_TRUE(calc.Recalculate(ids.cond, true));
+    archive.SqlExecute("update ValoriCoefficienti set Valore=0.1234567891 where Nome='Nord'");
+    window->tblCondomini->Reload(true);
+    const bool comma = ItalianRun();
+    const auto shownAs = [comma](char type, const clsString& stored) {
+        std::string text = S(stored);
+        if (comma && std::string_view("FCS").find(type) != std::string_view::npos)
+            std::replace(text.begin(), text.end(), '.', ',');
+        return text;
+    };
+    int decimals = 0; // numbers seen that have decimals
+    const auto checkShown = [&](const std::string& where) {
+        for (int i = 0; i < window->ComponentCount(); ++i) {
+            TComponent* component = window->Components(i);
+            if (auto* edit = dynamic_cast<TOrtanisEdit*>(component)) {
+                if (!edit->Widget()->isVisible()) continue;
+                TOrtanisDataSet* data = edit->GetOrtanisDataSource()->GetOrtanisDataSet();
+                const char type = data->GetFieldTypeByColumn(data->GetFieldColumn(edit->GetFieldName()));
+                const clsString stored = data->GetTextFieldByName(edit->GetFieldName(), -3, -1);
+                EXPECT_EQ(T(edit->Text()), shownAs(type, stored)) << where << " " << T(edit->Name());
+                decimals += type == 'F' && stored.Contains(".");
+                continue;
+            }
+            auto* grid = dynamic_cast<TOrtanisGrid*>(component);
+            if (!grid || !grid->Widget()->isVisible()) continue;
+            TOrtanisDataSet* data = grid->GetOrtanisDataSource()->GetOrtanisDataSet();
+            if (!data || !data->GetConnected()) continue;
+            // The grid's columns: the fields not hidden, in table order; linked ones show other texts.
+            std::set<std::string> hidden, linked;
+            std::stringstream list(S(grid->GetHiddenColumns()));
+            for (std::string name; std::getline(list, name, ',');) hidden.insert(name);
+            quilbase::clsStrings definitions;
+            data->GetLinkedFields(definitions);
+            for (int d = 0; d < definitions.Count(); ++d) {
+                const std::string definition = S(definitions.ValueAt(d));
+                linked.insert(definition.substr(0, definition.find('=')));
+            }
+            quilbase::clsStrings fields;
+            data->GetFieldNames(fields);
+            const clsString types = data->GetFieldTypes();
+            const QAbstractItemModel* model = qobject_cast<QAbstractItemView*>(grid->Widget())->model();
+            int col = grid->FixedCols();
+            for (int f = 0; f < fields.Count(); ++f) {
+                const std::string name = S(fields.ValueAt(f));
+                if (hidden.count(name)) continue;
+                for (int r = 0; !linked.count(name) && r < data->GetRowCount(); ++r) {
+                    const clsString stored = data->GetTextFieldByColumn(f, r, -1);
+                    EXPECT_EQ(T(model->data(model->index(grid->FixedRows() + r, col)).toString()),
+                              shownAs(types.c_str()[f], stored))
+                        << where << " " << T(grid->Name()) << " " << name << " row " << r;
+                    decimals += types.c_str()[f] == 'F' && stored.Contains(".");
+                }
+                ++col;
+            }
+        }
+    };
+    for (int page = 0; page < window->pag->count(); ++page) {
+        const std::string caption = T(window->pag->tabText(page));
+        user->ClickPage(caption.c_str());
+        checkShown(caption);
+        for (QTabWidget* details : window->pag->widget(page)->findChildren<QTabWidget*>()) {
+            if (!details->isVisible()) continue;
+            for (int tab = 0; tab < details->count(); ++tab) {
+                const std::string name = T(details->tabText(tab));
+                user->ClickTab(details, name.c_str());
+                checkShown(caption + " > " + name);
+            }
+        }
+    }
+    EXPECT_GT(decimals, 20);
+
+    // The second room of unit 1: 2.05*2.05, K 0; then the first: 4*5, K 20/2.5 = 8.
+    const auto field = [&](const char* name) { return T(window->findChild<QLineEdit*>(name)->text()); };
+    user->ClickPage("porzioni");
+    user->ClickTab(window->pagDatiPorzioni, "Porzione");
+    user->ClickCell(window->grdInterniPorzioni, 1, 2);
+    ASSERT_EQ(window->tblUnita->GetIntFieldByName("idUnita", -3, -1), ids.u1);
+    user->ClickCell(window->grdPorzioni, 1, 2);
+    EXPECT_EQ(field("txtPorzioniSupForm"), "2.05*2.05");
+    EXPECT_EQ(field("txtPorzioniSupCalc"), comma ? "4,2025" : "4.2025");
+    EXPECT_EQ(field("txtPorzioniSupRagg"), comma ? "3,99" : "3.99");
+    EXPECT_EQ(field("txtPorzioniAltCalc"), comma ? "2,4" : "2.4");
+    user->ClickCell(window->grdPorzioni, 1, 1);
+    EXPECT_EQ(field("txtPorzioniK"), "8");
+    EXPECT_EQ(T(window->lblK->text()), comma ? "circa 12,50% fin/sup" : "circa 12.50% fin/sup");
+
+    user->ClickPage("coeff.");
+    user->ClickTab(window->pagDatiCoefficienti, "Valori");
+    const std::string nord = "select Valore from ValoriCoefficienti where Nome='Nord'";
+    const double value = window->archivio->QueryDouble(nord.c_str(), 0, false);
+    ASSERT_EQ(T(window->grdValori->GetEditText(1, 1)), "Nord");
+    user->ClickCell(window->grdValori, 2, 1);
+    user->Press(Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(T(editor->text()), comma ? "0,1234567891" : "0.1234567891");
+    user->Press(Qt::Key_Return);
+    EXPECT_EQ(Query(nord), "0.1234567891");
+    EXPECT_EQ(window->archivio->QueryDouble(nord.c_str(), 0, false), value);
+
+    user->ClickCell(window->grdValori, 2, 1);
+    QGuiApplication::clipboard()->clear();
+    user->Press(Qt::Key_C, Qt::ControlModifier);
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_EQ(T(copied), comma ? "0,1234567891" : "0.1234567891");
+    QGuiApplication::clipboard()->setText(QStringLiteral("Copiato\t") + copied + QStringLiteral("\r\n"));
+    {
+        ScriptedBoxes boxes;
+        user->ChooseMenu("Modifica", "Incolla dati");
+        EXPECT_TRUE(boxes.shown.empty());
+    }
+    const std::string pasted = "select Valore from ValoriCoefficienti where Nome='Copiato'";
+    EXPECT_EQ(Query(pasted), "0.1234567891");
+    EXPECT_EQ(window->archivio->QueryDouble(pasted.c_str(), 0, false), value);
 }
 
 // Modifica > Incolla dati of what a spreadsheet copies into a coefficient's values: decimal

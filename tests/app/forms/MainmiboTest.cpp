@@ -1092,13 +1092,14 @@ TEST_F(MainWindowActions, TheKLabelShowsTheWindowSurfaceAsAPercentage)
     window->SelectPage(window->tbsPorzioni);
     window->tblPorzioni->First();
     window->tblPorzioni->Refresh(64);
-    EXPECT_EQ(T(window->lblK->text()), "circa 12.50% fin/sup");
+    // The session's decimal separator, as every number the window shows.
+    EXPECT_EQ(T(window->lblK->text()), ItalianRun() ? "circa 12,50% fin/sup" : "circa 12.50% fin/sup");
     window->tblPorzioni->Next();
     window->tblPorzioni->Refresh(64);
     EXPECT_EQ(T(window->lblK->text()), "");
     window->tblPorzioni->SetDoubleFieldByName("K", 3, -3, -1);
     window->txtPorzKChange();
-    EXPECT_EQ(T(window->lblK->text()), "circa 33.33% fin/sup");
+    EXPECT_EQ(T(window->lblK->text()), ItalianRun() ? "circa 33,33% fin/sup" : "circa 33.33% fin/sup");
 }
 
 TEST_F(MainWindowActions, NavigationMovesTheCurrentPagesCursor)
@@ -1545,9 +1546,14 @@ TEST_F(MainWindowActions, CopyOnTheMillesimiTabCopiesTheMillesimi)
     window->actCopia->trigger();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text.rfind("Ho copiato la tabella di dati negli appunti.\r\rPuoi usare", 0), 0u);
+    EXPECT_NE(boxes.shown[0].text.find("I decimali sono scritti con il punto."), std::string::npos);
     quilbase::clsStrings expected;
     window->tblMillesimi->SaveToList(expected, false, 0, false, quilbase::clsCInts(), true);
-    EXPECT_EQ(T(QGuiApplication::clipboard()->text()), S(expected.Join("\n")));
+    const std::string copied = T(QGuiApplication::clipboard()->text());
+    EXPECT_EQ(copied, S(expected.Join("\n")));
+    // An export: decimals after a point in every session.
+    EXPECT_NE(copied.find('.'), std::string::npos) << copied;
+    EXPECT_EQ(copied.find(','), std::string::npos) << copied;
     // A heading and the three units of the first table.
     EXPECT_EQ(expected.Count(), 4);
 }

@@ -597,6 +597,15 @@ TEST_F(PreviewWindow, ThePageTabSetsTheSheetWithItsFallbacks)
     EXPECT_DOUBLE_EQ(preview->grd.GetPageZoomWidth(), 0.655);
     EXPECT_DOUBLE_EQ(preview->grd.GetPageZoomHeight(), 0.8025);
     EXPECT_EQ(preview->grd.PageLeftMargin, 35);
+    {
+        // Another preview of the report shows the stored zoom with the session's decimal separator.
+        TfrmPreview* again = Print(window->tbsTabelle);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(T(again->txtPageZoomWidth->text()), ItalianRun() ? "65,5" : "65.5");
+        EXPECT_EQ(T(again->txtPageZoomHeight->text()), ItalianRun() ? "80,25" : "80.25");
+        again->close();
+        Deleted();
+    }
 
     // Empty or impossible fields fall back and a zoom of 0 is clamped; what is no number is
     // named in a warning and keeps the value before.

@@ -249,9 +249,12 @@ TEST_F(Reports, UnitsAndPortionsReportsNeedAQuantity)
 
 TEST_F(Reports, PortionsReportKeepsEachCoefficientInItsColumn)
 {
+    // The units' measures as the calculation stores them: the calculated one is the rounded sum of
+    // the rooms'.
     const int unit = Unit("1", "T", 1, 0);
-    archive.SqlExecute(clsString("update Unita set SupRagg=25.5 where idUnita=") + unit);
+    archive.SqlExecute(clsString("update Unita set SupCalc=30.01, SupRagg=25.5 where idUnita=") + unit);
     const int bare = Unit("2", "T", 2, 0);
+    archive.SqlExecute(clsString("update Unita set SupCalc=5 where idUnita=") + bare);
     const auto portion = [&](int u, const char* name, int order, double sup, double ragg) {
         return Add("Porzioni", "idPorzione",
                    {{"idCondominio", cond}, {"idUnita", u}, {"Nome", name}, {"Ordine", order}, {"SupCalc", sup},
@@ -300,6 +303,7 @@ TEST_F(Reports, PortionsReportKeepsEachCoefficientInItsColumn)
 TEST_F(Reports, PortionsReportWithoutCoefficientsListsEveryRoom)
 {
     const int unit = Unit("1", "T", 1, 0);
+    archive.SqlExecute(clsString("update Unita set SupCalc=5.5 where idUnita=") + unit);
     for (const auto& [name, order, sup] : {std::tuple{"Sala", 1, 3.0}, std::tuple{"Cucina", 2, 2.5}})
         Add("Porzioni", "idPorzione",
             {{"idCondominio", cond}, {"idUnita", unit}, {"Nome", name}, {"Ordine", order}, {"SupCalc", sup}});
@@ -314,6 +318,67 @@ TEST_F(Reports, PortionsReportWithoutCoefficientsListsEveryRoom)
                 {"Sala", "3,00", "0,00"},
                 {"Cucina", "2,50", "0,00"},
                 {"", "5,50", "0,00"}});
+}
+
+// Rooms of 2.10*1.85 = 3.885 and 13.475 m2 with a factor of 1: the measure prints as the weighted
+// measure does, both rounded as the calculation rounds; each unit's total row prints what the
+// units report prints for the unit, for every quantity.
+TEST_F(Reports, RoomsReportPrintsRoundedMeasuresAndTheUnitsReportsTotals)
+{
+    const int first = Unit("1", "T", 1, 0);
+    const int second = Unit("2", "1", 2, 0);
+    const auto room = [&](int unit, const char* name, int order, const char* measure) {
+        Add("Porzioni", "idPorzione",
+            {{"idCondominio", cond}, {"idUnita", unit}, {"Nome", name}, {"Ordine", order}, {"AltForm", "1"},
+             {"SupForm", measure}, {"RadForm", measure}, {"TrmForm", measure}});
+    };
+    room(first, "Sala", 1, "2.10*1.85");
+    room(first, "Bagno", 2, "13.475");
+    room(second, "Cucina", 1, "2.10*1.85");
+    room(second, "Studio", 2, "10");
+    for (const int ambit : {0, 2, 4})
+        Add("Coefficienti", "idCoefficiente", {{"idCondominio", cond}, {"Ambito", ambit}, {"Nome", "Piano"}});
+    calc.CreateMissingCoefficients(cond, false, true, 0);
+    archive.SqlExecute("update Ragguaglio set Formula='1'");
+    ASSERT_TRUE(calc.Recalculate(cond, true));
+    ASSERT_TRUE(calc.Failures().empty()) << calc.FailuresText();
+
+    {
+        clsStampaPorzioni report(&archive, "Porzioni", 0);
+        ASSERT_TRUE(Fill(report));
+        ExpectRows({
+            {},
+            {"Unit\xE0 immobiliare\nPorzione", "Superficie\nm2", "Piano", "Superficie\nragguagliata m2"},
+            {},
+            {"Interno 1", "", "", ""},
+            {"Sala", "3,89", "1,000", "3,89"},
+            {"Bagno", "13,48", "1,000", "13,48"},
+            {"", "17,36", "", "17,37"},
+            {},
+            {"Interno 2", "", "", ""},
+            {"Cucina", "3,89", "1,000", "3,89"},
+            {"Studio", "10,00", "1,000", "10,00"},
+            {"", "13,89", "", "13,89"},
+        });
+        report.Attach(static_cast<TQuilGrid*>(nullptr), false, {}, 0);
+    }
+    for (const int mode : {0, 2, 4}) {
+        SCOPED_TRACE(mode);
+        clsStampaPorzioni rooms(&archive, "Porzioni", mode);
+        ASSERT_TRUE(Fill(rooms));
+        const Row totals[] = {Texts(6), Texts(11)};
+        rooms.Attach(static_cast<TQuilGrid*>(nullptr), false, {}, 0);
+        clsStampaUnita units(&archive, "Unita", mode + 1);
+        ASSERT_TRUE(Fill(units));
+        for (int unit = 0; unit < 2; ++unit) {
+            const Row printed = Texts(2 + unit);
+            ASSERT_GE(printed.size(), 4u);
+            ASSERT_GE(totals[unit].size(), 2u);
+            EXPECT_EQ(totals[unit][1], printed[2]) << "unit " << unit + 1;
+            EXPECT_EQ(totals[unit].back(), printed[3]) << "unit " << unit + 1;
+        }
+        units.Attach(static_cast<TQuilGrid*>(nullptr), false, {}, 0);
+    }
 }
 
 TEST_F(Reports, UnitsReportOfEachQuantity)

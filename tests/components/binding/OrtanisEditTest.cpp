@@ -2,6 +2,7 @@
 #include "BoundControlTestSupport.h"
 #include "ModalBoxes.h"
 #include "OrtanisEdit.h"
+#include "PinnedDecimalSeparator.h"
 
 #include <QLineEdit>
 #include <QMessageBox>
@@ -23,6 +24,8 @@ protected:
 
     QLineEdit* Line() const { return static_cast<QLineEdit*>(edit.Widget()); }
 
+    // The texts below are those of a session with a decimal point.
+    PinnedDecimalSeparator point{QLatin1Char('.')};
     TOrtanisEdit edit{nullptr};
     std::vector<std::string> saved;
 };
@@ -109,6 +112,35 @@ TEST_F(EditTest, ANumberFieldReadsACommaOrAPointAndRefusesWhatIsNoNumber)
     FocusIn(Line());
     FocusOut();
     EXPECT_TRUE(saved.empty());
+}
+
+// A field of a number with decimals shows the engine's text with the session's separator; a whole
+// number and a text show as stored, and a visit writes nothing back.
+TEST_F(EditTest, ANumberShowsTheSessionsSeparatorAndAVisitKeepsIt)
+{
+    ASSERT_TRUE(CreateMeasures(archive));
+    archive.SqlExecute("update Misure set Nome='1.5', Valore=0.1234567891, Pezzi=1000");
+    persons.SetSql("select * from Misure");
+    ASSERT_TRUE(Connect());
+    struct Case {
+        QChar separator;
+        const char* field;
+        const char* shown;
+    } cases[] = {
+        {QLatin1Char('.'), "Valore", "0.1234567891"}, {QLatin1Char(','), "Valore", "0,1234567891"},
+        {QLatin1Char(','), "Pezzi", "1000"},          {QLatin1Char(','), "Nome", "1.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        PinnedDecimalSeparator session(c.separator);
+        edit.SetFieldName(c.field);
+        persons.Reload(true);
+        EXPECT_EQ(edit.Text().toStdString(), c.shown);
+        FocusIn(Line());
+        FocusOut();
+        EXPECT_TRUE(saved.empty());
+    }
+    EXPECT_EQ(S(archive.QueryStr("select Valore from Misure", "", false)), "0.1234567891");
 }
 
 TEST_F(EditTest, OnlyRightAlignmentShowsRight)

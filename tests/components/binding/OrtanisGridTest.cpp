@@ -5,9 +5,12 @@
 #include "ModalBoxes.h"
 #include "OrtanisDataSource.h"
 #include "OrtanisGrid.h"
+#include "PinnedDecimalSeparator.h"
 #include "RecordingCanvas.h"
 #include "Utilitiesgrafiche.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
@@ -75,6 +78,8 @@ protected:
         Open("idVoce");
     }
 
+    // The texts below are those of a session with a decimal point.
+    PinnedDecimalSeparator point{QLatin1Char('.')};
     TOrtanisDataSource source{nullptr};
     TOrtanisGrid grid{nullptr};
 };
@@ -421,6 +426,56 @@ TEST_F(GridTest, NumberCellsReadACommaOrAPointAndRefuseWhatIsNoNumber)
             // The grid shows what is stored.
             EXPECT_EQ(T(grid.GetEditText(c.col, 1)), c.stored) << c.typed;
         }
+    }
+}
+
+// A number with decimals shows the engine's text with the session's decimal separator, every
+// digit kept; whole numbers and texts show as stored. Its editor opens with the shown text and
+// Enter on it stores the same number; Ctrl+C copies the shown text, which pastes as that number.
+TEST_F(GridTest, NumberCellsShowTheSessionsSeparatorAndTakeTheirTextBack)
+{
+    ASSERT_TRUE(CreateMeasures(archive));
+    archive.SqlExecute("update Misure set Nome='1.5', Valore=1234.0123456789, Quota=12.34, Pezzi=1000");
+    units.SetSql("select * from Misure order by idMisura");
+    Open("idMisura");
+    const std::string stored = S(archive.QueryStr("select Valore from Misure", "", false));
+    ASSERT_EQ(stored, "1234.0123456789");
+    const double value = archive.QueryDouble("select Valore from Misure", 0, false);
+    const std::string quota = S(archive.QueryStr("select Quota from Misure", "", false));
+
+    struct Case {
+        QChar separator;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {QLatin1Char('.'), {"1.5", "1234.0123456789", quota, "1000"}},
+        {QLatin1Char(','), {"1.5", "1234,0123456789", QString::fromStdString(quota).replace('.', ',').toStdString(),
+                            "1000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString(c.separator).toStdString());
+        PinnedDecimalSeparator session(c.separator);
+        units.Reload(true);
+        EXPECT_EQ(Row(1), c.shown);
+        const QModelIndex cell = View()->model()->index(1, 2);
+        EXPECT_EQ(T(View()->model()->data(cell, Qt::DisplayRole).toString()), c.shown[1]);
+
+        ASSERT_TRUE(grid.FocusCell(2, 1));
+        grid.SetEditorMode(true);
+        auto* editor = qobject_cast<QLineEdit*>(grid.InplaceEditor());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(T(editor->text()), c.shown[1]);
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_EQ(S(archive.QueryStr("select Valore from Misure where idMisura=1", "", false)), stored);
+        EXPECT_EQ(archive.QueryDouble("select Valore from Misure where idMisura=1", 0, false), value);
+
+        ASSERT_TRUE(grid.FocusCell(2, 1));
+        QApplication::clipboard()->clear();
+        QTest::keyClick(View(), Qt::Key_C, Qt::ControlModifier);
+        const QString copied = QApplication::clipboard()->text();
+        EXPECT_EQ(T(copied), c.shown[1]);
+        grid.MergeFromText(ToClsString(QStringLiteral("copia\t") + copied), false);
+        EXPECT_EQ(archive.QueryDouble("select Valore from Misure where Nome='copia'", 0, false), value);
+        archive.SqlExecute("delete from Misure where Nome='copia'");
     }
 }
 
