@@ -3,7 +3,7 @@ SHELL := /bin/bash
 PACKAGES := cmake ninja-build g++ pkg-config ccache libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev \
   libjpeg62-turbo-dev unixodbc-dev libsqliteodbc libsqlite3-dev qt6-base-dev libemf-dev libcurl4-openssl-dev \
   libsodium-dev qt6-multimedia-dev clang libclang-rt-14-dev fonts-dejavu-core fonts-liberation2 poppler-utils xvfb openssl \
-  imagemagick qt6-translations-l10n adwaita-icon-theme locales cups-daemon libcups2-dev
+  imagemagick qt6-translations-l10n adwaita-icon-theme locales cups-daemon libcups2-dev openbox libxcb1-dev
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?= $(patsubst tests/fuzz/Fuzz%.cpp,%,$(wildcard tests/fuzz/Fuzz*.cpp))

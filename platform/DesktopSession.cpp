@@ -51,17 +51,41 @@ TDesktopSession::~TDesktopSession()
 
 bool TDesktopSession::eventFilter(QObject* watched, QEvent* event)
 {
-    // A window being shown by the program, before its native window appears, so that it appears
-    // where it stays; a window the desktop shows again (from the task bar) is left as it was.
-    // So is a shown window that the program resizes, as when a panel opens in it.
-    const bool shown = event->type() == QEvent::Show;
-    if ((shown || event->type() == QEvent::Resize) && !event->spontaneous() && watched->isWidgetType()) {
-        auto* window = static_cast<QWidget*>(watched);
-        if (IsPlacedWindow(*window) && (shown || window->isVisible()) &&
-            !(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Show && type != QEvent::Resize && type != QEvent::Move && type != QEvent::Hide)
+        return QObject::eventFilter(watched, event);
+    if (!watched->isWidgetType()) return QObject::eventFilter(watched, event);
+    if (type == QEvent::Hide) {
+        unframed_.erase(watched);
+        return QObject::eventFilter(watched, event);
+    }
+    auto* window = static_cast<QWidget*>(watched);
+    const bool placed = IsPlacedWindow(*window) &&
+                        !(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+    if (!event->spontaneous()) {
+        // A window being shown by the program, before its native window appears, so that it
+        // appears where it stays; a window the desktop shows again (from the task bar) is left as
+        // it was. So is a shown window that the program resizes, as when a panel opens in it.
+        const bool shown = type == QEvent::Show;
+        if ((shown || type == QEvent::Resize) && placed && (shown || window->isVisible())) {
             FitOnScreen(*window, ExpectedFrame(*window));
+            // Placed by another window's frame: the window manager's own may differ.
+            if (shown && FrameOf(*window).isNull() && !(window->windowFlags() & Qt::FramelessWindowHint))
+                AwaitFrame(*window);
+        }
+    } else if (type != QEvent::Show && unframed_.count(watched) != 0 && !FrameOf(*window).isNull()) {
+        // The window manager has framed the window and placed it: fitted once more by the frame
+        // it really has, after which the user's own moves are left alone.
+        unframed_.erase(watched);
+        if (placed) FitOnScreen(*window, FrameOf(*window));
     }
     return QObject::eventFilter(watched, event);
+}
+
+void TDesktopSession::AwaitFrame(QWidget& window)
+{
+    if (unframed_.insert(&window).second)
+        connect(&window, &QObject::destroyed, this, [this](QObject* gone) { unframed_.erase(gone); });
 }
 
 QMargins ExpectedFrame(const QWidget& window)
@@ -69,12 +93,18 @@ QMargins ExpectedFrame(const QWidget& window)
     if (window.windowFlags() & Qt::FramelessWindowHint) return {};
     const QMargins own = FrameOf(window);
     if (!own.isNull()) return own;
+    // A maximised window loses borders that the others keep, so it tells only when no other is
+    // shown, and then the largest of the frames tells.
+    QMargins largest;
     for (const QWidget* other : QApplication::topLevelWidgets()) {
         if (other == &window || !other->isVisible() || !IsPlacedWindow(*other)) continue;
         const QMargins frame = FrameOf(*other);
-        if (!frame.isNull()) return frame;
+        if (frame.isNull()) continue;
+        if (!(other->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) return frame;
+        largest = QMargins(std::max(largest.left(), frame.left()), std::max(largest.top(), frame.top()),
+                           std::max(largest.right(), frame.right()), std::max(largest.bottom(), frame.bottom()));
     }
-    return {};
+    return largest;
 }
 
 void FitOnScreen(QWidget& window, const QMargins& frame)

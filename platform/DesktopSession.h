@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QTranslator>
 
+#include <unordered_set>
+
 class QApplication;
 class QWidget;
 
@@ -26,9 +28,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void AwaitFrame(QWidget& window);
+
     QApplication& application_;
     QTranslator qtTexts_;
     bool translated_ = false;
+    // Shown windows placed before the window manager framed them.
+    std::unordered_set<const QObject*> unframed_;
 };
 
 // A window larger than the available area of its screen, frame included, is shrunk to fit, and
@@ -36,9 +42,9 @@ private:
 // what the window manager adds round the client area.
 void FitOnScreen(QWidget& window, const QMargins& frame);
 
-// The frame round the window, once the window manager has told; before the first showing, the
-// frame of another shown window of the program, since they share the decoration; else none.
-// A frameless window has none.
+// The frame round the window, once the window manager has told; before that, the frame of another
+// shown window of the program, since they share the decoration: one that is not maximised, else
+// the largest. None when no window tells, and for a frameless window.
 QMargins ExpectedFrame(const QWidget& window);
 
 // The picture of a freedesktop icon name in the session's icon theme, else in the Adwaita theme

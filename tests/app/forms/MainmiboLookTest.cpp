@@ -23,7 +23,7 @@
 #include "TfrmDocument.h"
 #include "TfrmSceltaLista.h"
 #include "WindowLook.h"
-#include "WorkedCondominium.h"
+#include "WorkedWindow.h"
 #include "clsFunzioni.h"
 #include "clsMibo.h"
 #include "clsWindowDialogs.h"
@@ -54,20 +54,6 @@ protected:
         EXPECT_TRUE(screen.save(QDir(folder).filePath(name + QStringLiteral(".png"))));
     }
 
-    // The worked condominium, recalculated, with an owner and a document, so that no page is empty.
-    static void Fill(TfrmMainMibo& window, clsFunzioni& calc)
-    {
-        const WorkedIds ids = BuildWorkedCondominium(*window.archivio, calc);
-        ASSERT_TRUE(calc.Recalculate(ids.cond, true));
-        const int owner = AddRow(*window.archivio, "Persone", "idPersona",
-                                 {{"idCondominio", ids.cond}, {"Nominativo", "Rossi Mario"}, {"Comune", "Torino"}});
-        window.archivio->SqlExecute(clsString("update Unita set idPersona=") + owner + " where idUnita=" + ids.u2);
-        AddRow(*window.archivio, "Documenti", "idDocumento", {{"idCondominio", ids.cond}, {"Nome", "Regolamento"}});
-        window.tblCondomini->Reload(true);
-        window.tblCondomini->SetCurrentRow(0);
-        window.UpdateCaption();
-    }
-
     // The main window on the worked condominium.
     std::unique_ptr<TfrmMainMibo> WorkedWindow()
     {
@@ -75,7 +61,7 @@ protected:
         window->SplashPause = 0;
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        Fill(*window, calc);
+        FillWorkedWindow(*window, calc);
         return window;
     }
 
@@ -256,7 +242,7 @@ TEST_F(Look, DISABLED_PicturesForTheManual)
     window.resize(1000, 620);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    Fill(window, calc);
+    FillWorkedWindow(window, calc);
 
     const auto save = [&](QWidget& widget, const char* name) {
         QTest::qWait(200);
