@@ -255,6 +255,8 @@ void TCanvas::StretchDraw(const TRect& rect, const TGraphic& graphic)
 TRect TCanvas::ClipRect() const
 {
     QRect area(0, 0, painter_->device()->width(), painter_->device()->height());
+    // A canvas laid out at its own resolution reaches the device in the layout's units.
+    if (layoutDpi_ > 0) area = painter_->combinedTransform().inverted().mapRect(QRectF(area)).toAlignedRect();
     if (painter_->hasClipping()) area = painter_->clipBoundingRect().toAlignedRect();
     return {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
 }

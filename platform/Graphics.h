@@ -248,7 +248,8 @@ public:
     virtual void Draw(int x, int y, const TGraphic& graphic);
     // The graphic stretched over the rectangle (right and bottom outside).
     virtual void StretchDraw(const TRect& rect, const TGraphic& graphic);
-    // The area drawing can reach: the painter's clipping, else the whole device.
+    // The area drawing can reach: the painter's clipping, else the whole device (in the layout's
+    // units on a canvas laid out at its own resolution).
     TRect ClipRect() const;
 
 private:
