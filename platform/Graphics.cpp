@@ -106,8 +106,24 @@ QFont TFont::ToQFont() const
 
 TCanvas::TCanvas(QPainter* painter) : painter_(painter) {}
 
-int TCanvas::PixelsPerInchX() const { return painter_->device()->logicalDpiX(); }
-int TCanvas::PixelsPerInchY() const { return painter_->device()->logicalDpiY(); }
+int TCanvas::PixelsPerInchX() const { return layoutDpi_ > 0 ? layoutDpi_ : painter_->device()->logicalDpiX(); }
+int TCanvas::PixelsPerInchY() const { return layoutDpi_ > 0 ? layoutDpi_ : painter_->device()->logicalDpiY(); }
+
+void TCanvas::SetLayoutDpi(int dpi)
+{
+    layoutDpi_ = dpi > 0 ? dpi : 0;
+    reference_.reset();
+    if (layoutDpi_ == 0) return;
+    reference_ = std::make_unique<QImage>(1, 1, QImage::Format_RGB32);
+    const int dotsPerMetre = qRound(layoutDpi_ / 0.0254);
+    reference_->setDotsPerMeterX(dotsPerMetre);
+    reference_->setDotsPerMeterY(dotsPerMetre);
+}
+
+const QPaintDevice* TCanvas::MeasuringDevice() const
+{
+    return reference_ ? static_cast<const QPaintDevice*>(reference_.get()) : painter_->device();
+}
 int TCanvas::TenthsToPixelsX(int tenths) const { return MulDiv(tenths, PixelsPerInchX(), 254); }
 int TCanvas::TenthsToPixelsY(int tenths) const { return MulDiv(tenths, PixelsPerInchY(), 254); }
 
@@ -126,12 +142,19 @@ void TCanvas::UsePen()
 
 void TCanvas::UseBrush() { painter_->setBrush(QBrush(ColorToQColor(Brush.Color), QtBrushStyle(Brush.Style))); }
 
-void TCanvas::UseFont() { painter_->setFont(Font.ToQFont()); }
+void TCanvas::UseFont()
+{
+    QFont font = Font.ToQFont();
+    // The painter's view scales the layout's sizes up to the device, so the font is given at
+    // the size that comes out right after that scale.
+    if (layoutDpi_ > 0) font.setPointSizeF(font.pointSizeF() * layoutDpi_ / painter_->device()->logicalDpiY());
+    painter_->setFont(font);
+}
 
 void TCanvas::DrawTextLine(int x, int y, const AnsiString& text)
 {
     UseFont();
-    const QFontMetrics metrics(painter_->font(), painter_->device());
+    const QFontMetrics metrics(Font.ToQFont(), MeasuringDevice());
     painter_->save();
     painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter_->translate(x, y);
@@ -170,12 +193,12 @@ TCanvasClip::~TCanvasClip()
 
 int TCanvas::TextWidth(const AnsiString& text) const
 {
-    return QFontMetrics(Font.ToQFont(), painter_->device()).horizontalAdvance(text);
+    return QFontMetrics(Font.ToQFont(), MeasuringDevice()).horizontalAdvance(text);
 }
 
 int TCanvas::TextHeight(const AnsiString&) const
 {
-    return QFontMetrics(Font.ToQFont(), painter_->device()).lineSpacing();
+    return QFontMetrics(Font.ToQFont(), MeasuringDevice()).lineSpacing();
 }
 
 void TCanvas::FillRect(const TRect& rect)
@@ -232,6 +255,8 @@ void TCanvas::StretchDraw(const TRect& rect, const TGraphic& graphic)
 TRect TCanvas::ClipRect() const
 {
     QRect area(0, 0, painter_->device()->width(), painter_->device()->height());
+    // A canvas laid out at its own resolution reaches the device in the layout's units.
+    if (layoutDpi_ > 0) area = painter_->combinedTransform().inverted().mapRect(QRectF(area)).toAlignedRect();
     if (painter_->hasClipping()) area = painter_->clipBoundingRect().toAlignedRect();
     return {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
 }

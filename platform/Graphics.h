@@ -210,9 +210,14 @@ public:
     TPen Pen;
     TBrush Brush;
 
-    // The device's resolution in pixels per inch.
+    // The device's resolution in pixels per inch; the layout's when the canvas lays out at its own.
     int PixelsPerInchX() const;
     int PixelsPerInchY() const;
+    // Lays out at dpi whatever the device: the resolution, the size of the text and its measures
+    // are those of a device of dpi, so lines break where they break there; whoever set it up
+    // scales the painter's view from dpi to the device. 0 goes back to the device's own.
+    void SetLayoutDpi(int dpi);
+    int LayoutDpi() const { return layoutDpi_; }
     int TenthsToPixelsX(int tenths) const;
     int TenthsToPixelsY(int tenths) const;
 
@@ -243,7 +248,8 @@ public:
     virtual void Draw(int x, int y, const TGraphic& graphic);
     // The graphic stretched over the rectangle (right and bottom outside).
     virtual void StretchDraw(const TRect& rect, const TGraphic& graphic);
-    // The area drawing can reach: the painter's clipping, else the whole device.
+    // The area drawing can reach: the painter's clipping, else the whole device (in the layout's
+    // units on a canvas laid out at its own resolution).
     TRect ClipRect() const;
 
 private:
@@ -251,9 +257,14 @@ private:
     void UsePen();
     void UseBrush();
     void UseFont();
+    // Where text is measured: the layout's reference device, else the painter's device.
+    const QPaintDevice* MeasuringDevice() const;
 
     QPainter* painter_;
     TPoint penPos_;
+    int layoutDpi_ = 0;
+    // A device of the layout's resolution, only to measure text on.
+    std::unique_ptr<QImage> reference_;
 };
 
 // While it lives, drawing on the canvas stays inside the rectangle (right and bottom outside),

@@ -8,6 +8,20 @@
 
 #include <cmath>
 
+namespace {
+
+// Where a printer's printable area begins on its sheet, in device pixels; 0 for other devices.
+TPoint PrintableOffset(QPaintDevice* device)
+{
+    auto* printer = dynamic_cast<QPrinter*>(device);
+    if (!printer) return {};
+    const QRect paper = printer->pageLayout().fullRectPixels(printer->resolution());
+    const QRect paint = printer->pageLayout().paintRectPixels(printer->resolution());
+    return {paint.left() - paper.left(), paint.top() - paper.top()};
+}
+
+} // namespace
+
 void SetCanvasScale(TCanvas* canvas, double scaleX, double scaleY)
 {
     if (!canvas || !canvas->Painter()) return;
@@ -32,7 +46,17 @@ void SetCanvasTurned(TCanvas* canvas, int pageWidth)
 void ResetCanvasTransform(TCanvas* canvas)
 {
     if (!canvas || !canvas->Painter()) return;
-    canvas->Painter()->resetTransform();
+    canvas->Painter()->setWorldTransform(QTransform(), false);
+}
+
+void LayOutCanvasOnSheet(TCanvas* canvas, int dpi)
+{
+    if (!canvas || !canvas->Painter() || dpi < 1) return;
+    QPainter* painter = canvas->Painter();
+    const TPoint offset = PrintableOffset(painter->device());
+    canvas->SetLayoutDpi(dpi);
+    painter->setWindow(0, 0, dpi, dpi);
+    painter->setViewport(-offset.X, -offset.Y, painter->device()->logicalDpiX(), painter->device()->logicalDpiY());
 }
 
 TRect CanvasClipBox(const TCanvas* canvas)
@@ -52,12 +76,9 @@ TRect CanvasClipBox(const TCanvas* canvas)
 
 TPoint CanvasPhysicalOffset(const TCanvas* canvas)
 {
-    if (!canvas || !canvas->Painter()) return {};
-    auto* printer = dynamic_cast<QPrinter*>(canvas->Painter()->device());
-    if (!printer) return {};
-    const QRect paper = printer->pageLayout().fullRectPixels(printer->resolution());
-    const QRect paint = printer->pageLayout().paintRectPixels(printer->resolution());
-    return {paint.left() - paper.left(), paint.top() - paper.top()};
+    // A canvas laid out on its sheet has the sheet's corner at 0, 0 already.
+    if (!canvas || !canvas->Painter() || canvas->LayoutDpi() > 0) return {};
+    return PrintableOffset(canvas->Painter()->device());
 }
 
 bool DefaultPrinterSheet(int& widthMm, int& heightMm, int& orientation)

@@ -13,7 +13,12 @@ void SetCanvasScale(TCanvas* canvas, double scaleX, double scaleY);
 void ComposeCanvasScale(TCanvas* canvas, double scaleX, double scaleY);
 // A page turned by 90 degrees on a sheet pageWidth pixels wide: x' = pageWidth - y, y' = x.
 void SetCanvasTurned(TCanvas* canvas, int pageWidth);
+// Back to no world transform; the view of a canvas laid out on its sheet stays.
 void ResetCanvasTransform(TCanvas* canvas);
+// The canvas lays out at dpi (TCanvas::SetLayoutDpi) and its painter's view scales that to the
+// device, with the sheet's corner, not the printable area's, at 0, 0: what is drawn falls where
+// it falls on a page of dpi.
+void LayOutCanvasOnSheet(TCanvas* canvas, int dpi);
 // The area drawing can reach in the canvas's logical units, i.e. after its world transform.
 TRect CanvasClipBox(const TCanvas* canvas);
 // Offset of the printable area from the sheet's corner in device pixels; 0 for screens and images.

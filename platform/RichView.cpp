@@ -81,6 +81,9 @@ class RichTextWidget : public QTextEdit {
 public:
     RichTextWidget()
     {
+        // Words are never cut: a line breaks between them, and a table column is as wide as its
+        // widest word.
+        setWordWrapMode(QTextOption::WordWrap);
         setDocument(new OwnResourcesDocument(this));
         document()->documentLayout()->registerHandler(QTextFormat::ImageObject, new OwnPictureHandler(this));
     }
@@ -433,6 +436,11 @@ void TRichViewEdit::DeleteUnusedStyles(bool textStyles, bool paraStyles)
 
 void TRichViewEdit::Format()
 {
+    const int width = DocParameters.TextWidthPixels();
+    if (width > 0) {
+        Editor()->setLineWrapMode(QTextEdit::FixedPixelWidth);
+        Editor()->setLineWrapColumnOrWidth(width);
+    }
     QTextDocument* document = Editor()->document();
     document->markContentsDirty(0, document->characterCount());
     Editor()->viewport()->update();

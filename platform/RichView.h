@@ -45,6 +45,12 @@ struct TRVDocParameters {
     double BottomMargin = 10;
     TRVZoomMode ZoomMode = rvzmCustom;
     int ZoomPercent = 100;
+
+    // The document is laid out at this resolution, on screen as on paper.
+    static constexpr double LayoutDpi = 96.0;
+    static double LayoutPixels(double millimetres) { return millimetres * LayoutDpi / 25.4; }
+    // The width the text takes between the margins, in whole layout pixels.
+    int TextWidthPixels() const { return static_cast<int>(LayoutPixels(PageWidth - LeftMargin - RightMargin)); }
 };
 
 struct TFontInfo {
@@ -102,7 +108,8 @@ public:
     void Clear();
     // Drops the styles neither standard nor used and renumbers the rest.
     void DeleteUnusedStyles(bool textStyles, bool paraStyles);
-    // Lays the text out again after the styles or the margins changed.
+    // Lays the text out again after the styles, the margins or the page changed: lines as wide
+    // as the page's, so the screen breaks them where the printed page does.
     void Format();
 
     // The whole document in the editor's form; appends at the stream's position.

@@ -14,6 +14,7 @@
 #include "clsString.h"
 
 #include <memory>
+#include <vector>
 
 // ---- units ----
 
@@ -117,6 +118,13 @@ public:
     TColor BackColor = clDefault;
 };
 
+// An Options bit of report cells: lines break at blanks; a word alone wider than the cell breaks
+// at a syllable and shows a hyphen there; a number (sign, digits, separators) never breaks.
+constexpr int kWordBreaks = 0x20000000;
+// Whether the text, blanks around it aside, is one number: an optional sign, then digits with
+// decimal or group separators between them.
+bool IsNumberText(const quilbase::clsString& text);
+
 // Draws the text into the cell as the Style and Options bits ask and answers the height it
 // needs: IndentTop, the content and MarginY. With measureOnly nothing is drawn. The brush is
 // given back; the font may keep a rotation (escapement) or a bar code's caption size.
@@ -124,6 +132,11 @@ int TextDraw(TCanvas* canvas, const quilbase::clsString& text, const TRect& rect
              int IndentTop, int MarginX, int MarginY, bool MeasureOnly, int ShadowWidth, TColor ShadowColor,
              TColor BackColor, int Options, int IndentRight = 0, int IndentBottom = 0);
 int TextDraw(const clsTextOutUG& params);
+// The lines TextDraw breaks a plain text into in the rectangle (no bar code, fixed cells or
+// three-part lines), as it would draw them; nothing is drawn.
+std::vector<quilbase::clsString> TextDrawLines(TCanvas* canvas, const quilbase::clsString& text, const TRect& rect,
+                                               int Style, int IndentLeft, int IndentTop, int MarginX, int MarginY,
+                                               int Options, int IndentRight = 0, int IndentBottom = 0);
 // Draws into the rectangle grown downward until the text fits; the height.
 int TextBox(TCanvas* canvas, const quilbase::clsString& text, const TRect& rect, int Style, TColor BackColor,
             int ShadowWidth, TColor ShadowColor, int Options);

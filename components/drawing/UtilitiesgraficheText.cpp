@@ -5,6 +5,7 @@
 #include "clsCStrings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 using quilbase::clsCInts;
@@ -102,6 +103,65 @@ int SyllableBreak(const clsString& text, int end)
     return end;
 }
 
+bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
+
+bool IsLetterOrDigit(char ch)
+{
+    const auto byte = static_cast<unsigned char>(ch);
+    return std::isalnum(byte) || byte >= 0xC0;
+}
+
+// The position after the blanks from position on.
+int SkipBlanks(const clsString& text, int position)
+{
+    while (position < text.Length() && IsBlank(text[position])) ++position;
+    return position;
+}
+
+// One line of a paragraph: what is drawn, and where the rest goes on.
+struct Line {
+    clsString text;
+    int next;
+};
+
+// The first word of the text cut to fit the width, with a hyphen: at its last syllable
+// boundary between two letters that fits, else at the last character that fits.
+Line HyphenatedWord(const TCanvas& canvas, const clsString& word, int available)
+{
+    clsCInts positions;
+    word.Syllables(positions);
+    for (int i = positions.Count() - 2; i >= 1; --i) {
+        const int b = positions.ValueAt(i);
+        if (b <= 0 || b >= word.Length() || !IsLetterOrDigit(word[b - 1]) || !IsLetterOrDigit(word[b])) continue;
+        const clsString line = word.Left(b) + "-";
+        if (Width(canvas, line) <= available) return {line, b};
+    }
+    const int cut = std::min(FittingLength(canvas, word, available - Width(canvas, "-")), word.Length() - 1);
+    if (cut < 1) return {word, word.Length()};
+    return {word.Left(cut) + "-", cut};
+}
+
+// A line under word breaks: the text up to the last blank that lets it fit; a first word wider
+// than the width alone is hyphenated, unless it is a number, which stays whole.
+Line WordBreakLine(const TCanvas& canvas, const clsString& text, int available)
+{
+    const int length = text.Length();
+    if (Width(canvas, text) <= available) return {text, length};
+    const int fits = FittingLength(canvas, text, available);
+    for (int i = std::min(fits, length - 1); i > 0; --i) {
+        if (!IsBlank(text[i])) continue;
+        int end = i;
+        while (end > 0 && IsBlank(text[end - 1])) --end;
+        if (end > 0) return {text.Left(end), SkipBlanks(text, i)};
+        break;
+    }
+    int wordEnd = SkipBlanks(text, 0);
+    while (wordEnd < length && !IsBlank(text[wordEnd])) ++wordEnd;
+    const clsString word = text.Left(wordEnd);
+    if (IsNumberText(word) || Width(canvas, word) <= available) return {word, SkipBlanks(text, wordEnd)};
+    return HyphenatedWord(canvas, word, available);
+}
+
 int DrawFixedCells(TCanvas& canvas, const clsString& text, const TRect& area, int options, bool measureOnly)
 {
     const int n = text.Length();
@@ -147,6 +207,9 @@ struct Paragraphs {
     int lineHeight;
     TRect area;
     bool measureOnly;
+    bool wordBreaks;
+    // Where the lines are written down, when someone asks for them.
+    std::vector<clsString>* lines;
 
     // The content height of the paragraphs laid out in the area.
     int Lay(const clsString& text) const
@@ -163,11 +226,18 @@ struct Paragraphs {
             int x = area.Left;
             do {
                 int end = rest.Length();
-                if (!(style & kNoWrap)) {
+                clsString line;
+                if (style & kNoWrap) {
+                    line = rest;
+                } else if (wordBreaks) {
+                    Line broken = WordBreakLine(canvas, rest, available);
+                    line = std::move(broken.text);
+                    end = broken.next;
+                } else {
                     end = FittingLength(canvas, rest, available);
                     if (end < rest.Length() && end > 1 && !(style & kBreakAnywhere)) end = SyllableBreak(rest, end);
+                    line = rest.Left(end);
                 }
-                const clsString line = rest.Left(end);
                 const int width = Width(canvas, line);
                 int step = lineHeight;
                 if (alternating) {
@@ -201,6 +271,7 @@ struct Paragraphs {
                 lastTop = y;
                 drawnOne = true;
                 if (!measureOnly && !line.IsEmpty()) canvas.TextOut(x, y, ToAnsiString(line));
+                if (lines) lines->push_back(line);
                 rest = rest.Mid(end);
                 y += step;
                 if (style & (kNoWrap | kOneLine)) return h;
@@ -218,7 +289,8 @@ namespace {
 // h is the content height reached so far, so a failure part-way still answers it.
 void DrawStyledText(TCanvas* canvas, const clsString& text, const TRect& rect, int Style, int IndentLeft,
                     int IndentTop, int MarginX, int MarginY, bool MeasureOnly, int ShadowWidth, TColor ShadowColor,
-                    TColor BackColor, int Options, int IndentRight, int IndentBottom, int& h)
+                    TColor BackColor, int Options, int IndentRight, int IndentBottom, int& h,
+                    std::vector<clsString>* lines = nullptr)
 {
     canvas->Brush.Style = bsSolid;
     const int lh = canvas->TextHeight("M");
@@ -274,7 +346,7 @@ void DrawStyledText(TCanvas* canvas, const clsString& text, const TRect& rect, i
                     area.Right = std::max(area.Left, area.Right - canvas->TextWidth("M") / 2);
                 const int escapement = (Options >> 8) & 0xFFF;
                 if (escapement != 0) canvas->Font.Escapement = escapement;
-                h = Paragraphs{*canvas, Style, lh, area, MeasureOnly}.Lay(prepared);
+                h = Paragraphs{*canvas, Style, lh, area, MeasureOnly, (Options & kWordBreaks) != 0, lines}.Lay(prepared);
             }
         }
     }
@@ -286,6 +358,23 @@ void DrawStyledText(TCanvas* canvas, const clsString& text, const TRect& rect, i
 }
 
 } // namespace
+
+bool IsNumberText(const clsString& text)
+{
+    int i = SkipBlanks(text, 0);
+    int end = text.Length();
+    while (end > i && IsBlank(text[end - 1])) --end;
+    if (i < end && (text[i] == '-' || text[i] == '+')) ++i;
+    if (i >= end || !std::isdigit(static_cast<unsigned char>(text[i])) ||
+        !std::isdigit(static_cast<unsigned char>(text[end - 1])))
+        return false;
+    for (; i < end; ++i) {
+        const char ch = text[i];
+        const bool separator = (ch == ',' || ch == '.') && !(text[i - 1] == ',' || text[i - 1] == '.');
+        if (!std::isdigit(static_cast<unsigned char>(ch)) && !separator) return false;
+    }
+    return true;
+}
 
 int TextDraw(TCanvas* canvas, const clsString& text, const TRect& rect, int Style, int IndentLeft, int IndentTop,
              int MarginX, int MarginY, bool MeasureOnly, int ShadowWidth, TColor ShadowColor, TColor BackColor,
@@ -301,6 +390,22 @@ int TextDraw(TCanvas* canvas, const clsString& text, const TRect& rect, int Styl
         // A cell that cannot be drawn must not take the grid's whole repaint with it.
     }
     return h + IndentTop;
+}
+
+std::vector<clsString> TextDrawLines(TCanvas* canvas, const clsString& text, const TRect& rect, int Style,
+                                     int IndentLeft, int IndentTop, int MarginX, int MarginY, int Options,
+                                     int IndentRight, int IndentBottom)
+{
+    std::vector<clsString> lines;
+    if (!canvas) return lines;
+    BrushKeeper keeper(*canvas);
+    int h = 0;
+    try {
+        DrawStyledText(canvas, text, rect, Style, IndentLeft, IndentTop, MarginX, MarginY, true, 0, clNone, clNone,
+                       Options, IndentRight, IndentBottom, h, &lines);
+    } catch (...) {
+    }
+    return lines;
 }
 
 int TextDraw(const clsTextOutUG& p)

@@ -263,7 +263,7 @@ void GTableCell::DrawAt(TCanvas* canvas, int x, int y, int page)
     const int textHeight =
         TextDraw(canvas, Text, cell, frame, marginX + (hasPicture && PicturePos == ppLeft ? pictureW : 0),
                  marginY + (hasPicture && PicturePos == ppAbove ? pictureH : 0), doubleX, doubleY, false, shadow,
-                 shadowColor, back, extraFrame, hasPicture && PicturePos == ppRight ? pictureW : 0, 0);
+                 shadowColor, back, extraFrame | kWordBreaks, hasPicture && PicturePos == ppRight ? pictureW : 0, 0);
 
     if (hasPicture && PicturePos != ppTopLeft) {
         if (PicturePos == ppBelow) MoveRect(pictureRect, 0, textHeight);
@@ -275,24 +275,39 @@ void GTableCell::DrawAt(TCanvas* canvas, int x, int y, int page)
     }
 }
 
-int GTableCell::CalcHeight(TCanvas* canvas)
+int GTableCell::MeasureText(TCanvas* canvas, std::vector<clsString>* lines)
 {
-    if (!canvas) return 0;
-    if (FixedHeight) return GTableElement::GetHeight();
     const TQuilStyle* style = GetStyle();
     const int marginX = Owner ? Owner->DmmToPixelX(Owner->CellMarginDmm()) : 0;
     const int marginY = Owner ? Owner->DmmToPixelY(Owner->CellMarginDmm()) : 0;
     const int doubleX = style && Owner ? Owner->DmmToPixelX(style->DoubleBorderSizeDmm) : 0;
     const int doubleY = style && Owner ? Owner->DmmToPixelY(style->DoubleBorderSizeDmm) : 0;
     const int w = GetSpanWidth();
-    int height = 0;
-    if (2 * marginX + 2 * doubleX + 16 < w) {
-        ApplyStyle(canvas);
-        height = TextDraw(canvas, Text.IsEmpty() ? clsString("M") : Text, {0, 0, w, GetHeight()},
-                          style ? style->Frame : 1, marginX, marginY, doubleX, doubleY, true, 30, 0x808080,
-                          clNone, style ? style->ExtraFrame : 0, 0, 0) +
-                 2 * marginY + 2 * doubleY;
-    }
+    // Too narrow a cell shows no text: it stays one line high.
+    if (2 * marginX + 2 * doubleX + 16 >= w) return 0;
+    ApplyStyle(canvas);
+    const clsString text = Text.IsEmpty() ? clsString("M") : Text;
+    const TRect rect{0, 0, w, GetHeight()};
+    const int frame = style ? style->Frame : 1;
+    const int options = (style ? style->ExtraFrame : 0) | kWordBreaks;
+    if (lines) *lines = TextDrawLines(canvas, text, rect, frame, marginX, marginY, doubleX, doubleY, options);
+    return TextDraw(canvas, text, rect, frame, marginX, marginY, doubleX, doubleY, true, 30, 0x808080, clNone, options,
+                    0, 0) +
+           2 * marginY + 2 * doubleY;
+}
+
+std::vector<clsString> GTableCell::Lines(TCanvas* canvas)
+{
+    std::vector<clsString> lines;
+    if (canvas && !Text.IsEmpty()) MeasureText(canvas, &lines);
+    return lines;
+}
+
+int GTableCell::CalcHeight(TCanvas* canvas)
+{
+    if (!canvas) return 0;
+    if (FixedHeight) return GTableElement::GetHeight();
+    int height = MeasureText(canvas, nullptr);
     int pictureW = 0, pictureH = 0;
     PictureSize(canvas, pictureW, pictureH);
     if (Picture) {
@@ -317,6 +332,19 @@ int GTableCell::CalcWidth(TCanvas* canvas) const
     } catch (const std::exception&) {
         return 0;
     }
+}
+
+int GTableCell::NumberWidth(TCanvas* canvas) const
+{
+    if (!canvas || !Owner || Picture || !IsNumberText(Text)) return 0;
+    ApplyStyle(canvas);
+    const TQuilStyle* style = GetStyle();
+    // The room TextDraw leaves around the text: the double side on both sides, the margin on the
+    // left, and half an "M" for italics.
+    const int doubleX = style ? Owner->DmmToPixelX(style->DoubleBorderSizeDmm) : 0;
+    int width = canvas->TextWidth(ToAnsiString(Text)) + 2 * doubleX + Owner->DmmToPixelX(Owner->CellMarginDmm());
+    if (style && (style->Frame & 0x20000)) width += canvas->TextWidth(QStringLiteral("M")) / 2;
+    return width;
 }
 
 // ---- GTableRow ----

@@ -104,6 +104,12 @@ public:
     void ApplyStyle(TCanvas* canvas) const;
     int CalcHeight(TCanvas* canvas);
     int CalcWidth(TCanvas* canvas) const;
+    // The lines the cell's text is broken into on that canvas, as drawn; none for an empty cell
+    // or one too narrow to show text.
+    std::vector<quilbase::clsString> Lines(TCanvas* canvas);
+    // The width in pixels the cell needs to show its number on one line; 0 when its text is not
+    // a number.
+    int NumberWidth(TCanvas* canvas) const;
 
     quilbase::clsString Text;
     int RowIndex = kGridUnset;
@@ -115,6 +121,8 @@ public:
     int Value = 0;
 
 private:
+    // The height the text needs with the margins, and its lines when asked; 0 when too narrow.
+    int MeasureText(TCanvas* canvas, std::vector<quilbase::clsString>* lines);
     // The picture's drawn width and height in pixels of the canvas; 0, 0 without one.
     void PictureSize(TCanvas* canvas, int& width, int& height) const;
     template <typename Sum> int SumSpan(Sum columnWidth) const;

@@ -37,6 +37,9 @@ public:
     int GetContentWidthDmm() override { return GetGridWidthDmm(); }
     bool DrawCustomPage(TCanvas* canvas, int page) override;
     void Compute(TCanvas* canvas) override;
+    // A column too narrow for a number of its own widens, taking the room from the columns that
+    // hold text in the rows of those numbers: numbers are never broken over two lines.
+    void FitContent(TCanvas* canvas) override;
     int ChangeClickedCell() override;
 
     virtual void SetHeader(const quilbase::clsString& text, int style, const quilbase::clsString& columnSpec,

@@ -57,9 +57,66 @@ void TQuilGrid::CalcolaHeights(TCanvas* canvas)
     FUsableWidth = FWidthPixels;
 }
 
+void TQuilGrid::FitContent(TCanvas* canvas)
+{
+    const int columns = FColumns.Count();
+    std::vector<bool> numbers(columns, false);
+    // Per column, the pixels its widest number lacks, and the rows where one lacks room.
+    std::vector<int> lacking(columns, 0);
+    std::vector<std::vector<const GTableRow*>> shortRows(columns);
+    for (int r = 0; r < FRows.Count(); ++r) {
+        const GTableRow* row = FRows.Get(r);
+        for (int c = 0; row && c < row->Cells.Count() && c < columns; ++c) {
+            const GTableCell* cell = row->Cells.Get(c);
+            const GTableColumn* column = FColumns.Get(c);
+            if (!cell || !column || cell->Span != 0) continue;
+            const int needed = cell->NumberWidth(canvas);
+            if (needed == 0) continue;
+            numbers[c] = true;
+            if (needed <= column->GetWidth()) continue;
+            lacking[c] = std::max(lacking[c], needed - column->GetWidth());
+            shortRows[c].push_back(row);
+        }
+    }
+    for (int c = 0; c < columns; ++c) {
+        if (lacking[c] <= 0) continue;
+        // Rounded up, so the pixels of the new width hold the number.
+        const int extra = (lacking[c] * 254 + FDpiX - 1) / FDpiX;
+        // The columns holding text in those rows give up to half their width each, in proportion.
+        std::vector<GTableColumn*> donors;
+        int spare = 0;
+        for (const GTableRow* row : shortRows[c])
+            for (int d = 0; d < row->Cells.Count() && d < columns; ++d) {
+                const GTableCell* cell = row->Cells.Get(d);
+                GTableColumn* donor = FColumns.Get(d);
+                if (d == c || numbers[d] || !donor || !cell || cell->Span != 0 || cell->Text.IsEmpty() ||
+                    std::find(donors.begin(), donors.end(), donor) != donors.end())
+                    continue;
+                donors.push_back(donor);
+                spare += donor->GetWidthDmm() / 2;
+            }
+        const int taken = std::min(extra, spare);
+        int given = 0;
+        for (size_t i = 0; i < donors.size(); ++i) {
+            const int half = donors[i]->GetWidthDmm() / 2;
+            const int share = i + 1 == donors.size()
+                                  ? taken - given
+                                  : static_cast<int>(static_cast<long long>(taken) * half / std::max(spare, 1));
+            donors[i]->SetWidthDmm(donors[i]->GetWidthDmm() - share);
+            given += share;
+        }
+        FColumns.Get(c)->SetWidthDmm(FColumns.Get(c)->GetWidthDmm() + extra);
+    }
+}
+
 void TQuilGrid::Compute(TCanvas* canvas)
 {
     TQuilPrinter::Compute(canvas);
+    // Drawing and exporting give every row a cell in every column, and an empty cell still takes
+    // a line: the rows have them before they are measured, so the pages come out the same
+    // whichever pages were drawn before.
+    for (int r = 0; FColumns.Count() > 0 && r < FRows.Count(); ++r)
+        if (GTableRow* row = FRows.Get(r)) row->GetCell(FColumns.Count() - 1);
     FHeaderRowWidth = FWidthPixels;
     FHeaderRow.SetWidth(FHeaderRowWidth);
     FFooter.SetWidth(FHeaderRowWidth);

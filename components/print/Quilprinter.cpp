@@ -140,6 +140,20 @@ void TQuilPrinter::SetCanvas(TCanvas* canvas, int w, int h)
     FCanvasAdapter = std::make_unique<clsCanvasQuilPrinter>(this);
     if (!canvas) return;
     canvas->Brush.Style = bsSolid;
+    FDpiX = canvas->PixelsPerInchX();
+    FDpiY = canvas->PixelsPerInchY();
+    if (FDpiX < 1) FDpiX = 96;
+    if (FDpiY < 1) FDpiY = 96;
+    {
+        // The content measures its cells in their own styles; the canvas keeps its own.
+        const TFont font = canvas->Font;
+        const TPen pen = canvas->Pen;
+        const TBrush brush = canvas->Brush;
+        FitContent(canvas);
+        canvas->Font = font;
+        canvas->Pen = pen;
+        canvas->Brush = brush;
+    }
 
     if (FAutoZoom) {
         const int n = GetContentWidthDmm() + PageLeftMargin + PageRightMargin + 20;
@@ -162,11 +176,6 @@ void TQuilPrinter::SetCanvas(TCanvas* canvas, int w, int h)
         // Composed with what is there, so a turned page stays turned.
         ComposeCanvasScale(canvas, FPageZoomWidth, FPageZoomHeight);
     }
-
-    FDpiX = canvas->PixelsPerInchX();
-    FDpiY = canvas->PixelsPerInchY();
-    if (FDpiX < 1) FDpiX = 96;
-    if (FDpiY < 1) FDpiY = 96;
 
     if (FPrinting) {
         const TRect clip = CanvasClipBox(canvas);

@@ -64,6 +64,8 @@ public:
     // ---- the content components' operations ----
     virtual void SetStyleEditor(TQuilStyle* style, const AnsiString& text);
     virtual int GetContentWidthDmm() { return 0; }
+    // Lets the content settle its own sizes on the canvas before the page is zoomed to them.
+    virtual void FitContent(TCanvas*) {}
     virtual bool DrawCustomPage(TCanvas* canvas, int page);
     virtual void Compute(TCanvas* canvas);
     virtual int ChangeClickedCell() { return 0; }
@@ -324,5 +326,7 @@ protected:
 
 private:
     void StartPdfPage(TWPPDFPrinter* pdf);
+    // The next sheet of a printer job, laid out as the preview's page.
+    void NewPrinterPage(TPrinter* printer);
     int invalidates_ = 0;
 };

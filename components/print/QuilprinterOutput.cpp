@@ -24,9 +24,10 @@ namespace {
 
 clsString Decimal(int value) { return clsString() + value; }
 
-// The preview's resolution. A PDF is laid out at it too: a font takes a whole number of pixels at
-// every resolution, so at another one the same text is relatively wider or narrower and the
-// cells would break their lines, and the pages their rows, elsewhere than the preview shows.
+// The preview's resolution. A PDF and a printer's page are laid out at it too: a font takes a
+// whole number of pixels at every resolution, so at another one the same text is relatively
+// wider or narrower and the cells would break their lines, and the pages their rows, elsewhere
+// than the preview shows. A printer draws that layout scaled to its own resolution.
 constexpr int kPreviewDpi = 96;
 
 // The name up to the last "." of its file part; the whole name when that has none.
@@ -253,6 +254,12 @@ void TQuilPrinter::BeginDoc(TWPPDFPrinter* pdf, int pageNumber)
     FPrintHeightPixels = MulDiv(FPrintHeightDmm, FPrintDpi, 254);
 }
 
+void TQuilPrinter::NewPrinterPage(TPrinter* printer)
+{
+    printer->NewPage();
+    LayOutCanvasOnSheet(printer->Canvas(), kPreviewDpi);
+}
+
 void TQuilPrinter::StartPdfPage(TWPPDFPrinter* pdf)
 {
     if (!pdf->StartPage(FPrintWidthPixels, FPrintHeightPixels, FPrintDpi, FPrintDpi, 0))
@@ -327,8 +334,7 @@ int TQuilPrinter::PrintPages(const AnsiString& title, TPrinter* printer, TWPPDFP
     };
 
     try {
-        // A PDF another run left open has its pages at the preview's resolution already.
-        FPrintDpi = pdf ? kPreviewDpi : 600;
+        FPrintDpi = kPreviewDpi;
         FPrintWidthDmm = GetRealPageWidth();
         FPrintHeightDmm = GetRealPageHeight();
         FPrintWidthPixels = MulDiv(FPrintWidthDmm, FPrintDpi, 254);
@@ -344,11 +350,12 @@ int TQuilPrinter::PrintPages(const AnsiString& title, TPrinter* printer, TWPPDFP
 
         // A document an earlier run kept open takes this run's pages too.
         if (printer && printer->Printing()) {
-            printer->NewPage();
+            NewPrinterPage(printer);
         } else if (printer) {
             printer->Orientation = PageOrientation != 0 ? poLandscape : poPortrait;
             printer->Title = title;
             if (!printer->BeginDoc()) throw Exception(QStringLiteral("Impossibile avviare la stampa"));
+            LayOutCanvasOnSheet(printer->Canvas(), kPreviewDpi);
         } else if (pdf && !pdf->Printing()) {
             BeginDoc(pdf, recordsPerFile > 0 ? 1 : 0);
         }
@@ -357,8 +364,8 @@ int TQuilPrinter::PrintPages(const AnsiString& title, TPrinter* printer, TWPPDFP
 
         TCanvas* target = printer ? printer->Canvas() : pdf ? pdf->Canvas() : canvas;
         if (target) {
-            const int w = pdf ? FPrintWidthPixels : 0;
-            const int h = pdf ? FPrintHeightPixels : 0;
+            const int w = canvas ? 0 : FPrintWidthPixels;
+            const int h = canvas ? 0 : FPrintHeightPixels;
             SetCanvas(target, w, h);
             FComputingForPrint = true;
             Compute(target);
@@ -407,7 +414,7 @@ int TQuilPrinter::PrintPages(const AnsiString& title, TPrinter* printer, TWPPDFP
 
                     if (r > firstPage - 1 || (pdf && recordsPerFile > 0)) {
                         if (printer) {
-                            printer->NewPage();
+                            NewPrinterPage(printer);
                         } else if (pdf) {
                             StartPdfPage(pdf);
                             target = pdf->Canvas();

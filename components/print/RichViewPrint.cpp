@@ -1,5 +1,6 @@
 #include "RichViewPrint.h"
 
+#include "PrintSupport.h"
 #include "Printers.h"
 #include "Quilprinter.h"
 #include "Quilstyle.h"
@@ -23,10 +24,10 @@ constexpr int kUnderline = 0x40000;
 constexpr int kAlignLeft = 0x400;
 constexpr int kAlignCentre = 0x800;
 constexpr int kAlignRight = 0x1000;
-// The editor lays its document out at screen resolution; pages are drawn scaled from it.
-constexpr double kLayoutDpi = 96.0;
+// The editor lays its document out at this resolution; pages are drawn scaled from it.
+constexpr double kLayoutDpi = TRVDocParameters::LayoutDpi;
 
-double LayoutPixels(double millimetres) { return millimetres * kLayoutDpi / 25.4; }
+double LayoutPixels(double millimetres) { return TRVDocParameters::LayoutPixels(millimetres); }
 
 // Lays the document out on pages of the document's size and hands each page to draw, with the
 // painter scaled from layout pixels to the device's dpi; the layout is given back afterwards.
@@ -36,10 +37,12 @@ bool DrawPages(TRichViewEdit& view, int dpi, const std::function<QPainter*(int p
     const TRVDocParameters& p = view.DocParameters;
     QTextDocument* document = view.Editor()->document();
     const QSizeF before = document->pageSize();
-    const QSizeF content(LayoutPixels(p.PageWidth - p.LeftMargin - p.RightMargin),
-                         LayoutPixels(p.PageHeight - p.TopMargin - p.BottomMargin));
+    const double scale = PrintScale(view);
+    // The lines keep the page's width; a page holds what fits once shrunk.
+    const QSizeF content(p.TextWidthPixels(), LayoutPixels(p.PageHeight - p.TopMargin - p.BottomMargin) / scale);
     if (content.width() <= 0 || content.height() <= 0) return false;
     document->setPageSize(content);
+    const double width = std::max(content.width(), document->documentLayout()->documentSize().width());
     const int pages = std::max(1, document->pageCount());
     bool ok = true;
     for (int page = 0; page < pages && ok; ++page) {
@@ -50,8 +53,10 @@ bool DrawPages(TRichViewEdit& view, int dpi, const std::function<QPainter*(int p
         }
         painter->save();
         painter->scale(dpi / kLayoutDpi, dpi / kLayoutDpi);
-        painter->translate(LayoutPixels(p.LeftMargin), LayoutPixels(p.TopMargin) - page * content.height());
-        const QRectF area(0, page * content.height(), content.width(), content.height());
+        painter->translate(LayoutPixels(p.LeftMargin), LayoutPixels(p.TopMargin));
+        painter->scale(scale, scale);
+        painter->translate(0, -page * content.height());
+        const QRectF area(0, page * content.height(), width, content.height());
         painter->setClipRect(area);
         QAbstractTextDocumentLayout::PaintContext context;
         context.clip = area;
@@ -65,6 +70,15 @@ bool DrawPages(TRichViewEdit& view, int dpi, const std::function<QPainter*(int p
 }
 
 } // namespace
+
+double PrintScale(TRichViewEdit& view)
+{
+    // The editor lays its lines out at the page's width; only what no line can break (a table
+    // whose columns hold their widest words) reaches past it.
+    const double page = view.DocParameters.TextWidthPixels();
+    const double widest = view.Editor()->document()->documentLayout()->documentSize().width();
+    return page > 0 && widest > page ? page / widest : 1.0;
+}
 
 TFontInfo StyleToFontInfo(const TQuilStyle* style)
 {
@@ -153,9 +167,13 @@ bool PrintRichView(TRichViewEdit& view, QPagedPaintDevice& device, int resolutio
 bool PrintRichView(TRichViewEdit& view, TPrinter& printer)
 {
     if (!printer.BeginDoc()) return false;
+    // The sheet's view scales the layout to the printer, its corner where the PDF's is.
+    const auto sheet = [&] {
+        LayOutCanvasOnSheet(printer.Canvas(), static_cast<int>(kLayoutDpi));
+        return printer.Canvas()->Painter();
+    };
     const bool drawn = DrawPages(
-        view, printer.Device()->resolution(),
-        [&](int page) { return page == 0 || printer.NewPage() ? printer.Canvas()->Painter() : nullptr; },
+        view, static_cast<int>(kLayoutDpi), [&](int page) { return page == 0 || printer.NewPage() ? sheet() : nullptr; },
         [] { return true; });
     if (!drawn) {
         printer.Abort();

@@ -19,6 +19,9 @@ int AddStyleAsFontInfo(TRVStyle& sheet, const TQuilStyle* style);
 // number (entry 1). The number of the last text style added, 0 when the printer has none.
 int AddPrinterStylesToRichView(TQuilPrinter& printer, TRVStyle& sheet);
 
+// How much the pages are shrunk so that the document's widest part fits between the margins:
+// 1 when it does already. The lines stay as the editor breaks them.
+double PrintScale(TRichViewEdit& view);
 // A page of the document's size in pixels at 600 dpi: millimetres, truncated to tenths, then
 // rounded to the nearest pixel.
 int PagePixelsAt600(double millimetres);

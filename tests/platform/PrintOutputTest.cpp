@@ -1,11 +1,14 @@
 #include "FileSizeLimit.h"
 #include "Metafile.h"
 #include "PdfTools.h"
+#include "PrintSupport.h"
 #include "Printers.h"
 #include "SysUtils.h"
 #include "TempDir.h"
 #include "WPPDFPrinter.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QPrinter>
 
 #include <gtest/gtest.h>
@@ -323,4 +326,47 @@ TEST(PrinterToFile, AJobThatCannotEndWholeLeavesTheOlderFileAsItWas)
     EXPECT_TRUE(printer.EndDoc());
     EXPECT_EQ(ReadPdfInfo(target.c_str()).pages, 1);
     EXPECT_EQ(leftovers(), 0);
+}
+
+TEST(PrinterToFile, ACanvasLaidOutOnTheSheetMeasuresAndPlacesAsItsLayoutResolution)
+{
+    QImage screen(10, 10, QImage::Format_RGB32);
+    screen.setDotsPerMeterX(3780);
+    screen.setDotsPerMeterY(3780);
+    QPainter screenPainter(&screen);
+    TCanvas reference(&screenPainter);
+    reference.Font.Size = 10;
+
+    TempDir dir;
+    for (const int dpi : {300, 1200}) {
+        SCOPED_TRACE(dpi);
+        const quilbase::clsString file = dir.File(("foglio" + std::to_string(dpi) + ".pdf").c_str());
+        TPrinter printer;
+        printer.Device()->setOutputFormat(QPrinter::PdfFormat);
+        printer.Device()->setResolution(dpi);
+        printer.Device()->setPageMargins(QMarginsF(10, 15, 10, 10), QPageLayout::Millimeter);
+        printer.Device()->setOutputFileName(QString::fromUtf8(file.c_str()));
+        ASSERT_TRUE(printer.BeginDoc());
+        TCanvas& canvas = *printer.Canvas();
+        LayOutCanvasOnSheet(&canvas, 96);
+        canvas.Font.Size = 10;
+        EXPECT_EQ(canvas.PixelsPerInchX(), 96);
+        EXPECT_EQ(CanvasPhysicalOffset(&canvas).X, 0);
+        // Text takes the room it takes at 96 dpi, so it breaks where it breaks there.
+        for (const char* text : {"Anna Maria Dell'Acqua", "D'Alessandro", "1000,00", "Superficie ragguagliata"})
+            EXPECT_EQ(canvas.TextWidth(QString::fromLatin1(text)), reference.TextWidth(QString::fromLatin1(text)))
+                << text;
+        EXPECT_EQ(canvas.TextHeight("M"), reference.TextHeight("M"));
+        // An inch from the sheet's corner, whatever the printable area, and at its 96-dpi size.
+        canvas.TextOut(96, 96, QStringLiteral("Interno"));
+        canvas.TextOut(96 + reference.TextWidth(QStringLiteral("Interno B2 ")), 96, QStringLiteral("Camera"));
+        ASSERT_TRUE(printer.EndDoc());
+        const std::vector<PdfWord> words = ReadPdfWords(file);
+        ASSERT_EQ(words.size(), 2u);
+        EXPECT_NEAR(words[0].x, 72, 0.5);
+        EXPECT_NEAR(words[1].x, 72 + reference.TextWidth(QStringLiteral("Interno B2 ")) * 0.75, 0.5);
+        EXPECT_NEAR(words[0].y, words[1].y, 0.1);
+        EXPECT_GT(words[0].y, 71);
+        EXPECT_LT(words[0].y, 72 + reference.TextHeight("M") * 0.75);
+    }
 }

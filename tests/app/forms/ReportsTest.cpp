@@ -2,7 +2,9 @@
 // from the print grid; the worked condominium's tables report printed to PDF.
 #include "CalculationFixtures.h"
 #include "PdfTools.h"
+#include "Printers.h"
 #include "RecordingCanvas.h"
+#include "Utilitiesgrafiche.h"
 #include "WPPDFPrinter.h"
 #include "clsStampaCoefficienti.h"
 #include "clsStampaPorzioni.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPrinter>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
@@ -458,70 +461,190 @@ std::vector<DrawnLine> PreviewLines(TQuilGrid& grid)
     return lines;
 }
 
-TEST_F(Reports, EveryPdfCellBreaksItsLinesWhereThePreviewBreaksThem)
+// The layout a grid made: the vertical page of each row and the lines of each of its cells on
+// the canvas it was laid out on.
+struct GridLayout {
+    std::vector<int> pages;
+    std::vector<std::vector<std::vector<std::string>>> lines;
+    bool operator==(const GridLayout&) const = default;
+};
+
+// Where two layouts part: the first row on another page or cell broken otherwise.
+std::string Difference(const GridLayout& a, const GridLayout& b)
 {
-    // Owners' names of 30 and more characters, with apostrophes, in the 40 mm owner column.
+    for (size_t r = 0; r < std::min(a.pages.size(), b.pages.size()); ++r) {
+        if (a.pages[r] != b.pages[r])
+            return "row " + std::to_string(r) + " on page " + std::to_string(a.pages[r]) + ", not " +
+                   std::to_string(b.pages[r]);
+        for (size_t c = 0; c < std::min(a.lines[r].size(), b.lines[r].size()); ++c)
+            if (a.lines[r][c] != b.lines[r][c]) {
+                std::string text = "row " + std::to_string(r) + " cell " + std::to_string(c) + ":";
+                for (const std::string& line : a.lines[r][c]) text += " [" + line + "]";
+                text += " not";
+                for (const std::string& line : b.lines[r][c]) text += " [" + line + "]";
+                return text;
+            }
+    }
+    return a.pages.size() == b.pages.size() ? "cells" : "row count";
+}
+
+GridLayout LayoutOf(TQuilGrid& grid, TCanvas* canvas)
+{
+    GridLayout layout;
+    for (int r = 0; r < grid.GetRows(); ++r) {
+        GTableRow* row = grid.Row(r);
+        layout.pages.push_back(row->VPage);
+        auto& cells = layout.lines.emplace_back();
+        for (int c = 0; c < row->Cells.Count(); ++c) {
+            std::vector<std::string>& lines = cells.emplace_back();
+            if (GTableCell* cell = row->Cells.Get(c))
+                for (const clsString& line : cell->Lines(canvas)) lines.emplace_back(line.c_str());
+        }
+        // Drawing a page makes the empty cells its columns lack.
+        while (!cells.empty() && cells.back().empty()) cells.pop_back();
+    }
+    return layout;
+}
+
+// Each cell's lines give back its text: a break between words drops the blanks, a break inside a
+// word shows a hyphen; a number is never broken.
+void ExpectWholeWordsAndNumbers(TQuilGrid& grid, const GridLayout& layout, int& hyphenated)
+{
+    for (size_t r = 0; r < layout.lines.size(); ++r)
+        for (size_t c = 0; c < layout.lines[r].size(); ++c) {
+            const std::vector<std::string>& lines = layout.lines[r][c];
+            const std::string text = S(grid.Row(static_cast<int>(r))->Cells.Get(static_cast<int>(c))->Text);
+            if (IsNumberText(text.c_str())) {
+                EXPECT_EQ(lines.size(), 1u) << text;
+            }
+            size_t at = 0;
+            for (size_t i = 0; i < lines.size(); ++i) {
+                const std::string& line = lines[i];
+                while (at < text.size() && i > 0 && (text[at] == ' ' || text[at] == '\n')) ++at;
+                if (text.compare(at, line.size(), line) == 0) {
+                    at += line.size();
+                    EXPECT_TRUE(at == text.size() || text[at] == ' ' || text[at] == '\n')
+                        << "\"" << line << "\" cuts a word of \"" << text << "\"";
+                } else {
+                    ASSERT_EQ(line.back(), '-') << "\"" << line << "\" is not in \"" << text << "\"";
+                    EXPECT_EQ(text.compare(at, line.size() - 1, line, 0, line.size() - 1), 0) << line;
+                    at += line.size() - 1;
+                    ++hyphenated;
+                }
+            }
+        }
+}
+
+TEST_F(Reports, ThePdfAndThePrintedPagesAt300And1200DpiHaveThePreviewsLayout)
+{
+    // Owners' names of 30 and more characters, with apostrophes and accents, in the 40 mm owner
+    // column; table and coefficient names too long for their 25 mm columns.
     const char* const owners[] = {"Maria Grazia Dell'Orso Castiglioni", "Pasquale D'Alessandro e Figli S.r.l.",
                                   "Niccol\xF2 Dell'Acqua Bianchi Santangelo", "Anna Maria D'Ambrosio Lo Iacono",
                                   "Sant'Agata Immobiliare di Gian Luca"};
-    const int general = Add("Tabelle", "idTabella",
-                            {{"idCondominio", cond}, {"Nome", "Generale"}, {"Decimali", 2}, {"Ordine", 1},
-                             {"TotMillesimi", 1000}});
-    const int stairs = Add("Tabelle", "idTabella",
-                           {{"idCondominio", cond}, {"Nome", "Scale e ascensore"}, {"Decimali", 2}, {"Ordine", 2},
-                            {"TotMillesimi", 1000}});
+    const auto table = [&](const char* name, int order) {
+        return Add("Tabelle", "idTabella",
+                   {{"idCondominio", cond}, {"Nome", name}, {"Decimali", 2}, {"Ordine", order}, {"TotMillesimi", 1000}});
+    };
+    const int tables[] = {table("Generale", 1), table("Videosorveglianza", 2), table("Scale e ascensore", 3)};
+    const int exposure = Add("Coefficienti", "idCoefficiente",
+                             {{"idCondominio", cond}, {"Ambito", 0}, {"Nome", "Coefficiente"}, {"Ordine", 1}});
     for (int i = 0; i < 40; ++i) {
         const int person = Add("Persone", "idPersona", {{"idCondominio", cond}, {"Nominativo", owners[i % 5]}});
-        const std::string interno = std::to_string(i + 1);
-        const int unit = Unit(interno.c_str(), "T", i, 50.25 + i, person);
+        const std::string interno = "B" + std::to_string(i + 1);
+        // One surface far wider than its column.
+        const int unit = Unit(interno.c_str(), "T", i, i == 7 ? 98765432109.5 : 50.25 + i, person);
         archive.SqlExecute(clsString("update Unita set SupCalc=") + (60 + i) + ",SupRagg=" + (55 + i) +
                            " where idUnita=" + unit);
-        for (const int table : {general, stairs})
+        for (const int t : tables)
             Add("Millesimi", "idMillesimo",
-                {{"idCondominio", cond}, {"idTabella", table}, {"idUnita", unit}, {"Millesimi", 25.0}});
+                {{"idCondominio", cond}, {"idTabella", t}, {"idUnita", unit}, {"Millesimi", 25.0}});
+        for (const char* room : {"Soggiorno con angolo cottura", "Camera matrimoniale"}) {
+            const int portion = Add("Porzioni", "idPorzione",
+                                    {{"idCondominio", cond}, {"idUnita", unit}, {"Nome", room}, {"SupCalc", 20.5},
+                                     {"SupRagg", 19.25}});
+            Add("Ragguaglio", "idRagguaglio",
+                {{"idCondominio", cond}, {"idCoefficiente", exposure}, {"idPorzione", portion}, {"Valore", 0.95}});
+        }
     }
     TempDir dir;
-    const auto compare = [&](clsStampa& report, const char* name) {
+    const auto compare = [&](clsStampa& report, const char* name, bool hyphens) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(Fill(report));
+        // The preview's page at its resolution, as the preview draws it.
+        RecordingCanvas screen(96, 794, 1123);
+        grid.DrawPage(&screen, 0, 0, 0);
+        const GridLayout preview = LayoutOf(grid, &screen);
         const std::vector<DrawnLine> lines = PreviewLines(grid);
         ASSERT_GT(grid.TotalPages(), 1);
-        TWPPDFPrinter pdf;
-        pdf.Filename = dir.File(name);
-        ASSERT_EQ(grid.PrintAll(&pdf, 0, false, false), grid.TotalPages());
-        const std::vector<PdfWord> words = ReadPdfWords(dir.File(name));
-        ASSERT_FALSE(words.empty());
-        // The PDF's points are the preview's pixels times 72/96; a line's words stand on its top
-        // from its left in the same order, and there are no others.
-        size_t drawnWords = 0;
-        int wrapped = 0;
-        for (const DrawnLine& line : lines) {
-            drawnWords += static_cast<size_t>(line.words.size());
-            std::vector<const PdfWord*> onLine;
-            for (const PdfWord& word : words)
-                if (word.page == line.page && std::abs(word.y - line.y * 0.75) < 3 && word.x > line.x * 0.75 - 1.5)
-                    onLine.push_back(&word);
-            std::sort(onLine.begin(), onLine.end(), [](const PdfWord* a, const PdfWord* b) { return a->x < b->x; });
-            QStringList found;
-            for (size_t i = 0; i < onLine.size() && found.size() < line.words.size(); ++i) found << onLine[i]->text;
-            EXPECT_EQ(found, line.words) << "page " << line.page << " at " << line.x << "," << line.y;
-            if (!onLine.empty() && !line.blankFirst) {
-                EXPECT_LT(std::abs(onLine.front()->x - line.x * 0.75), 1.5) << line.words.join(' ').toStdString();
-            }
-            const QString text = line.words.join(' ');
-            for (const char* owner : owners)
-                if (text.size() < static_cast<int>(std::strlen(owner)) && ToAnsiString(owner).startsWith(text + ' '))
-                    ++wrapped;
+        const int pages = grid.TotalPages();
+        int hyphenated = 0;
+        ExpectWholeWordsAndNumbers(grid, preview, hyphenated);
+        if (hyphens) {
+            EXPECT_GT(hyphenated, 0);
         }
-        EXPECT_EQ(words.size(), drawnWords);
-        // The names do not fit their column on one line.
-        EXPECT_GT(wrapped, 0);
+
+        // The layout each run makes on its own canvas, read as its first page goes out.
+        GridLayout printed;
+        grid.OnPrintPage = [&](TObject*, int page, bool& print, bool& stop, bool& abort) {
+            print = true;
+            stop = abort = false;
+            if (page == 0) printed = LayoutOf(grid, grid.CanvasAdapter()->GetCanvas());
+        };
+        const auto expectPreviewLines = [&](const clsString& file) {
+            const std::vector<PdfWord> words = ReadPdfWords(file);
+            ASSERT_FALSE(words.empty());
+            EXPECT_EQ(ReadPdfInfo(file).pages, pages);
+            // The PDF's points are the preview's pixels, zoomed, times 72/96; a line's words stand
+            // on its top from its left in the same order, and there are no others.
+            const double kx = grid.GetPageZoomWidth() * 0.75, ky = grid.GetPageZoomHeight() * 0.75;
+            size_t drawnWords = 0;
+            for (const DrawnLine& line : lines) {
+                drawnWords += static_cast<size_t>(line.words.size());
+                std::vector<const PdfWord*> onLine;
+                for (const PdfWord& word : words)
+                    if (word.page == line.page && std::abs(word.y - line.y * ky) < 3 && word.x > line.x * kx - 1.5)
+                        onLine.push_back(&word);
+                std::sort(onLine.begin(), onLine.end(), [](const PdfWord* a, const PdfWord* b) { return a->x < b->x; });
+                QStringList found;
+                for (size_t i = 0; i < onLine.size() && found.size() < line.words.size(); ++i)
+                    found << onLine[i]->text;
+                EXPECT_EQ(found, line.words) << "page " << line.page << " at " << line.x << "," << line.y;
+                if (!onLine.empty() && !line.blankFirst) {
+                    EXPECT_LT(std::abs(onLine.front()->x - line.x * kx), 1.5) << line.words.join(' ').toStdString();
+                }
+            }
+            EXPECT_EQ(words.size(), drawnWords);
+        };
+
+        TWPPDFPrinter pdf;
+        pdf.Filename = dir.File((std::string(name) + ".pdf").c_str());
+        ASSERT_EQ(grid.PrintAll(&pdf, 0, false, false), pages);
+        EXPECT_TRUE(printed == preview) << Difference(printed, preview);
+        expectPreviewLines(pdf.Filename);
+
+        for (const int dpi : {300, 1200}) {
+            SCOPED_TRACE(dpi);
+            printed = {};
+            TPrinter paper;
+            paper.Device()->setOutputFormat(QPrinter::PdfFormat);
+            paper.Device()->setResolution(dpi);
+            const clsString file = dir.File((std::string(name) + "-" + std::to_string(dpi) + ".pdf").c_str());
+            paper.Device()->setOutputFileName(QString::fromUtf8(file.c_str()));
+            ASSERT_EQ(grid.PrintPages("Prova", &paper, nullptr, nullptr, 1, -1, 1, 0, false, false), pages);
+            EXPECT_EQ(paper.Device()->resolution(), dpi);
+            EXPECT_TRUE(printed == preview) << Difference(printed, preview);
+            expectPreviewLines(file);
+        }
+        grid.OnPrintPage = nullptr;
         report.Attach(static_cast<TQuilGrid*>(nullptr), false, {}, 0);
     };
-    clsStampaTabelle tables(&archive, "Tabelle", 8);
-    compare(tables, "Tabelle.pdf");
+    clsStampaTabelle tablesReport(&archive, "Tabelle", 8);
+    compare(tablesReport, "Tabelle", true);
     clsStampaUnita units(&archive, "Unita", 1);
-    compare(units, "Unita.pdf");
+    compare(units, "Unita", false);
+    clsStampaPorzioni portions(&archive, "Porzioni", 0);
+    compare(portions, "Porzioni", false);
 }
 
 TEST_F(Reports, CoefficientsReportGroupsByAmbit)

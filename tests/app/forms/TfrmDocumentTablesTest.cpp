@@ -9,6 +9,7 @@
 #include "OpenedUrls.h"
 #include "OrtanisDataSet.h"
 #include "PdfTools.h"
+#include "Printers.h"
 #include "Quilprinter.h"
 #include "Quilstyle.h"
 #include "RichViewPrint.h"
@@ -20,6 +21,7 @@
 #include "clsMibo.h"
 #include "clsXML.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QFile>
 #include <QFontMetrics>
@@ -31,10 +33,12 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextTable>
 
 #include <gtest/gtest.h>
@@ -714,3 +718,138 @@ TEST_F(DocumentTables, TheTablesReportsCaptionBreaksItsLineAndNoCellSpreadsALone
 }
 
 } // namespace
+
+namespace {
+
+// One line of the editor's layout: its words and where its text begins, in layout pixels.
+struct EditorLine {
+    QStringList words;
+    double x;
+};
+
+QStringList Words(QString text)
+{
+    text.replace(QChar(QChar::LineSeparator), QChar(' '));
+    return text.split(QChar(' '), Qt::SkipEmptyParts);
+}
+
+// Every line of every paragraph, table cells included, as the editor lays them out on screen;
+// a line that ends inside a word fails.
+std::vector<EditorLine> EditorLines(QTextDocument& document)
+{
+    std::vector<EditorLine> lines;
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* text = block.layout();
+        const QString content = block.text();
+        const QPointF origin = layout->blockBoundingRect(block).topLeft() - text->boundingRect().topLeft();
+        for (int i = 0; i < text->lineCount(); ++i) {
+            const QTextLine line = text->lineAt(i);
+            const int end = line.textStart() + line.textLength();
+            if (i + 1 < text->lineCount()) {
+                const QChar last = content.at(end - 1);
+                EXPECT_TRUE(last == QChar(' ') || last == QChar(QChar::LineSeparator))
+                    << "\"" << content.mid(line.textStart(), line.textLength()).toStdString() << "\" cuts \""
+                    << content.toStdString() << "\"";
+            }
+            const QStringList words = Words(content.mid(line.textStart(), line.textLength()));
+            if (!words.isEmpty()) lines.push_back({words, origin.x() + line.naturalTextRect().left()});
+        }
+    }
+    return lines;
+}
+
+// Each editor line stands in the PDF with its words in order on one line, beginning where the
+// page's left margin puts it (points are layout pixels times 72/96), and the PDF has no others.
+void ExpectEditorLinesIn(const std::vector<EditorLine>& lines, const clsString& file, double leftMargin, double scale)
+{
+    const std::vector<PdfWord> words = ReadPdfWords(file);
+    std::vector<bool> used(words.size(), false);
+    size_t count = 0;
+    for (const EditorLine& line : lines) {
+        count += static_cast<size_t>(line.words.size());
+        const double x = (leftMargin + line.x * scale) * 0.75;
+        size_t first = words.size();
+        for (size_t i = 0; i < words.size() && first == words.size(); ++i)
+            if (!used[i] && words[i].text == line.words.front() && std::abs(words[i].x - x) < 1.5) first = i;
+        if (first == words.size()) {
+            std::string seen;
+            for (const PdfWord& word : words)
+                if (word.text == line.words.front()) seen += " " + std::to_string(word.x);
+            ADD_FAILURE() << "no line \"" << line.words.join(' ').toStdString() << "\" at " << x << ":" << seen;
+            continue;
+        }
+        used[first] = true;
+        std::vector<const PdfWord*> onLine;
+        for (const PdfWord& word : words)
+            if (word.page == words[first].page && std::abs(word.y - words[first].y) < 1 && word.x >= words[first].x)
+                onLine.push_back(&word);
+        std::sort(onLine.begin(), onLine.end(), [](const PdfWord* a, const PdfWord* b) { return a->x < b->x; });
+        QStringList found;
+        for (size_t i = 0; i < onLine.size() && found.size() < line.words.size(); ++i) found << onLine[i]->text;
+        EXPECT_EQ(found, line.words);
+    }
+    EXPECT_EQ(words.size(), count);
+}
+
+} // namespace
+
+TEST_F(DocumentTables, TheReadyMadeTablesBreakOnlyBetweenWordsAlikeOnScreenInThePdfAndOnPaper)
+{
+    const int cond = AddRow(archive, "Condomini", "idCondominio", {{"Nome", "Aurora"}});
+    const char* const owners[] = {"Maria Grazia Dell'Orso Castiglioni", "Pasquale D'Alessandro e Figli S.r.l.",
+                                  "Niccol\xF2 Dell'Acqua Bianchi Santangelo", "Anna Maria D'Ambrosio Lo Iacono"};
+    std::vector<int> units;
+    for (int i = 0; i < 4; ++i) {
+        const int person = AddRow(archive, "Persone", "idPersona", {{"idCondominio", cond}, {"Nominativo", owners[i]}});
+        units.push_back(AddRow(archive, "Unita", "idUnita",
+                               {{"idCondominio", cond}, {"Interno", std::to_string(i + 1).c_str()},
+                                {"Piano", "Terra"}, {"idPersona", person}, {"Ordine", i}, {"SupVirt", 80.5}}));
+    }
+    for (const char* name : {"Generale", "Riscaldamento", "Scale e ascensore", "Manutenzione tetto", "Portineria"}) {
+        const int table = AddRow(archive, "Tabelle", "idTabella",
+                                 {{"idCondominio", cond}, {"Nome", name}, {"Decimali", 2}, {"TotMillesimi", 1000.0}});
+        for (const int unit : units)
+            AddRow(archive, "Millesimi", "idMillesimo",
+                   {{"idCondominio", cond}, {"idTabella", table}, {"idUnita", unit}, {"Millesimi", 250.0}});
+    }
+    quilbase::clsStrings tables;
+    {
+        clsStampaTabelle report(&archive, "Tabelle", 8);
+        tables.Put("Tabelle", report.Export(cond, true, "Mibo"), true, false);
+    }
+    auto window = Open(tables);
+    window->mnuPredefinedTables->actions()[0]->trigger();
+    QTextDocument& document = *Editor(*window)->document();
+    ASSERT_NE(FirstTable(&document), nullptr);
+
+    // On screen: no word is cut, and the totals stand whole.
+    const std::vector<EditorLine> lines = EditorLines(document);
+    int totals = 0;
+    for (const EditorLine& line : lines) totals += static_cast<int>(line.words.count(QStringLiteral("1000,00")));
+    EXPECT_EQ(totals, 5);
+
+    // The PDF and the printed page at 1200 dpi break every line where the screen does; the
+    // table, wider than the page, is shrunk to fit it whole.
+    const double scale = PrintScale(*window->rve);
+    EXPECT_LT(scale, 1);
+    const double leftMargin = TRVDocParameters::LayoutPixels(window->rve->DocParameters.LeftMargin);
+    const clsString pdfFile = dir.File("tabelle.pdf");
+    {
+        ScriptedBoxes boxes;
+        ASSERT_TRUE(window->ExportPdf(QString::fromUtf8(pdfFile.c_str())));
+    }
+    ExpectEditorLinesIn(lines, pdfFile, leftMargin, scale);
+    TPrinter paper;
+    paper.Device()->setOutputFormat(QPrinter::PdfFormat);
+    paper.Device()->setResolution(1200);
+    const clsString printed = dir.File("stampa.pdf");
+    paper.Device()->setOutputFileName(QString::fromUtf8(printed.c_str()));
+    ASSERT_TRUE(PrintRichView(*window->rve, paper));
+    ExpectEditorLinesIn(lines, printed, leftMargin, scale);
+    // Printing gave the editor its screen layout back.
+    std::vector<QStringList> before, after;
+    for (const EditorLine& line : lines) before.push_back(line.words);
+    for (const EditorLine& line : EditorLines(document)) after.push_back(line.words);
+    EXPECT_EQ(after, before);
+}

@@ -314,3 +314,71 @@ TEST(DrawSmartFrameTest, NoSideShadowOrRaisedBitDrawsNothing)
     ClearCanvas(&canvas, 100, 100);
     EXPECT_EQ(canvas.log, (std::vector<std::string>{"Line 0,0-10,0 w1 000000"}));
 }
+
+namespace {
+
+// The lines of a report cell just narrower than the text's widest piece that must stay whole.
+std::vector<std::string> ReportLines(TCanvas& canvas, const clsString& text, int width)
+{
+    std::vector<std::string> lines;
+    for (const clsString& line : TextDrawLines(&canvas, text, {0, 0, width, 100}, 0, 0, 0, 0, 0, kWordBreaks))
+        lines.emplace_back(line.c_str());
+    return lines;
+}
+
+} // namespace
+
+TEST_F(TextDrawTest, ReportCellsBreakAtBlanksAndHyphenateOnlyAWordAloneWiderThanTheCell)
+{
+    const auto width = [&](const char* text) { return canvas.TextWidth(QString::fromLatin1(text)); };
+    struct Case {
+        const char* text;
+        int width;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        // Two blanks to choose from: the last that lets the line fit.
+        {"Anna Maria Dell'Acqua", width("Anna Maria Dell'Ac"), {"Anna Maria", "Dell'Acqua"}},
+        {"Superficie ragguagliata m2", width("Superficie ragguaglia"), {"Superficie", "ragguagliata m2"}},
+        // Numbers stay whole, however narrow the cell.
+        {"1000,00", width("1000,0"), {"1000,00"}},
+        {"-12345,678", width("-1"), {"-12345,678"}},
+        {"Totale 1000,00", width("Totale 100"), {"Totale", "1000,00"}},
+        // Blanks at the break go with neither line.
+        {"Piano   terra", width("Piano  "), {"Piano", "terra"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ReportLines(canvas, c.text, c.width), c.lines) << c.text;
+
+    // A single word wider than the cell: cut between letters at syllables, each piece with its
+    // hyphen inside the width, the pieces making the word again.
+    for (const char* word : {"Riscaldamento", "Coefficiente", "D'Alessandro", "Proprietario"}) {
+        const int narrow = width(word) * 2 / 3;
+        const std::vector<std::string> lines = ReportLines(canvas, word, narrow);
+        ASSERT_GE(lines.size(), 2u) << word;
+        std::string joined;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_LE(width(lines[i].c_str()), narrow) << lines[i];
+            const bool last = i + 1 == lines.size();
+            EXPECT_EQ(lines[i].back() == '-', !last) << lines[i];
+            joined += last ? lines[i] : lines[i].substr(0, lines[i].size() - 1);
+        }
+        EXPECT_EQ(joined, word);
+    }
+    // Drawn as listed: the hyphen is on the page.
+    Plain("Riscaldamento", {0, 0, width("Riscaldamento") * 2 / 3, 100}, 0, false, kWordBreaks);
+    ASSERT_FALSE(Texts().empty());
+    EXPECT_NE(Texts().front().find("-]"), std::string::npos) << Texts().front();
+}
+
+TEST(NumberTextTest, SignDigitsAndSeparatorsOnly)
+{
+    struct Case {
+        const char* text;
+        bool number;
+    };
+    const Case cases[] = {{"1000,00", true}, {" -3,5 ", true},  {"+12", true},       {"1.000,50", true},
+                          {"0", true},       {"", false},       {"-", false},        {"12,", false},
+                          {",5", false},     {"1,,5", false},   {"Interno 3", false}, {"3a", false},
+                          {"1 000", false},  {"m2", false}};
+    for (const Case& c : cases) EXPECT_EQ(IsNumberText(c.text), c.number) << '"' << c.text << '"';
+}
