@@ -427,7 +427,9 @@ TEST_F(Bramel, ASwapInEndedAtAnyStepLeavesTheFilePutBackOrTheParkedArchive)
         ASSERT_EQ(::waitpid(child, &status, 0), child) << what;
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 42) << what;
         EXPECT_EQ(ReadAll(ArchiveFile()), c.replaced ? parked : "rimesso") << what;
-        if (c.step == kKept || c.replaced) EXPECT_EQ(ReadAll(dir.File("servito.qls.1.old")), "rimesso") << what;
+        if (c.step == kKept || c.replaced) {
+            EXPECT_EQ(ReadAll(dir.File("servito.qls.1.old")), "rimesso") << what;
+        }
 
         server->SetSwapInTesting({});
         server->Tick();

@@ -1495,7 +1495,9 @@ TEST_F(DataEntry, ABlankAppendedRowIsInNoSavedFileWhicheverWayItIsLeft)
             }
             EXPECT_EQ(CountInFile(saved, blank), 0);
             EXPECT_EQ(CountInFile(saved, kept), typed ? 1 : 0);
-            if (way == kDocument) EXPECT_EQ(CountInFile(saved, "select * from Documenti where Nome='Lettera'"), 1);
+            if (way == kDocument) {
+                EXPECT_EQ(CountInFile(saved, "select * from Documenti where Nome='Lettera'"), 1);
+            }
             // The next round goes on with the archive of this one.
             if (way == kNew) {
                 window->activateWindow();

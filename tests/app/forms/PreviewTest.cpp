@@ -856,8 +856,9 @@ TEST_F(PreviewWindow, ModulesGoToAndComeFromFoldersWithAccentedLetters)
     AnswerFileDialog(empty.string());
     preview->actImporta->trigger();
     EXPECT_EQ(boxes.shown.size(), 1u);
-    if (!boxes.shown.empty())
+    if (!boxes.shown.empty()) {
         EXPECT_EQ(boxes.shown[0].text, "Il file non contiene moduli di stampa:\n" + empty.string());
+    }
 }
 
 TEST_F(PreviewWindow, ResettingTheModuleDeletesItsRowAndClosesTheWindow)
