@@ -56,10 +56,9 @@ QString TemporaryFolder()
 bool Loaded(const PrintSystem& calls) { return calls.printFile && calls.lastError && calls.lastErrorString; }
 
 // The print system's status codes a user can act on.
-constexpr int kServiceUnreachable = 0x0502;
-constexpr int kInternalError = 0x0500;
-bool NotAccepting(int status) { return status == 0x0506 || status == 0x0507; }
-bool NotFound(int status) { return status == 0x0406 || status == 0x0407; }
+constexpr int kNotFound = 0x0406, kGone = 0x0407;
+constexpr int kInternalError = 0x0500, kServiceUnreachable = 0x0502;
+constexpr int kNotAcceptingJobs = 0x0506, kDeactivated = 0x0507;
 
 // Qt's key for the options its print dialog gathers for the queue (pages per sheet, banners,
 // the printer's own settings); private to Qt, but fixed since Qt 5.
@@ -249,11 +248,11 @@ bool TPrinter::Submit()
     const int job = calls.printFile(queue.constData(), file.constData(), Title.toUtf8().constData(),
                                     static_cast<int>(list.size()), list.empty() ? nullptr : list.data());
     if (job > 0) return true;
-    submitError_ = RefusalCause(calls.lastError(), calls.lastErrorString());
+    submitError_ = RefusalCause(queue, calls.lastError(), calls.lastErrorString());
     return false;
 }
 
-AnsiString TPrinter::RefusalCause(int status, const char* text) const
+AnsiString TPrinter::RefusalCause(const QByteArray& queue, int status, const char* text) const
 {
     const PrintSystem& calls = Calls();
     // The client library answers a missing queue and a service it cannot reach alike; the
@@ -262,15 +261,14 @@ AnsiString TPrinter::RefusalCause(int status, const char* text) const
         PrintDestination* destinations = nullptr;
         const int count = calls.getDests(nullptr, &destinations);
         const int listed = calls.lastError();
-        const QByteArray queue = printer_->printerName().section(QLatin1Char('/'), 0, 0).toLocal8Bit();
         bool known = false;
         for (int i = 0; i < count; ++i) known = known || queue == destinations[i].name;
         if (destinations) calls.freeDests(count, destinations);
         if (count == 0 && listed == kServiceUnreachable) status = kServiceUnreachable;
-        else if (!known) status = 0x0406;
+        else if (!known) status = kNotFound;
     }
-    if (NotAccepting(status)) return QStringLiteral("La stampante non accetta lavori.");
-    if (NotFound(status)) return QStringLiteral("La stampante non esiste.");
+    if (status == kNotAcceptingJobs || status == kDeactivated) return QStringLiteral("La stampante non accetta lavori.");
+    if (status == kNotFound || status == kGone) return QStringLiteral("La stampante non esiste.");
     if (status == kServiceUnreachable) return QStringLiteral("La stampante o il servizio di stampa non è raggiungibile.");
     AnsiString cause = QStringLiteral("La coda di stampa non ha accettato il lavoro.");
     if (text && *text) cause += QStringLiteral(" (") + QString::fromLocal8Bit(text) + QStringLiteral(")");

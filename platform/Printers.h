@@ -79,7 +79,7 @@ public:
 private:
     bool Submit();
     // What the queue's refusal means, asking the service again when its code does not say.
-    AnsiString RefusalCause(int status, const char* text) const;
+    AnsiString RefusalCause(const QByteArray& queue, int status, const char* text) const;
     void DropSpool();
     void Renew();
     // Whether the spool holds a whole document; when not, writeError_ says why.

@@ -86,6 +86,19 @@ protected:
         return window;
     }
 
+    // A window offered the condominium's tables report as its ready-made table, inserted.
+    std::unique_ptr<TfrmDocument> OpenWithTablesReport(int cond)
+    {
+        quilbase::clsStrings tables;
+        {
+            clsStampaTabelle report(&archive, "Tabelle", 8);
+            tables.Put("Tabelle", report.Export(cond, true, "Mibo"), true, false);
+        }
+        auto window = Open(tables);
+        window->mnuPredefinedTables->actions()[0]->trigger();
+        return window;
+    }
+
     static QTextEdit* Editor(TfrmDocument& window) { return window.rve->Editor(); }
 
     // The answer typed over the question's proposal, then Enter.
@@ -661,13 +674,7 @@ TEST_F(DocumentTables, TheTablesReportsCaptionBreaksItsLineAndNoCellSpreadsALone
         AddRow(archive, "Millesimi", "idMillesimo",
                {{"idCondominio", cond}, {"idTabella", table}, {"idUnita", unit}, {"Millesimi", 1000.0}});
     }
-    quilbase::clsStrings tables;
-    {
-        clsStampaTabelle report(&archive, "Tabelle", 8);
-        tables.Put("Tabelle", report.Export(cond, true, "Mibo"), true, false);
-    }
-    auto window = Open(tables);
-    window->mnuPredefinedTables->actions()[0]->trigger();
+    auto window = OpenWithTablesReport(cond);
     QTextTable* table = FirstTable(Editor(*window)->document());
     ASSERT_NE(table, nullptr);
     int captions = 0, names = 0;
@@ -813,13 +820,7 @@ TEST_F(DocumentTables, TheReadyMadeTablesBreakOnlyBetweenWordsAlikeOnScreenInThe
             AddRow(archive, "Millesimi", "idMillesimo",
                    {{"idCondominio", cond}, {"idTabella", table}, {"idUnita", unit}, {"Millesimi", 250.0}});
     }
-    quilbase::clsStrings tables;
-    {
-        clsStampaTabelle report(&archive, "Tabelle", 8);
-        tables.Put("Tabelle", report.Export(cond, true, "Mibo"), true, false);
-    }
-    auto window = Open(tables);
-    window->mnuPredefinedTables->actions()[0]->trigger();
+    auto window = OpenWithTablesReport(cond);
     QTextDocument& document = *Editor(*window)->document();
     ASSERT_NE(FirstTable(&document), nullptr);
 
