@@ -152,7 +152,7 @@ public:
     // The coefficient rows that a new unit or room got go with it when it is dropped untouched;
     // false, and they stay with it, when the user changed one of them.
     bool DropMadeCoefficients(const char* keyField, int id);
-    // Every grid drops the row its cursor appended while nothing is typed into it.
+    // Every dataset drops the rows appended since the archive was read that hold nothing the user gave.
     void DropBlankRows();
     void cmdAggiungiAlGruppoClick();
     void cmdRimuoviDalGruppoClick();

@@ -106,12 +106,8 @@ void TfrmMainMibo::ConnectActions()
     tblUnita->OnNewRecord = [this](TOrtanisDataSet*) { tblUnitaNewRecord(); };
     tblUnitaGruppo->OnNewRecord = [this](TOrtanisDataSet*) { tblUnitaNewRecord(); };
     tblPorzioni->OnNewRecord = [this](TOrtanisDataSet*) { tblPorzioniNewRecord(); };
-    grdUnita->DropAppendedRow = [this](TOrtanisDataSet& units, int row) {
-        return DropMadeCoefficients("idUnita", units.GetIntFieldByName("idUnita", row, -1));
-    };
-    grdPorzioni->DropAppendedRow = [this](TOrtanisDataSet& rooms, int row) {
-        return DropMadeCoefficients("idPorzione", rooms.GetIntFieldByName("idPorzione", row, -1));
-    };
+    tblUnita->DropAppendedRow = [this](int unit) { return DropMadeCoefficients("idUnita", unit); };
+    tblPorzioni->DropAppendedRow = [this](int room) { return DropMadeCoefficients("idPorzione", room); };
     // No save writes a row appended and left blank, whichever action starts it.
     archivio->SetBeforeSave([this] { DropBlankRows(); });
     ConnectDeleteConfirmations();
@@ -312,8 +308,16 @@ bool TfrmMainMibo::DropMadeCoefficients(const char* keyField, int id)
 
 void TfrmMainMibo::DropBlankRows()
 {
+    // What a cell's editor holds is written first: it is the user's.
     for (int i = 0; i < ComponentCount(); ++i)
         if (auto* grid = dynamic_cast<TOrtanisGrid*>(Components(i))) grid->DropBlankRowNow();
+    // A detail row that goes may leave its master blank: again until nothing goes.
+    for (bool dropped = true; dropped;) {
+        dropped = false;
+        for (int i = 0; i < ComponentCount(); ++i)
+            if (auto* dataSet = dynamic_cast<TOrtanisDataSet*>(Components(i)); dataSet && dataSet->DropBlankRows() > 0)
+                dropped = true;
+    }
 }
 
 void TfrmMainMibo::cmdAggiungiAlGruppoClick()

@@ -164,9 +164,7 @@ namespace {
 
 QString ImportReport(int rows, int replaced)
 {
-    QString text = rows <= 0   ? QStringLiteral("Nessuna riga importata.")
-                   : rows == 1 ? QStringLiteral("Importata 1 riga.")
-                               : QStringLiteral("Importate %1 righe.").arg(rows);
+    QString text = MergeWrittenText(rows);
     if (replaced == 1)
         text += QStringLiteral(" 1 carattere che l'archivio non può contenere è stato sostituito da \"?\".");
     else if (replaced > 1)
@@ -185,6 +183,16 @@ void TfrmMainMibo::actImportaDaFileExecute()
     if (!dataSet->GetConnected() || dataSet->GetReadOnly()) return;
     const clsString path = EncodePath(dlgLoadTxt.FileName);
     if (dataSet->MergeFromTxt(path, false, true, false, false)) dataSet->Reload(true);
+    if (!dataSet->GetMergeMissingColumns().empty()) {
+        QStringList taken;
+        for (const std::string& column : dataSet->GetMergeMissingColumns())
+            taken << ToAnsiString(clsString(column.c_str()));
+        ShowWarningBox(QString::fromUtf8("Il file non ha nessuna delle colonne che questa pagina importa, e non è stato "
+                                         "importato nulla. La prima riga del file nomina le colonne; questa pagina "
+                                         "prende:\n%1")
+                           .arg(taken.join(QStringLiteral(", "))));
+        return;
+    }
     // The merge's answer crosses the wire as a bool: the lost characters are counted here, on the same file.
     clsCStrings lines;
     int replaced = 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <utility>
 #include <unordered_map>
 
 using quilbase::clsCInts;
@@ -78,8 +79,11 @@ bool TOrtanisDataSet::NotifyMe(const clsNotifyMessage* message)
     // Every connect of the archive component reads its file anew and drops the cursors it held:
     // a handle kept across it could close or read a cursor that another dataset opened since.
     if (message && message->Kind == nmDisconnected && archive_ &&
-        message->Sender == static_cast<clsNotifyReceiver*>(archive_))
+        message->Sender == static_cast<clsNotifyReceiver*>(archive_)) {
         handle_ = -1;
+        // The rows read anew are the file's: none of them is watched.
+        appended_.clear();
+    }
     return TOrtanisControl::NotifyMe(message);
 }
 
@@ -709,9 +713,11 @@ bool TOrtanisDataSet::CanAddRows()
 int TOrtanisDataSet::NewDataRow(bool moveTo, bool newRowFlag)
 {
     if (!Writable() || !CanAddRows()) return -1;
+    const TOrtanisChangeState before = archive_->GetChangeState();
     if (OnBeforeNewRecord) OnBeforeNewRecord(this);
     BroadcastRecord(nmCursorWillChange, 0, 0);
     const int row = archive_->SqlNewDataRow(handle_, newRowFlag);
+    const int id = row >= 0 ? archive_->SqlGetRowIdObj(handle_, row) : -1;
     if (moveTo) {
         // Through past-the-end, so the move is announced even onto the row set last.
         SetCurrentRow(-2);
@@ -719,7 +725,162 @@ int TOrtanisDataSet::NewDataRow(bool moveTo, bool newRowFlag)
     }
     BroadcastRecord(nmRowAdded, 0, 0);
     if (OnNewRecord) OnNewRecord(this);
+    if (id >= 0) WatchAppended(id, before);
     return row;
+}
+
+// ---- rows appended since the archive was read ----
+
+void TOrtanisDataSet::WatchAppended(int id, const TOrtanisChangeState& before)
+{
+    try {
+        const clsString keyField = SourceKeyField();
+        const int row = archive_->SqlFindRowByIdObj(handle_, static_cast<unsigned int>(id));
+        if (keyField.IsEmpty() || row < 0) return;
+        TAppendedRow watched;
+        watched.id = id;
+        watched.key = GetIntFieldByName(keyField, row, -1);
+        std::optional<std::vector<std::string>> values = StoredValues(watched.key);
+        if (watched.key <= 0 || !values) return;
+        watched.values = std::move(*values);
+        watched.details = DetailCounts(watched.key);
+        watched.before = before;
+        watched.changesAfter = archive_->GetChangeState().changes;
+        appended_.push_back(std::move(watched));
+    } catch (...) {
+        // An unwatched row is kept, as a row read from the file.
+    }
+}
+
+std::optional<std::vector<std::string>> TOrtanisDataSet::StoredValues(int key)
+{
+    clsTableInfo source;
+    const clsString keyField = SourceKeyField();
+    if (keyField.IsEmpty() || !GetSourceTableInfo(source)) return std::nullopt;
+    const int cursor = archive_->SqlQuery("select * from " + source.Name + " where " + keyField + "=" + key, clsString());
+    if (cursor < 0) return std::nullopt;
+    std::optional<std::vector<std::string>> values;
+    if (archive_->SqlGetRowCount(cursor) > 0) {
+        values.emplace();
+        for (int c = 0, n = archive_->SqlGetColCount(cursor); c < n; ++c)
+            values->push_back(Std(archive_->SqlGetTextFieldByColumnRow(cursor, c, 0, -1)));
+    }
+    archive_->SqlClose(cursor);
+    return values;
+}
+
+std::vector<int> TOrtanisDataSet::DetailCounts(int key)
+{
+    std::vector<int> counts;
+    clsTableInfo source;
+    const clsString keyField = SourceKeyField();
+    TComponent* owner = Owner();
+    if (!owner || keyField.IsEmpty() || !GetSourceTableInfo(source)) return counts;
+    const int master = archive_->SqlQuery("select * from " + source.Name + " where " + keyField + "=" + key, clsString());
+    if (master < 0) return counts;
+    const bool found = archive_->SqlGetRowCount(master) > 0;
+    for (int i = 0; found && i < owner->ComponentCount(); ++i) {
+        auto* detail = dynamic_cast<TOrtanisDataSet*>(owner->Components(i));
+        clsTableInfo table;
+        if (!detail || detail->master_ != this || detail->archive_ != archive_ || !detail->GetSourceTableInfo(table))
+            continue;
+        // The detail's rows of this row, as its links to the master select them.
+        clsString where;
+        const clsCStrings items(detail->masterFields_, ';');
+        for (int k = 0; k < items.Count(); ++k) {
+            const clsString item = items.ValueAt(k);
+            if (item.IsEmpty()) continue;
+            const int comma = item.IndexOf(',');
+            const clsString masterField = comma < 0 ? item : item.Left(comma);
+            const clsString detailField = comma < 0 ? masterField : item.Mid(comma + 1);
+            const int value = archive_->SqlGetIntFieldByNameRow(master, 0, masterField, -1);
+            where += clsString(where.IsEmpty() ? " where " : " and ") + detailField + "=" + value;
+        }
+        const int rows = archive_->SqlQuery("select * from " + table.Name + where, clsString());
+        counts.push_back(rows >= 0 ? archive_->SqlGetRowCount(rows) : -1);
+        if (rows >= 0) archive_->SqlClose(rows);
+    }
+    archive_->SqlClose(master);
+    return counts;
+}
+
+bool TOrtanisDataSet::HoldsNothingGiven(const TAppendedRow& appended)
+{
+    const std::optional<std::vector<std::string>> values = StoredValues(appended.key);
+    return values && *values == appended.values && DetailCounts(appended.key) == appended.details;
+}
+
+bool TOrtanisDataSet::IsBlankAppended(int row)
+{
+    try {
+        if (!Ready() || appended_.empty()) return false;
+        const int id = archive_->SqlGetRowIdObj(handle_, row < 0 ? GetCurrentRow() : row);
+        for (const TAppendedRow& appended : appended_)
+            if (appended.id == id) return HoldsNothingGiven(appended);
+    } catch (...) {
+    }
+    return false;
+}
+
+bool TOrtanisDataSet::DropIfBlank(int row)
+{
+    try {
+        if (!Writable() || appended_.empty()) return false;
+        const int id = archive_->SqlGetRowIdObj(handle_, row < 0 ? GetCurrentRow() : row);
+        for (size_t i = 0; i < appended_.size(); ++i)
+            if (appended_[i].id == id) return DropWatched(i);
+    } catch (...) {
+    }
+    return false;
+}
+
+int TOrtanisDataSet::DropBlankRows(int keep)
+{
+    int dropped = 0;
+    try {
+        if (!Writable()) return 0;
+        // The newest first: each drop may then give back the change state its append found.
+        std::vector<int> ids;
+        for (const TAppendedRow& appended : appended_) ids.push_back(appended.id);
+        for (auto id = ids.rbegin(); id != ids.rend(); ++id) {
+            if (*id == keep) continue;
+            const auto at = std::find_if(appended_.begin(), appended_.end(),
+                                         [&](const TAppendedRow& appended) { return appended.id == *id; });
+            if (at != appended_.end() && DropWatched(static_cast<size_t>(at - appended_.begin()))) ++dropped;
+        }
+    } catch (...) {
+    }
+    return dropped;
+}
+
+bool TOrtanisDataSet::DropWatched(size_t index)
+{
+    const TAppendedRow appended = appended_[index];
+    const std::optional<std::vector<std::string>> values = StoredValues(appended.key);
+    if (!values) {
+        // Gone another way: nothing is left to watch.
+        appended_.erase(appended_.begin() + static_cast<std::ptrdiff_t>(index));
+        return false;
+    }
+    if (*values != appended.values || DetailCounts(appended.key) != appended.details) return false;
+    const bool nothingSince = archive_->GetChangeState().changes == appended.changesAfter;
+    if (DropAppendedRow && !DropAppendedRow(appended.key)) return false;
+    appended_.erase(appended_.begin() + static_cast<std::ptrdiff_t>(index));
+    const int row = archive_->SqlFindRowByIdObj(handle_, static_cast<unsigned int>(appended.id));
+    if (row >= 0) {
+        // Nothing of it was ever the user's: it goes without the question a deletion asks.
+        auto ask = std::exchange(OnBeforeDelete, nullptr);
+        DeleteRow(row);
+        OnBeforeDelete = std::move(ask);
+    } else {
+        // Under a master row the details no longer show.
+        clsTableInfo source;
+        if (GetSourceTableInfo(source))
+            archive_->SqlExecute("delete from " + source.Name + " where " + SourceKeyField() + "=" + appended.key);
+    }
+    const bool dropped = !StoredValues(appended.key);
+    if (dropped && nothingSince) archive_->RestoreChangeState(appended.before);
+    return dropped;
 }
 
 int TOrtanisDataSet::DuplicateRow(int row, bool reload, bool newRowFlag)

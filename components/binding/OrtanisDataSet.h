@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -30,6 +31,10 @@ struct TMergeRefusal {
 };
 // The one message that names the refused pieces.
 AnsiString MergeRefusalsText(const std::vector<TMergeRefusal>& refused);
+// The same for texts that name no row of their linked column's list.
+AnsiString MergeUnlistedText(const std::vector<TMergeRefusal>& unlisted);
+// What an import or a paste wrote: "Nessuna riga importata." when nothing.
+AnsiString MergeWrittenText(int rows);
 // A column of an import whose links to rows the window does not offer were left empty.
 struct TMergeUnlinked {
     std::string column;
@@ -192,6 +197,23 @@ public:
     int CopyRow(int from, int to);
     bool DeleteRow(int row);
     bool DeleteRows(const clsCInts& rows);
+
+    // ---- rows appended since the archive was read ----
+    // Every row appended through NewDataRow (typing, Down, a form, "nuova", a paste) is watched
+    // until the archive is read again. It holds nothing the user gave while its fields are as the
+    // append left them, no row was added or removed under it in a detail's table and the rows its
+    // append made elsewhere are untouched (DropAppendedRow). Rows read from the file are never
+    // watched. A blank row goes when it is left and before a save, with the rows its append made.
+    bool IsBlankAppended(int row);
+    // Drops the row when it is a blank appended one; true when it went.
+    bool DropIfBlank(int row);
+    // Drops every blank appended row but the one whose object id is keep; how many went.
+    int DropBlankRows(int keep = -1);
+    bool HasAppendedRows() const { return !appended_.empty(); }
+    // The rows an append made elsewhere for the row of this key (its key field's value): the
+    // window that made them removes them and answers true, or answers false and removes nothing
+    // when the user changed them, and the row stays.
+    std::function<bool(int key)> DropAppendedRow;
     bool GetDeleted(int row);
     int MoveRow(int from, int to, const clsString& orderField);
     int MoveField(int from, int to);
@@ -200,7 +222,9 @@ public:
     bool GetSourceTableInfo(clsTableInfo& info);
     int SetSourceTableInfo(const clsTableInfo& info);
     bool SetTableInfo(const clsTableInfo& info);
-    // With a header, the lines of a quoted text are one piece, tabs in it included; number pieces
+    // With a header, the lines of a quoted text are one piece, tabs in it included; a line with
+    // no value but keys, the master's fields and the order is no row, and a file whose header
+    // names none of the other fields stores nothing (GetMergeMissingColumns); number pieces
     // are read as typed ones ("1,05" and "1.05" alike), and a piece that is none is kept out (the
     // row's value stays, empty in a new row) and listed. A key that no row of this cursor has is
     // dropped, so that row is added with a key of its own. A file's links to rows the window does
@@ -212,6 +236,9 @@ public:
     int GetMergeWritten() const { return mergeWritten_; }
     const std::vector<TMergeRefusal>& GetMergeRefusals() const { return mergeRefusals_; }
     const std::vector<TMergeUnlinked>& GetMergeUnlinked() const { return mergeUnlinked_; }
+    // The fields a file's rows could give values to, when the last file named none of them
+    // (nothing was stored); else empty.
+    const std::vector<std::string>& GetMergeMissingColumns() const { return mergeMissingColumns_; }
     // Text fields whose bytes a line cannot carry (a stored document): written and read as "HEX:"
     // and their bytes in hexadecimal digits. Field names separated by commas.
     void SetHexFields(const clsString& fields) { hexFields_ = fields; }
@@ -269,6 +296,27 @@ private:
     // Reloads after an archive change of the cursor's rows or fields; answers its result.
     int ReloadAfter(bool result);
 
+    struct TAppendedRow {
+        int id = -1;
+        int key = 0;
+        // The source table's fields as the append left them, and the rows under it then.
+        std::vector<std::string> values;
+        std::vector<int> details;
+        // The archive's changes before the append and their count after it: a drop with
+        // nothing changed in between leaves the archive as unchanged as it was.
+        TOrtanisChangeState before;
+        uint64_t changesAfter = 0;
+    };
+    // Starts watching the row just appended.
+    void WatchAppended(int row, const TOrtanisChangeState& before);
+    // The stored fields of the source table's row of that key; none when it is gone.
+    std::optional<std::vector<std::string>> StoredValues(int key);
+    // The rows of each detail dataset's table that belong to the row of that key.
+    std::vector<int> DetailCounts(int key);
+    bool HoldsNothingGiven(const TAppendedRow& appended);
+    // Drops a watched row that holds nothing given; true when it went.
+    bool DropWatched(size_t index);
+
     TOrtanisArchive* archive_ = nullptr;
     int handle_ = -1;
     clsString sql_;
@@ -284,5 +332,8 @@ private:
     int mergeWritten_ = 0;
     std::vector<TMergeRefusal> mergeRefusals_;
     std::vector<TMergeUnlinked> mergeUnlinked_;
+    std::vector<std::string> mergeMissingColumns_;
     clsString hexFields_;
+    // In the order of their appends.
+    std::vector<TAppendedRow> appended_;
 };

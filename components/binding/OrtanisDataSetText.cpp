@@ -79,17 +79,41 @@ clsString Joined(const std::vector<clsString>& pieces)
 
 } // namespace
 
-AnsiString MergeRefusalsText(const std::vector<TMergeRefusal>& refused)
+namespace {
+
+AnsiString PiecesText(const QString& heading, const std::vector<TMergeRefusal>& pieces)
 {
     constexpr size_t kListed = 20;
-    AnsiString text = QStringLiteral("Questi valori non sono numeri adatti alla loro colonna e non sono stati scritti:");
-    for (size_t i = 0; i < refused.size() && i < kListed; ++i)
+    AnsiString text = heading;
+    for (size_t i = 0; i < pieces.size() && i < kListed; ++i)
         text += QStringLiteral("\nriga %1, colonna \"%2\": \"%3\"")
-                    .arg(refused[i].line)
-                    .arg(ToAnsiString(clsString(refused[i].column.c_str())),
-                         ToAnsiString(clsString(refused[i].piece.c_str())));
-    if (refused.size() > kListed) text += QStringLiteral("\n... e altri %1.").arg(refused.size() - kListed);
+                    .arg(pieces[i].line)
+                    .arg(ToAnsiString(clsString(pieces[i].column.c_str())),
+                         ToAnsiString(clsString(pieces[i].piece.c_str())));
+    if (pieces.size() > kListed) text += QStringLiteral("\n... e altri %1.").arg(pieces.size() - kListed);
     return text;
+}
+
+} // namespace
+
+AnsiString MergeRefusalsText(const std::vector<TMergeRefusal>& refused)
+{
+    return PiecesText(QStringLiteral("Questi valori non sono numeri adatti alla loro colonna e non sono stati scritti:"),
+                      refused);
+}
+
+AnsiString MergeUnlistedText(const std::vector<TMergeRefusal>& unlisted)
+{
+    return PiecesText(QString::fromUtf8("Questi testi non sono voci dell'elenco della loro colonna e non sono stati "
+                                        "scritti:"),
+                      unlisted);
+}
+
+AnsiString MergeWrittenText(int rows)
+{
+    return rows <= 0   ? QStringLiteral("Nessuna riga importata.")
+           : rows == 1 ? QStringLiteral("Importata 1 riga.")
+                       : QStringLiteral("Importate %1 righe.").arg(rows);
 }
 
 template <class Write> void TOrtanisDataSet::WriteAsImported(int row, Write write)
@@ -130,6 +154,7 @@ bool TOrtanisDataSet::MergeFromTxt(const clsString& fileName, bool trim, bool he
 {
     mergeRefusals_.clear();
     mergeUnlinked_.clear();
+    mergeMissingColumns_.clear();
     mergeWritten_ = 0;
     if (!Writable()) return false;
     clsCStrings lines;
@@ -142,6 +167,7 @@ bool TOrtanisDataSet::MergeFromList(const clsCStrings& lines, bool trim, bool he
 {
     mergeRefusals_.clear();
     mergeUnlinked_.clear();
+    mergeMissingColumns_.clear();
     mergeWritten_ = 0;
     if (!Writable()) return false;
     // Pieces a user wrote are read here as typed numbers. Without a header the pieces are the
@@ -157,12 +183,11 @@ bool TOrtanisDataSet::MergeReadRows(const clsCStrings& lines, bool trim, bool ch
     if (lines.Count() < 1) return false;
     std::vector<ortanis::clsTextRow> rows =
         ortanis::clsRowSet::ReadTextRows(lines, 1, archive_->GetArraySeparator(), true);
-    const std::vector<clsString> names = ortanis::clsRow::SplitAtTabs(lines.ValueAt(0));
+    std::vector<clsString> names = ortanis::clsRow::SplitAtTabs(lines.ValueAt(0));
     std::vector<int> columns;
-    for (const clsString& name : names) {
-        clsString unquoted(name);
-        unquoted.Unquote(true, 0);
-        columns.push_back(GetFieldColumn(unquoted));
+    for (clsString& name : names) {
+        name.Unquote(true, 0);
+        columns.push_back(GetFieldColumn(name));
     }
     // The key's piece, and the keys this cursor (the current condominium's rows) shows.
     const clsString keyField = SourceKeyField();
@@ -170,6 +195,24 @@ bool TOrtanisDataSet::MergeReadRows(const clsCStrings& lines, bool trim, bool ch
     int keyPiece = -1;
     for (size_t p = 0; keyColumn >= 0 && p < columns.size(); ++p)
         if (columns[p] == keyColumn) keyPiece = static_cast<int>(p);
+    // The fields a row's values go to: not its key, the master's fields nor the rows' order.
+    clsCInts masterColumns;
+    archive_->SqlGetMasterDestFields(handle_, masterColumns);
+    const auto holdsValues = [&](int column) {
+        return column >= 0 && column != keyColumn && !IsMasterColumn(masterColumns, column) &&
+               GetFieldName(column).CompareNoCase("Ordine") != 0;
+    };
+    if (checkLinks && std::none_of(columns.begin(), columns.end(), holdsValues)) {
+        for (int column = 0; column < GetColCount(); ++column)
+            if (holdsValues(column)) mergeMissingColumns_.push_back(Std(GetFieldName(column)));
+        return false;
+    }
+    // A line with no value for any of them is no row.
+    std::erase_if(rows, [&](const ortanis::clsTextRow& row) {
+        for (size_t p = 0; p < row.pieces.size() && p < columns.size(); ++p)
+            if (holdsValues(columns[p]) && !clsString(row.pieces[p]).Trim(' ', true, false).IsEmpty()) return false;
+        return true;
+    });
     const std::unordered_map<int, int> rowOfKey = RowsOfKeys(keyPiece >= 0 ? keyColumn : -1);
     const std::vector<int> hex = HexColumns();
 

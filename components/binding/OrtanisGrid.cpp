@@ -80,7 +80,7 @@ TOrtanisGrid::TOrtanisGrid(TComponent* owner)
     SetDefaultColWidth(64);
     SetDefaultRowHeight(24);
     // Another page shown leaves the row the grid was on.
-    hideWatcher_ = new HideWatcher(Widget(), [this] { DropBlankRowLater(); });
+    hideWatcher_ = new HideWatcher(Widget(), [this] { DropBlankRowLater(true); });
 }
 
 TOrtanisGrid::~TOrtanisGrid()
@@ -473,23 +473,33 @@ void TOrtanisGrid::SetEditText(int col, int row, const AnsiString& text)
         return;
     }
     const bool wasWriting = std::exchange(writingCell_, true);
-    const bool written = SetLinkedFieldValue(dataSet, k, *value, row - FixedRows());
+    const int written = SetLinkedFieldValue(dataSet, k, *value, row - FixedRows());
     // The form beside the grid shows what was typed into the row.
-    if (written && source_ && row - FixedRows() == dataSet->GetCurrentRow()) source_->AnnounceControlWrite();
+    if (written > 0 && source_ && row - FixedRows() == dataSet->GetCurrentRow()) source_->AnnounceControlWrite();
     writingCell_ = wasWriting;
+    if (written < 0) {
+        ShowWarningBox(QString::fromUtf8("Il campo \"%1\" prende una voce del suo elenco: \"%2\" non c'è. Resta il "
+                                         "valore di prima.")
+                           .arg(caption.trimmed(), text.trimmed()));
+        RefuseEditText();
+    }
 }
 
 int TOrtanisGrid::SetLinkedFieldValue(TOrtanisDataSet* dataSet, int k, const clsString& text, int r)
 {
     try {
         if (!dataSet || r < 0 || FieldOf(k) < 0) return 0;
+        // The first row of an empty grid is made before a list is read: a list may follow the
+        // row's own values (its condominium).
+        if (dataSet->GetCurrentRow() < 0 && dataSet->NewDataRow(true, false) < 0) return 0;
         clsString value = text;
         if (IsLinked(k)) {
             const clsString name(names_[k].c_str());
             dataSet->ReloadLinkedField(name, r);
             value = dataSet->GetLinkedFieldKey(name, text);
+            // A text is a choice from the list: one that names no row of it is refused.
+            if (value.IsEmpty() && !clsString(text).Trim(' ', true, false).IsEmpty()) return -1;
         }
-        if (dataSet->GetCurrentRow() < 0 && dataSet->NewDataRow(true, false) < 0) return 0;
         dataSet->SetTextFieldByColumn(FieldOf(k), value, r, -1);
         texts_.erase(r);
         return 1;
@@ -548,9 +558,9 @@ bool TOrtanisGrid::AppendDataRow()
     try {
         TOrtanisDataSet* dataSet = ConnectedDataSet();
         if (!dataSet) return false;
-        // The row appended before stays the only one while nothing is typed into it; what its
+        // A blank appended row stays the only one while nothing is typed into it; what its
         // editor holds is written first.
-        if (appendedId_ >= 0 && EditorMode()) {
+        if (EditorMode() && dataSet->HasAppendedRows()) {
             SetEditorMode(false);
             if (OnBlankRow(dataSet)) {
                 SetEditorMode(true);
@@ -558,55 +568,39 @@ bool TOrtanisGrid::AppendDataRow()
             }
         }
         if (OnBlankRow(dataSet)) return false;
-        TOrtanisArchive* archive = dataSet->GetOrtanisArchive();
-        const TOrtanisChangeState before = archive ? archive->GetChangeState() : TOrtanisChangeState();
         const int row = dataSet->NewDataRow(true, false);
         if (row == -1) return false;
-        const bool appended = dataSet->GetCurrentRow() == row;
-        if (appended) {
-            appendedId_ = dataSet->GetRowIdObj();
-            appendedValues_ = RowValues(dataSet, row);
-        }
         ShowData();
         FocusCell(std::max(Col(), FixedCols()), row + FixedRows());
         SetEditorMode(true);
-        if (appended && archive) {
-            beforeAppend_ = before;
-            appendedChanges_ = archive->GetChangeState().changes;
-        }
         return true;
     } catch (...) {
         return false;
     }
 }
 
-std::vector<std::string> TOrtanisGrid::RowValues(TOrtanisDataSet* dataSet, int r)
-{
-    std::vector<std::string> values;
-    for (int c = 0; c < dataSet->GetColCount(); ++c) values.push_back(Std(dataSet->GetTextFieldByColumn(c, r, -1)));
-    return values;
-}
-
 bool TOrtanisGrid::OnBlankRow(TOrtanisDataSet* dataSet)
 {
-    if (appendedId_ < 0 || !dataSet) return false;
-    const int r = dataSet->GetCurrentRow();
-    return r >= 0 && dataSet->GetRowIdObj() == appendedId_ && RowValues(dataSet, r) == appendedValues_;
+    return dataSet && dataSet->HasAppendedRows() && dataSet->GetCurrentRow() >= 0 && dataSet->IsBlankAppended(-3);
 }
 
-void TOrtanisGrid::DropBlankRowLater()
+void TOrtanisGrid::DropBlankRowLater(bool hidden)
 {
-    if (appendedId_ < 0 || dropPending_ || destroying_) return;
+    TOrtanisDataSet* dataSet = ConnectedDataSet();
+    if (!dataSet || !dataSet->HasAppendedRows() || destroying_) return;
+    dropCurrent_ = dropCurrent_ || hidden;
+    if (dropPending_) return;
     dropPending_ = true;
     QTimer::singleShot(0, dropLater_.get(), [this] {
         dropPending_ = false;
-        DropBlankRow();
+        // A page change leaves the current row too; a move elsewhere leaves only the others.
+        DropBlankRow(std::exchange(dropCurrent_, false) && !Widget()->isVisible());
     });
 }
 
 void TOrtanisGrid::DropBlankRowNow()
 {
-    if (appendedId_ < 0 || destroying_) return;
+    if (destroying_) return;
     if (EditorMode()) SetEditorMode(false);
     DropBlankRow(true);
 }
@@ -615,24 +609,12 @@ void TOrtanisGrid::DropBlankRow(bool now)
 {
     try {
         TOrtanisDataSet* dataSet = ConnectedDataSet();
-        TOrtanisArchive* archive = dataSet ? dataSet->GetOrtanisArchive() : nullptr;
-        if (appendedId_ < 0 || !archive) return;
-        const int current = dataSet->GetCurrentRow();
-        // Still on it where the user sees it: it may yet be typed into.
-        if (!now && current >= 0 && dataSet->GetRowIdObj() == appendedId_ && Widget()->isVisible()) return;
-        const int id = std::exchange(appendedId_, -1);
-        const int r = archive->SqlFindRowByIdObj(dataSet->GetSqlId(), id);
-        if (r < 0 || RowValues(dataSet, r) != appendedValues_) return;
-        const bool nothingSince = archive->GetChangeState().changes == appendedChanges_;
-        if (DropAppendedRow && !DropAppendedRow(*dataSet, r)) return;
-        // Nothing of it was ever the user's: it goes without the question a deletion asks.
-        auto ask = std::exchange(dataSet->OnBeforeDelete, nullptr);
+        if (!dataSet || !dataSet->HasAppendedRows()) return;
+        // The current row may yet be typed into, here or in another grid or form of the dataset.
+        const int keep = !now && dataSet->GetCurrentRow() >= 0 ? dataSet->GetRowIdObj() : -1;
         // The grid shown again keeps the column the user went to, as a click on another row chose it.
         const int col = Col();
-        const bool dropped = dataSet->DeleteRow(r);
-        dataSet->OnBeforeDelete = std::move(ask);
-        if (dropped && nothingSince) archive->RestoreChangeState(beforeAppend_);
-        if (col >= FixedCols() && col < ColCount() && col != Col()) SetCol(col);
+        if (dataSet->DropBlankRows(keep) > 0 && col >= FixedCols() && col < ColCount() && col != Col()) SetCol(col);
     } catch (...) {
     }
 }
@@ -675,7 +657,7 @@ int TOrtanisGrid::MergeFromClipboard()
 {
     try {
         if (!Clipboard()->HasText()) return 0;
-        return MergeFromText(ToClsString(Clipboard()->AsText()), false);
+        return MergeFromList(SplitText(ToClsString(Clipboard()->AsText())), false, true);
     } catch (...) {
         return 0;
     }
@@ -683,7 +665,7 @@ int TOrtanisGrid::MergeFromClipboard()
 
 int TOrtanisGrid::MergeFromText(const clsString& text, bool header) { return MergeFromList(SplitText(text), header); }
 
-int TOrtanisGrid::MergeFromList(const clsTextRows& rows, bool header)
+int TOrtanisGrid::MergeFromList(const clsTextRows& rows, bool header, bool report)
 {
     clsComponentNotify* sourceNotify = source_ ? source_->Notifier() : nullptr;
     if (!sourceNotify || !notify_ || rows.empty()) {
@@ -695,9 +677,9 @@ int TOrtanisGrid::MergeFromList(const clsTextRows& rows, bool header)
         ShowData();
         return 0;
     }
-    const int before = RowCount();
-    bool merged = true;
+    int written = 0;
     std::vector<TMergeRefusal> refused;
+    std::vector<TMergeRefusal> unlisted;
     notify_->Enter();
     sourceNotify->Enter();
     try {
@@ -713,28 +695,43 @@ int TOrtanisGrid::MergeFromList(const clsTextRows& rows, bool header)
             }
             for (size_t i = header ? 1 : 0; i < rows.size(); ++i) {
                 const std::vector<clsString>& pieces = rows[i];
+                // A blank line is no row.
+                if (std::all_of(pieces.begin(), pieces.end(),
+                                [](const clsString& piece) { return clsString(piece).Trim(' ', true, false).IsEmpty(); }))
+                    continue;
                 const int row = dataSet->NewDataRow(true, false);
                 if (row < 0) continue;
                 for (size_t p = 0; p < pieces.size() && p < map.size(); ++p) {
                     const int k = map[p];
                     if (k < 0 || pieces[p].Length() == 0) continue;
+                    const TMergeRefusal piece{static_cast<int>(i) + 1, Std(clsString(captions_[k]).Trim(' ')),
+                                              Std(pieces[p])};
                     // A linked cell holds the text of a key; numbers are read as typed ones.
                     const char type = IsLinked(k) ? char{ortanis::ftText} : dataSet->GetFieldTypeByColumn(FieldOf(k));
                     const std::optional<clsString> value = PastedFieldText(type, pieces[p]);
-                    if (value) SetLinkedFieldValue(dataSet, k, *value, row);
-                    else refused.push_back({static_cast<int>(i) + 1, Std(clsString(captions_[k]).Trim(' ')), Std(pieces[p])});
+                    if (!value) refused.push_back(piece);
+                    else if (SetLinkedFieldValue(dataSet, k, *value, row) < 0) unlisted.push_back(piece);
                 }
                 if (AcceptPastedRow && !AcceptPastedRow(*dataSet, row)) dataSet->DeleteRow(row);
+                else if (!dataSet->DropIfBlank(row)) ++written;
             }
         }
     } catch (...) {
-        merged = false;
     }
     sourceNotify->Leave();
     notify_->Leave();
     ShowData();
-    if (!refused.empty()) ShowWarningBox(MergeRefusalsText(refused));
-    return merged ? RowCount() - before : 0;
+    AnsiString text;
+    const auto add = [&text](const AnsiString& part) {
+        if (!text.isEmpty()) text += QStringLiteral("\n\n");
+        text += part;
+    };
+    if (report) add(MergeWrittenText(written));
+    if (!refused.empty()) add(MergeRefusalsText(refused));
+    if (!unlisted.empty()) add(MergeUnlistedText(unlisted));
+    if (!refused.empty() || !unlisted.empty()) ShowWarningBox(text);
+    else if (report) ShowInfoBox(text);
+    return written;
 }
 
 // ---- moving ----

@@ -57,25 +57,25 @@ public:
     // Switches the reaction to notifications; the previous state.
     bool EnableUpdates(bool value);
 
-    // 1 when the value was written into data column k of dataset row r, else 0.
+    // 1 when the value was written into data column k of dataset row r; -1 when a linked cell's
+    // text names no row of its list, and nothing is written; else 0.
     int SetLinkedFieldValue(TOrtanisDataSet* dataSet, int k, const clsString& text, int r);
     bool AppendDataRow();
     bool DeleteCurrentRow();
-    // The number of grid rows added.
+    // The number of rows written. A blank line is no row, a row that is left holding nothing
+    // goes again, and the pieces refused (no number of their column's kind, a text no row of a
+    // linked cell's list shows) are named in one box. The clipboard's paste says what it wrote
+    // in that box.
     int MergeFromClipboard();
     int MergeFromText(const clsString& text, bool header);
-    int MergeFromList(const clsTextRows& rows, bool header);
+    int MergeFromList(const clsTextRows& rows, bool header, bool report = false);
     // Lines end at CR LF or LF and pieces at tabs; a final separator adds nothing.
     static clsTextRows SplitText(const clsString& text);
     // Whether a row that a paste filled stays; the window that knows what its rows may hold sets
     // it. A row refused goes again.
     std::function<bool(TOrtanisDataSet& dataSet, int row)> AcceptPastedRow;
-    // A row the cursor appended goes again untouched: the window whose OnNewRecord made rows
-    // elsewhere for it removes them here and answers true, or answers false and removes nothing
-    // when the user has changed them, and the row stays.
-    std::function<bool(TOrtanisDataSet& dataSet, int row)> DropAppendedRow;
-    // The row the cursor appended goes now, wherever the cursor is, unless something was typed
-    // into it; what the open editor holds is written first. Before a save.
+    // The dataset's blank appended rows go now, wherever the cursor is; what the open editor
+    // holds is written first. Before a save.
     void DropBlankRowNow();
 
     // ---- clsNotifyReceiver ----
@@ -108,14 +108,12 @@ private:
     // Widens every date column that is too narrow for a date with its time.
     void FitDateColumns(TCanvas& canvas);
     void FollowCursor(bool editorWasVisible);
-    // The values of dataset row r, one a field.
-    std::vector<std::string> RowValues(TOrtanisDataSet* dataSet, int r);
-    // A row the cursor appended and the user left with nothing typed goes, silently; soon,
-    // not while the move that leaves it is still under way.
-    void DropBlankRowLater();
-    // Even current and seen, with now.
+    // The dataset's blank appended rows the user left go, silently; soon, not while the move
+    // that leaves them is still under way.
+    void DropBlankRowLater(bool hidden = false);
+    // Even the current one, seen, with now.
     void DropBlankRow(bool now = false);
-    // True while the current row is the appended row and holds what it held when appended.
+    // True while the current row is a blank appended row.
     bool OnBlankRow(TOrtanisDataSet* dataSet);
 
     // The shown texts of dataset row r, read once and kept until the data may have changed.
@@ -150,14 +148,9 @@ private:
     // rebuild, edit and notification but the cursor's moves.
     std::unordered_map<int, std::vector<AnsiString>> texts_;
     std::unique_ptr<clsComponentNotify> notify_;
-    // The object id of the row the cursor appended last (-1 when none) and its values then.
-    int appendedId_ = -1;
-    std::vector<std::string> appendedValues_;
-    // The archive's changes before the append and their count after it: a drop with nothing
-    // changed in between leaves the archive as unchanged as it was.
-    TOrtanisChangeState beforeAppend_;
-    uint64_t appendedChanges_ = 0;
     bool dropPending_ = false;
+    // Set when the grid was hidden: the current row goes too, unless the grid shows again.
+    bool dropCurrent_ = false;
     QObject* hideWatcher_ = nullptr;
     // The drop waits on this, so it never runs after the grid.
     std::unique_ptr<QObject> dropLater_;

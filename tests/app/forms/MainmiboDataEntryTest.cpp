@@ -46,6 +46,8 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -393,7 +395,10 @@ TEST_F(DataEntry, AFormAndItsGridShowTheSameRow)
 
     // Typed into the grid's CAP cell: the form shows it.
     user->ClickCell(window->grdCondomini2, 4, 1);
-    user->Keys("20100\n");
+    fprintf(stderr, "DEBUG rows %d focus %s edit %d\n", Count("select * from Condomini"), qPrintable(QApplication::focusWidget()->objectName()), window->grdCondomini2->EditorMode());
+    user->Keys("20100");
+    fprintf(stderr, "DEBUG rows %d focus %s edit %d\n", Count("select * from Condomini"), qPrintable(QApplication::focusWidget()->objectName()), window->grdCondomini2->EditorMode());
+    user->Keys("\n");
     EXPECT_EQ(Query("select CAP from Condomini"), "20100");
     EXPECT_EQ(T(window->findChild<QLineEdit*>("txtCondominiCAP")->text()), "20100");
 
@@ -1573,6 +1578,270 @@ TEST_F(DataEntry, ABlankUnitOrRoomGoesWithTheCoefficientRowsItsAppendMade)
         EXPECT_EQ(CountInFile(file, "select * from " + table), rows + c.units);
         EXPECT_EQ(CountInFile(file, "select * from Ragguaglio"), coefficients + c.coefficients);
     }
+}
+
+namespace {
+
+// The tables a main window's grids store their rows in.
+const char* const kTables[] = {"Condomini", "Parametri", "Coefficienti", "ValoriCoefficienti", "Persone",
+                               "Unita", "ParametriUnita", "Ragguaglio", "Porzioni", "Gruppi",
+                               "UnitaGruppo", "Tabelle", "Millesimi", "Documenti"};
+
+// A grid of the main window, a plain cell of it and two rows' values a paste gives it.
+struct GridWays {
+    const char* page;
+    const char* tabs; // the object name of the tab widget, or null
+    const char* tab;
+    TOrtanisGrid* TfrmMainMibo::*grid;
+    const char* table;
+    int col;
+    const char* pasted; // two lines, a blank one between them
+    std::vector<WayIn> ways;
+};
+
+} // namespace
+
+// Every grid and every way in it offers: a row appended and left with nothing the user gave is in
+// no saved file and leaves no row under it (Down, "nuova"); a paste adds no row for a blank line
+// and says what it wrote; a file with none of the page's columns is refused with one box naming
+// them, and the page's own export comes back with no new row.
+TEST_F(DataEntry, EveryWayInStoresNoRowThatHoldsNothing)
+{
+    // A box the test does not wait for is answered, and named at the end.
+    ScriptedBoxes unexpected;
+    NewCondominium("Aurora");
+    user->ClickTab(window->pagDatiCondomini, "Parametri");
+    user->ClickCell(window->grdParametri, 1, 1);
+    user->Keys("KW\t5\n");
+    NewCoefficient("Nord");
+    NewUnitCoefficient("Piano");
+    TypeUnits(*user, *window, {"U1", "U2"});
+    user->ClickPage("porzioni");
+    user->ClickCell(window->grdInterniPorzioni, 1, 1);
+    user->ClickCell(window->grdPorzioni, 1, 1);
+    user->Keys("Sala\t");
+    NewGroup("Tutti");
+    user->ClickPage("tabelle");
+    user->ClickCell(window->grdTabelle, 2, 1);
+    user->Keys("Generale\t");
+    user->Press(Qt::Key_F10);
+    const std::string file = S(window->archivio->GetArchive());
+
+    using enum WayIn;
+    const std::vector<WayIn> masters = {Down, Nuova, Paste, Import};
+    const std::vector<WayIn> details = {Down, Paste};
+    const GridWays cases[] = {
+        {"condomini", nullptr, nullptr, &TfrmMainMibo::grdCondomini2, "Condomini", 2, "Borea\r\n\r\nZefiro", masters},
+        {"condomini", "pagDatiCondomini", "Parametri", &TfrmMainMibo::grdParametri, "Parametri", 2, "P1\t1\r\n\r\nP2\t2",
+         details},
+        {"coeff.", nullptr, nullptr, &TfrmMainMibo::grdCoefficienti, "Coefficienti", 2, "\tLuce\r\n\r\n\tVista", masters},
+        {"coeff.", "pagDatiCoefficienti", "Valori", &TfrmMainMibo::grdValori, "ValoriCoefficienti", 2,
+         "Est\t1\r\n\r\nOvest\t0.9", details},
+        {"persone", nullptr, nullptr, &TfrmMainMibo::grdPersone2, "Persone", 2, "Zeta\tVia A\r\n\r\nYork\tVia B", masters},
+        {"unità", nullptr, nullptr, &TfrmMainMibo::grdUnita, "Unita", 2, "U3\r\n\r\nU4", masters},
+        {"unità", "pagDatiUnita", "Parametri", &TfrmMainMibo::grdParametriUnita, "ParametriUnita", 2,
+         "KW\t3\r\n\r\nKW\t4", details},
+        {"unità", "pagDatiUnita", "Coefficienti", &TfrmMainMibo::grdRagguaglioUnita, "Ragguaglio", 3,
+         "Piano\t\t2\r\n\r\nPiano\t\t3", details},
+        {"porzioni", nullptr, nullptr, &TfrmMainMibo::grdPorzioni, "Porzioni", 1, "Bagno\r\n\r\nCucina", masters},
+        {"porzioni", "pagDatiPorzioni", "Coefficienti", &TfrmMainMibo::grdRagguaglioPorz, "Ragguaglio", 3,
+         "Esposizione\t\t2\r\n\r\nEsposizione\t\t3", details},
+        {"gruppi", nullptr, nullptr, &TfrmMainMibo::grdUnitaGruppo, "UnitaGruppo", 1, "U1\r\n\r\nU2", {Paste}},
+        {"tabelle", nullptr, nullptr, &TfrmMainMibo::grdTabelle, "Tabelle", 2, "\tScale\r\n\r\n\tAscensore", masters},
+        {"tabelle", "pagDatiTabelle", "Millesimi", &TfrmMainMibo::grdMillesimi, "Millesimi", 3, "U1\t10\r\n\r\nU2\t20",
+         details},
+        {"doc.", nullptr, nullptr, &TfrmMainMibo::grdDocumenti, "Documenti", 2, "Lettera\r\n\r\nAvviso", masters},
+    };
+    int round = 0;
+    for (const GridWays& c : cases) {
+        for (const WayIn way : c.ways) {
+            const std::string tag = std::to_string(round++);
+            SCOPED_TRACE(std::string(c.table) + " in " + c.page + (c.tab ? std::string("/") + c.tab : "") + ", " +
+                         Name(way));
+            std::map<std::string, int> expected;
+            for (const char* table : kTables) expected[table] = CountInFile(file, std::string("select * from ") + table);
+            user->ClickPage(c.page);
+            // The rooms of the first unit, which has one.
+            if (c.page == std::string("porzioni")) user->ClickCell(window->grdInterniPorzioni, 1, 1);
+            if (c.tabs) user->ClickTab(window->findChild<QTabWidget*>(c.tabs), c.tab);
+            TOrtanisGrid* grid = (*window).*c.grid;
+            ScriptedBoxes boxes;
+            switch (way) {
+            case Down:
+                user->ClickCell(grid, c.col, grid->RowCount() - 1);
+                user->Press(Qt::Key_Down);
+                break;
+            case Nuova:
+                user->ClickCell(grid, c.col, 1);
+                user->ClickButton("nuova");
+                break;
+            case Paste:
+                QGuiApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+                user->ClickCell(grid, c.col, 1);
+                if (QWidget* list = QApplication::activePopupWidget()) QTest::keyClick(list, Qt::Key_Escape);
+                // The master grid beside it may still hold the focus after the first click.
+                if (!grid->Widget()->isAncestorOf(QApplication::focusWidget())) user->ClickCell(grid, c.col, 1);
+                user->ChooseMenu("Modifica", "Incolla dati");
+                ASSERT_EQ(boxes.shown.size(), 1u);
+                EXPECT_EQ(boxes.shown[0].text, "Importate 2 righe.");
+                expected[c.table] += 2;
+                // A unit or a room pasted gets the coefficient rows the program makes for it.
+                if (c.table == std::string("Unita") || c.table == std::string("Porzioni")) expected.erase("Ragguaglio");
+                break;
+            case Import: {
+                // Another program's file, with none of the page's columns; then the page's own export.
+                const std::string other = (dir.path / ("altro" + tag + ".txt")).string();
+                std::ofstream(other, std::ios::binary) << "Interno;Note\r\nA1;x\r\nA2;y\r\n";
+                user->ClickCell(grid, c.col, 1);
+                AnswerFileDialog(other);
+                user->ChooseMenu("Modifica", "Importa da file...");
+                ASSERT_EQ(boxes.shown.size(), 1u);
+                EXPECT_TRUE(boxes.shown[0].text.starts_with("Il file non ha nessuna delle colonne")) << boxes.shown[0].text;
+                const std::string own = (dir.path / ("export" + tag + ".txt")).string();
+                AnswerFileDialog(own);
+                user->ChooseMenu("Modifica", "Esporta su file...");
+                AnswerFileDialog(own);
+                user->ChooseMenu("Modifica", "Importa da file...");
+                ASSERT_EQ(boxes.shown.size(), 2u);
+                EXPECT_TRUE(boxes.shown[1].text.starts_with("Importat")) << boxes.shown[1].text;
+                // The offscreen platform leaves the closed dialog active, where a window manager would not.
+                window->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+                user->ClickCell(grid, c.col, 1);
+                break;
+            }
+            default: break;
+            }
+            user->Press(Qt::Key_Escape);
+            user->Press(Qt::Key_F10);
+            for (const auto& [table, rows] : expected)
+                EXPECT_EQ(CountInFile(file, "select * from " + table), rows) << table;
+        }
+    }
+    for (const ShownBox& box : unexpected.shown) ADD_FAILURE() << box.text;
+}
+
+// A code typed into a lookup cell is a choice from its list, on an empty grid's first row as on
+// any other; a text that names no row is refused with its name and the cell keeps its value. A
+// master appended by Down is saved with the rows typed under it; the arrow's row, a new group and
+// a duplicated unit survive a save; a paste into a group's units adds only units the condominium has.
+TEST_F(DataEntry, ALookupTakesACodeAndAMasterKeepsTheRowsTypedUnderIt)
+{
+    // A box the test does not wait for is answered, and named at the end.
+    ScriptedBoxes unexpected;
+    NewCondominium("Aurora");
+    user->ClickTab(window->pagDatiCondomini, "Parametri");
+    user->ClickCell(window->grdParametri, 1, 1);
+    user->Keys("KW\t5\n");
+    TypeUnits(*user, *window, {"U1"});
+    user->ClickPage("tabelle");
+    user->ClickCell(window->grdTabelle, 2, 1);
+    user->Keys("Generale\t");
+    user->Press(Qt::Key_F10);
+    const std::string file = S(window->archivio->GetArchive());
+    const std::string kw = Query("select idParametro from Parametri where Codice='KW'");
+    const std::string u1 = Query("select idUnita from Unita where Interno='U1'");
+    const auto typeInto = [&](TOrtanisGrid* grid, int col, int row, const char* keys) {
+        user->ClickCell(grid, col, row);
+        if (QWidget* list = QApplication::activePopupWidget()) QTest::keyClick(list, Qt::Key_Escape);
+        user->Keys(keys);
+    };
+
+    struct Case {
+        const char* page;
+        const char* masterGrid;
+        const char* tab;
+        TOrtanisGrid* TfrmMainMibo::*master;
+        int masterCol;
+        TOrtanisGrid* TfrmMainMibo::*grid;
+        const char* masterTable;
+        const char* table;
+        const char* linkField;
+        const char* code;
+        std::string key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"unità", "pagDatiUnita", "Parametri", &TfrmMainMibo::grdUnita, 1, &TfrmMainMibo::grdParametriUnita, "Unita",
+         "ParametriUnita", "idParametro", "KW", kw, "\t3\n"},
+        {"tabelle", "pagDatiTabelle", "Millesimi", &TfrmMainMibo::grdTabelle, 2, &TfrmMainMibo::grdMillesimi, "Tabelle",
+         "Millesimi", "idUnita", "U1", u1, "\t10\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        auto* tabs = window->findChild<QTabWidget*>(c.masterGrid);
+        TOrtanisGrid* master = (*window).*c.master;
+        TOrtanisGrid* grid = (*window).*c.grid;
+        const std::string rows = std::string("select * from ") + c.table;
+        const std::string chosen = rows + " where " + c.linkField + "=" + c.key;
+
+        // The first row of the empty grid: a text that names nothing, then the code.
+        user->ClickPage(c.page);
+        user->ClickCell(master, c.masterCol, 1);
+        user->ClickTab(tabs, c.tab);
+        {
+            ScriptedBoxes boxes;
+            typeInto(grid, 1, 1, "ZZ\n");
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_NE(boxes.shown[0].text.find("\"ZZ\""), std::string::npos) << boxes.shown[0].text;
+            user->Press(Qt::Key_Escape);
+        }
+        typeInto(grid, 1, 1, (std::string(c.code) + c.value).c_str());
+        user->Press(Qt::Key_Escape);
+        user->Press(Qt::Key_F10);
+        EXPECT_EQ(CountInFile(file, chosen), 1);
+        EXPECT_EQ(CountInFile(file, rows), 1);
+
+        // A master appended by Down, and a row typed under it.
+        const int masters = CountInFile(file, std::string("select * from ") + c.masterTable);
+        user->ClickCell(master, c.masterCol, master->RowCount() - 1);
+        user->Press(Qt::Key_Down);
+        user->Press(Qt::Key_Escape);
+        user->ClickTab(tabs, c.tab);
+        typeInto(grid, 1, 1, (std::string(c.code) + c.value).c_str());
+        user->Press(Qt::Key_Escape);
+        user->Press(Qt::Key_F10);
+        EXPECT_EQ(CountInFile(file, std::string("select * from ") + c.masterTable), masters + 1);
+        EXPECT_EQ(CountInFile(file, chosen), 2);
+        const std::string newest = Query(std::string("select ") + (c.masterTable == std::string("Unita") ? "idUnita" : "idTabella") +
+                                         " from " + c.masterTable + " order by " +
+                                         (c.masterTable == std::string("Unita") ? "idUnita" : "idTabella") + " desc");
+        EXPECT_EQ(CountInFile(file, chosen + " and " + (c.masterTable == std::string("Unita") ? "idUnita" : "idTabella") +
+                                        "=" + newest),
+                  1);
+    }
+
+    // What the program writes on the user's command stays: the arrow's row, a new group, a duplica.
+    NewGroup("Tutti");
+    user->ClickCell(window->grdUnitaPerGruppi, 1, 1);
+    QTest::mouseClick(window->findChild<QToolButton*>("cmdAggiungiAlGruppo"), Qt::LeftButton);
+    user->ClickPage("unità");
+    user->ClickCell(window->grdUnita, 1, 1);
+    const int units = CountInFile(file, "select * from Unita");
+    {
+        ScriptedBoxes boxes({IDYES});
+        user->ClickButton("duplica");
+    }
+    user->Press(Qt::Key_F10);
+    EXPECT_EQ(CountInFile(file, "select * from Gruppi where Nome='Tutti'"), 1);
+    EXPECT_EQ(CountInFile(file, "select * from UnitaGruppo"), 1);
+    EXPECT_EQ(CountInFile(file, "select * from Unita"), units + 1);
+
+    // A paste into the group's units: a unit the condominium has not and a blank line add nothing.
+    user->ClickPage("gruppi");
+    user->ClickCell(window->grdUnitaGruppo, 1, 1);
+    QGuiApplication::clipboard()->setText(QStringLiteral("99\r\n\r\n"));
+    {
+        ScriptedBoxes boxes;
+        user->ChooseMenu("Modifica", "Incolla dati");
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_TRUE(boxes.shown[0].text.starts_with("Nessuna riga importata.")) << boxes.shown[0].text;
+        EXPECT_NE(boxes.shown[0].text.find("\"99\""), std::string::npos) << boxes.shown[0].text;
+    }
+    user->Press(Qt::Key_F10);
+    EXPECT_EQ(CountInFile(file, "select * from UnitaGruppo"), 1);
+    EXPECT_EQ(CountInFile(file, "select * from UnitaGruppo where idUnita=0"), 0);
+    for (const ShownBox& box : unexpected.shown) ADD_FAILURE() << box.text;
 }
 
 // A row appended and dropped with nothing else done is no change: the archive counts its changes

@@ -498,8 +498,10 @@ TEST_F(GridTest, LinkedCellsPickTextsAndStoreKeys)
     EXPECT_EQ(grid.SetLinkedFieldValue(&units, 0, "c", 0), 1);
     EXPECT_EQ(units.GetIntFieldByName("idCondominio", 0, -1), 3);
     EXPECT_EQ(T(grid.GetEditText(1, 1)), "c");
-    // A text that is not in the list gives an empty key.
-    EXPECT_EQ(grid.SetLinkedFieldValue(&units, 0, "zz", 0), 1);
+    // A text that is not in the list is refused and the key stays; an empty one clears it.
+    EXPECT_EQ(grid.SetLinkedFieldValue(&units, 0, "zz", 0), -1);
+    EXPECT_EQ(units.GetIntFieldByName("idCondominio", 0, -1), 3);
+    EXPECT_EQ(grid.SetLinkedFieldValue(&units, 0, "", 0), 1);
     EXPECT_EQ(units.GetIntFieldByName("idCondominio", 0, -1), 0);
     EXPECT_EQ(grid.SetLinkedFieldValue(&units, 0, "c", -1), 0);
 }
@@ -650,10 +652,10 @@ TEST_F(GridTest, PastedLinesBecomeRows)
     EXPECT_EQ(units.GetIntFieldByName("Gruppo", 5, -1), 6);
     EXPECT_EQ(grid.RowCount(), 7);
 
-    // An empty line still adds a row; an empty piece leaves the field; a lone LF ends a line too.
-    EXPECT_EQ(grid.MergeFromText("p\t7\r\n\r\n\t8\tignored\r\nq\nr", false), 5);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c", "d", "x", "y", "p", "", "", "q", "r"}));
-    EXPECT_EQ(units.GetIntFieldByName("Gruppo", 8, -1), 8);
+    // A blank line adds no row; an empty piece leaves the field; a lone LF ends a line too.
+    EXPECT_EQ(grid.MergeFromText("p\t7\r\n\r\n \t \r\n\t8\tignored\r\nq\nr", false), 4);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c", "d", "x", "y", "p", "", "q", "r"}));
+    EXPECT_EQ(units.GetIntFieldByName("Gruppo", 7, -1), 8);
     EXPECT_EQ(grid.MergeFromText("", false), 0);
 }
 
@@ -672,7 +674,7 @@ TEST_F(GridTest, PastingIntoAnEmptyTableFillsItsFirstRow)
 {
     units.SetSql("select * from Unita where idUnita > 100");
     Open("idUnita,idCondominio");
-    EXPECT_EQ(grid.MergeFromText("x\t5\r\ny\t6\r\n", false), 1);
+    EXPECT_EQ(grid.MergeFromText("x\t5\r\ny\t6\r\n", false), 2);
     EXPECT_EQ(units.GetRowCount(), 2);
     EXPECT_EQ(S(units.GetTextFieldByName("Nome", 0, -1)), "x");
     EXPECT_EQ(Row(1), (std::vector<std::string>{"x", "5"}));
@@ -707,7 +709,14 @@ TEST_F(GridTest, ClipboardTextIsPasted)
     Clipboard()->SetAsText("x\t5\r\n");
     if (!Clipboard()->HasText()) GTEST_SKIP() << "no clipboard on this platform";
     Open("idUnita,idCondominio");
+    // The user's paste says what it wrote.
+    QString shown;
+    WhenBoxShows([&](QMessageBox& box) {
+        shown = box.text();
+        box.button(QMessageBox::Ok)->click();
+    });
     EXPECT_EQ(grid.MergeFromClipboard(), 1);
+    EXPECT_EQ(T(shown), "Importata 1 riga.");
     EXPECT_EQ(Names().back(), "x");
     Clipboard()->Clear();
     EXPECT_EQ(grid.MergeFromClipboard(), 0);
