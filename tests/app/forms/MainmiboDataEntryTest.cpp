@@ -395,10 +395,7 @@ TEST_F(DataEntry, AFormAndItsGridShowTheSameRow)
 
     // Typed into the grid's CAP cell: the form shows it.
     user->ClickCell(window->grdCondomini2, 4, 1);
-    fprintf(stderr, "DEBUG rows %d focus %s edit %d\n", Count("select * from Condomini"), qPrintable(QApplication::focusWidget()->objectName()), window->grdCondomini2->EditorMode());
-    user->Keys("20100");
-    fprintf(stderr, "DEBUG rows %d focus %s edit %d\n", Count("select * from Condomini"), qPrintable(QApplication::focusWidget()->objectName()), window->grdCondomini2->EditorMode());
-    user->Keys("\n");
+    user->Keys("20100\n");
     EXPECT_EQ(Query("select CAP from Condomini"), "20100");
     EXPECT_EQ(T(window->findChild<QLineEdit*>("txtCondominiCAP")->text()), "20100");
 
@@ -680,7 +677,12 @@ TEST_F(DataEntry, APasteIntoAGroupAddsNoUnitItHolds)
 
     QGuiApplication::clipboard()->setText(QString::fromStdString(second + "\r\n" + first + "\r\n" + second + "\r\n"));
     user->ClickCell(window->grdUnitaGruppo, 1, 1);
-    user->ChooseMenu("Modifica", "Incolla dati");
+    {
+        ScriptedBoxes boxes;
+        user->ChooseMenu("Modifica", "Incolla dati");
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "Importata 1 riga.");
+    }
     EXPECT_EQ(Count("select * from UnitaGruppo"), 2);
     const std::set<std::string> held = {T(window->grdUnitaGruppo->GetEditText(1, 1)),
                                         T(window->grdUnitaGruppo->GetEditText(1, 2))};
@@ -1026,7 +1028,8 @@ TEST_F(DataEntry, EveryPageShowsTheArchivesNumbersWithTheSessionsSeparator)
     {
         ScriptedBoxes boxes;
         user->ChooseMenu("Modifica", "Incolla dati");
-        EXPECT_TRUE(boxes.shown.empty());
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "Importata 1 riga.");
     }
     const std::string pasted = "select Valore from ValoriCoefficienti where Nome='Copiato'";
     EXPECT_EQ(Query(pasted), "0.1234567891");
@@ -1065,7 +1068,10 @@ TEST_F(DataEntry, PastedNumbersAreReadAsTypedOnes)
         user->ChooseMenu("Modifica", "Incolla dati");
         EXPECT_EQ(Count("select * from ValoriCoefficienti"), before + static_cast<int>(c.stored.size()));
         for (const auto& [name, stored] : c.stored) EXPECT_EQ(value(name), stored) << name;
-        ASSERT_EQ(boxes.shown.size(), c.named ? 1u : 0u);
+        // One box says what was written and names what was not.
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_TRUE(boxes.shown[0].text.starts_with("Importate " + std::to_string(c.stored.size()) + " righe."))
+            << boxes.shown[0].text;
         if (c.named) {
             EXPECT_NE(boxes.shown[0].text.find(c.named), std::string::npos) << boxes.shown[0].text;
         }
@@ -1661,8 +1667,6 @@ TEST_F(DataEntry, EveryWayInStoresNoRowThatHoldsNothing)
             std::map<std::string, int> expected;
             for (const char* table : kTables) expected[table] = CountInFile(file, std::string("select * from ") + table);
             user->ClickPage(c.page);
-            // The rooms of the first unit, which has one.
-            if (c.page == std::string("porzioni")) user->ClickCell(window->grdInterniPorzioni, 1, 1);
             if (c.tabs) user->ClickTab(window->findChild<QTabWidget*>(c.tabs), c.tab);
             TOrtanisGrid* grid = (*window).*c.grid;
             ScriptedBoxes boxes;
@@ -1679,8 +1683,6 @@ TEST_F(DataEntry, EveryWayInStoresNoRowThatHoldsNothing)
                 QGuiApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
                 user->ClickCell(grid, c.col, 1);
                 if (QWidget* list = QApplication::activePopupWidget()) QTest::keyClick(list, Qt::Key_Escape);
-                // The master grid beside it may still hold the focus after the first click.
-                if (!grid->Widget()->isAncestorOf(QApplication::focusWidget())) user->ClickCell(grid, c.col, 1);
                 user->ChooseMenu("Modifica", "Incolla dati");
                 ASSERT_EQ(boxes.shown.size(), 1u);
                 EXPECT_EQ(boxes.shown[0].text, "Importate 2 righe.");
