@@ -32,6 +32,10 @@ constexpr int kFillSheetCode = CodeNamed("FillSheet");
 constexpr int kInsertSheetCode = CodeNamed("InsertSheetElements");
 constexpr int kRemoveSheetCode = CodeNamed("RemoveSheetElements");
 constexpr int kMergeSheetCode = CodeNamed("MergeSheetFromCSV");
+constexpr int kHideShowSheetCode = CodeNamed("HideShowSheetElements");
+constexpr int kSheetDimsCode = CodeNamed("SetSheetColRowDims");
+constexpr int kDefaultSheetDimCode = CodeNamed("DefaultSheetColRowDim");
+constexpr int kAddFolderCode = CodeNamed("AddFolder");
 constexpr int kSaveCode = CodeNamed("Save");
 static_assert(kLoginCode == 25);
 
@@ -268,6 +272,13 @@ public:
         if (code == kFillSheetCode && index == 2 && Engine() &&
             !Engine()->SheetFillFits(sheetValues_[0], sheetValues_[1], sheetValues_[2]))
             Refuse();
+        if (code == kHideShowSheetCode && index == 4 && Engine() &&
+            !Engine()->SheetHideShowFits(sheetValues_[0], sheetValues_[1], sheetValues_[2], sheetValues_[3], value))
+            Refuse();
+        // Sizes: the row height and column width of an insertion, the size of every element.
+        const bool sizes = (code == kInsertSheetCode && index >= 5) || (code == kDefaultSheetDimCode && index == 2);
+        if (sizes && !ortanis::clsArchivio::SheetSizeFits(value)) Refuse();
+        if (code == kAddFolderCode && index == 1 && Engine() && !Engine()->FolderCodeFits(value)) Refuse();
         // A cursor on the ODBC definitions is only read.
         if (index != 0 || !server_.odbcCursors_.contains(value) || !TakesCursor(code)) return;
         if (!ReadsOnly(code)) Refuse();
@@ -305,6 +316,10 @@ public:
     void Check(int /*code*/, int /*index*/, ortanis::clsTableInfo& value) override
     {
         if (!server_.allowOdbc_ && !value.OdbcLink.IsEmpty()) Refuse();
+    }
+    void Check(int code, int /*index*/, quilbase::clsCInts& value) override
+    {
+        if (code == kSheetDimsCode && !ortanis::clsArchivio::SheetSizesFit(value)) Refuse();
     }
     void Check(int code, int index, quilbase::clsCStrings& value) override
     {

@@ -158,6 +158,7 @@ int clsArchivio::InsertSheetElements(int idSheet, int firstRow, int rowCount, in
 {
     // A negative count would turn the insertion into a removal (and the removal into an insertion).
     if ((rowCount <= 0 && columnCount <= 0) || rowCount < 0 || columnCount < 0) return 0;
+    if (!SheetSizeFits(rowHeight) || !SheetSizeFits(columnWidth)) return 0;
     return ShiftSheetElements(idSheet, firstRow, rowCount, firstColumn, columnCount, rowHeight, columnWidth);
 }
 
@@ -297,6 +298,7 @@ int clsArchivio::ShiftSheetElements(int idSheet, int firstRow, int rowShift, int
 bool clsArchivio::HideShowSheetElements(int idSheet, int firstRow, int rowCount, int firstColumn, int columnCount)
 {
     if (!currentUser_ || (rowCount <= 0 && columnCount <= 0)) return false;
+    if (!SheetHideShowFits(idSheet, firstRow, rowCount, firstColumn, columnCount)) return false;
     const clsParserCursor sheet(this, SheetSelect(idSheet), omQuery);
     if (!sheet.Open() || SqlGetCurrentRow(sheet.Handle()) < 0) return true;
     clsRowSet* cursor = GetRowSet(sheet.Handle());
@@ -309,6 +311,27 @@ bool clsArchivio::HideShowSheetElements(int idSheet, int firstRow, int rowCount,
     };
     negate(true, firstColumn, columnCount);
     negate(false, firstRow, rowCount);
+    return true;
+}
+
+bool clsArchivio::SheetHideShowFits(int idSheet, int firstRow, int rowCount, int firstColumn, int columnCount)
+{
+    clsCInts sizes;
+    const auto fits = [&](bool columns, int first, int count) {
+        GetSheetColRowDims(idSheet, sizes, columns, 0);
+        for (int i = std::max(first, 0); i < int64_t{first} + count && i < sizes.Count(); ++i)
+            if (!SheetSizeFits(sizes.ValueAt(i))) return false;
+        return true;
+    };
+    return fits(true, firstColumn, columnCount) && fits(false, firstRow, rowCount);
+}
+
+bool clsArchivio::SheetSizeFits(int size) { return size != INT32_MIN; }
+
+bool clsArchivio::SheetSizesFit(const clsCInts& sizes)
+{
+    for (int i = 0; i < sizes.Count(); ++i)
+        if (!SheetSizeFits(sizes.ValueAt(i))) return false;
     return true;
 }
 
@@ -331,7 +354,7 @@ int clsArchivio::GetSheetColRowDims(int idSheet, clsCInts& list, bool columns, i
 
 void clsArchivio::SetSheetColRowDims(int idSheet, const clsCInts& list, bool columns, bool keepHidden)
 {
-    if (idSheet < 0) return;
+    if (idSheet < 0 || !SheetSizesFit(list)) return;
     const clsParserCursor sheet(this, SheetSelect(idSheet), omQuery);
     if (!sheet.Open() || SqlGetCurrentRow(sheet.Handle()) < 0) return;
     clsRowSet* cursor = GetRowSet(sheet.Handle());
@@ -346,7 +369,7 @@ void clsArchivio::SetSheetColRowDims(int idSheet, const clsCInts& list, bool col
 
 void clsArchivio::DefaultSheetColRowDim(int idSheet, bool columns, int value)
 {
-    if (idSheet < 0) return;
+    if (idSheet < 0 || !SheetSizeFits(value)) return;
     const clsParserCursor sheet(this, SheetSelect(idSheet), omQuery);
     if (!sheet.Open() || SqlGetCurrentRow(sheet.Handle()) < 0) return;
     clsRowSet* cursor = GetRowSet(sheet.Handle());

@@ -565,6 +565,61 @@ TEST_F(ServedArchive, SheetRequestsBeyondTheSheetAreRefusedAtOnceAndOthersStillS
     EXPECT_EQ(cellsOf(), 8);
 }
 
+TEST_F(ServedArchive, CodesAndSizesThatLeaveNoRoomAreRefusedAndOnesStoredOtherwiseAreLeft)
+{
+    // Sheet 2 with three row heights, and a folder of the last code in the file loaded.
+    server.Locked([&] {
+        const int sheets = served.SqlQuery("select * from ZSYST_SHEETS", "");
+        served.SqlNewDataRow(sheets, false);
+        served.SqlSetIntFieldByName(sheets, "idSheet", 2, -1);
+        served.SqlSetTextFieldByName(sheets, "Code", "S2", -1);
+        served.SqlClose(sheets);
+        quilbase::clsCInts heights;
+        for (const int height : {0, 40, 50}) heights.AddValue(height);
+        served.SetSheetColRowDims(2, heights, false);
+        served.SqlExecute("insert into ZSYSFOLDERS(Name,Code,Parent) values('Ultima',2147483647,0)");
+        ASSERT_TRUE(served.Save(false));
+        served.SetConnected(false);
+        served.SetConnected(true);
+        ASSERT_TRUE(served.GetConnected());
+    });
+    Client peer;
+    ASSERT_GE(peer.LogIn(Port()), 0);
+    TOrtanisClient& archive = peer.archive;
+    const auto heights = [&] {
+        quilbase::clsCInts sizes;
+        archive.GetSheetColRowDims(2, sizes, false, 0);
+        std::string text;
+        for (int i = 0; i < sizes.Count(); ++i) text += (i ? "," : "") + std::to_string(sizes.ValueAt(i));
+        return text;
+    };
+    quilbase::clsCInts noNegation;
+    noNegation.AddValue(INT_MIN);
+    noNegation.AddValue(5);
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+    };
+    const Case refused[] = {
+        {"a folder of the last code", [&] { archive.AddFolder("Nuova", INT_MAX, 0); }},
+        {"the next folder after the last code", [&] { archive.AddFolder("Nuova", -1, 0); }},
+        {"a size without a negation", [&] { archive.SetSheetColRowDims(2, noNegation, false); }},
+        {"every size without a negation", [&] { archive.DefaultSheetColRowDim(2, false, INT_MIN); }},
+        {"rows inserted that high", [&] { archive.InsertSheetElements(2, 1, 1, 1, 0, INT_MIN, 50); }},
+    };
+    for (const Case& c : refused) EXPECT_EQ(ErrorOf(c.call), oc::reRefused) << c.what;
+    EXPECT_EQ(archive.SqlExecuteCount("select * from ZSYSFOLDERS where Code<0 or Name='Nuova'"), 0);
+    EXPECT_EQ(heights(), "0,40,50");
+    // A statement may store the size (in the first element); hiding it then is refused and
+    // leaves it.
+    archive.SqlExecute("update ZSYST_SHEETS set RowHeights=-2147483648 where idSheet=2");
+    ASSERT_EQ(heights(), "-2147483648,40,50");
+    EXPECT_EQ(ErrorOf([&] { archive.HideShowSheetElements(2, 0, 3, 0, 0); }), oc::reRefused);
+    EXPECT_EQ(heights(), "-2147483648,40,50");
+    EXPECT_TRUE(archive.HideShowSheetElements(2, 2, 1, 0, 0));
+    EXPECT_EQ(heights(), "-2147483648,40,-50");
+}
+
 // ---- the program ----
 
 TEST(BramelProgram, ServesAClientAndSavesTheArchiveOnSigterm)

@@ -306,6 +306,25 @@ TEST_F(Sheets, HidingTwiceRestoresTheSizes)
     EXPECT_EQ(widths.ValueAt(2), 123);
 }
 
+TEST_F(Sheets, ASizeWithoutANegationIsRefusedAndOneAStatementStoredIsLeft)
+{
+    SetDims(false, {0, 40, 50});
+    SetDims(false, {0, INT_MIN, 5});
+    archive.DefaultSheetColRowDim(1, false, INT_MIN);
+    EXPECT_EQ(archive.InsertSheetElements(1, 1, 1, 1, 0, INT_MIN, 50), 0);
+    EXPECT_EQ(archive.InsertSheetElements(1, 1, 0, 1, 1, 50, INT_MIN), 0);
+    EXPECT_EQ(Dims(false), "0,40,50");
+    // A statement writes the first element of an array.
+    ASSERT_EQ(archive.SqlExecuteCount("update ZSYST_SHEETS set RowHeights=-2147483648 where idSheet=1"), 1);
+    ASSERT_EQ(Dims(false), "-2147483648,40,50");
+    EXPECT_FALSE(archive.SheetHideShowFits(1, 0, 1, 0, 0));
+    EXPECT_FALSE(archive.HideShowSheetElements(1, 0, 3, 0, 0));
+    EXPECT_EQ(Dims(false), "-2147483648,40,50");
+    // The other sizes are hidden and shown as ever.
+    EXPECT_TRUE(archive.HideShowSheetElements(1, 2, 1, 0, 0));
+    EXPECT_EQ(Dims(false), "-2147483648,40,-50");
+}
+
 TEST_F(Sheets, FillSheetCreatesOnlyTheMissingCells)
 {
     Cell("B2", "", "x");
