@@ -2,6 +2,7 @@
 
 #include "OrtanisCommands.h"
 #include "clsOrtanisServer.h"
+#include "clsWorkBudget.h"
 
 #include <algorithm>
 #include <cctype>
@@ -556,7 +557,15 @@ int TOrtanisServer::Dispatch(int code, clsTcpPacket& packet)
     archive_->SetUserId(packet.UserId());
     if (code == kSaveCode) return EvaluateSave(packet);
     PeerRules rules(*this, saveFailed_);
+    const quilbase::clsWorkBudget budget(std::chrono::seconds(requestSeconds_.load()));
     if (!oc::EvaluateRequest(*archive_, code, packet, &rules)) return oc::reMalformed;
+    // What the computation left is as a shorter one leaves it; its answer is not given.
+    if (budget.Stopped()) {
+        const std::string_view name = oc::kNames[static_cast<size_t>(oc::PositionOfCode(code))];
+        Log(ToAnsiString(clsString("request stopped (RequestSeconds)\t") + packet.Peer() + "\t" +
+                         clsString().Assign(static_cast<int>(name.size()), name.data())));
+        throw oc::RequestError{oc::reRefused};
+    }
     if (rules.opensOdbcCursor) {
         packet.Rewind();
         packet.UnPack_int();

@@ -527,13 +527,15 @@ public:
     // a current user and does nothing without one.
     // Recomputes every formula cell until no value changes, at most formula cells + 1 passes;
     // cells still changing then get the circular-reference error. 1; 0 without a current user.
+    // The thread's spent work budget ends the passes early, the values so far kept.
     int ComputeSheets();
     static constexpr const char* kCircularReference = "Circular reference";
     // The formula with every reference of the sheet prefix at or after the first row and column
     // moved by the shifts; absolute parts and quoted text stay as written.
     static clsString UpdateSheetFormula(const clsString& formula, const clsString& prefix, int firstRow, int rowShift,
                                         int firstColumn, int columnShift);
-    // Insertion and removal refuse (0) a negative count and whatever ShiftSheetElements refuses.
+    // Insertion and removal refuse (0) a negative count and whatever ShiftSheetElements refuses;
+    // insertion also sizes that SheetSizeFits refuses.
     int InsertSheetElements(int idSheet, int firstRow, int rowCount, int firstColumn, int columnCount, int rowHeight,
                             int columnWidth);
     // The removed cells and size entries are deleted before the rest moves back.

@@ -9,6 +9,7 @@
 #include "clsParserCursor.h"
 #include "clsRowSet.h"
 #include "clsUser.h"
+#include "clsWorkBudget.h"
 #include "clsXML.h"
 
 #include <algorithm>
@@ -86,21 +87,26 @@ int clsArchivio::ComputeSheets()
         const clsString formula = SqlGetTextFieldByName(h, "Formula", 0);
         const clsString value = SqlGetTextFieldByName(h, "Value", 0);
         if (!formula.IsEmpty())
-            computed.Add(new clsComputeCell(SqlGetIntFieldByName(h, "idCell", 0), name, formula, value));
+            computed.Add(new clsComputeCell(SqlGetIntFieldByName(h, "idCell", 0), r, name, formula, value));
         else
             user->AddVariable2(name, clsOperando(value));
         if (!SqlGetTextFieldByName(h, "Error", 0).IsEmpty()) cursor->SetTextFieldByName("Error", clsString(), r, 0);
     }
 
     // A chain of n cells each referring to the next settles within n passes and one more shows
-    // it settled; a sheet still changing after that never will.
+    // it settled; a sheet still changing after that never will. A spent work budget ends the
+    // passes at the cell it meets: the cells keep what the passes so far gave them, as fewer
+    // passes would leave them, and none is called circular.
     const int maxPasses = computed.Count() + 1;
     bool changing = true;
-    for (int pass = 0; changing && pass < maxPasses; ++pass) {
+    bool stopped = false;
+    for (int pass = 0; changing && !stopped && pass < maxPasses; ++pass) {
         changing = false;
         for (int i = 0; i < computed.Count(); ++i) {
             clsComputeCell* cell = computed.Get(i);
             const clsString value = user->SolveText(cell->Formula, false, true);
+            stopped = quilbase::clsWorkBudget::Spent();
+            if (stopped) break;
             cell->ChangedInPass = value.CompareNoCase(cell->Value) != 0;
             if (cell->ChangedInPass) {
                 cell->Value = value;
@@ -113,9 +119,13 @@ int clsArchivio::ComputeSheets()
 
     for (int i = 0; i < computed.Count(); ++i) {
         clsComputeCell* cell = computed.Get(i);
-        if (changing && cell->ChangedInPass) cell->Error = kCircularReference;
+        if (changing && !stopped && cell->ChangedInPass) cell->Error = kCircularReference;
         if (!cell->Changed) continue;
-        const int r = cursor->FindRowByIntName("idCell", cell->IdCell, false, false);
+        // Found again by its id only when a formula moved the cursor's rows: a search for each of
+        // thousands of cells would take longer than the passes.
+        int r = cell->Row;
+        if (!cursor->GetRow(r) || cursor->GetIntFieldByName("idCell", r, 0) != cell->IdCell)
+            r = cursor->FindRowByIntName("idCell", cell->IdCell, false, false);
         if (r < 0) continue;
         cursor->SetTextFieldByName("Value", cell->Value, r, 0);
         cursor->SetTextFieldByName("Error", cell->Error, r, 0);
