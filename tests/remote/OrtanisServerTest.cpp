@@ -50,6 +50,15 @@ protected:
     {
         return server.Locked([&] { return served.Engine()->GetUser(id) != nullptr; });
     }
+    // A sheet of no size; the caller holds the server's lock.
+    void AddSheet(int id, const char* code)
+    {
+        const int sheets = served.SqlQuery("select * from ZSYST_SHEETS", "");
+        served.SqlNewDataRow(sheets, false);
+        served.SqlSetIntFieldByName(sheets, "idSheet", id, -1);
+        served.SqlSetTextFieldByName(sheets, "Code", code, -1);
+        served.SqlClose(sheets);
+    }
 
     TempDir dir;
     ScratchCredentials credentials{dir.path};
@@ -505,11 +514,7 @@ TEST_F(ServedArchive, SheetRequestsBeyondTheSheetAreRefusedAtOnceAndOthersStillS
 {
     // Sheet 2 of two rows and columns; there is no sheet 1.
     server.Locked([&] {
-        const int sheets = served.SqlQuery("select * from ZSYST_SHEETS", "");
-        served.SqlNewDataRow(sheets, false);
-        served.SqlSetIntFieldByName(sheets, "idSheet", 2, -1);
-        served.SqlSetTextFieldByName(sheets, "Code", "S2", -1);
-        served.SqlClose(sheets);
+        AddSheet(2, "S2");
         return served.FillSheet(2, 2, 2);
     });
     const auto cellsOf = [&] { return server.Locked([&] { return served.SqlExecuteCount("select * from ZSYST_CELLS"); }); };
@@ -569,11 +574,7 @@ TEST_F(ServedArchive, CodesAndSizesThatLeaveNoRoomAreRefusedAndOnesStoredOtherwi
 {
     // Sheet 2 with three row heights, and a folder of the last code in the file loaded.
     server.Locked([&] {
-        const int sheets = served.SqlQuery("select * from ZSYST_SHEETS", "");
-        served.SqlNewDataRow(sheets, false);
-        served.SqlSetIntFieldByName(sheets, "idSheet", 2, -1);
-        served.SqlSetTextFieldByName(sheets, "Code", "S2", -1);
-        served.SqlClose(sheets);
+        AddSheet(2, "S2");
         quilbase::clsCInts heights;
         for (const int height : {0, 40, 50}) heights.AddValue(height);
         served.SetSheetColRowDims(2, heights, false);
