@@ -559,18 +559,23 @@ int TOrtanisServer::Dispatch(int code, clsTcpPacket& packet)
     PeerRules rules(*this, saveFailed_);
     const quilbase::clsWorkBudget budget(std::chrono::seconds(requestSeconds_.load()));
     if (!oc::EvaluateRequest(*archive_, code, packet, &rules)) return oc::reMalformed;
+    // The handle a query's reply holds.
+    const auto replyHandle = [&] {
+        packet.Rewind();
+        packet.UnPack_int();
+        return packet.UnPack_int();
+    };
     // What the computation left is as a shorter one leaves it; its answer is not given.
     if (budget.Stopped()) {
+        // The peer never learns of a cursor the query opened, and would never close it.
+        if (const int handle = code == kSqlQueryCode ? replyHandle() : -1; handle >= 0) archive_->SqlClose(handle);
         const std::string_view name = oc::kNames[static_cast<size_t>(oc::PositionOfCode(code))];
         Log(ToAnsiString(clsString("request stopped (RequestSeconds)\t") + packet.Peer() + "\t" +
                          clsString().Assign(static_cast<int>(name.size()), name.data())));
         throw oc::RequestError{oc::reRefused};
     }
     if (rules.opensOdbcCursor) {
-        packet.Rewind();
-        packet.UnPack_int();
-        const int handle = packet.UnPack_int();
-        if (handle >= 0) odbcCursors_.insert(handle);
+        if (const int handle = replyHandle(); handle >= 0) odbcCursors_.insert(handle);
     }
     return oc::reNone;
 }

@@ -3,6 +3,7 @@
 // archive saves and loads afterwards.
 #include "BramelProgram.h"
 #include "ServerSupport.h"
+#include "SlowFormula.h"
 
 #include <gtest/gtest.h>
 
@@ -41,16 +42,6 @@ void AddSelfReferringCells(TOrtanisArchive& archive)
     archive.SqlClose(cells);
 }
 
-// About a kilobyte: FFILL grown by four FSUBST to 10,000,000 characters, then 30 pairs of FSUBST
-// that turn them over and back.
-std::string LongFormula()
-{
-    std::string formula = "FFILL(\"a\",1000,\"a\")";
-    for (int i = 0; i < 4; ++i) formula = "FSUBST(" + formula + ",\"a\",\"aaaaaaaaaa\")";
-    for (int i = 0; i < 30; ++i) formula = "FSUBST(FSUBST(" + formula + ",\"a\",\"b\"),\"b\",\"a\")";
-    return formula;
-}
-
 struct Answer {
     int error;
     Clock::duration took;
@@ -81,7 +72,7 @@ TEST(BramelBudget, AComputationPastRequestSecondsIsRefusedAndHoldsNoOtherPeer)
     ASSERT_GT(port, 0);
     Client computing;
     ASSERT_GE(computing.LogIn(port), 0);
-    const std::string formula = LongFormula();
+    const std::string formula = SlowFormula();
     struct Case {
         const char* what;
         std::function<void()> compute;

@@ -3,6 +3,7 @@
 // clients at once, and the server program.
 #include "BramelProgram.h"
 #include "ServerSupport.h"
+#include "SlowFormula.h"
 #include "clsOrtanisServer.h"
 
 #include <gtest/gtest.h>
@@ -619,6 +620,34 @@ TEST_F(ServedArchive, CodesAndSizesThatLeaveNoRoomAreRefusedAndOnesStoredOtherwi
     EXPECT_EQ(heights(), "-2147483648,40,50");
     EXPECT_TRUE(archive.HideShowSheetElements(2, 2, 1, 0, 0));
     EXPECT_EQ(heights(), "-2147483648,40,-50");
+}
+
+TEST_F(ServedArchive, AQueryOrAScriptPastRequestSecondsIsRefusedAndLeavesNoCursorOpen)
+{
+    EXPECT_EQ(server.GetRequestSeconds(), TOrtanisServer::kDefaultRequestSeconds);
+    server.SetRequestSeconds(1);
+    Client peer;
+    ASSERT_GE(peer.LogIn(Port()), 0);
+    const auto cursors = [&] { return server.Locked([&] { return served.Engine()->GetRowSetCount(); }); };
+    const int before = cursors();
+    const std::string slow = SlowFormula();
+    clsStrings script, output;
+    script.AddCopy(("set x = " + slow).c_str());
+    script.AddCopy("print 'done'");
+    struct Case {
+        const char* what;
+        std::function<void()> request;
+    };
+    const Case cases[] = {
+        {"a query whose condition computes",
+         [&] { peer.archive.SqlQuery(("select * from T where Nome={" + slow + "}").c_str(), ""); }},
+        {"a query script", [&] { peer.archive.ExecuteScript(script, output); }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ErrorOf(c.request), oc::reRefused) << c.what;
+        EXPECT_EQ(cursors(), before) << c.what;
+        EXPECT_EQ(peer.archive.SqlExecuteCount("select * from T"), 3) << c.what;
+    }
 }
 
 // ---- the program ----

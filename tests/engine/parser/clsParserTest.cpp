@@ -3,6 +3,7 @@
 #include "FakeParserArchive.h"
 #include "clsParser.h"
 #include "clsWorkBudget.h"
+#include "SlowFormula.h"
 
 #include <gtest/gtest.h>
 
@@ -628,16 +629,6 @@ TEST(clsParser, OperandAndOperatorLimitsGiveErrors)
     EXPECT_EQ(Evaluate(p, std::string("1") + Repeat(")", 600000)).substr(0, 3), "#5 ");
 }
 
-// FFILL grown by four FSUBST to 10,000,000 characters, then turned over by pairs of FSUBST:
-// a formula of about a kilobyte that computes for seconds.
-std::string LongComputation(int pairs)
-{
-    std::string formula = "FFILL(\"a\",1000,\"a\")";
-    for (int i = 0; i < 4; ++i) formula = "FSUBST(" + formula + ",\"a\",\"aaaaaaaaaa\")";
-    for (int i = 0; i < pairs; ++i) formula = "FSUBST(FSUBST(" + formula + ",\"a\",\"b\"),\"b\",\"a\")";
-    return formula;
-}
-
 TEST(clsParser, ASpentWorkBudgetStopsEveryEvaluation)
 {
     Evaluator e;
@@ -652,7 +643,7 @@ TEST(clsParser, ASpentWorkBudgetStopsEveryEvaluation)
             EXPECT_EQ(Evaluate(p, formula).substr(0, 3), "#2 ") << formula;
     }
     EXPECT_EQ(Evaluate(p, "FSUBST('abc','b','x')&(1+2)"), "axc3");
-    EXPECT_EQ(Evaluate(p, "FLEN(" + LongComputation(0) + ")"), "10000000");
+    EXPECT_EQ(Evaluate(p, "FLEN(" + SlowFormula(0) + ")"), "10000000");
 }
 
 TEST(clsParser, MillionsOfSubstitutionsStopSoonAfterTheBudgetIsSpent)
@@ -661,7 +652,7 @@ TEST(clsParser, MillionsOfSubstitutionsStopSoonAfterTheBudgetIsSpent)
     const auto start = std::chrono::steady_clock::now();
     {
         const quilbase::clsWorkBudget budget(std::chrono::milliseconds(200));
-        EXPECT_EQ(Evaluate(e.parser, LongComputation(30)).substr(0, 3), "#2 ");
+        EXPECT_EQ(Evaluate(e.parser, SlowFormula()).substr(0, 3), "#2 ");
         EXPECT_TRUE(budget.Stopped());
     }
     // A hang guard: without the budget it computes for minutes in the sanitizer tree.
