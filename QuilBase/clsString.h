@@ -149,8 +149,10 @@ public:
     clsString Between(char open, char close, int& pos) const;
     clsString FromPos(int pos) const;
 
+    // A long string is searched in pieces; before each, stop (when given) may end the work, and
+    // the string is left as it was.
     clsString& Replace(const clsString& text, const clsString& with, bool firstOnly = false,
-                       bool caseSensitive = false, bool wordStart = false);
+                       bool caseSensitive = false, bool wordStart = false, bool (*stop)() = nullptr);
     clsString Replaced(const clsString& text, const clsString& with, bool firstOnly = false,
                        bool caseSensitive = false, bool wordStart = false) const;
     clsString ReplaceChar(char from, char to, bool bothCases = false) const;

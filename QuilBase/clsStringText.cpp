@@ -280,17 +280,22 @@ clsString clsString::FromPos(int pos) const
 // ---- replacing ----
 
 clsString& clsString::Replace(const clsString& text, const clsString& with, bool firstOnly, bool caseSensitive,
-                              bool wordStart)
+                              bool wordStart, bool (*stop)())
 {
     if (IsEmpty() || text.IsEmpty()) return *this;
     if (&text == this || &with == this) {
         const clsString t(text), w(with);
-        return Replace(t, w, firstOnly, caseSensitive, wordStart);
+        return Replace(t, w, firstOnly, caseSensitive, wordStart, stop);
     }
+    constexpr int kPiece = 1 << 20;
     const int tl = text.length_;
     const int wl = with.length_;
     std::vector<int> matches;
-    for (int i = 0; i <= length_ - tl;) {
+    for (int i = 0, nextPiece = kPiece; i <= length_ - tl;) {
+        if (stop && i >= nextPiece) {
+            if (stop()) return *this;
+            nextPiece = i + kPiece;
+        }
         const bool startsWord = !wordStart || i == 0 || buffer_[i - 1] == ' ' || !IsAsciiAlnum(buffer_[i - 1]);
         if (startsWord && MatchesAt(buffer_ + i, text.buffer_, tl, caseSensitive)) {
             matches.push_back(i);

@@ -650,6 +650,7 @@ void TOrtaBramel::ApplySettings(const clsStrings& section)
     SetAllowOdbc(Number(section, "AllowODBC", 0) != 0);
     SetPreLoginSeconds(Number(section, "PreLoginSeconds", kDefaultPreLoginSeconds));
     SetConnectionsPerAddress(Number(section, "ConnectionsPerAddress", kDefaultConnectionsPerAddress));
+    SetRequestSeconds(Number(section, "RequestSeconds", kDefaultRequestSeconds));
 }
 
 void TOrtaBramel::SaveSetting()

@@ -192,8 +192,8 @@ struct RequestError {
 
 // Looks at each argument of a request once it is read and before the operation runs: it may
 // change the argument or refuse the request by throwing RequestError{reRefused}. Only the types
-// that name something outside the archive or a session, size a sheet, or ask for a write, have
-// a hook.
+// that name something outside the archive or a session, size a sheet, number a folder, or ask
+// for a write, have a hook.
 class RequestRules {
 public:
     virtual ~RequestRules() = default;
@@ -202,6 +202,7 @@ public:
     virtual void Check(int /*code*/, int /*index*/, clsString& /*value*/) {}
     virtual void Check(int /*code*/, int /*index*/, clsStrings& /*value*/) {}
     virtual void Check(int /*code*/, int /*index*/, clsCStrings& /*value*/) {}
+    virtual void Check(int /*code*/, int /*index*/, clsCInts& /*value*/) {}
     virtual void Check(int /*code*/, int /*index*/, clsTableInfo& /*value*/) {}
 };
 
@@ -214,6 +215,7 @@ inline void CheckValue(RequestRules& rules, int code, int index, bool& value) { 
 inline void CheckValue(RequestRules& rules, int code, int index, clsString& value) { rules.Check(code, index, value); }
 inline void CheckValue(RequestRules& rules, int code, int index, clsStrings& value) { rules.Check(code, index, value); }
 inline void CheckValue(RequestRules& rules, int code, int index, clsCStrings& value) { rules.Check(code, index, value); }
+inline void CheckValue(RequestRules& rules, int code, int index, clsCInts& value) { rules.Check(code, index, value); }
 inline void CheckValue(RequestRules& rules, int code, int index, clsTableInfo& value)
 {
     rules.Check(code, index, value);

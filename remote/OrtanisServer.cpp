@@ -2,6 +2,7 @@
 
 #include "OrtanisCommands.h"
 #include "clsOrtanisServer.h"
+#include "clsWorkBudget.h"
 
 #include <algorithm>
 #include <cctype>
@@ -32,6 +33,10 @@ constexpr int kFillSheetCode = CodeNamed("FillSheet");
 constexpr int kInsertSheetCode = CodeNamed("InsertSheetElements");
 constexpr int kRemoveSheetCode = CodeNamed("RemoveSheetElements");
 constexpr int kMergeSheetCode = CodeNamed("MergeSheetFromCSV");
+constexpr int kHideShowSheetCode = CodeNamed("HideShowSheetElements");
+constexpr int kSheetDimsCode = CodeNamed("SetSheetColRowDims");
+constexpr int kDefaultSheetDimCode = CodeNamed("DefaultSheetColRowDim");
+constexpr int kAddFolderCode = CodeNamed("AddFolder");
 constexpr int kSaveCode = CodeNamed("Save");
 static_assert(kLoginCode == 25);
 
@@ -268,6 +273,13 @@ public:
         if (code == kFillSheetCode && index == 2 && Engine() &&
             !Engine()->SheetFillFits(sheetValues_[0], sheetValues_[1], sheetValues_[2]))
             Refuse();
+        if (code == kHideShowSheetCode && index == 4 && Engine() &&
+            !Engine()->SheetHideShowFits(sheetValues_[0], sheetValues_[1], sheetValues_[2], sheetValues_[3], value))
+            Refuse();
+        // Sizes: the row height and column width of an insertion, the size of every element.
+        const bool sizes = (code == kInsertSheetCode && index >= 5) || (code == kDefaultSheetDimCode && index == 2);
+        if (sizes && !ortanis::clsArchivio::SheetSizeFits(value)) Refuse();
+        if (code == kAddFolderCode && index == 1 && Engine() && !Engine()->FolderCodeFits(value)) Refuse();
         // A cursor on the ODBC definitions is only read.
         if (index != 0 || !server_.odbcCursors_.contains(value) || !TakesCursor(code)) return;
         if (!ReadsOnly(code)) Refuse();
@@ -305,6 +317,10 @@ public:
     void Check(int /*code*/, int /*index*/, ortanis::clsTableInfo& value) override
     {
         if (!server_.allowOdbc_ && !value.OdbcLink.IsEmpty()) Refuse();
+    }
+    void Check(int code, int /*index*/, quilbase::clsCInts& value) override
+    {
+        if (code == kSheetDimsCode && !ortanis::clsArchivio::SheetSizesFit(value)) Refuse();
     }
     void Check(int code, int index, quilbase::clsCStrings& value) override
     {
@@ -541,12 +557,25 @@ int TOrtanisServer::Dispatch(int code, clsTcpPacket& packet)
     archive_->SetUserId(packet.UserId());
     if (code == kSaveCode) return EvaluateSave(packet);
     PeerRules rules(*this, saveFailed_);
+    const quilbase::clsWorkBudget budget(std::chrono::seconds(requestSeconds_.load()));
     if (!oc::EvaluateRequest(*archive_, code, packet, &rules)) return oc::reMalformed;
-    if (rules.opensOdbcCursor) {
+    // The handle a query's reply holds.
+    const auto replyHandle = [&] {
         packet.Rewind();
         packet.UnPack_int();
-        const int handle = packet.UnPack_int();
-        if (handle >= 0) odbcCursors_.insert(handle);
+        return packet.UnPack_int();
+    };
+    // What the computation left is as a shorter one leaves it; its answer is not given.
+    if (budget.Stopped()) {
+        // The peer never learns of a cursor the query opened, and would never close it.
+        if (const int handle = code == kSqlQueryCode ? replyHandle() : -1; handle >= 0) archive_->SqlClose(handle);
+        const std::string_view name = oc::kNames[static_cast<size_t>(oc::PositionOfCode(code))];
+        Log(ToAnsiString(clsString("request stopped (RequestSeconds)\t") + packet.Peer() + "\t" +
+                         clsString().Assign(static_cast<int>(name.size()), name.data())));
+        throw oc::RequestError{oc::reRefused};
+    }
+    if (rules.opensOdbcCursor) {
+        if (const int handle = replyHandle(); handle >= 0) odbcCursors_.insert(handle);
     }
     return oc::reNone;
 }

@@ -12,7 +12,9 @@
 // ODBC links are refused unless allowed.
 //
 // A login's password is hashed before the lock is taken (ServePacket): hashing takes long, and
-// the requests of the other peers must not wait for it.
+// the requests of the other peers must not wait for it. Nor may a peer's computation hold them
+// for long: each request of a logged-in peer runs on a budget of time (RequestSeconds) that the
+// engine's computations heed, and a computation cut short answers code 3.
 //
 // While the archive's last save failed, a peer may only read it or ask for a save: any other
 // request is refused, so that nothing is acknowledged that cannot reach the disk. A request
@@ -41,6 +43,7 @@ public:
     static constexpr int kDefaultLoginPauseSeconds = 60;
     static constexpr int kDefaultPreLoginSeconds = 30;
     static constexpr int kDefaultConnectionsPerAddress = 16;
+    static constexpr int kDefaultRequestSeconds = 5;
     // A longer user name is refused before any work; texts from peers are logged cut to this.
     static constexpr int kMaxUserName = 256;
     static constexpr int kMaxLoggedText = 256;
@@ -91,6 +94,10 @@ public:
     // arrive through one tunnel).
     int GetConnectionsPerAddress() const { return connectionsPerAddress_; }
     void SetConnectionsPerAddress(int count) { connectionsPerAddress_ = count; }
+    // How long a logged-in peer's request may compute (0: no bound). Evaluating formulas, the
+    // sheets' passes and query scripts stop once it is spent, and the request is refused.
+    int GetRequestSeconds() const { return requestSeconds_; }
+    void SetRequestSeconds(int seconds) { requestSeconds_ = seconds; }
     // The archive's last save failed: peers' writes are refused until one succeeds.
     bool GetSaveFailed() const { return saveFailed_; }
 
@@ -128,6 +135,7 @@ private:
     bool allowOdbc_ = false;
     int preLoginSeconds_ = kDefaultPreLoginSeconds;
     int connectionsPerAddress_ = kDefaultConnectionsPerAddress;
+    std::atomic<int> requestSeconds_{kDefaultRequestSeconds};
     std::atomic<bool> saveFailed_{false};
 
     struct FailedLogins {

@@ -5,7 +5,8 @@
 // Its connections stamp each packet with their own peer text before it is evaluated, and keep
 // the login state the dispatcher leaves in the packet (a connection that logged in is exempt
 // from the pre-login limits). Connections that have not logged in hold at most half of the
-// slots, and a new connection takes the place of the oldest silent one.
+// slots, and a new connection takes the place of the oldest silent one (of its own address, when
+// that address holds all the connections it may).
 #pragma once
 
 #include "clsSocketServer.h"

@@ -264,7 +264,7 @@ bool TOrtanisDataSet::MergeReadRows(const clsCStrings& lines, bool trim, bool ch
         const int r = archive_->SqlFindRowByIdObj(handle_, static_cast<unsigned int>(ids.ValueAt(i)));
         if (r < 0) continue;
         for (const auto& [column, bytes] : hexValues[static_cast<size_t>(i)])
-            WriteAsImported(r, [&] { archive_->SqlSetTextFieldByColumn(handle_, column, bytes, -1); });
+            WriteAsImported(r, [&, &column = column, &bytes = bytes] { archive_->SqlSetTextFieldByColumn(handle_, column, bytes, -1); });
         if (fileKeys[static_cast<size_t>(i)] > 0 && keyPiece >= 0)
             keyOfFileKey.emplace(fileKeys[static_cast<size_t>(i)], GetIntFieldByColumn(columns[keyPiece], r, -1));
     }

@@ -353,8 +353,12 @@ public:
                     quilbase::clsCInts& ids, const clsString& orderFields);
     // The folder's code, 0 when no folder has that name.
     int GetFolderId(const clsString& name);
-    // A negative code takes the largest code + 1; the code used, or -1.
+    // A negative code takes the largest code + 1; the code used, or -1. What FolderCodeFits
+    // refuses gives -1 before any work.
     int AddFolder(const clsString& name, int code, int parent);
+    // Whether AddFolder may take the code: the one it would give (for a negative code, the largest
+    // + 1) leaves room for a next one, so it is below INT_MAX.
+    bool FolderCodeFits(int code);
     // True when a equals b or lies above it in the folder tree.
     bool IsFolderWithin(int a, int b);
     // The first listed name that names a folder decides whether the table lies within it.
@@ -523,13 +527,15 @@ public:
     // a current user and does nothing without one.
     // Recomputes every formula cell until no value changes, at most formula cells + 1 passes;
     // cells still changing then get the circular-reference error. 1; 0 without a current user.
+    // The thread's spent work budget ends the passes early, the values so far kept.
     int ComputeSheets();
     static constexpr const char* kCircularReference = "Circular reference";
     // The formula with every reference of the sheet prefix at or after the first row and column
     // moved by the shifts; absolute parts and quoted text stay as written.
     static clsString UpdateSheetFormula(const clsString& formula, const clsString& prefix, int firstRow, int rowShift,
                                         int firstColumn, int columnShift);
-    // Insertion and removal refuse (0) a negative count and whatever ShiftSheetElements refuses.
+    // Insertion and removal refuse (0) a negative count and whatever ShiftSheetElements refuses;
+    // insertion also sizes that SheetSizeFits refuses.
     int InsertSheetElements(int idSheet, int firstRow, int rowCount, int firstColumn, int columnCount, int rowHeight,
                             int columnWidth);
     // The removed cells and size entries are deleted before the rest moves back.
@@ -550,8 +556,16 @@ public:
     // Whether a merge of that many lines from the first row and column stays within the rows and
     // columns a sheet of kMaxSheetCells cells can have.
     static bool SheetMergeFits(int firstRow, int firstColumn, int lineCount);
-    // Negates the sizes: hides what is shown and shows what is hidden.
+    // Negates the sizes: hides what is shown and shows what is hidden. What SheetHideShowFits
+    // refuses gives false and changes nothing.
     bool HideShowSheetElements(int idSheet, int firstRow, int rowCount, int firstColumn, int columnCount);
+    // Whether every size HideShowSheetElements would negate has a negation: a size of INT_MIN that
+    // a statement stored is left as it is.
+    bool SheetHideShowFits(int idSheet, int firstRow, int rowCount, int firstColumn, int columnCount);
+    // A size that can be hidden and shown again: any but INT_MIN. The setters below refuse
+    // (changing nothing) what does not fit, and so does InsertSheetElements.
+    static bool SheetSizeFits(int size);
+    static bool SheetSizesFit(const quilbase::clsCInts& sizes);
     // columns: ColumnWidths, else RowHeights; a stored 0 reads as defaultValue. The entry count.
     int GetSheetColRowDims(int idSheet, quilbase::clsCInts& list, bool columns, int defaultValue);
     void SetSheetColRowDims(int idSheet, const quilbase::clsCInts& list, bool columns, bool keepHidden);

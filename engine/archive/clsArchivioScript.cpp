@@ -2,11 +2,13 @@
 // binds a query's row as variables and marks where its body starts, next and seek jump back to
 // it, copy, update and new pick the row that set lines write, print and printl fill the output.
 // A statement whose conditions are not met is skipped; a failing formula only sets the result.
+// A spent work budget ends the script before its next line.
 #include "clsArchivio.h"
 
 #include "clsCollection.h"
 #include "clsScriptQuery.h"
 #include "clsUser.h"
+#include "clsWorkBudget.h"
 
 namespace ortanis {
 
@@ -64,6 +66,11 @@ int clsArchivio::RunScript(clsParser& parser, const clsStrings& lines, clsString
     const auto bind = [&](int handle, const clsString& prefix) { SqlAddVariables(handle, prefix); };
 
     for (int i = 0; i < lines.Count(); ++i) {
+        // What the lines so far did stays done.
+        if (quilbase::clsWorkBudget::Spent()) {
+            result = parser.SetErrorCode(peParser);
+            break;
+        }
         clsString line = lines.ValueAt(i).ReplaceChar('\t', ' ');
         line.Trim(' ');
         if (line.IsEmpty()) continue;

@@ -9,6 +9,7 @@
 #include "clsParserCursor.h"
 #include "clsRowSet.h"
 #include "clsUser.h"
+#include "clsWorkBudget.h"
 #include "clsXML.h"
 
 #include <algorithm>
@@ -86,21 +87,26 @@ int clsArchivio::ComputeSheets()
         const clsString formula = SqlGetTextFieldByName(h, "Formula", 0);
         const clsString value = SqlGetTextFieldByName(h, "Value", 0);
         if (!formula.IsEmpty())
-            computed.Add(new clsComputeCell(SqlGetIntFieldByName(h, "idCell", 0), name, formula, value));
+            computed.Add(new clsComputeCell(SqlGetIntFieldByName(h, "idCell", 0), r, name, formula, value));
         else
             user->AddVariable2(name, clsOperando(value));
         if (!SqlGetTextFieldByName(h, "Error", 0).IsEmpty()) cursor->SetTextFieldByName("Error", clsString(), r, 0);
     }
 
     // A chain of n cells each referring to the next settles within n passes and one more shows
-    // it settled; a sheet still changing after that never will.
+    // it settled; a sheet still changing after that never will. A spent work budget ends the
+    // passes at the cell it meets: the cells keep what the passes so far gave them, as fewer
+    // passes would leave them, and none is called circular.
     const int maxPasses = computed.Count() + 1;
     bool changing = true;
-    for (int pass = 0; changing && pass < maxPasses; ++pass) {
+    bool stopped = false;
+    for (int pass = 0; changing && !stopped && pass < maxPasses; ++pass) {
         changing = false;
         for (int i = 0; i < computed.Count(); ++i) {
             clsComputeCell* cell = computed.Get(i);
             const clsString value = user->SolveText(cell->Formula, false, true);
+            stopped = quilbase::clsWorkBudget::Spent();
+            if (stopped) break;
             cell->ChangedInPass = value.CompareNoCase(cell->Value) != 0;
             if (cell->ChangedInPass) {
                 cell->Value = value;
@@ -113,9 +119,13 @@ int clsArchivio::ComputeSheets()
 
     for (int i = 0; i < computed.Count(); ++i) {
         clsComputeCell* cell = computed.Get(i);
-        if (changing && cell->ChangedInPass) cell->Error = kCircularReference;
+        if (changing && !stopped && cell->ChangedInPass) cell->Error = kCircularReference;
         if (!cell->Changed) continue;
-        const int r = cursor->FindRowByIntName("idCell", cell->IdCell, false, false);
+        // Found again by its id only when a formula moved the cursor's rows: a search for each of
+        // thousands of cells would take longer than the passes.
+        int r = cell->Row;
+        if (!cursor->GetRow(r) || cursor->GetIntFieldByName("idCell", r, 0) != cell->IdCell)
+            r = cursor->FindRowByIntName("idCell", cell->IdCell, false, false);
         if (r < 0) continue;
         cursor->SetTextFieldByName("Value", cell->Value, r, 0);
         cursor->SetTextFieldByName("Error", cell->Error, r, 0);
@@ -158,6 +168,7 @@ int clsArchivio::InsertSheetElements(int idSheet, int firstRow, int rowCount, in
 {
     // A negative count would turn the insertion into a removal (and the removal into an insertion).
     if ((rowCount <= 0 && columnCount <= 0) || rowCount < 0 || columnCount < 0) return 0;
+    if (!SheetSizeFits(rowHeight) || !SheetSizeFits(columnWidth)) return 0;
     return ShiftSheetElements(idSheet, firstRow, rowCount, firstColumn, columnCount, rowHeight, columnWidth);
 }
 
@@ -297,6 +308,7 @@ int clsArchivio::ShiftSheetElements(int idSheet, int firstRow, int rowShift, int
 bool clsArchivio::HideShowSheetElements(int idSheet, int firstRow, int rowCount, int firstColumn, int columnCount)
 {
     if (!currentUser_ || (rowCount <= 0 && columnCount <= 0)) return false;
+    if (!SheetHideShowFits(idSheet, firstRow, rowCount, firstColumn, columnCount)) return false;
     const clsParserCursor sheet(this, SheetSelect(idSheet), omQuery);
     if (!sheet.Open() || SqlGetCurrentRow(sheet.Handle()) < 0) return true;
     clsRowSet* cursor = GetRowSet(sheet.Handle());
@@ -309,6 +321,27 @@ bool clsArchivio::HideShowSheetElements(int idSheet, int firstRow, int rowCount,
     };
     negate(true, firstColumn, columnCount);
     negate(false, firstRow, rowCount);
+    return true;
+}
+
+bool clsArchivio::SheetHideShowFits(int idSheet, int firstRow, int rowCount, int firstColumn, int columnCount)
+{
+    clsCInts sizes;
+    const auto fits = [&](bool columns, int first, int count) {
+        GetSheetColRowDims(idSheet, sizes, columns, 0);
+        for (int i = std::max(first, 0); i < int64_t{first} + count && i < sizes.Count(); ++i)
+            if (!SheetSizeFits(sizes.ValueAt(i))) return false;
+        return true;
+    };
+    return fits(true, firstColumn, columnCount) && fits(false, firstRow, rowCount);
+}
+
+bool clsArchivio::SheetSizeFits(int size) { return size != INT32_MIN; }
+
+bool clsArchivio::SheetSizesFit(const clsCInts& sizes)
+{
+    for (int i = 0; i < sizes.Count(); ++i)
+        if (!SheetSizeFits(sizes.ValueAt(i))) return false;
     return true;
 }
 
@@ -331,7 +364,7 @@ int clsArchivio::GetSheetColRowDims(int idSheet, clsCInts& list, bool columns, i
 
 void clsArchivio::SetSheetColRowDims(int idSheet, const clsCInts& list, bool columns, bool keepHidden)
 {
-    if (idSheet < 0) return;
+    if (idSheet < 0 || !SheetSizesFit(list)) return;
     const clsParserCursor sheet(this, SheetSelect(idSheet), omQuery);
     if (!sheet.Open() || SqlGetCurrentRow(sheet.Handle()) < 0) return;
     clsRowSet* cursor = GetRowSet(sheet.Handle());
@@ -346,7 +379,7 @@ void clsArchivio::SetSheetColRowDims(int idSheet, const clsCInts& list, bool col
 
 void clsArchivio::DefaultSheetColRowDim(int idSheet, bool columns, int value)
 {
-    if (idSheet < 0) return;
+    if (idSheet < 0 || !SheetSizeFits(value)) return;
     const clsParserCursor sheet(this, SheetSelect(idSheet), omQuery);
     if (!sheet.Open() || SqlGetCurrentRow(sheet.Handle()) < 0) return;
     clsRowSet* cursor = GetRowSet(sheet.Handle());

@@ -7,6 +7,7 @@
 #include "clsVariabili.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <cstdlib>
@@ -165,10 +166,25 @@ int clsArchivio::GetFolderId(const clsString& name)
     return QueryInt(clsString("select Code from ZSYSFOLDERS where Name=") + Quoted(name), 0, false);
 }
 
+namespace {
+
+// The code AddFolder gives for the code asked.
+int64_t GivenFolderCode(clsArchivio& archive, int code)
+{
+    if (code >= 0) return code;
+    return int64_t{archive.QueryInt("select Code from ZSYSFOLDERS order by Code desc", 0, false)} + 1;
+}
+
+} // namespace
+
+bool clsArchivio::FolderCodeFits(int code) { return GivenFolderCode(*this, code) < INT32_MAX; }
+
 int clsArchivio::AddFolder(const clsString& name, int code, int parent)
 {
+    const int64_t given = GivenFolderCode(*this, code);
+    if (given >= INT32_MAX) return -1;
     SetModified();
-    if (code < 0) code = 1 + QueryInt("select Code from ZSYSFOLDERS order by Code desc", 0, false);
+    code = static_cast<int>(given);
     clsString values = Quoted(name);
     values += ",";
     values = values + code;

@@ -3,6 +3,8 @@
 // clsParserOperators.cpp.
 #include "clsParser.h"
 
+#include "clsWorkBudget.h"
+
 #include <cstring>
 
 namespace ortanis {
@@ -58,6 +60,9 @@ public:
 private:
     int& count_;
 };
+
+// A step of plain arithmetic takes nanoseconds: the budget is looked at once in so many.
+constexpr int kStepsPerBudgetCheck = 4096;
 
 // Longer formulas are cut afresh each time; past kKeptTexts texts the kept ones are dropped.
 constexpr int kKeptLength = 4096;
@@ -191,6 +196,7 @@ int clsParser::Compute(const clsString& formula, clsString& result, bool substit
         }
         // Evaluating again on a running level would pull its text and stack from under it.
         if (state.busy) return -1;
+        if (quilbase::clsWorkBudget::Spent()) return SetError(peParser, 0);
         if (evaluating_ == 0) levelsRunOut_ = false;
         if (level_ >= kMaxLevels || levelsRunOut_) {
             levelsRunOut_ = true;
@@ -401,7 +407,12 @@ int clsParser::EvaluateArithmetic(clsExpressionState& state, const clsFormulaTok
 {
     clsStack& stack = state.stack;
     stack.Clear();
+    int untilBudgetCheck = kStepsPerBudgetCheck;
     for (const clsArithmeticStep& step : program.arithmetic) {
+        if (--untilBudgetCheck == 0) {
+            if (quilbase::clsWorkBudget::Spent()) return SetError(peParser, step.position);
+            untilBudgetCheck = kStepsPerBudgetCheck;
+        }
         if (step.token >= 0) {
             const clsFormulaToken& t = program.tokens[static_cast<std::size_t>(step.token)];
             if (t.kind == clsFormulaToken::kVariable) {

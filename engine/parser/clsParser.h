@@ -14,6 +14,9 @@
 //
 // Each expression level has its own state, so that a formula can be evaluated from inside the
 // evaluation of another (Solve with its own level); levels past kMaxLevels refuse to evaluate.
+//
+// Once the thread's work budget (quilbase::clsWorkBudget) is spent, every evaluation, operator
+// and long text search stops with error peParser, so a request's computation ends soon after.
 #pragma once
 
 #include "clsCStrings.h"
@@ -139,7 +142,8 @@ protected:
     static FunctionBody BodyOf(int code);
     // Texts a formula builds stay within the string limit: past it they could never be stored or
     // sent, so the evaluation fails instead of going on with a cut or unchanged text.
-    // Appends piece unless text would pass the limit; false then, text unchanged.
+    // Appends piece unless text would pass the limit or the thread's work budget is spent; false
+    // then, text unchanged.
     static bool AppendWithinLimit(clsString& text, const clsString& piece);
     // Whether text with every old replaced by with (ignoring case, as FSUBST) stays within the limit.
     static bool ReplacedWithinLimit(const clsString& text, const clsString& old, const clsString& with);

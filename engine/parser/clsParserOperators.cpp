@@ -3,6 +3,7 @@
 // right operand at the top, pops the right one and leaves its result in the left one's slot.
 // Comparisons and tests give the unsigned integers 1 and 0.
 #include "clsParser.h"
+#include "clsWorkBudget.h"
 
 #include <cmath>
 
@@ -56,6 +57,7 @@ bool TopTextPastLimit(clsStack& stack)
 bool clsParser::AppendWithinLimit(clsString& text, const clsString& piece)
 {
     if (static_cast<int64_t>(text.Length()) + piece.Length() > quilbase::kMaxStringLength) return false;
+    if (quilbase::clsWorkBudget::Spent()) return false;
     text += piece;
     return true;
 }
@@ -67,13 +69,17 @@ bool clsParser::ReplacedWithinLimit(const clsString& text, const clsString& old,
     if (old.IsEmpty() || growth <= 0) return text.Length() <= limit;
     if (text.Length() + text.Length() / old.Length() * growth <= limit) return true;
     // Deleting the matches never grows the text, so it always runs; what it removed counts them.
-    const int64_t matches = (text.Length() - text.Replaced(old, clsString()).Length()) / old.Length();
+    // A search the thread's budget stops counts none, and the caller stops too.
+    clsString rest(text);
+    rest.Replace(old, clsString(), false, false, false, &quilbase::clsWorkBudget::Spent);
+    const int64_t matches = (text.Length() - rest.Length()) / old.Length();
     return text.Length() + matches * growth <= limit;
 }
 
 int clsParser::ApplyOperator(clsStack& stack, const clsOperatorEntry& entry, bool substitute)
 {
     if (!archive_) return SetErrorCode(peArchiveClosed);
+    if (quilbase::clsWorkBudget::Spent()) return SetError(peParser, entry.position);
     clsExpressionState& state = *state_;
     state.top = stack.Count() - 1;
     state.first = entry.depth;

@@ -1,6 +1,7 @@
 // FP, FN, FE, FQ, FS, FSS, FSORT, FSUBST, FMID, FMUL and FSUM: picking, quoting, joining and
 // cutting texts, and the products and sums of delimited lists.
 #include "clsParser.h"
+#include "clsWorkBudget.h"
 
 #include <vector>
 
@@ -104,7 +105,9 @@ int clsParser::FnSubst(clsStack&, const clsOperatorEntry& entry, int argc, bool)
     const clsString old = Arg(1).ToString();
     const clsString with = Arg(2).ToString();
     if (!ReplacedWithinLimit(text, old, with)) return SetError(peFunction, entry.position);
-    if (text.Length() > 0) text.Replace(old, with, false, false, false);
+    // Millions of matches take a while: the thread's budget may stop the search.
+    if (text.Length() > 0) text.Replace(old, with, false, false, false, &quilbase::clsWorkBudget::Spent);
+    if (quilbase::clsWorkBudget::Spent()) return SetError(peParser, entry.position);
     Arg(0).SetText(text);
     return 0;
 }

@@ -146,31 +146,43 @@ clsSocketClient* clsSocketServer::Accept()
         int open = 0;
         int fromAddress = 0;
         int notLoggedIn = 0;
-        // The registry keeps the order of arrival: the first one found is the oldest.
+        // The registry keeps the order of arrival: the first one found is the oldest. A connection
+        // whose login is being checked is never taken for a silent one.
         clsSocketClient* replaceable = nullptr;
+        clsSocketClient* replaceableFromAddress = nullptr;
         for (int i = 0; i < clients_.Count(); ++i) {
             clsSocketClient* c = clients_.GetValue(i);
             if (!c || !c->IsOpen()) continue;
             ++open;
-            if (c->PeerAddress() == address.sin_addr.s_addr) ++fromAddress;
+            const bool silent = !c->LoggedIn() && !c->Evaluating();
+            if (c->PeerAddress() == address.sin_addr.s_addr) {
+                ++fromAddress;
+                if (!replaceableFromAddress && silent) replaceableFromAddress = c;
+            }
             if (preLoginSlots_ <= 0 || c->LoggedIn()) continue;
             ++notLoggedIn;
-            if (!replaceable && !c->Evaluating()) replaceable = c;
+            if (!replaceable && silent) replaceable = c;
         }
+        const bool addressFull = connectionsPerAddress_ > 0 && fromAddress >= connectionsPerAddress_;
         const bool full = open >= maxClients_ || (preLoginSlots_ > 0 && notLoggedIn >= preLoginSlots_);
-        if (fd >= 0 && connectionsPerAddress_ > 0 && fromAddress >= connectionsPerAddress_) {
-            char text[INET_ADDRSTRLEN] = {};
-            ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof(text));
+        char text[INET_ADDRSTRLEN] = {};
+        ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof(text));
+        if (fd >= 0 && addressFull && !replaceableFromAddress) {
             SharedLog.Write(clsString("[???] too many connections from ") + text + ": one refused");
             ::close(fd);
-        } else if (fd >= 0 && full && !replaceable) {
+        } else if (fd >= 0 && full && !addressFull && !replaceable) {
             SharedLog.Write("[???] too many connections: one refused");
             ::close(fd);
         } else if (fd >= 0) {
-            if (full) {
-                SharedLog.Write(clsString("[???] too many connections: closed before login ") + replaceable->PeerText());
+            // The address's own silent connection makes room on the server as well: it held a
+            // slot, and one of those not logged in.
+            clsSocketClient* closed = addressFull ? replaceableFromAddress : full ? replaceable : nullptr;
+            if (closed) {
+                clsString why("[???] too many connections");
+                if (addressFull) why += clsString(" from ") + text;
+                SharedLog.Write(why + ": closed before login " + closed->PeerText());
                 // Its thread sees the end and goes; the slot is free from now on.
-                replaceable->Abort();
+                closed->Abort();
             }
             client = CreateClient(fd);
             if (!client) {

@@ -59,7 +59,9 @@ public:
     // new one closed. So silent connections never keep out a peer that logs in.
     int PreLoginSlots() const { return preLoginSlots_; }
     void SetPreLoginSlots(int count) { preLoginSlots_ = count; }
-    // The open connections one address may hold; one more is closed at once (0: no cap).
+    // The open connections one address may hold (0: no cap). One more from an address that holds
+    // them all closes the oldest of them that has not logged in and is not being evaluated, and
+    // takes its place; only when there is none is the new one closed.
     int ConnectionsPerAddress() const { return connectionsPerAddress_; }
     void SetConnectionsPerAddress(int count) { connectionsPerAddress_ = count; }
     // The pre-login limits of the connections accepted from now on (clsSocketClient): a

@@ -153,6 +153,31 @@ TEST(clsStringText, ReplaceRewritesEveryMatch)
     EXPECT_EQ(Bytes(clsString("aAb").ReplaceChar('a', '*', false)), "*Ab");
 }
 
+TEST(clsStringText, ALongReplacementAsksItsStopBetweenPiecesAndStopsUnchanged)
+{
+    static int asked = 0;
+    static int askedBeforeStop = 0;
+    const auto stopAfter = [](int times) {
+        asked = 0;
+        askedBeforeStop = times;
+    };
+    bool (*const stop)() = [] { return ++asked > askedBeforeStop; };
+    const std::string text = std::string(3 << 20, 'a') + "b";
+    // A short text is never asked about; a long one between its pieces, every one of them.
+    for (const auto& [length, times] : {std::pair{size_t{1000}, 0}, {text.size(), 3}}) {
+        stopAfter(100);
+        clsString s(text.substr(text.size() - length).c_str());
+        s.Replace("A", "", false, false, false, stop);
+        EXPECT_EQ(Bytes(s), "b") << length;
+        EXPECT_EQ(asked, times) << length;
+    }
+    stopAfter(1);
+    clsString s(text.c_str());
+    s.Replace("a", "x", false, false, false, stop);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(Bytes(s), text);
+}
+
 TEST(clsStringText, FindOutsideQuotesSkipsQuotedRuns)
 {
     struct Case { const char* text; const char* find; int start; char q1, q2; bool markup; int expected; } cases[] = {

@@ -129,16 +129,18 @@ TEST_F(Bramel, ThePeerLimitsComeFromTheSettingsFileAndHoldFromTheNextConnect)
         const char* more;
         int preLoginSeconds;
         int perAddress;
+        int requestSeconds;
     };
     const Case cases[] = {
-        {"", 30, 16},
-        {"PreLoginSeconds=5\nConnectionsPerAddress=0\n", 5, 0},
+        {"", 30, 16, 5},
+        {"PreLoginSeconds=5\nConnectionsPerAddress=0\nRequestSeconds=1\n", 5, 0, 1},
     };
     for (const Case& c : cases) {
         Serving(c.more);
         StartAndConnect();
         EXPECT_EQ(server->GetPreLoginSeconds(), c.preLoginSeconds) << c.more;
         EXPECT_EQ(server->GetConnectionsPerAddress(), c.perAddress) << c.more;
+        EXPECT_EQ(server->GetRequestSeconds(), c.requestSeconds) << c.more;
         const auto* sockets = static_cast<const qsockets::clsSocketServer*>(server->Socket());
         EXPECT_EQ(sockets->PreLoginMs(), c.preLoginSeconds * 1000) << c.more;
         EXPECT_EQ(sockets->ConnectionsPerAddress(), c.perAddress) << c.more;

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -113,6 +114,52 @@ protected:
         --running;
         return matches;
     }
+};
+
+// A peer from another loopback address, with a socket of its own over a raw connection.
+class PeerFrom {
+public:
+    PeerFrom(int port, const char* from)
+    {
+        Connection connection;
+        EXPECT_TRUE(connection.Connect(port, from)) << from;
+        socket_ = std::make_unique<qsockets::clsSocket>(nullptr, connection.Release());
+        EXPECT_TRUE(qsockets::clsSocketFilterContext::Default().CreateFilter(socket_.get(), false));
+    }
+    // The session id, -1 when refused; minus the error code of an error reply.
+    int LogIn()
+    {
+        return Ask([](clsTcpPacket& p) {
+            p.Pack_int(qsockets::clsSocket::kLoginCode);
+            Strings(p, {"", kUser, kPassword});
+        });
+    }
+    // The rows the statement gives, or minus the error code.
+    int Count(const char* sql)
+    {
+        return Ask([&](clsTcpPacket& p) {
+            p.Pack_int(kSqlExecuteCount);
+            Strings(p, {sql});
+        });
+    }
+
+private:
+    static void Strings(clsTcpPacket& p, std::initializer_list<const char*> texts)
+    {
+        for (const char* text : texts) p.Pack_string(text);
+    }
+    int Ask(const std::function<void(clsTcpPacket&)>& fill)
+    {
+        clsTcpPacket packet;
+        packet.Reset();
+        fill(packet);
+        if (!socket_->SendPacket(&packet) || !socket_->ReceivePacket(&packet)) return -100;
+        const int error = packet.UnPack_int();
+        return error != 0 ? -error : packet.UnPack_int();
+    }
+
+    static constexpr int kSqlExecuteCount = oc::CodeOf(oc::PositionOf("SqlExecuteCount"));
+    std::unique_ptr<qsockets::clsSocket> socket_;
 };
 
 std::vector<std::string> Lines(const std::string& text)
@@ -240,29 +287,54 @@ TEST_F(ServerPeers, APeerNotLoggedInIsClosedPreLoginSecondsAfterItOpenedWhatever
     EXPECT_EQ(member.archive.SqlExecuteCount("select * from T"), 3);
 }
 
-TEST_F(ServerPeers, OneAddressHoldsAtMostConnectionsPerAddress)
+TEST_F(ServerPeers, AnAddressAtItsCapGivesUpItsOldestSilentConnectionToOneThatLogsIn)
 {
     EXPECT_EQ(server.GetConnectionsPerAddress(), 16);
-    server.SetConnectionsPerAddress(2);
     Serve();
-    Connection first, second;
-    ASSERT_TRUE(first.Connect(Port()));
-    ASSERT_TRUE(second.Connect(Port()));
-    ASSERT_TRUE(Eventually([&] { return server.ServerThread()->ClientThreadCount() == 2; }));
-    Connection third;
-    ASSERT_TRUE(third.Connect(Port()));
-    EXPECT_TRUE(third.Ended());
+    std::vector<Connection> silent(16);
+    for (Connection& connection : silent) ASSERT_TRUE(connection.Connect(Port(), "127.0.0.2"));
+    ASSERT_TRUE(Eventually([&] { return server.ServerThread()->ClientThreadCount() == 16; }));
+    PeerFrom peer(Port(), "127.0.0.2");
+    EXPECT_GE(peer.LogIn(), 0);
+    EXPECT_EQ(peer.Count("select * from T"), 3);
+    EXPECT_TRUE(silent[0].Ended());
+    for (size_t i = 1; i < silent.size(); ++i) EXPECT_FALSE(silent[i].Ended(0)) << i;
+}
+
+TEST_F(ServerPeers, AnAddressWhosePeersAllLoggedInOrAreBeingCheckedIsRefusedOneMore)
+{
+    auto counting = std::make_unique<CountingCredentials>();
+    CountingCredentials& hashes = *counting;
+    server.SetCredentials(std::move(counting));
+    Serve();
+    // 15 logged in, and one whose login is being checked.
+    std::vector<std::unique_ptr<PeerFrom>> members;
+    for (int i = 0; i < 15; ++i) {
+        members.push_back(std::make_unique<PeerFrom>(Port(), "127.0.0.2"));
+        ASSERT_GE(members.back()->LogIn(), 0) << i;
+    }
+    struct Release {
+        CountingCredentials& hashes;
+        ~Release() { hashes.hold = false; }
+    } release{hashes};
+    hashes.hold = true;
+    PeerFrom checked(Port(), "127.0.0.2");
+    auto login = std::async(std::launch::async, [&] { return checked.LogIn(); });
+    ASSERT_TRUE(Eventually([&] { return hashes.holding.load(); }));
+    Connection late;
+    ASSERT_TRUE(late.Connect(Port(), "127.0.0.2"));
+    EXPECT_TRUE(late.Ended());
+    hashes.hold = false;
+    EXPECT_GE(login.get(), 0);
+    // All 16 logged in.
+    Connection later;
+    ASSERT_TRUE(later.Connect(Port(), "127.0.0.2"));
+    EXPECT_TRUE(later.Ended());
+    for (const auto& member : members) EXPECT_EQ(member->Count("select * from T"), 3);
+    EXPECT_EQ(checked.Count("select * from T"), 3);
     // Another address still gets in and is served.
-    Connection elsewhere;
-    ASSERT_TRUE(elsewhere.Connect(Port(), "127.0.0.2"));
-    qsockets::clsSocket socket(nullptr, elsewhere.Release());
-    ASSERT_TRUE(qsockets::clsSocketFilterContext::Default().CreateFilter(&socket, false));
-    clsTcpPacket packet;
-    packet.Reset();
-    packet.Pack_int(kPushVariables);
-    ASSERT_TRUE(socket.SendPacket(&packet));
-    ASSERT_TRUE(socket.ReceivePacket(&packet));
-    EXPECT_EQ(packet.UnPack_int(), oc::reNotLoggedIn);
+    PeerFrom elsewhere(Port(), "127.0.0.3");
+    EXPECT_EQ(elsewhere.Count("select * from T"), -oc::reNotLoggedIn);
 }
 
 TEST_F(ServerPeers, SilentConnectionsGiveWayOldestFirstButNeverToALoginBeingChecked)

@@ -3,6 +3,7 @@
 // clients at once, and the server program.
 #include "BramelProgram.h"
 #include "ServerSupport.h"
+#include "SlowFormula.h"
 #include "clsOrtanisServer.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,15 @@ protected:
     bool HasSession(int id)
     {
         return server.Locked([&] { return served.Engine()->GetUser(id) != nullptr; });
+    }
+    // A sheet of no size; the caller holds the server's lock.
+    void AddSheet(int id, const char* code)
+    {
+        const int sheets = served.SqlQuery("select * from ZSYST_SHEETS", "");
+        served.SqlNewDataRow(sheets, false);
+        served.SqlSetIntFieldByName(sheets, "idSheet", id, -1);
+        served.SqlSetTextFieldByName(sheets, "Code", code, -1);
+        served.SqlClose(sheets);
     }
 
     TempDir dir;
@@ -505,11 +515,7 @@ TEST_F(ServedArchive, SheetRequestsBeyondTheSheetAreRefusedAtOnceAndOthersStillS
 {
     // Sheet 2 of two rows and columns; there is no sheet 1.
     server.Locked([&] {
-        const int sheets = served.SqlQuery("select * from ZSYST_SHEETS", "");
-        served.SqlNewDataRow(sheets, false);
-        served.SqlSetIntFieldByName(sheets, "idSheet", 2, -1);
-        served.SqlSetTextFieldByName(sheets, "Code", "S2", -1);
-        served.SqlClose(sheets);
+        AddSheet(2, "S2");
         return served.FillSheet(2, 2, 2);
     });
     const auto cellsOf = [&] { return server.Locked([&] { return served.SqlExecuteCount("select * from ZSYST_CELLS"); }); };
@@ -563,6 +569,85 @@ TEST_F(ServedArchive, SheetRequestsBeyondTheSheetAreRefusedAtOnceAndOthersStillS
     EXPECT_EQ(cellsOf(), 6);
     EXPECT_EQ(Ask(hostile.tcp, merge(3, 1)), oc::reNone);
     EXPECT_EQ(cellsOf(), 8);
+}
+
+TEST_F(ServedArchive, CodesAndSizesThatLeaveNoRoomAreRefusedAndOnesStoredOtherwiseAreLeft)
+{
+    // Sheet 2 with three row heights, and a folder of the last code in the file loaded.
+    server.Locked([&] {
+        AddSheet(2, "S2");
+        quilbase::clsCInts heights;
+        for (const int height : {0, 40, 50}) heights.AddValue(height);
+        served.SetSheetColRowDims(2, heights, false);
+        served.SqlExecute("insert into ZSYSFOLDERS(Name,Code,Parent) values('Ultima',2147483647,0)");
+        ASSERT_TRUE(served.Save(false));
+        served.SetConnected(false);
+        served.SetConnected(true);
+        ASSERT_TRUE(served.GetConnected());
+    });
+    Client peer;
+    ASSERT_GE(peer.LogIn(Port()), 0);
+    TOrtanisClient& archive = peer.archive;
+    const auto heights = [&] {
+        quilbase::clsCInts sizes;
+        archive.GetSheetColRowDims(2, sizes, false, 0);
+        std::string text;
+        for (int i = 0; i < sizes.Count(); ++i) text += (i ? "," : "") + std::to_string(sizes.ValueAt(i));
+        return text;
+    };
+    quilbase::clsCInts noNegation;
+    noNegation.AddValue(INT_MIN);
+    noNegation.AddValue(5);
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+    };
+    const Case refused[] = {
+        {"a folder of the last code", [&] { archive.AddFolder("Nuova", INT_MAX, 0); }},
+        {"the next folder after the last code", [&] { archive.AddFolder("Nuova", -1, 0); }},
+        {"a size without a negation", [&] { archive.SetSheetColRowDims(2, noNegation, false); }},
+        {"every size without a negation", [&] { archive.DefaultSheetColRowDim(2, false, INT_MIN); }},
+        {"rows inserted that high", [&] { archive.InsertSheetElements(2, 1, 1, 1, 0, INT_MIN, 50); }},
+    };
+    for (const Case& c : refused) EXPECT_EQ(ErrorOf(c.call), oc::reRefused) << c.what;
+    EXPECT_EQ(archive.SqlExecuteCount("select * from ZSYSFOLDERS where Code<0 or Name='Nuova'"), 0);
+    EXPECT_EQ(heights(), "0,40,50");
+    // A statement may store the size (in the first element); hiding it then is refused and
+    // leaves it.
+    archive.SqlExecute("update ZSYST_SHEETS set RowHeights=-2147483648 where idSheet=2");
+    ASSERT_EQ(heights(), "-2147483648,40,50");
+    EXPECT_EQ(ErrorOf([&] { archive.HideShowSheetElements(2, 0, 3, 0, 0); }), oc::reRefused);
+    EXPECT_EQ(heights(), "-2147483648,40,50");
+    EXPECT_TRUE(archive.HideShowSheetElements(2, 2, 1, 0, 0));
+    EXPECT_EQ(heights(), "-2147483648,40,-50");
+}
+
+TEST_F(ServedArchive, AQueryOrAScriptPastRequestSecondsIsRefusedAndLeavesNoCursorOpen)
+{
+    EXPECT_EQ(server.GetRequestSeconds(), TOrtanisServer::kDefaultRequestSeconds);
+    server.SetRequestSeconds(1);
+    Client peer;
+    ASSERT_GE(peer.LogIn(Port()), 0);
+    const auto cursors = [&] { return server.Locked([&] { return served.Engine()->GetRowSetCount(); }); };
+    const int before = cursors();
+    const std::string slow = SlowFormula();
+    clsStrings script, output;
+    script.AddCopy(("set x = " + slow).c_str());
+    script.AddCopy("print 'done'");
+    struct Case {
+        const char* what;
+        std::function<void()> request;
+    };
+    const Case cases[] = {
+        {"a query whose condition computes",
+         [&] { peer.archive.SqlQuery(("select * from T where Nome={" + slow + "}").c_str(), ""); }},
+        {"a query script", [&] { peer.archive.ExecuteScript(script, output); }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ErrorOf(c.request), oc::reRefused) << c.what;
+        EXPECT_EQ(cursors(), before) << c.what;
+        EXPECT_EQ(peer.archive.SqlExecuteCount("select * from T"), 3) << c.what;
+    }
 }
 
 // ---- the program ----

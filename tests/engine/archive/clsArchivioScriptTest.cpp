@@ -4,6 +4,10 @@
 
 #include "clsParser.h"
 #include "clsStrings.h"
+#include "clsWorkBudget.h"
+
+#include <chrono>
+#include <thread>
 
 using namespace sqltest;
 using ortanis::clsParser;
@@ -118,6 +122,19 @@ TEST_F(Scripts, AScriptThatNeverMovesItsCursorStops)
     int result = 0;
     Run({"query q as 'select Id from Persone where Id=1'", "loop on q", "seek q"}, &result);
     EXPECT_EQ(result, ortanis::peParser);
+}
+
+TEST_F(Scripts, ASpentWorkBudgetEndsTheScriptBeforeItsNextLine)
+{
+    int result = 0;
+    {
+        const quilbase::clsWorkBudget budget(std::chrono::nanoseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(Run({"set x = 1", "print 2"}, &result), "");
+        EXPECT_EQ(result, ortanis::peParser);
+    }
+    EXPECT_EQ(Run({"set x = 1", "print 2"}, &result), "x=1|2");
+    EXPECT_EQ(result, 0);
 }
 
 TEST_F(Scripts, FScriptRunsLinesSeparatedByCarriageReturns)

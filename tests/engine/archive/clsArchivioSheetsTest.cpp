@@ -4,10 +4,14 @@
 #include "SqlFixture.h"
 
 #include "clsParser.h"
+#include "clsWorkBudget.h"
 #include "../../support/TempDir.h"
 
+#include <chrono>
 #include <climits>
 #include <functional>
+#include <string>
+#include <vector>
 
 using namespace sqltest;
 using ortanis::clsParser;
@@ -137,6 +141,38 @@ TEST_F(Sheets, ACircularSheetStopsAndMarksTheCellsStillChanging)
     EXPECT_EQ(Value("C1"), "4");
     // Every computation clears the errors of the cells it visits.
     EXPECT_EQ(Field("E1", "Error"), "");
+}
+
+TEST_F(Sheets, ABudgetSpentMidwayLeavesTheCellsAsFewerPassesWouldAndNoneCircular)
+{
+    // Cells referring to themselves never settle: each pass adds 1 to every one, but the first
+    // (which leaves them empty), and 3,000 of them take minutes of passes.
+    constexpr int kCells = 3000;
+    for (int i = 1; i <= kCells; ++i) {
+        const std::string reference = "A" + std::to_string(i);
+        Cell(reference.c_str(), ("$S1." + reference + "+1").c_str(), "0");
+    }
+    const auto start = std::chrono::steady_clock::now();
+    {
+        const quilbase::clsWorkBudget budget(std::chrono::milliseconds(300));
+        EXPECT_EQ(archive.ComputeSheets(), 1);
+        EXPECT_TRUE(budget.Stopped());
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << "a hang guard";
+    // The passes each cell had, in the order they are computed: the cells before the one the
+    // budget met had one pass more than the rest.
+    std::vector<int> passes(kCells + 1, -1);
+    for (int r = 0; r < cells->GetRowCount(); ++r) {
+        const std::string value = S(cells->GetTextFieldByName("Value", r, 0));
+        EXPECT_EQ(S(cells->GetTextFieldByName("Error", r, 0)), "") << r;
+        passes[static_cast<size_t>(cells->GetIntFieldByName("Row", r, 0))] =
+            value == "0" ? 0 : value.empty() ? 1 : std::stoi(value) + 1;
+    }
+    EXPECT_GE(passes[1], 1);
+    for (size_t row = 2; row <= kCells; ++row) {
+        EXPECT_TRUE(passes[row] == passes[row - 1] || passes[row] == passes[row - 1] - 1) << row;
+        EXPECT_GE(passes[row], passes[1] - 1) << row;
+    }
 }
 
 TEST_F(Sheets, UpdateSheetFormulaShiftsReferencesOfItsSheetOnly)
@@ -304,6 +340,25 @@ TEST_F(Sheets, HidingTwiceRestoresTheSizes)
     clsCInts widths;
     EXPECT_EQ(archive.GetSheetColRowDims(1, widths, true, 123), 3);
     EXPECT_EQ(widths.ValueAt(2), 123);
+}
+
+TEST_F(Sheets, ASizeWithoutANegationIsRefusedAndOneAStatementStoredIsLeft)
+{
+    SetDims(false, {0, 40, 50});
+    SetDims(false, {0, INT_MIN, 5});
+    archive.DefaultSheetColRowDim(1, false, INT_MIN);
+    EXPECT_EQ(archive.InsertSheetElements(1, 1, 1, 1, 0, INT_MIN, 50), 0);
+    EXPECT_EQ(archive.InsertSheetElements(1, 1, 0, 1, 1, 50, INT_MIN), 0);
+    EXPECT_EQ(Dims(false), "0,40,50");
+    // A statement writes the first element of an array.
+    ASSERT_EQ(archive.SqlExecuteCount("update ZSYST_SHEETS set RowHeights=-2147483648 where idSheet=1"), 1);
+    ASSERT_EQ(Dims(false), "-2147483648,40,50");
+    EXPECT_FALSE(archive.SheetHideShowFits(1, 0, 1, 0, 0));
+    EXPECT_FALSE(archive.HideShowSheetElements(1, 0, 3, 0, 0));
+    EXPECT_EQ(Dims(false), "-2147483648,40,50");
+    // The other sizes are hidden and shown as ever.
+    EXPECT_TRUE(archive.HideShowSheetElements(1, 2, 1, 0, 0));
+    EXPECT_EQ(Dims(false), "-2147483648,40,-50");
 }
 
 TEST_F(Sheets, FillSheetCreatesOnlyTheMissingCells)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
@@ -233,6 +234,20 @@ TEST(clsArchivioSystem, FolderTree)
     EXPECT_TRUE(archive.MoveTable("Prova", "Sotto"));
     EXPECT_EQ(S(archive.GetTableFolderPath("Prova")), "Tables.User.Mie.Sotto");
     EXPECT_TRUE(archive.FoldersContains("User", "Prova"));
+}
+
+TEST(clsArchivioSystem, AFolderCodeThatLeavesNoRoomForANextOneIsRefused)
+{
+    clsArchivio archive;
+    archive.CreateSystemTables();
+    EXPECT_EQ(archive.AddFolder("Ultima", INT32_MAX, 0), -1);
+    EXPECT_EQ(archive.AddFolder("Penultima", INT32_MAX - 1, 0), INT32_MAX - 1);
+    EXPECT_EQ(archive.AddFolder("Dopo", -1, 0), -1);
+    // A statement may store the code; the next code is refused then, never wrapped round.
+    ASSERT_EQ(archive.SqlExecuteCount("update ZSYSFOLDERS set Code=2147483647 where Name='Penultima'"), 1);
+    EXPECT_FALSE(archive.FolderCodeFits(-1));
+    EXPECT_EQ(archive.AddFolder("Dopo", -1, 0), -1);
+    EXPECT_EQ(Rows(archive, "select Name,Code from ZSYSFOLDERS where Code<1 or Code>6"), "Penultima|2147483647");
 }
 
 TEST(clsArchivioSystem, ACycleInTheFolderTreeEnds)

@@ -2,13 +2,17 @@
 // messages, variables and scopes, levels, limits, and malformed input.
 #include "FakeParserArchive.h"
 #include "clsParser.h"
+#include "clsWorkBudget.h"
+#include "SlowFormula.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace ortanis;
@@ -623,6 +627,36 @@ TEST(clsParser, OperandAndOperatorLimitsGiveErrors)
 
     // Unmatched ")" far past any real formula stop before the level leaves the int range.
     EXPECT_EQ(Evaluate(p, std::string("1") + Repeat(")", 600000)).substr(0, 3), "#5 ");
+}
+
+TEST(clsParser, ASpentWorkBudgetStopsEveryEvaluation)
+{
+    Evaluator e;
+    clsParser& p = e.parser;
+    {
+        const quilbase::clsWorkBudget ample(std::chrono::hours(1));
+        EXPECT_EQ(Evaluate(p, "FSUBST('abc','b','x')&(1+2)"), "axc3");
+        const quilbase::clsWorkBudget spent(std::chrono::nanoseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // The plain arithmetic too, and a function whose arguments are all there.
+        for (const char* formula : {"1+2", "FLEN('abc')", "FSUBST('abc','b','x')"})
+            EXPECT_EQ(Evaluate(p, formula).substr(0, 3), "#2 ") << formula;
+    }
+    EXPECT_EQ(Evaluate(p, "FSUBST('abc','b','x')&(1+2)"), "axc3");
+    EXPECT_EQ(Evaluate(p, "FLEN(" + SlowFormula(0) + ")"), "10000000");
+}
+
+TEST(clsParser, MillionsOfSubstitutionsStopSoonAfterTheBudgetIsSpent)
+{
+    Evaluator e;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        const quilbase::clsWorkBudget budget(std::chrono::milliseconds(200));
+        EXPECT_EQ(Evaluate(e.parser, SlowFormula()).substr(0, 3), "#2 ");
+        EXPECT_TRUE(budget.Stopped());
+    }
+    // A hang guard: without the budget it computes for minutes in the sanitizer tree.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 namespace {
