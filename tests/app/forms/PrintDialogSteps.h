@@ -1,0 +1,94 @@
+// Steps through Qt's print and page set-up dialogs as a user takes them: the copies box, and the
+// sheet a page set-up shows and the one chosen there.
+#pragma once
+
+#include "ModalWindows.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSizeF>
+#include <QSpinBox>
+#include <QTest>
+
+#include <optional>
+#include <string>
+
+// The copy count the print dialog shows, the options button pressed when it hides the count.
+inline QSpinBox* CopiesBox(QPrintDialog& dialog)
+{
+    auto* copies = dialog.findChild<QSpinBox*>(QStringLiteral("copies"));
+    if (!copies) return nullptr;
+    if (!copies->isVisible())
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->text().endsWith(QLatin1String(">>"))) QTest::mouseClick(button, Qt::LeftButton);
+    return copies;
+}
+
+// The sheet a printer dialog shows: its size's key ("A4", "Letter"), and whether it lies.
+struct ShownSheet {
+    std::string size;
+    bool landscape = false;
+};
+
+// The key of a size as a page set-up lists it: by Qt's name of the size, or by a queue's own.
+inline std::string SheetKey(const QString& shown)
+{
+    if (shown == QLatin1String("US Letter")) return "Letter";
+    for (int id = 0; id < QPageSize::LastPageSize; ++id) {
+        const QPageSize size{QPageSize::PageSizeId(id)};
+        if (size.name() == shown) return size.key().toStdString();
+    }
+    return shown.toStdString();
+}
+
+// The sheet shown in a page set-up (the page set-up dialog, or the print dialog's "Proprietà"),
+// and then the size (by its key) and the orientation given chosen there by keys and clicks, and
+// confirmed.
+inline ShownSheet ChooseSheet(QDialog& page, const char* size, std::optional<bool> landscape)
+{
+    ShownSheet shown;
+    auto* sizes = page.findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+    auto* lying = page.findChild<QRadioButton*>(QStringLiteral("landscape"));
+    auto* standing = page.findChild<QRadioButton*>(QStringLiteral("portrait"));
+    auto* buttons = page.findChild<QDialogButtonBox*>();
+    EXPECT_TRUE(sizes && lying && standing && buttons);
+    if (!sizes || !lying || !standing || !buttons) return shown;
+    shown = {SheetKey(sizes->currentText()), lying->isChecked()};
+    if (size) {
+        sizes->setFocus();
+        QTest::keyClick(sizes, Qt::Key_Home);
+        for (int i = 0; i < sizes->count() && SheetKey(sizes->currentText()) != size; ++i)
+            QTest::keyClick(sizes, Qt::Key_Down);
+        EXPECT_EQ(SheetKey(sizes->currentText()), size);
+    }
+    if (landscape) {
+        QRadioButton* button = *landscape ? lying : standing;
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, button->height() / 2));
+    }
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    return shown;
+}
+
+// The same through the print dialog's "Proprietà".
+inline ShownSheet ChooseSheet(QPrintDialog& dialog, const char* size, std::optional<bool> landscape = std::nullopt)
+{
+    ShownSheet shown;
+    auto* properties = dialog.findChild<QPushButton*>(QStringLiteral("properties"));
+    EXPECT_NE(properties, nullptr);
+    if (!properties) return shown;
+    WhenShown<QDialog>([&](QDialog& page) { shown = ChooseSheet(page, size, landscape); });
+    QTest::mouseClick(properties, Qt::LeftButton);
+    return shown;
+}
+
+// The sheets in points, as they lie.
+inline const QSizeF kA4(595.28, 841.89), kA4Lying(841.89, 595.28), kA3(841.89, 1190.55), kA5(419.53, 595.28),
+    kLetter(612, 792);
+
