@@ -22,7 +22,6 @@
 #include "clsMibo.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -535,20 +534,8 @@ TEST_F(PreviewQueuePrinting, TheDialogsChoicesReachTheJobAndTheNextOpensAfresh)
 {
     const QPrinter fresh(QPrinterInfo::printerInfo(QLatin1String(PrivatePrintService::kQueue)));
     ASSERT_EQ(fresh.pageOrder(), QPrinter::FirstPageFirst);
-    const auto options = [](QPrintDialog& dialog, const char* name) {
-        CopiesBox(dialog);
-        return dialog.findChild<QCheckBox*>(QLatin1String(name));
-    };
     Print([&](QPrintDialog& dialog) {
-        QSpinBox* copies = CopiesBox(dialog);
-        QCheckBox* collate = options(dialog, "collate");
-        QCheckBox* reverse = options(dialog, "reverse");
-        ASSERT_TRUE(copies && collate && reverse);
-        copies->setFocus();
-        QTest::keyClick(copies, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(copies, QStringLiteral("2"));
-        if (collate->isChecked()) QTest::mouseClick(collate, Qt::LeftButton, {}, QPoint(4, collate->height() / 2));
-        QTest::mouseClick(reverse, Qt::LeftButton, {}, QPoint(4, reverse->height() / 2));
+        ChooseJob(dialog, 2, false, true);
         ChooseSheet(dialog, nullptr, true);
     });
     int job = LastJob();
@@ -558,45 +545,28 @@ TEST_F(PreviewQueuePrinting, TheDialogsChoicesReachTheJobAndTheNextOpensAfresh)
     EXPECT_EQ(service.JobAttribute(job, "outputorder"), "reverse");
     EXPECT_EQ(service.JobAttribute(job, "orientation-requested"), "landscape");
 
-    // Pages 2 to 2 of the report, a collated job in the order given.
+    // Page 2 of the report, by a range and by "st.pagina" on it.
     preview->actAvanti->trigger();
     const int pages = preview->grd.TotalPages();
     for (QAction* button : {preview->actStampa, preview->actStampaPagina}) {
         SCOPED_TRACE(button->objectName().toStdString());
-        bool all = false, range = false;
-        int from = 0, to = 0, count = 0;
-        bool collated = false, reversed = true;
+        const bool all = button == preview->actStampa;
+        DialogOpening opening;
         ShownSheet shown;
         Print(
             [&](QPrintDialog& dialog) {
-                all = dialog.findChild<QRadioButton*>(QStringLiteral("printAll"))->isChecked();
-                range = dialog.findChild<QRadioButton*>(QStringLiteral("printRange"))->isChecked();
-                from = dialog.findChild<QSpinBox*>(QStringLiteral("from"))->value();
-                to = dialog.findChild<QSpinBox*>(QStringLiteral("to"))->value();
-                count = CopiesBox(dialog)->value();
-                collated = options(dialog, "collate")->isChecked();
-                reversed = options(dialog, "reverse")->isChecked();
+                opening = ReadOpening(dialog);
                 shown = ChooseSheet(dialog, nullptr);
-                if (button == preview->actStampa) {
-                    QTest::mouseClick(dialog.findChild<QRadioButton*>(QStringLiteral("printRange")), Qt::LeftButton,
-                                      {}, QPoint(4, 4));
-                    for (const char* name : {"from", "to"}) {
-                        auto* box = dialog.findChild<QSpinBox*>(QLatin1String(name));
-                        box->setFocus();
-                        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-                        QTest::keyClicks(box, QStringLiteral("2"));
-                    }
-                }
+                if (all) ChooseJob(dialog, 1, fresh.collateCopies(), false, 2, 2);
             },
             button);
-        EXPECT_EQ(all, button == preview->actStampa);
-        EXPECT_EQ(range, button == preview->actStampaPagina);
-        const int page = button == preview->actStampa ? 1 : 2;
-        EXPECT_EQ(from, page);
-        EXPECT_EQ(to, button == preview->actStampa ? pages : 2);
-        EXPECT_EQ(count, 1);
-        EXPECT_EQ(collated, fresh.collateCopies());
-        EXPECT_FALSE(reversed);
+        EXPECT_EQ(opening.allPages, all);
+        EXPECT_EQ(opening.range, !all);
+        EXPECT_EQ(opening.from, all ? 1 : 2);
+        EXPECT_EQ(opening.to, all ? pages : 2);
+        EXPECT_EQ(opening.copies, 1);
+        EXPECT_EQ(opening.collated, fresh.collateCopies());
+        EXPECT_FALSE(opening.reversed);
         // The report lies since the first job: its sheet does too.
         EXPECT_EQ(shown.size, "A4");
         EXPECT_TRUE(shown.landscape);
@@ -629,21 +599,7 @@ TEST_F(PreviewQueuePrinting, AFileTakesTheCopiesTheCollationAndTheOrderChosen)
         ASSERT_NE(printers, nullptr);
         printers->setFocus();
         QTest::keyClick(printers, Qt::Key_End);
-        QSpinBox* copies = CopiesBox(dialog);
-        auto* collate = dialog.findChild<QCheckBox*>(QStringLiteral("collate"));
-        auto* reverse = dialog.findChild<QCheckBox*>(QStringLiteral("reverse"));
-        auto* range = dialog.findChild<QRadioButton*>(QStringLiteral("printRange"));
-        auto* to = dialog.findChild<QSpinBox*>(QStringLiteral("to"));
-        ASSERT_TRUE(copies && collate && reverse && range && to);
-        copies->setFocus();
-        QTest::keyClick(copies, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(copies, QStringLiteral("2"));
-        if (collate->isChecked()) QTest::mouseClick(collate, Qt::LeftButton, {}, QPoint(4, collate->height() / 2));
-        QTest::mouseClick(reverse, Qt::LeftButton, {}, QPoint(4, reverse->height() / 2));
-        QTest::mouseClick(range, Qt::LeftButton, {}, QPoint(4, range->height() / 2));
-        to->setFocus();
-        QTest::keyClick(to, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(to, QStringLiteral("2"));
+        ChooseJob(dialog, 2, false, true, 1, 2);
     });
     EXPECT_TRUE(boxes.shown.empty());
     const std::vector<QString> own = PageTexts(OwnPdf());

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -92,3 +93,61 @@ inline ShownSheet ChooseSheet(QPrintDialog& dialog, const char* size, std::optio
 inline const QSizeF kA4(595.28, 841.89), kA4Lying(841.89, 595.28), kA3(841.89, 1190.55), kA5(419.53, 595.28),
     kLetter(612, 792);
 
+// What a print dialog opens at, its options shown.
+struct DialogOpening {
+    bool allPages = false;
+    bool range = false;
+    int from = 0;
+    int to = 0;
+    int copies = 0;
+    bool collated = false;
+    bool reversed = false;
+};
+
+inline DialogOpening ReadOpening(QPrintDialog& dialog)
+{
+    DialogOpening opening;
+    QSpinBox* copies = CopiesBox(dialog);
+    auto* all = dialog.findChild<QRadioButton*>(QStringLiteral("printAll"));
+    auto* range = dialog.findChild<QRadioButton*>(QStringLiteral("printRange"));
+    auto* from = dialog.findChild<QSpinBox*>(QStringLiteral("from"));
+    auto* to = dialog.findChild<QSpinBox*>(QStringLiteral("to"));
+    auto* collate = dialog.findChild<QCheckBox*>(QStringLiteral("collate"));
+    auto* reverse = dialog.findChild<QCheckBox*>(QStringLiteral("reverse"));
+    EXPECT_TRUE(copies && all && range && from && to && collate && reverse);
+    if (!copies || !all || !range || !from || !to || !collate || !reverse) return opening;
+    return {all->isChecked(), range->isChecked(), from->value(), to->value(), copies->value(), collate->isChecked(),
+            reverse->isChecked()};
+}
+
+// The number typed over the box's own.
+inline void TypeNumber(QSpinBox* box, int number)
+{
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, QString::number(number));
+}
+
+inline void SetChecked(QCheckBox* box, bool checked)
+{
+    if (box->isChecked() != checked) QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+}
+
+// The copies typed, collation and reverse order set by clicks, and pages from to to when from
+// is given.
+inline void ChooseJob(QPrintDialog& dialog, int copies, bool collate, bool reverse, int from = 0, int to = 0)
+{
+    QSpinBox* count = CopiesBox(dialog);
+    auto* collation = dialog.findChild<QCheckBox*>(QStringLiteral("collate"));
+    auto* order = dialog.findChild<QCheckBox*>(QStringLiteral("reverse"));
+    ASSERT_TRUE(count && collation && order);
+    TypeNumber(count, copies);
+    SetChecked(collation, collate);
+    SetChecked(order, reverse);
+    if (from <= 0) return;
+    auto* range = dialog.findChild<QRadioButton*>(QStringLiteral("printRange"));
+    ASSERT_NE(range, nullptr);
+    QTest::mouseClick(range, Qt::LeftButton, {}, QPoint(4, range->height() / 2));
+    TypeNumber(dialog.findChild<QSpinBox*>(QStringLiteral("from")), from);
+    TypeNumber(dialog.findChild<QSpinBox*>(QStringLiteral("to")), to);
+}

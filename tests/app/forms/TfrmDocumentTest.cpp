@@ -16,7 +16,6 @@
 #include "WorkedCondominium.h"
 #include "clsMibo.h"
 
-#include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -28,7 +27,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QRadioButton>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -694,29 +692,8 @@ TEST_F(DocumentPrinting, TheDialogsChoicesReachTheJobAndTheNextOpensAfresh)
     const int pages = ReadPdfInfo(ownPdf.c_str()).pages;
     ASSERT_GE(pages, 3);
     const QPrinter fresh(QPrinterInfo::printerInfo(QStringLiteral("Grande")));
-    const auto option = [](QPrintDialog& dialog, const char* name) {
-        CopiesBox(dialog);
-        return dialog.findChild<QCheckBox*>(QLatin1String(name));
-    };
     Print(*window, "Grande", [&](QPrintDialog& dialog) {
-        QSpinBox* copies = CopiesBox(dialog);
-        QCheckBox* collate = option(dialog, "collate");
-        QCheckBox* reverse = option(dialog, "reverse");
-        auto* range = dialog.findChild<QRadioButton*>(QStringLiteral("printRange"));
-        ASSERT_TRUE(copies && collate && reverse && range);
-        copies->setFocus();
-        QTest::keyClick(copies, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(copies, QStringLiteral("2"));
-        if (collate->isChecked()) QTest::mouseClick(collate, Qt::LeftButton, {}, QPoint(4, collate->height() / 2));
-        QTest::mouseClick(reverse, Qt::LeftButton, {}, QPoint(4, reverse->height() / 2));
-        QTest::mouseClick(range, Qt::LeftButton, {}, QPoint(4, range->height() / 2));
-        for (const char* name : {"from", "to"}) {
-            auto* box = dialog.findChild<QSpinBox*>(QLatin1String(name));
-            ASSERT_NE(box, nullptr);
-            box->setFocus();
-            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(box, QStringLiteral("2"));
-        }
+        ChooseJob(dialog, 2, false, true, 2, 2);
         ChooseSheet(dialog, nullptr, true);
     });
     int job = LastJob();
@@ -743,24 +720,17 @@ TEST_F(DocumentPrinting, TheDialogsChoicesReachTheJobAndTheNextOpensAfresh)
     WhenShown<QPageSetupDialog>([&](QPageSetupDialog& dialog) { shown = ChooseSheet(dialog, "Letter", false); });
     window->actPrntSetup->trigger();
     EXPECT_EQ(shown.size, "A4");
-    bool all = false;
-    int from = 0, to = 0, count = 0;
-    bool collated = !fresh.collateCopies(), reversed = true;
+    DialogOpening opening;
     Print(*window, "Grande", [&](QPrintDialog& dialog) {
-        all = dialog.findChild<QRadioButton*>(QStringLiteral("printAll"))->isChecked();
-        from = dialog.findChild<QSpinBox*>(QStringLiteral("from"))->value();
-        to = dialog.findChild<QSpinBox*>(QStringLiteral("to"))->value();
-        count = CopiesBox(dialog)->value();
-        collated = option(dialog, "collate")->isChecked();
-        reversed = option(dialog, "reverse")->isChecked();
+        opening = ReadOpening(dialog);
         shown = ChooseSheet(dialog, nullptr);
     });
-    EXPECT_TRUE(all);
-    EXPECT_EQ(from, 1);
-    EXPECT_EQ(to, pages);
-    EXPECT_EQ(count, 1);
-    EXPECT_EQ(collated, fresh.collateCopies());
-    EXPECT_FALSE(reversed);
+    EXPECT_TRUE(opening.allPages);
+    EXPECT_EQ(opening.from, 1);
+    EXPECT_EQ(opening.to, pages);
+    EXPECT_EQ(opening.copies, 1);
+    EXPECT_EQ(opening.collated, fresh.collateCopies());
+    EXPECT_FALSE(opening.reversed);
     EXPECT_EQ(shown.size, "Letter");
     EXPECT_FALSE(shown.landscape);
     job = LastJob();
