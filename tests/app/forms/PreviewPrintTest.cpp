@@ -457,20 +457,16 @@ TEST_F(PreviewQueuePrinting, ThePageIsPrintedWholeOnTheSheetChosen)
         const char* name;
         const char* setUp;
         const char* queue;
-        const char* opensAt;
-        const char* chosen;
-        bool landscape;
-        const char* media;
-        QSizeF sheet;
+        SheetChoice choice;
     };
     const Case cases[] = {
-        {"A4 su A4", nullptr, "Grande", "A4", nullptr, false, "A4", kA4},
-        {"A4 su Letter", nullptr, "Grande", "A4", "Letter", false, "Letter", kLetter},
-        {"A4 su A5", nullptr, "Grande", "A4", "A5", false, "A5", kA5},
-        {"A4 su A4 orizzontale", nullptr, "Grande", "A4", "A4", true, "A4", kA4Lying},
-        {"A3 su A3", "A3", "Grande", "A3", nullptr, false, "A3", kA3},
-        {"A3 su A4", nullptr, "Grande", "A3", "A4", false, "A4", kA4},
-        {"A3 su una coda senza A3", nullptr, "Piccola", "A4", nullptr, false, "A4", kA4},
+        {"A4 su A4", nullptr, "Grande", {"A4", nullptr, false, "A4", kA4}},
+        {"A4 su Letter", nullptr, "Grande", {"A4", "Letter", false, "Letter", kLetter}},
+        {"A4 su A5", nullptr, "Grande", {"A4", "A5", false, "A5", kA5}},
+        {"A4 su A4 orizzontale", nullptr, "Grande", {"A4", "A4", true, "A4", kA4Lying}},
+        {"A3 su A3", "A3", "Grande", {"A3", nullptr, false, "A3", kA3}},
+        {"A3 su A4", nullptr, "Grande", {"A3", "A4", false, "A4", kA4}},
+        {"A3 su una coda senza A3", nullptr, "Piccola", {"A4", nullptr, false, "A4", kA4}},
     };
     bool lying = false;
     for (const Case& c : cases) {
@@ -483,21 +479,16 @@ TEST_F(PreviewQueuePrinting, ThePageIsPrintedWholeOnTheSheetChosen)
         }
         ShownSheet shown;
         ScriptedBoxes boxes;
-        Print([&](QPrintDialog& dialog) {
-            shown = ChooseSheet(dialog, c.chosen, c.landscape ? std::optional<bool>(true) : std::nullopt);
-        });
+        Print([&](QPrintDialog& dialog) { shown = ChooseSheet(dialog, c.choice); });
         EXPECT_TRUE(boxes.shown.empty());
-        EXPECT_EQ(shown.size, c.opensAt);
+        EXPECT_EQ(shown.size, c.choice.opensAt);
         EXPECT_EQ(shown.landscape, lying);
         const int job = LastJob();
         ASSERT_GT(job, 0);
-        EXPECT_EQ(service.JobAttribute(job, "media"), c.media);
-        EXPECT_EQ(service.JobAttribute(job, "orientation-requested"), c.landscape ? "landscape" : "portrait");
         // A sheet chosen to lie lays the report out lying, as the preview then shows it.
-        lying = lying || c.landscape;
+        lying = lying || c.choice.landscape;
         EXPECT_EQ(preview->grd.PageOrientation, lying ? 1 : 0);
-        const fs::path own = OwnPdf();
-        ExpectPagesOnSheets(own.c_str(), service.Document(job).c_str(), c.sheet);
+        ExpectJobOnSheet(service, job, c.choice, OwnPdf());
     }
 }
 

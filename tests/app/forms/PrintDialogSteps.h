@@ -3,6 +3,8 @@
 #pragma once
 
 #include "ModalWindows.h"
+#include "PagesOnSheets.h"
+#include "PrivatePrintService.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -150,4 +153,30 @@ inline void ChooseJob(QPrintDialog& dialog, int copies, bool collate, bool rever
     QTest::mouseClick(range, Qt::LeftButton, {}, QPoint(4, range->height() / 2));
     TypeNumber(dialog.findChild<QSpinBox*>(QStringLiteral("from")), from);
     TypeNumber(dialog.findChild<QSpinBox*>(QStringLiteral("to")), to);
+}
+
+// A sheet a print dialog opens at, the one chosen there (none: as it opens) and how it lies, and
+// what the job then is on.
+struct SheetChoice {
+    const char* opensAt;
+    const char* chosen;
+    bool landscape;
+    const char* media;
+    QSizeF sheet;
+};
+
+// The choice made through "Proprietà": what the dialog showed there.
+inline ShownSheet ChooseSheet(QPrintDialog& dialog, const SheetChoice& choice)
+{
+    return ChooseSheet(dialog, choice.chosen, choice.landscape ? std::optional<bool>(true) : std::nullopt);
+}
+
+// The job as the service reads it back and as its document holds it: the media chosen, lying as
+// chosen, and every word of the own PDF where the page scaled whole onto the sheet puts it.
+inline void ExpectJobOnSheet(const PrivatePrintService& service, int job, const SheetChoice& choice,
+                             const std::filesystem::path& own)
+{
+    EXPECT_EQ(service.JobAttribute(job, "media"), choice.media);
+    EXPECT_EQ(service.JobAttribute(job, "orientation-requested"), choice.landscape ? "landscape" : "portrait");
+    ExpectPagesOnSheets(own.c_str(), service.Document(job).c_str(), choice.sheet);
 }

@@ -642,19 +642,15 @@ TEST_F(DocumentPrinting, ThePagesArePrintedWholeOnTheSheetChosen)
         const char* name;
         const char* width;
         const char* height;
-        const char* opensAt;
-        const char* chosen;
-        bool landscape;
-        const char* media;
-        QSizeF sheet;
+        SheetChoice choice;
     };
     const Case cases[] = {
-        {"A4 su A4", "2100", "2970", "A4", nullptr, false, "A4", kA4},
-        {"A4 su Letter", "2100", "2970", "A4", "Letter", false, "Letter", kLetter},
-        {"A4 su A5", "2100", "2970", "A4", "A5", false, "A5", kA5},
-        {"A4 su A4 orizzontale", "2100", "2970", "A4", "A4", true, "A4", kA4Lying},
-        {"A3 su A3", "2970", "4200", "A3", nullptr, false, "A3", kA3},
-        {"A3 su A4", "2970", "4200", "A3", "A4", false, "A4", kA4},
+        {"A4 su A4", "2100", "2970", {"A4", nullptr, false, "A4", kA4}},
+        {"A4 su Letter", "2100", "2970", {"A4", "Letter", false, "Letter", kLetter}},
+        {"A4 su A5", "2100", "2970", {"A4", "A5", false, "A5", kA5}},
+        {"A4 su A4 orizzontale", "2100", "2970", {"A4", "A4", true, "A4", kA4Lying}},
+        {"A3 su A3", "2970", "4200", {"A3", nullptr, false, "A3", kA3}},
+        {"A3 su A4", "2970", "4200", {"A3", "A4", false, "A4", kA4}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -662,21 +658,17 @@ TEST_F(DocumentPrinting, ThePagesArePrintedWholeOnTheSheetChosen)
         window->txtPageHeight->setText(QLatin1String(c.height));
         window->actApplyPageFormat->trigger();
         ShownSheet shown;
-        Print(*window, "Grande", [&](QPrintDialog& dialog) {
-            shown = ChooseSheet(dialog, c.chosen, c.landscape ? std::optional<bool>(true) : std::nullopt);
-        });
-        EXPECT_EQ(shown.size, c.opensAt);
+        Print(*window, "Grande", [&](QPrintDialog& dialog) { shown = ChooseSheet(dialog, c.choice); });
+        EXPECT_EQ(shown.size, c.choice.opensAt);
         EXPECT_FALSE(shown.landscape);
         const int job = LastJob();
         ASSERT_GT(job, 0);
-        EXPECT_EQ(service.JobAttribute(job, "media"), c.media);
-        EXPECT_EQ(service.JobAttribute(job, "orientation-requested"), c.landscape ? "landscape" : "portrait");
         const fs::path own = OwnPdf(*window);
         // On A4 the document takes two pages.
         if (std::string(c.height) == "2970") {
             EXPECT_EQ(ReadPdfInfo(own.c_str()).pages, 2);
         }
-        ExpectPagesOnSheets(own.c_str(), service.Document(job).c_str(), c.sheet);
+        ExpectJobOnSheet(service, job, c.choice, own);
     }
 }
 
