@@ -8,7 +8,7 @@ namespace quilbase {
 
 namespace {
 
-mode_t NewFileMode()
+mode_t ModeOfNewFiles()
 {
     // Read the umask once, before any thread can start.
     static const mode_t mask = [] {
@@ -19,9 +19,11 @@ mode_t NewFileMode()
     return 0666 & ~mask;
 }
 
-const mode_t gModeAtStart = NewFileMode();
+const mode_t gModeAtStart = ModeOfNewFiles();
 
 } // namespace
+
+unsigned NewFileMode() { return gModeAtStart; }
 
 std::string ReplacedPath(const char* path)
 {

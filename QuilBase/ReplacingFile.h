@@ -36,6 +36,9 @@ private:
 // leads nowhere, names itself.
 std::string ReplacedPath(const char* path);
 
+// The mode a new file gets: 0666 less the process's umask at start.
+unsigned NewFileMode();
+
 // Writes n bytes to path: in place of the file through a ReplacingFile when overwrite is set,
 // else appended. True only when everything was written and the file closed cleanly.
 bool WriteFileBytes(const char* path, const void* data, std::size_t n, bool overwrite);

@@ -6,6 +6,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -49,14 +50,32 @@ void ResetCanvasTransform(TCanvas* canvas)
     canvas->Painter()->setWorldTransform(QTransform(), false);
 }
 
-void LayOutCanvasOnSheet(TCanvas* canvas, int dpi)
+void LayOutCanvasOnSheet(TCanvas* canvas, int dpi, double pageWidthMm, double pageHeightMm)
 {
     if (!canvas || !canvas->Painter() || dpi < 1) return;
     QPainter* painter = canvas->Painter();
-    const TPoint offset = PrintableOffset(painter->device());
+    QPaintDevice* device = painter->device();
+    const TPoint offset = PrintableOffset(device);
+    double scale = 1;
+    QPointF margin;
+    auto* printer = dynamic_cast<QPrinter*>(device);
+    if (printer && pageWidthMm > 0 && pageHeightMm > 0) {
+        const QSizeF sheet = printer->pageLayout().fullRect(QPageLayout::Millimeter).size();
+        // Within half a millimetre the page is the sheet: drawn as it is.
+        if (std::abs(sheet.width() - pageWidthMm) > 0.5 || std::abs(sheet.height() - pageHeightMm) > 0.5) {
+            scale = std::min(sheet.width() / pageWidthMm, sheet.height() / pageHeightMm);
+            margin = QPointF((sheet.width() - pageWidthMm * scale) / 2 * device->logicalDpiX() / 25.4,
+                             (sheet.height() - pageHeightMm * scale) / 2 * device->logicalDpiY() / 25.4);
+        }
+    }
     canvas->SetLayoutDpi(dpi);
-    painter->setWindow(0, 0, dpi, dpi);
-    painter->setViewport(-offset.X, -offset.Y, painter->device()->logicalDpiX(), painter->device()->logicalDpiY());
+    // A view of many inches, so that a scale's rounding to whole device pixels stays invisible.
+    constexpr int kInches = 64;
+    painter->setWindow(0, 0, dpi * kInches, dpi * kInches);
+    painter->setViewport(static_cast<int>(std::lround(margin.x())) - offset.X,
+                         static_cast<int>(std::lround(margin.y())) - offset.Y,
+                         static_cast<int>(std::lround(device->logicalDpiX() * kInches * scale)),
+                         static_cast<int>(std::lround(device->logicalDpiY() * kInches * scale)));
 }
 
 TRect CanvasClipBox(const TCanvas* canvas)

@@ -17,8 +17,9 @@ void SetCanvasTurned(TCanvas* canvas, int pageWidth);
 void ResetCanvasTransform(TCanvas* canvas);
 // The canvas lays out at dpi (TCanvas::SetLayoutDpi) and its painter's view scales that to the
 // device, with the sheet's corner, not the printable area's, at 0, 0: what is drawn falls where
-// it falls on a page of dpi.
-void LayOutCanvasOnSheet(TCanvas* canvas, int dpi);
+// it falls on a page of dpi. A page of the size given (as it lies, in millimetres) that is not
+// the printer's sheet is scaled whole onto the sheet and centred there.
+void LayOutCanvasOnSheet(TCanvas* canvas, int dpi, double pageWidthMm = 0, double pageHeightMm = 0);
 // The area drawing can reach in the canvas's logical units, i.e. after its world transform.
 TRect CanvasClipBox(const TCanvas* canvas);
 // Offset of the printable area from the sheet's corner in device pixels; 0 for screens and images.

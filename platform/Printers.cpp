@@ -1,6 +1,6 @@
 #include "Printers.h"
 
-#include "ReplacingFile.h"
+#include "OutputFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +8,6 @@
 #include <QPageLayout>
 #include <QPrintEngine>
 #include <QPrinter>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -77,8 +76,13 @@ TPrinter::~TPrinter()
 
 AnsiString TPrinter::PrinterName() const
 {
-    const QString file = spool_ ? QString() : printer_->outputFileName();
+    const QString file = spool_ || output_ ? QString() : printer_->outputFileName();
     return file.isEmpty() ? printer_->printerName() : file;
+}
+
+QString TPrinter::SpoolName() const
+{
+    return QFile::decodeName(spool_ ? spool_->Name().c_str() : output_ ? output_->TemporaryName().c_str() : "");
 }
 
 bool TPrinter::BeginDoc()
@@ -87,29 +91,36 @@ bool TPrinter::BeginDoc()
     submitError_.clear();
     writeError_ = 0;
     spoolFolder_.clear();
+    targetCut_ = false;
     printer_->setDocName(Title);
     printer_->setPageOrientation(Orientation == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     const QString file = printer_->outputFileName();
     const bool queue = file.isEmpty() && printer_->outputFormat() == QPrinter::NativeFormat && Loaded(Calls());
-    if (!file.isEmpty() || queue) {
-        // The document is drawn into a spool of its own and goes to the queue, or over the file,
-        // only once whole: a failed or stopped job leaves an older file as it was. A file's spool
-        // lies beside it, so a folder that is gone says so here. No ".pdf" in the name: that
-        // would turn the printer into a PDF file printer.
-        target_ = file;
-        const QString folder = queue ? TemporaryFolder() : QFileInfo(file).absolutePath();
-        spool_ = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.mibo-stampa-XXXXXX"));
-        errno = 0;
-        if (!spool_->open()) {
-            writeError_ = errno != 0 ? errno : EIO;
-            if (queue) spoolFolder_ = folder;
+    if (queue) {
+        // The document is drawn into a spool of its own and goes to the queue only once whole.
+        const QString folder = TemporaryFolder();
+        const std::string name = QFile::encodeName(folder).toStdString();
+        quilbase::RemoveJobLeftovers(name);
+        spool_ = std::make_unique<quilbase::JobTemporary>(name);
+        if (!spool_->IsOpen()) {
+            writeError_ = spool_->Error();
+            spoolFolder_ = folder;
             spool_.reset();
-            target_.clear();
             return false;
         }
-        spool_->close();
-        printer_->setOutputFileName(spool_->fileName());
+    } else if (!file.isEmpty()) {
+        // Drawn apart and made the file's content once whole: a failed or stopped job leaves an
+        // older file as it was, and a file that may not be written is refused here.
+        output_ = std::make_unique<quilbase::OutputFile>(QFile::encodeName(file).constData());
+        if (!output_->IsOpen()) {
+            writeError_ = output_->Error();
+            output_.reset();
+            return false;
+        }
+        target_ = file;
     }
+    // No ".pdf" in the spool's name: that would turn the printer into a PDF file printer.
+    if (spool_ || output_) printer_->setOutputFileName(SpoolName());
     if (!painter_.begin(printer_.get())) {
         DropSpool();
         return false;
@@ -125,14 +136,45 @@ bool TPrinter::EndDoc()
     canvas_.reset();
     if (!painter_.isActive()) return false;
     const bool ended = painter_.end();
-    if (!spool_) return ended;
+    if (!spool_ && !output_) return ended;
     const bool whole = ended && SpoolComplete();
-    if (!whole && target_.isEmpty()) spoolFolder_ = QFileInfo(spool_->fileName()).absolutePath();
+    if (!whole && spool_) spoolFolder_ = QFileInfo(SpoolName()).absolutePath();
     bool done = whole;
-    if (done) done = target_.isEmpty() ? Submit() : Deliver();
+    if (done) done = spool_ ? Submit() : Deliver();
     DropSpool();
     if (!whole) Renew();
     return done;
+}
+
+std::vector<int> TPrinter::PageSequence(int first, int last) const
+{
+    std::vector<int> pages;
+    for (int page = first; page <= last; ++page) pages.push_back(page);
+    // During a job the printer's file name is the spool's.
+    const bool queue = spool_ || (!output_ && printer_->outputFormat() == QPrinter::NativeFormat &&
+                                  printer_->outputFileName().isEmpty());
+    if (queue) return pages;
+    if (printer_->pageOrder() == QPrinter::LastPageFirst) std::reverse(pages.begin(), pages.end());
+    const int copies = std::max(1, printer_->copyCount());
+    std::vector<int> sheets;
+    if (printer_->collateCopies()) {
+        for (int copy = 0; copy < copies; ++copy) sheets.insert(sheets.end(), pages.begin(), pages.end());
+    } else {
+        for (const int page : pages) sheets.insert(sheets.end(), static_cast<size_t>(copies), page);
+    }
+    return sheets;
+}
+
+void TPrinter::ResetJobOptions()
+{
+    if (painter_.isActive()) return;
+    QPrinter fresh(QPrinter::HighResolution);
+    fresh.setOutputFormat(printer_->outputFormat());
+    if (printer_->outputFormat() == QPrinter::NativeFormat) fresh.setPrinterName(printer_->printerName());
+    printer_->setCopyCount(1);
+    printer_->setCollateCopies(fresh.collateCopies());
+    printer_->setPageOrder(fresh.pageOrder());
+    printer_->printEngine()->setProperty(kCupsOptions, QStringList());
 }
 
 void TPrinter::Renew()
@@ -160,7 +202,7 @@ void TPrinter::Renew()
 bool TPrinter::SpoolComplete()
 {
     // The engine answers success whatever its writes did: a document cut short lacks its end.
-    QFile spool(spool_->fileName());
+    QFile spool(SpoolName());
     if (spool.open(QIODevice::ReadOnly) && spool.size() > 0) {
         spool.seek(std::max<qint64>(0, spool.size() - 64));
         if (spool.readAll().contains("%%EOF")) return true;
@@ -168,7 +210,7 @@ bool TPrinter::SpoolComplete()
     spool.close();
     // What refuses the missing bytes is what the engine met.
     errno = 0;
-    const QByteArray name = QFile::encodeName(spool_->fileName());
+    const QByteArray name = QFile::encodeName(SpoolName());
     if (std::FILE* probe = std::fopen(name.constData(), "ab")) {
         const bool taken = std::fputc('\n', probe) != EOF && std::fflush(probe) == 0;
         const int error = errno;
@@ -182,17 +224,9 @@ bool TPrinter::SpoolComplete()
 
 bool TPrinter::Deliver()
 {
-    QFile spool(spool_->fileName());
-    if (!spool.open(QIODevice::ReadOnly)) {
-        writeError_ = EIO;
-        return false;
-    }
-    const QByteArray bytes = spool.readAll();
-    errno = 0;
-    if (quilbase::WriteFileBytes(QFile::encodeName(target_).constData(), bytes.constData(),
-                                 static_cast<std::size_t>(bytes.size()), true))
-        return true;
-    writeError_ = errno != 0 ? errno : EIO;
+    if (output_->Commit()) return true;
+    writeError_ = output_->Error() != 0 ? output_->Error() : EIO;
+    targetCut_ = output_->TargetCut();
     return false;
 }
 
@@ -208,23 +242,28 @@ void TPrinter::Abort()
 
 void TPrinter::DropSpool()
 {
-    if (!spool_) return;
+    if (!spool_ && !output_) return;
     printer_->setOutputFileName(target_);
     target_.clear();
     spool_.reset();
+    output_.reset();
 }
 
-// The options Qt itself passes with a job, so the queue prints the same as through Qt.
+// The options Qt itself passes with a job, so the queue prints the same as through Qt, and what
+// else the dialog offered: the collation, the page order and the sheet's orientation, each said
+// whichever way it was chosen.
 bool TPrinter::Submit()
 {
     std::vector<std::pair<QByteArray, QByteArray>> options;
     const QPageLayout layout = printer_->pageLayout();
     options.emplace_back("media", layout.pageSize().key().toLocal8Bit());
     const int copies = printer_->copyCount();
-    if (copies > 1) {
-        options.emplace_back("copies", QByteArray::number(copies));
-        if (printer_->collateCopies()) options.emplace_back("Collate", "True");
-    }
+    if (copies > 1) options.emplace_back("copies", QByteArray::number(copies));
+    const bool collate = printer_->collateCopies();
+    options.emplace_back("multiple-document-handling",
+                         collate ? "separate-documents-collated-copies" : "separate-documents-uncollated-copies");
+    options.emplace_back("Collate", collate ? "True" : "False");
+    options.emplace_back("outputorder", printer_->pageOrder() == QPrinter::LastPageFirst ? "reverse" : "normal");
     switch (printer_->duplex()) {
     case QPrinter::DuplexNone: options.emplace_back("sides", "one-sided"); break;
     case QPrinter::DuplexAuto:
@@ -234,7 +273,8 @@ bool TPrinter::Submit()
     case QPrinter::DuplexLongSide: options.emplace_back("sides", "two-sided-long-edge"); break;
     case QPrinter::DuplexShortSide: options.emplace_back("sides", "two-sided-short-edge"); break;
     }
-    if (layout.orientation() == QPageLayout::Landscape) options.emplace_back("landscape", "");
+    // The pages are drawn as they lie: 3 is portrait, 4 landscape.
+    options.emplace_back("orientation-requested", layout.orientation() == QPageLayout::Landscape ? "4" : "3");
     const QStringList chosen = printer_->printEngine()->property(kCupsOptions).toStringList();
     for (qsizetype i = 0; i + 1 < chosen.size(); i += 2)
         options.emplace_back(chosen[i].toLocal8Bit(), chosen[i + 1].toLocal8Bit());
@@ -243,7 +283,7 @@ bool TPrinter::Submit()
     for (auto& [name, value] : options) list.push_back({name.data(), value.data()});
     // A printer's instance ("Ufficio/bozza") is known to the queue by the printer's own name.
     const QByteArray queue = printer_->printerName().section(QLatin1Char('/'), 0, 0).toLocal8Bit();
-    const QByteArray file = QFile::encodeName(spool_->fileName());
+    const QByteArray file = QFile::encodeName(SpoolName());
     const PrintSystem& calls = Calls();
     const int job = calls.printFile(queue.constData(), file.constData(), Title.toUtf8().constData(),
                                     static_cast<int>(list.size()), list.empty() ? nullptr : list.data());

@@ -2,7 +2,7 @@
 // drawn through Canvas, a new sheet at each NewPage. Printer() is the printer a print dialog
 // last chose; the job goes to the system's default printer until one is chosen. A job the
 // printer's queue refuses, or a file that cannot be written, makes EndDoc or BeginDoc false and
-// leaves the reason behind.
+// leaves the reason behind. A file printed to is written as OutputFile writes it.
 #pragma once
 
 #include "Graphics.h"
@@ -10,9 +10,14 @@
 #include <QPainter>
 
 #include <memory>
+#include <vector>
 
 class QPrinter;
-class QTemporaryFile;
+
+namespace quilbase {
+class JobTemporary;
+class OutputFile;
+} // namespace quilbase
 
 // The calls of the print system's client library a queue's job goes through, laid out as that
 // library has them. The installed library's are used unless a test hands its own.
@@ -60,6 +65,13 @@ public:
     bool EndDoc();
     // Ends the job without printing what was drawn.
     void Abort();
+    // The pages first to last (from 1) in the order the job's sheets take them. A queue makes
+    // the copies and the order from the job's options; a file has them drawn: copy after copy
+    // when collated, else each page's copies together, and last page first when asked.
+    std::vector<int> PageSequence(int first, int last) const;
+    // Back to what a print dialog opens at: one copy, the collation and page order a fresh
+    // printer of the same queue has, and none of the queue's own options an earlier dialog chose.
+    void ResetJobOptions();
     bool Printing() const { return painter_.isActive(); }
     // Where the job goes: the printer's name, or the file when it prints to one.
     AnsiString PrinterName() const;
@@ -71,6 +83,8 @@ public:
     int WriteError() const { return writeError_; }
     // The folder of the spool that could not be written, for a queue's job; empty otherwise.
     AnsiString SpoolFolder() const { return spoolFolder_; }
+    // True when the file printed to, written in place, may have been left cut by a failed write.
+    bool TargetCut() const { return targetCut_; }
     // Null outside a job.
     TCanvas* Canvas() const { return canvas_.get(); }
     // Made anew after a job whose writes failed: not to be kept across jobs.
@@ -82,6 +96,8 @@ private:
     AnsiString RefusalCause(const QByteArray& queue, int status, const char* text) const;
     void DropSpool();
     void Renew();
+    // Where the job is being drawn.
+    QString SpoolName() const;
     // Whether the spool holds a whole document; when not, writeError_ says why.
     bool SpoolComplete();
     // The spool's document written over the file asked for, or the file left as it was.
@@ -91,12 +107,15 @@ private:
     QPainter painter_;
     std::unique_ptr<TCanvas> canvas_;
     // The job of a printer queue, written here and handed to the queue by EndDoc.
-    std::unique_ptr<QTemporaryFile> spool_;
+    std::unique_ptr<quilbase::JobTemporary> spool_;
+    // A job to a file, written here and made the file's content by EndDoc.
+    std::unique_ptr<quilbase::OutputFile> output_;
     // The file a job to a file goes to once whole; empty for a queue.
     QString target_;
     AnsiString submitError_;
     int writeError_ = 0;
     AnsiString spoolFolder_;
+    bool targetCut_ = false;
 };
 
 TPrinter* Printer();

@@ -1,6 +1,6 @@
 #include "WPPDFPrinter.h"
 
-#include "ReplacingFile.h"
+#include "OutputFile.h"
 
 #include <QBuffer>
 #include <QPageLayout>
@@ -26,12 +26,12 @@ bool TWPPDFPrinter::Failed(int error)
 bool TWPPDFPrinter::BeginDoc()
 {
     writeError_ = 0;
+    targetCut_ = false;
     if (open_ || Filename.IsEmpty() || Resolution < 1) return false;
-    // Begun beside the target now, so that a folder that cannot take the file fails here, not
-    // after the last page.
-    errno = 0;
-    auto file = std::make_unique<quilbase::ReplacingFile>(Filename.c_str());
-    if (!file->IsOpen()) return Failed(errno);
+    // Begun now, so that a file or a folder that cannot take the document fails here, not after
+    // the last page.
+    auto file = std::make_unique<quilbase::OutputFile>(Filename.c_str());
+    if (!file->IsOpen()) return Failed(file->Error());
 
     buffer_ = std::make_unique<QBuffer>();
     buffer_->open(QIODevice::WriteOnly);
@@ -101,15 +101,14 @@ bool TWPPDFPrinter::EndDoc()
     if (!open_) return false;
     // The painter's end completes the document in the buffer.
     const bool ended = Close();
-    const std::unique_ptr<quilbase::ReplacingFile> file = std::move(file_);
+    const std::unique_ptr<quilbase::OutputFile> file = std::move(file_);
     const std::unique_ptr<QBuffer> buffer = std::move(buffer_);
     if (pages_ == 0) return false;
     if (!ended) return Failed(0);
     const QByteArray& bytes = buffer->buffer();
-    errno = 0;
-    if (!file->Write(bytes.constData(), static_cast<std::size_t>(bytes.size())) || !file->Commit())
-        return Failed(errno);
-    return true;
+    if (file->Write(bytes.constData(), static_cast<std::size_t>(bytes.size())) && file->Commit()) return true;
+    targetCut_ = file->TargetCut();
+    return Failed(file->Error());
 }
 
 void TWPPDFPrinter::Abort()

@@ -2,8 +2,8 @@
 // StartPage. Between BeginDoc and the first StartPage, Canvas is a measuring canvas of the
 // document's resolution (nothing drawn there reaches the file); from StartPage on it draws on
 // the page. Files are written without encryption or password. The document is made in memory
-// and replaces the file only when EndDoc has written it whole, so a failure leaves an older
-// file as it was.
+// and becomes the file's content only when EndDoc has written it whole, as OutputFile writes:
+// a failure leaves an older file as it was, and a file that may not be written is refused.
 #pragma once
 
 #include "Graphics.h"
@@ -18,7 +18,7 @@ class QBuffer;
 class QPdfWriter;
 
 namespace quilbase {
-class ReplacingFile;
+class OutputFile;
 }
 
 enum TWPCanvasReference { wprefScreen = 0, wprefPrinter };
@@ -49,13 +49,15 @@ public:
     // Why the last BeginDoc or EndDoc could not write the file: an errno value, EIO when the
     // system gave none; 0 when nothing failed to be written.
     int WriteError() const { return writeError_; }
+    // True when the file, written in place, may have been left cut by a failed write.
+    bool TargetCut() const { return targetCut_; }
     TCanvas* Canvas() const { return canvas_.get(); }
 
 private:
     bool Close();
     bool Failed(int error);
 
-    std::unique_ptr<quilbase::ReplacingFile> file_;
+    std::unique_ptr<quilbase::OutputFile> file_;
     std::unique_ptr<QBuffer> buffer_;
     std::unique_ptr<QPdfWriter> writer_;
     QImage reference_;
@@ -65,4 +67,5 @@ private:
     bool onPage_ = false;
     int pages_ = 0;
     int writeError_ = 0;
+    bool targetCut_ = false;
 };

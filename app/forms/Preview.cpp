@@ -225,11 +225,19 @@ void TfrmPreview::SetReport(clsStampa* report, int recordId, bool loadAllStyles)
     if (Report) Report->Attach(&grd, loadAllStyles, clsStampa::ProductFooter(), 0);
 }
 
-void TfrmPreview::ReleaseReport() { Report.reset(); }
+void TfrmPreview::ReleaseReport()
+{
+    // The report saves its module as it goes: with the report's own sheet.
+    if (sessionPaper_) std::tie(grd.PageWidthDmm, grd.PageHeightDmm) = ownPaper_;
+    sessionPaper_.reset();
+    Report.reset();
+}
 
 void TfrmPreview::FillReport()
 {
     if (Report) Report->FillGrid(RecordId);
+    ownPaper_ = {grd.PageWidthDmm, grd.PageHeightDmm};
+    if (sessionPaper_) std::tie(grd.PageWidthDmm, grd.PageHeightDmm) = *sessionPaper_;
 }
 
 // ---- the module's first showing ----

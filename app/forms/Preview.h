@@ -16,6 +16,9 @@
 
 #include <array>
 #include <memory>
+#include <optional>
+#include <tuple>
+#include <utility>
 
 class GTableCell;
 class TQuilStyle;
@@ -175,10 +178,12 @@ public:
     void actFascicolaExecute();
     // A job is named after the report and its condominium.
     AnsiString JobTitle() const;
-    // The printer dialogs start from the report's sheet; an orientation chosen there becomes
-    // the report's, shown and saved, so the preview and the job agree.
-    void OfferPageOrientation();
-    void TakePageOrientation();
+    // The printer dialogs start from the report's page as it lies. An orientation chosen there
+    // becomes the report's, shown and saved, so the preview and the job agree; a sheet chosen
+    // in the page set-up (paper) becomes the report's page for the session, the module keeping
+    // its own. A sheet chosen for printing only takes the page scaled onto it.
+    void OfferSheet(int& widthDmm, int& heightDmm) const;
+    void TakeSheet(int widthDmm, int heightDmm, bool paper);
     // "Stampa non riuscita correttamente!" with the printer and the reason.
     void ShowPrintFailure();
 
@@ -236,6 +241,10 @@ private:
     void ReleaseReport();
 
     std::unique_ptr<clsStampa> Report;
+    // The page set-up's sheet (width, height as the grid holds them) for the session, and the
+    // report's own, which the module keeps.
+    std::optional<std::pair<int, int>> sessionPaper_;
+    std::pair<int, int> ownPaper_;
     int RecordId = 0;
     bool shown_ = false;
 };

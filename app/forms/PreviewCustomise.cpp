@@ -369,6 +369,8 @@ void TfrmPreview::ApplyParameters()
 
 void TfrmPreview::ApplyPage()
 {
+    // The sheet applied here is the module's own.
+    sessionPaper_.reset();
     grd.PageOrientation = optOrizzontale->isChecked() ? 1 : 0;
     grd.PageWidthDmm = Length(txtPageWidth, 2100, true, grd.PageWidthDmm);
     grd.PageHeightDmm = Length(txtPageHeight, 2970, true, grd.PageHeightDmm);
@@ -383,7 +385,14 @@ void TfrmPreview::ApplyPage()
 
 void TfrmPreview::SaveAndRefresh()
 {
-    if (Report) Report->SaveConfiguration();
+    if (Report && sessionPaper_) {
+        // The page set-up's sheet is the session's, not the module's.
+        std::tie(grd.PageWidthDmm, grd.PageHeightDmm) = ownPaper_;
+        Report->SaveConfiguration();
+        std::tie(grd.PageWidthDmm, grd.PageHeightDmm) = *sessionPaper_;
+    } else if (Report) {
+        Report->SaveConfiguration();
+    }
     actInizioExecute();
     actRileggiExecute();
 }

@@ -15,8 +15,10 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 
 using quilbase::clsString;
 
@@ -34,15 +36,20 @@ QString BaseName(const QString& name)
 void TfrmPreview::actStampaExecute()
 {
     clsMouseWait wait;
-    prnt.Options = poWarning;
-    // The copies are asked again each time: a count chosen once is not kept, hidden, for the next job.
+    prnt.Options = poPageNums | poWarning;
+    // Each print starts from all pages and one copy: a choice made once is not kept, hidden,
+    // for the next job.
+    prnt.PrintRange = prAllPages;
+    prnt.MinPage = prnt.FromPage = 1;
+    prnt.MaxPage = prnt.ToPage = std::max(1, grd.TotalPages());
     prnt.Copies = 1;
-    OfferPageOrientation();
+    OfferSheet(prnt.SheetWidthDmm, prnt.SheetHeightDmm);
     if (!prnt.Execute(this)) return;
-    TakePageOrientation();
+    TakeSheet(prnt.SheetWidthDmm, prnt.SheetHeightDmm, false);
+    const bool range = prnt.PrintRange == prPageNums;
     int printed = INT_MIN;
     try {
-        printed = grd.PrintAll(JobTitle(), prnt.Copies, false, 1, -1);
+        printed = grd.PrintAll(JobTitle(), prnt.Copies, false, range ? prnt.FromPage : 1, range ? prnt.ToPage : -1);
     } catch (const std::exception&) {
     }
     if (printed <= 0) ShowPrintFailure();
@@ -52,11 +59,12 @@ void TfrmPreview::actStampaPaginaExecute()
 {
     clsMouseWait wait;
     prnt.Options = poPageNums | poWarning;
+    prnt.PrintRange = prPageNums;
     prnt.FromPage = prnt.ToPage = prnt.MinPage = prnt.MaxPage = grd.GetPage() + 1;
     prnt.Copies = 1;
-    OfferPageOrientation();
+    OfferSheet(prnt.SheetWidthDmm, prnt.SheetHeightDmm);
     if (!prnt.Execute(this)) return;
-    TakePageOrientation();
+    TakeSheet(prnt.SheetWidthDmm, prnt.SheetHeightDmm, false);
     int printed = INT_MIN;
     try {
         printed = grd.PrintPages(JobTitle(), Printer(), nullptr, nullptr, prnt.FromPage, prnt.ToPage, prnt.Copies, 0,
@@ -68,8 +76,8 @@ void TfrmPreview::actStampaPaginaExecute()
 
 void TfrmPreview::actImpostaExecute()
 {
-    OfferPageOrientation();
-    if (prntSetup.Execute(this)) TakePageOrientation();
+    OfferSheet(prntSetup.SheetWidthDmm, prntSetup.SheetHeightDmm);
+    if (prntSetup.Execute(this)) TakeSheet(prntSetup.SheetWidthDmm, prntSetup.SheetHeightDmm, true);
 }
 
 AnsiString TfrmPreview::JobTitle() const
@@ -78,18 +86,35 @@ AnsiString TfrmPreview::JobTitle() const
     return title.IsEmpty() ? grd.PrintTitle : ToAnsiString(title);
 }
 
-void TfrmPreview::OfferPageOrientation()
+void TfrmPreview::OfferSheet(int& widthDmm, int& heightDmm) const
 {
-    Printer()->Orientation = grd.PageOrientation != 0 ? poLandscape : poPortrait;
+    widthDmm = grd.GetRealPageWidth();
+    heightDmm = grd.GetRealPageHeight();
 }
 
-void TfrmPreview::TakePageOrientation()
+void TfrmPreview::TakeSheet(int widthDmm, int heightDmm, bool paper)
 {
-    const int chosen = Printer()->Orientation == poLandscape ? 1 : 0;
-    if (chosen == grd.PageOrientation) return;
-    grd.PageOrientation = chosen;
-    (chosen != 0 ? optOrizzontale : optVerticale)->setChecked(true);
-    SaveAndRefresh();
+    const bool wide = widthDmm > heightDmm;
+    const bool turned = wide != (grd.GetRealPageWidth() > grd.GetRealPageHeight());
+    if (turned) grd.PageOrientation = grd.PageOrientation != 0 ? 0 : 1;
+    // A sheet within a millimetre of the page is the page's own.
+    const auto same = [](int a, int b) { return std::abs(a - b) <= 10; };
+    const bool resized = paper && !(same(std::min(widthDmm, heightDmm), std::min(grd.PageWidthDmm, grd.PageHeightDmm)) &&
+                                    same(std::max(widthDmm, heightDmm), std::max(grd.PageWidthDmm, grd.PageHeightDmm)));
+    if (resized) {
+        // For this session only: the report keeps its own sheet, and the module with it.
+        const bool landscape = grd.PageOrientation != 0;
+        sessionPaper_ = landscape ? std::make_pair(heightDmm, widthDmm) : std::make_pair(widthDmm, heightDmm);
+        std::tie(grd.PageWidthDmm, grd.PageHeightDmm) = *sessionPaper_;
+    }
+    if (turned) {
+        (grd.PageOrientation != 0 ? optOrizzontale : optVerticale)->setChecked(true);
+        SaveAndRefresh();
+    } else if (resized) {
+        actInizioExecute();
+        actRileggiExecute();
+    }
+    if (resized) ShowPageValues();
 }
 
 void TfrmPreview::ShowPrintFailure()
@@ -113,7 +138,8 @@ void TfrmPreview::actPDFExecute()
         ShellOpenOrWarn(pdf.Filename, QStringLiteral("Il PDF è stato scritto in"),
                         QStringLiteral("ma non riesco ad aprirlo."));
     else
-        ShowWriteFailure(QStringLiteral("Non è stato possibile creare il PDF"), dlgSavePDF.FileName, pdf.WriteError());
+        ShowWriteFailure(QStringLiteral("Non è stato possibile creare il PDF"), dlgSavePDF.FileName, pdf.WriteError(),
+                         pdf.TargetCut());
 }
 
 void TfrmPreview::actExportImageExecute()

@@ -5,6 +5,7 @@
 
 #include "Forms.h"
 #include "OrtanisDataSet.h"
+#include "PrintDialogs.h"
 #include "Printers.h"
 #include "RichViewPrint.h"
 #include "Utilitiescomuni.h"
@@ -14,12 +15,10 @@
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
-#include <QPageLayout>
-#include <QPageSetupDialog>
-#include <QPrintDialog>
-#include <QPrinter>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 
 namespace {
 
@@ -27,11 +26,29 @@ QString Text(const char* text) { return QString::fromUtf8(text); }
 
 QString Extension(const AnsiString& fileName) { return QFileInfo(fileName).suffix().toLower(); }
 
-// The printer of the run, so the set-up carries over to printing.
-TPrinter& SharedPrinter()
+// The printer of the run, so the set-up carries over to printing, and the sheet its set-up
+// chose last (as it lies, in tenths of a millimetre; none before).
+struct DocumentPrinter {
+    TPrinter printer;
+    int sheetWidthDmm = 0;
+    int sheetHeightDmm = 0;
+};
+
+DocumentPrinter& SharedPrinter()
 {
-    static TPrinter printer;
-    return printer;
+    static DocumentPrinter shared;
+    return shared;
+}
+
+// The sheet the printer dialogs open at: the set-up's, else the document's page.
+template <typename Dialog>
+void OfferSheet(Dialog& dialog, const TRVDocParameters& page)
+{
+    const DocumentPrinter& shared = SharedPrinter();
+    dialog.Target = &SharedPrinter().printer;
+    const bool setUp = shared.sheetWidthDmm > 0 && shared.sheetHeightDmm > 0;
+    dialog.SheetWidthDmm = setUp ? shared.sheetWidthDmm : static_cast<int>(std::lround(page.PageWidth * 10));
+    dialog.SheetHeightDmm = setUp ? shared.sheetHeightDmm : static_cast<int>(std::lround(page.PageHeight * 10));
 }
 
 } // namespace
@@ -97,7 +114,7 @@ bool TfrmDocument::ExportPdf(const AnsiString& fileName)
     if (!pdf) pdf = std::make_unique<TWPPDFPrinter>();
     // The name in the file system's bytes, as the PDF exporter opens it.
     if (!ExportRichViewToPdf(*rve, *pdf, QFile::encodeName(fileName).constData())) {
-        ShowWriteFailure(Text("Non è stato possibile creare il PDF"), fileName, pdf->WriteError());
+        ShowWriteFailure(Text("Non è stato possibile creare il PDF"), fileName, pdf->WriteError(), pdf->TargetCut());
         return false;
     }
     if (OpenFile) OpenFile(fileName);
@@ -113,17 +130,19 @@ void TfrmDocument::actPDFExecute()
 
 void TfrmDocument::actPrintExecute()
 {
-    TPrinter& printer = SharedPrinter();
-    QPrinter& device = *printer.Device();
-    // The copies are asked each time; the dialog reads the count when it is built.
-    device.setCopyCount(1);
-    QPrintDialog dialog(&device, this);
-    if (dialog.exec() != QDialog::Accepted) return;
+    TPrintDialog dialog;
+    dialog.Options = poPageNums;
+    dialog.PrintRange = prAllPages;
+    dialog.MinPage = dialog.FromPage = 1;
+    dialog.MaxPage = dialog.ToPage = std::max(1, PrintPageCount(*rve));
+    dialog.Copies = 1;
+    OfferSheet(dialog, rve->DocParameters);
+    if (!dialog.Execute(this)) return;
     clsMouseWait wait;
+    TPrinter& printer = SharedPrinter().printer;
     printer.Title = JobTitle();
-    // The sheet as the page set-up or the dialog left it.
-    printer.Orientation = device.pageLayout().orientation() == QPageLayout::Landscape ? poLandscape : poPortrait;
-    if (PrintRichView(*rve, printer)) return;
+    const bool range = dialog.PrintRange == prPageNums;
+    if (PrintRichView(*rve, printer, range ? dialog.FromPage : 1, range ? dialog.ToPage : -1)) return;
     const AnsiString text = PrintFailureText(Text("Stampa non riuscita."), printer);
     ShowMessageBox(text, false, MB_OK | MB_ICONERROR, Text("Errore"));
 }
@@ -145,6 +164,9 @@ AnsiString TfrmDocument::JobTitle() const
 
 void TfrmDocument::actPrntSetupExecute()
 {
-    QPageSetupDialog dialog(SharedPrinter().Device(), this);
-    dialog.exec();
+    TPrinterSetupDialog dialog;
+    OfferSheet(dialog, rve->DocParameters);
+    if (!dialog.Execute(this)) return;
+    SharedPrinter().sheetWidthDmm = dialog.SheetWidthDmm;
+    SharedPrinter().sheetHeightDmm = dialog.SheetHeightDmm;
 }

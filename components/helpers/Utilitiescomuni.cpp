@@ -298,7 +298,7 @@ AnsiString WriteFailureCause(int error)
     case ENOENT:
     case ENOTDIR: return QStringLiteral("La cartella non esiste.");
     case EACCES:
-    case EPERM: return QStringLiteral("Non si ha il permesso di scrivere in quella cartella.");
+    case EPERM: return QStringLiteral("Non si ha il permesso di scrivere quel file o in quella cartella.");
     case EROFS: return QStringLiteral("Il disco è di sola lettura.");
     case EISDIR: return QStringLiteral("Il nome indica una cartella, non un file.");
     case EIO: return QStringLiteral("Errore di scrittura sul disco.");
@@ -325,9 +325,17 @@ AnsiString WriteFailureCause(int error)
     }
 }
 
-int ShowWriteFailure(const AnsiString& what, const AnsiString& path, int error)
+namespace {
+
+// A file written in place that a failed write may have left cut.
+const char* const kMayBeCut = "\nIl file potrebbe essere rimasto incompleto.";
+
+} // namespace
+
+int ShowWriteFailure(const AnsiString& what, const AnsiString& path, int error, bool cut)
 {
-    return ShowWarningBox(what + QStringLiteral(":\n") + path + QStringLiteral("\n\n") + WriteFailureCause(error));
+    return ShowWarningBox(what + QStringLiteral(":\n") + path + QStringLiteral("\n\n") + WriteFailureCause(error) +
+                          (cut ? QString::fromUtf8(kMayBeCut) : QString()));
 }
 
 AnsiString PrintFailureText(const AnsiString& heading, const TPrinter& printer)
@@ -341,7 +349,8 @@ AnsiString PrintFailureText(const AnsiString& heading, const TPrinter& printer)
     if (!printer.SpoolFolder().isEmpty())
         text += QStringLiteral("Non è stato possibile scrivere il file temporaneo della stampa nella cartella ") +
                 printer.SpoolFolder() + QStringLiteral(".\n");
-    return text + WriteFailureCause(printer.WriteError());
+    return text + WriteFailureCause(printer.WriteError()) +
+           (printer.TargetCut() ? QString::fromUtf8(kMayBeCut) : QString());
 }
 
 // ---- numbers shown and typed in windows ----

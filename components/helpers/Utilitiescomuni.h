@@ -100,8 +100,9 @@ int ShowWarningBox(const AnsiString& text, const AnsiString& caption = {});
 int ShowInfoBox(const AnsiString& text, const AnsiString& caption = {});
 // Why a file could not be written, in the user's words, from an errno value (0 when not known).
 AnsiString WriteFailureCause(int error);
-// The warning after a write the user asked for failed: what failed, the file, and why.
-int ShowWriteFailure(const AnsiString& what, const AnsiString& path, int error);
+// The warning after a write the user asked for failed: what failed, the file, and why; cut says
+// that the file, written in place, may have been left cut.
+int ShowWriteFailure(const AnsiString& what, const AnsiString& path, int error, bool cut = false);
 // What a failed print job tells the user after the heading: where it went and why it failed.
 AnsiString PrintFailureText(const AnsiString& heading, const TPrinter& printer);
 

@@ -328,5 +328,6 @@ private:
     void StartPdfPage(TWPPDFPrinter* pdf);
     // The next sheet of a printer job, laid out as the preview's page.
     void NewPrinterPage(TPrinter* printer);
+    void LayOutPrinterPage(TPrinter* printer);
     int invalidates_ = 0;
 };

@@ -17,6 +17,7 @@
 #include <exception>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 using quilbase::clsString;
 
@@ -257,7 +258,13 @@ void TQuilPrinter::BeginDoc(TWPPDFPrinter* pdf, int pageNumber)
 void TQuilPrinter::NewPrinterPage(TPrinter* printer)
 {
     printer->NewPage();
-    LayOutCanvasOnSheet(printer->Canvas(), kPreviewDpi);
+    LayOutPrinterPage(printer);
+}
+
+void TQuilPrinter::LayOutPrinterPage(TPrinter* printer)
+{
+    // The page as the preview shows it, whole on whatever sheet the job has.
+    LayOutCanvasOnSheet(printer->Canvas(), kPreviewDpi, FPrintWidthDmm / 10.0, FPrintHeightDmm / 10.0);
 }
 
 void TQuilPrinter::StartPdfPage(TWPPDFPrinter* pdf)
@@ -352,10 +359,11 @@ int TQuilPrinter::PrintPages(const AnsiString& title, TPrinter* printer, TWPPDFP
         if (printer && printer->Printing()) {
             NewPrinterPage(printer);
         } else if (printer) {
-            printer->Orientation = PageOrientation != 0 ? poLandscape : poPortrait;
+            // The sheet lies as the page does.
+            printer->Orientation = GetRealPageWidth() > GetRealPageHeight() ? poLandscape : poPortrait;
             printer->Title = title;
             if (!printer->BeginDoc()) throw Exception(QStringLiteral("Impossibile avviare la stampa"));
-            LayOutCanvasOnSheet(printer->Canvas(), kPreviewDpi);
+            LayOutPrinterPage(printer);
         } else if (pdf && !pdf->Printing()) {
             BeginDoc(pdf, recordsPerFile > 0 ? 1 : 0);
         }
@@ -375,8 +383,17 @@ int TQuilPrinter::PrintPages(const AnsiString& title, TPrinter* printer, TWPPDFP
             if (firstPage < 1 || lastPage > TotalPages()) {
                 result = 0;
             } else {
+                // A printer's job may take pages more than once, or last first.
+                std::vector<int> sheets;
+                if (printer) {
+                    sheets = printer->PageSequence(firstPage, lastPage);
+                } else {
+                    for (int page = firstPage; page <= lastPage; ++page) sheets.push_back(page);
+                }
                 int r = firstPage - 1;
-                for (; r < lastPage; ++r) {
+                size_t sheet = 0;
+                for (; sheet < sheets.size(); ++sheet) {
+                    r = sheets[sheet] - 1;
                     const AnsiString counter = QString::number(r + 1) + QLatin1Char('/') + QString::number(lastPage);
                     if (CaptionLabel) {
                         CaptionLabel->SetCaption(counter);
@@ -412,7 +429,7 @@ int TQuilPrinter::PrintPages(const AnsiString& title, TPrinter* printer, TWPPDFP
                         }
                     }
 
-                    if (r > firstPage - 1 || (pdf && recordsPerFile > 0)) {
+                    if (sheet > 0 || (pdf && recordsPerFile > 0)) {
                         if (printer) {
                             NewPrinterPage(printer);
                         } else if (pdf) {
@@ -428,7 +445,7 @@ int TQuilPrinter::PrintPages(const AnsiString& title, TPrinter* printer, TWPPDFP
                     if (pdf) pdf->EndPage();
                     if (!drawn) break;
                 }
-                result = r;
+                result = sheet == sheets.size() ? lastPage : r;
             }
             ResetCanvas(target);
         }

@@ -13,8 +13,10 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -29,44 +31,81 @@ constexpr double kLayoutDpi = TRVDocParameters::LayoutDpi;
 
 double LayoutPixels(double millimetres) { return TRVDocParameters::LayoutPixels(millimetres); }
 
-// Lays the document out on pages of the document's size and hands each page to draw, with the
-// painter scaled from layout pixels to the device's dpi; the layout is given back afterwards.
-bool DrawPages(TRichViewEdit& view, int dpi, const std::function<QPainter*(int page)>& startPage,
-               const std::function<bool()>& endPage)
-{
-    const TRVDocParameters& p = view.DocParameters;
-    QTextDocument* document = view.Editor()->document();
-    const QSizeF before = document->pageSize();
-    const double scale = PrintScale(view);
-    // The lines keep the page's width; a page holds what fits once shrunk.
-    const QSizeF content(p.TextWidthPixels(), LayoutPixels(p.PageHeight - p.TopMargin - p.BottomMargin) / scale);
-    if (content.width() <= 0 || content.height() <= 0) return false;
-    document->setPageSize(content);
-    const double width = std::max(content.width(), document->documentLayout()->documentSize().width());
-    const int pages = std::max(1, document->pageCount());
-    bool ok = true;
-    for (int page = 0; page < pages && ok; ++page) {
-        QPainter* painter = startPage(page);
-        if (!painter) {
-            ok = false;
-            break;
-        }
-        painter->save();
-        painter->scale(dpi / kLayoutDpi, dpi / kLayoutDpi);
-        painter->translate(LayoutPixels(p.LeftMargin), LayoutPixels(p.TopMargin));
-        painter->scale(scale, scale);
-        painter->translate(0, -page * content.height());
-        const QRectF area(0, page * content.height(), width, content.height());
-        painter->setClipRect(area);
+// The document laid out on pages of the document's size for as long as the object lives; the
+// editor's own layout is given back afterwards.
+class PrintLayout {
+public:
+    explicit PrintLayout(TRichViewEdit& view)
+        : params_(view.DocParameters), document_(view.Editor()->document()), before_(document_->pageSize()),
+          scale_(PrintScale(view))
+    {
+        // The lines keep the page's width; a page holds what fits once shrunk.
+        content_ = QSizeF(params_.TextWidthPixels(),
+                          LayoutPixels(params_.PageHeight - params_.TopMargin - params_.BottomMargin) / scale_);
+        if (!Valid()) return;
+        document_->setPageSize(content_);
+        width_ = std::max(content_.width(), document_->documentLayout()->documentSize().width());
+        pages_ = std::max(1, document_->pageCount());
+    }
+    ~PrintLayout() { document_->setPageSize(before_); }
+    PrintLayout(const PrintLayout&) = delete;
+    PrintLayout& operator=(const PrintLayout&) = delete;
+
+    bool Valid() const { return content_.width() > 0 && content_.height() > 0; }
+    int Pages() const { return pages_; }
+
+    // Page (from 0) on the painter, scaled from layout pixels to the device's dpi.
+    void Draw(QPainter& painter, int page, int dpi) const
+    {
+        painter.save();
+        painter.scale(dpi / kLayoutDpi, dpi / kLayoutDpi);
+        painter.translate(LayoutPixels(params_.LeftMargin), LayoutPixels(params_.TopMargin));
+        painter.scale(scale_, scale_);
+        painter.translate(0, -page * content_.height());
+        const QRectF area(0, page * content_.height(), width_, content_.height());
+        painter.setClipRect(area);
         QAbstractTextDocumentLayout::PaintContext context;
         context.clip = area;
         context.palette.setColor(QPalette::Text, Qt::black);
-        document->documentLayout()->draw(painter, context);
-        painter->restore();
-        ok = endPage();
+        document_->documentLayout()->draw(&painter, context);
+        painter.restore();
     }
-    document->setPageSize(before);
-    return ok;
+
+private:
+    const TRVDocParameters& params_;
+    QTextDocument* document_;
+    const QSizeF before_;
+    const double scale_;
+    QSizeF content_;
+    double width_ = 0;
+    int pages_ = 0;
+};
+
+// Hands the pages to draw, each started by startPage with its place in the run; the pages are
+// chosen from the count (all of them, in order, when none is given). False when a page cannot be
+// started or ended, or none is chosen.
+bool DrawPages(TRichViewEdit& view, int dpi, const std::function<QPainter*(int sheet)>& startPage,
+               const std::function<bool()>& endPage,
+               const std::function<std::vector<int>(int pages)>& choose = nullptr)
+{
+    const PrintLayout layout(view);
+    if (!layout.Valid()) return false;
+    std::vector<int> pages;
+    if (choose) {
+        pages = choose(layout.Pages());
+    } else {
+        for (int page = 1; page <= layout.Pages(); ++page) pages.push_back(page);
+    }
+    if (pages.empty()) return false;
+    for (size_t sheet = 0; sheet < pages.size(); ++sheet) {
+        const int page = pages[sheet] - 1;
+        if (page < 0 || page >= layout.Pages()) return false;
+        QPainter* painter = startPage(static_cast<int>(sheet));
+        if (!painter) return false;
+        layout.Draw(*painter, page, dpi);
+        if (!endPage()) return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -164,17 +203,29 @@ bool PrintRichView(TRichViewEdit& view, QPagedPaintDevice& device, int resolutio
     return painter.end() && drawn;
 }
 
-bool PrintRichView(TRichViewEdit& view, TPrinter& printer)
+int PrintPageCount(TRichViewEdit& view)
+{
+    const PrintLayout layout(view);
+    return layout.Valid() ? layout.Pages() : 0;
+}
+
+bool PrintRichView(TRichViewEdit& view, TPrinter& printer, int firstPage, int lastPage)
 {
     if (!printer.BeginDoc()) return false;
-    // The sheet's view scales the layout to the printer, its corner where the PDF's is.
+    // The sheet's view scales the layout to the printer, its corner where the PDF's is, the
+    // document's page whole on whatever sheet the job has.
+    const TRVDocParameters& p = view.DocParameters;
     const auto sheet = [&] {
-        LayOutCanvasOnSheet(printer.Canvas(), static_cast<int>(kLayoutDpi));
+        LayOutCanvasOnSheet(printer.Canvas(), static_cast<int>(kLayoutDpi), p.PageWidth, p.PageHeight);
         return printer.Canvas()->Painter();
     };
     const bool drawn = DrawPages(
-        view, static_cast<int>(kLayoutDpi), [&](int page) { return page == 0 || printer.NewPage() ? sheet() : nullptr; },
-        [] { return true; });
+        view, static_cast<int>(kLayoutDpi), [&](int sheetIndex) { return sheetIndex == 0 || printer.NewPage() ? sheet() : nullptr; },
+        [] { return true; },
+        [&](int pages) {
+            // The job's sheets: the range chosen, copies and order as the printer takes them.
+            return printer.PageSequence(std::max(1, firstPage), lastPage < 1 ? pages : std::min(lastPage, pages));
+        });
     if (!drawn) {
         printer.Abort();
         return false;

@@ -32,5 +32,8 @@ bool ExportRichViewToPdf(TRichViewEdit& view, TWPPDFPrinter& pdf, const quilbase
 // Draws the document's pages on a painter whose device is a printer of that resolution; false
 // when a page cannot be started.
 bool PrintRichView(TRichViewEdit& view, class QPagedPaintDevice& device, int resolution);
-// The same as one job of the printer object, which gives the job's name and says why a job failed.
-bool PrintRichView(TRichViewEdit& view, class TPrinter& printer);
+// The number of pages the document prints on.
+int PrintPageCount(TRichViewEdit& view);
+// Pages firstPage to lastPage (from 1; -1 the last) as one job of the printer object, which
+// gives the job's name and says why a job failed; each page whole on the job's sheet.
+bool PrintRichView(TRichViewEdit& view, class TPrinter& printer, int firstPage = 1, int lastPage = -1);

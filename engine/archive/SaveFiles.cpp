@@ -1,6 +1,7 @@
 #include "SaveFiles.h"
 
 #include "ArchiveFile.h"
+#include "HeldFiles.h"
 #include "clsFile.h"
 #include "clsString.h"
 
@@ -10,7 +11,6 @@
 #include <climits>
 #include <fcntl.h>
 #include <filesystem>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -222,42 +222,13 @@ void RemoveOldBackups(const std::string& target, int kept, const std::vector<std
 
 int CreateTemporary(const std::string& target, std::string& name)
 {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        std::string temp = target + kTemporaryMarker + std::string(kTemporaryRandomLength, 'X');
-        const int fd = ::mkstemp(temp.data());
-        if (fd < 0) return -1;
-        // Where locks are not supported no cleaner can take the file either.
-        if (::flock(fd, LOCK_EX) != 0) {
-            name = temp;
-            return fd;
-        }
-        // A cleaner of another save may have taken the file before the lock did: it is gone then.
-        struct stat st;
-        if (::fstat(fd, &st) == 0 && st.st_nlink > 0) {
-            name = temp;
-            return fd;
-        }
-        ::close(fd);
-    }
-    return -1;
+    return quilbase::CreateHeldFile(target + kTemporaryMarker + std::string(kTemporaryRandomLength, 'X'), name);
 }
 
 void RemoveLeftovers(const std::string& target)
 {
     const auto [folder, archiveName] = Split(target);
-    for (const std::string& name : NamesIn(folder)) {
-        if (!IsTemporaryOf(name, archiveName)) continue;
-        const std::string path = Join(folder, name);
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat held;
-        struct stat named;
-        // Only a regular file that no running save holds, and still the one opened.
-        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
-            ::unlink(path.c_str());
-        ::close(fd);
-    }
+    quilbase::RemoveUnheldFiles(folder, [&](const std::string& name) { return IsTemporaryOf(name, archiveName); });
 }
 
 int KeepAs(const std::string& target, const std::string& kept, const ReplaceTesting& testing)

@@ -8,6 +8,7 @@
 #include "WPPDFPrinter.h"
 
 #include <QImage>
+#include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
 
@@ -369,4 +370,61 @@ TEST(PrinterToFile, ACanvasLaidOutOnTheSheetMeasuresAndPlacesAsItsLayoutResoluti
         EXPECT_GT(words[0].y, 71);
         EXPECT_LT(words[0].y, 72 + reference.TextHeight("M") * 0.75);
     }
+}
+
+// A file takes the copies, the collation and the order of its job as its sheets.
+TEST(PrinterToFile, TheCopiesCollationAndOrderBecomeTheSequenceOfSheets)
+{
+    struct Case {
+        int copies;
+        bool collate;
+        bool reverse;
+        std::vector<int> sheets;
+    };
+    const Case cases[] = {
+        {1, true, false, {2, 3, 4}},          {2, true, false, {2, 3, 4, 2, 3, 4}},
+        {2, false, false, {2, 2, 3, 3, 4, 4}}, {2, true, true, {4, 3, 2, 4, 3, 2}},
+        {2, false, true, {4, 4, 3, 3, 2, 2}},
+    };
+    TPrinter printer;
+    printer.Device()->setOutputFormat(QPrinter::PdfFormat);
+    printer.Device()->setOutputFileName(QStringLiteral("/tmp/copie.pdf"));
+    for (const Case& c : cases) {
+        printer.Device()->setCopyCount(c.copies);
+        printer.Device()->setCollateCopies(c.collate);
+        printer.Device()->setPageOrder(c.reverse ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
+        EXPECT_EQ(printer.PageSequence(2, 4), c.sheets) << c.copies << c.collate << c.reverse;
+    }
+    printer.ResetJobOptions();
+    EXPECT_EQ(printer.PageSequence(2, 4), (std::vector<int>{2, 3, 4}));
+}
+
+// A page of another size than the sheet is drawn scaled whole onto it, centred.
+TEST(PrinterToFile, APageOfAnotherSizeIsScaledWholeOntoTheSheetAndCentred)
+{
+    TempDir dir;
+    const quilbase::clsString file = dir.File("letter.pdf");
+    TPrinter printer;
+    printer.Device()->setOutputFormat(QPrinter::PdfFormat);
+    printer.Device()->setPageSize(QPageSize(QPageSize::Letter));
+    printer.Device()->setOutputFileName(QString::fromUtf8(file.c_str()));
+    ASSERT_TRUE(printer.BeginDoc());
+    TCanvas& canvas = *printer.Canvas();
+    // An A4 page at 96 dpi: words an inch from its corner and an inch from the opposite one.
+    LayOutCanvasOnSheet(&canvas, 96, 210, 297);
+    canvas.TextOut(96, 96, QStringLiteral("Alto"));
+    canvas.TextOut(794 - 96 - canvas.TextWidth(QStringLiteral("Basso")), 1123 - 96 - canvas.TextHeight(QStringLiteral("Basso")),
+                   QStringLiteral("Basso"));
+    ASSERT_TRUE(printer.EndDoc());
+    std::vector<QSizeF> sheets;
+    const std::vector<PdfWord> words = ReadPdfWords(file, &sheets);
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_NEAR(sheets[0].width(), 612, 0.5);
+    ASSERT_EQ(words.size(), 2u);
+    const double scale = 792 / 841.89;
+    const double margin = (612 - 595.28 * scale) / 2;
+    EXPECT_NEAR(words[0].x, margin + 72 * scale, 0.5);
+    EXPECT_NEAR(words[1].right, 612 - margin - 72 * scale, 1);
+    EXPECT_GT(words[0].y, 72 * scale - 1);
+    EXPECT_LT(words[1].bottom, 792 - 72 * scale + 1);
 }

@@ -6,6 +6,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSizeF>
 #include <QStringList>
 
 #include <cmath>
@@ -59,28 +60,37 @@ inline int32_t Int32At(const std::string& bytes, size_t offset)
     return value;
 }
 
-// A word as pdftotext -bbox places it: page from 0, top-left corner in points.
+// A word as pdftotext -bbox places it: page from 0, top-left corner and bottom-right corner in
+// points.
 struct PdfWord {
     int page = 0;
     double x = 0;
     double y = 0;
     QString text;
+    double right = 0;
+    double bottom = 0;
 };
 
-inline std::vector<PdfWord> ReadPdfWords(const quilbase::clsString& file)
+// The words of the file's pages; sheets, when given, receives each page's size in points.
+inline std::vector<PdfWord> ReadPdfWords(const quilbase::clsString& file, std::vector<QSizeF>* sheets = nullptr)
 {
     QProcess process;
     process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QString::fromUtf8(file.c_str()), QStringLiteral("-")});
     process.waitForFinished(30000);
     std::vector<PdfWord> words;
     int page = -1;
-    static const QRegularExpression word(
-        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    static const QRegularExpression sheet(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\""));
     for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split('\n')) {
-        if (line.contains(QLatin1String("<page "))) ++page;
+        if (line.contains(QLatin1String("<page "))) {
+            ++page;
+            const QRegularExpressionMatch size = sheet.match(line);
+            if (sheets) sheets->push_back(QSizeF(size.captured(1).toDouble(), size.captured(2).toDouble()));
+        }
         const QRegularExpressionMatch match = word.match(line);
         if (!match.hasMatch()) continue;
-        QString text = match.captured(3);
+        QString text = match.captured(5);
         text.replace(QLatin1String("&apos;"), QLatin1String("'"))
             .replace(QLatin1String("&#39;"), QLatin1String("'"))
             .replace(QLatin1String("&quot;"), QLatin1String("\""))
@@ -88,7 +98,8 @@ inline std::vector<PdfWord> ReadPdfWords(const quilbase::clsString& file)
             .replace(QLatin1String("&gt;"), QLatin1String(">"))
             .replace(QLatin1String("&amp;"), QLatin1String("&"));
         words.push_back({page, match.captured(1).toDouble(), match.captured(2).toDouble(),
-                         text.normalized(QString::NormalizationForm_KC)});
+                         text.normalized(QString::NormalizationForm_KC), match.captured(3).toDouble(),
+                         match.captured(4).toDouble()});
     }
     return words;
 }

@@ -8,8 +8,11 @@
 #include "Mainmibo.h"
 #include "ModalWindows.h"
 #include "OrtanisDataSet.h"
+#include "OpenedUrls.h"
+#include "PagesOnSheets.h"
 #include "PdfTools.h"
 #include "Preview.h"
+#include "PrintDialogSteps.h"
 #include "Printers.h"
 #include "PrivatePrintService.h"
 #include "ScopedEnv.h"
@@ -19,10 +22,13 @@
 #include "clsMibo.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -34,6 +40,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 using namespace apptest;
@@ -247,42 +254,52 @@ TEST_F(PreviewPrinting, TheOrientationOfThePageSetUpReachesThePreviewAndThePages
     EXPECT_EQ(preview->grd.PageOrientation, 0);
 }
 
-// The queue "Ufficio" of a print service of the test's own, chosen as the printer.
+// The queue "Ufficio" of a print service of the test's own, chosen as the printer; beside it
+// "Grande", which has A3, and "Piccola", which has not.
 class PreviewQueuePrinting : public PreviewPrinting {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(service.Running());
         PreviewPrinting::SetUp();
+        UseQueue(PrivatePrintService::kQueue);
+        ASSERT_EQ(Printer()->Device()->outputFormat(), QPrinter::NativeFormat);
+    }
+    static void UseQueue(const char* queue)
+    {
         QPrinter& device = *Printer()->Device();
         device.setOutputFileName(QString());
         device.setOutputFormat(QPrinter::NativeFormat);
-        device.setPrinterName(QLatin1String(PrivatePrintService::kQueue));
-        ASSERT_EQ(device.outputFormat(), QPrinter::NativeFormat);
+        device.setPrinterName(QLatin1String(queue));
     }
-    // "stampa" to the queue, the print dialog confirmed as it comes; act looks at it first.
-    void Print(std::function<void(QPrintDialog&)> act = nullptr)
+    // "stampa", or the button given, to the queue, the print dialog confirmed as it comes; act
+    // looks at it first.
+    void Print(std::function<void(QPrintDialog&)> act = nullptr, QAction* button = nullptr)
     {
         WhenShown<QPrintDialog>([act](QPrintDialog& dialog) {
             if (act) act(dialog);
             if (dialog.isVisible()) dialog.accept();
         });
-        preview->actStampa->trigger();
+        (button ? button : preview->actStampa)->trigger();
+    }
+    // The report's own PDF through "crea pdf".
+    fs::path OwnPdf()
+    {
+        const fs::path file = dir.path / ("proprio" + std::to_string(++pdfs) + ".pdf");
+        RecordingOpener opener(true);
+        AnswerFileDialog(file.string());
+        preview->actPDF->trigger();
+        return file;
+    }
+    int LastJob() const
+    {
+        const std::vector<int> jobs = service.Jobs(nullptr);
+        return jobs.empty() ? 0 : jobs.back();
     }
 
-    PrivatePrintService service;
+    PrivatePrintService service{{{"Grande", {"A4", "A3", "A5", "Letter"}}, {"Piccola", {"A4", "A5", "Letter"}}}};
+    int pdfs = 0;
 };
-
-// The copy count the print dialog shows, the options button pressed when it hides the count.
-QSpinBox* CopiesBox(QPrintDialog& dialog)
-{
-    auto* copies = dialog.findChild<QSpinBox*>(QStringLiteral("copies"));
-    if (!copies) return nullptr;
-    if (!copies->isVisible())
-        for (QPushButton* button : dialog.findChildren<QPushButton*>())
-            if (button->text().endsWith(QLatin1String(">>"))) QTest::mouseClick(button, Qt::LeftButton);
-    return copies;
-}
 
 TEST_F(PreviewQueuePrinting, TheCopiesStartFromOneAtEachPrint)
 {
@@ -428,6 +445,157 @@ TEST_F(PreviewQueuePrinting, ASpoolThatCannotBeWrittenHandsNoJobOver)
     Print();
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(FakePrintSystem::handed, 1);
+}
+
+// The tables report (header and footer at the page's edges) on the sheet chosen for it: the job
+// is on that sheet, and holds every word of the report's own PDF where the page scaled whole onto
+// the sheet puts it; the dialog opens at the report's sheet, or at the queue's own when the queue
+// has not that one. The report is on A3 once "imposta" has set A3 for the session.
+TEST_F(PreviewQueuePrinting, ThePageIsPrintedWholeOnTheSheetChosen)
+{
+    struct Case {
+        const char* name;
+        const char* setUp;
+        const char* queue;
+        SheetChoice choice;
+    };
+    const Case cases[] = {
+        {"A4 su A4", nullptr, "Grande", {"A4", nullptr, false, "A4", kA4}},
+        {"A4 su Letter", nullptr, "Grande", {"A4", "Letter", false, "Letter", kLetter}},
+        {"A4 su A5", nullptr, "Grande", {"A4", "A5", false, "A5", kA5}},
+        {"A4 su A4 orizzontale", nullptr, "Grande", {"A4", "A4", true, "A4", kA4Lying}},
+        {"A3 su A3", "A3", "Grande", {"A3", nullptr, false, "A3", kA3}},
+        {"A3 su A4", nullptr, "Grande", {"A3", "A4", false, "A4", kA4}},
+        {"A3 su una coda senza A3", nullptr, "Piccola", {"A4", nullptr, false, "A4", kA4}},
+    };
+    bool lying = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseQueue(c.queue);
+        if (c.setUp) {
+            WhenShown<QPageSetupDialog>([&](QPageSetupDialog& dialog) { ChooseSheet(dialog, c.setUp, false); });
+            preview->actImposta->trigger();
+            lying = false;
+        }
+        ShownSheet shown;
+        ScriptedBoxes boxes;
+        Print([&](QPrintDialog& dialog) { shown = ChooseSheet(dialog, c.choice); });
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_EQ(shown.size, c.choice.opensAt);
+        EXPECT_EQ(shown.landscape, lying);
+        const int job = LastJob();
+        ASSERT_GT(job, 0);
+        // A sheet chosen to lie lays the report out lying, as the preview then shows it.
+        lying = lying || c.choice.landscape;
+        EXPECT_EQ(preview->grd.PageOrientation, lying ? 1 : 0);
+        ExpectJobOnSheet(service, job, c.choice, OwnPdf());
+    }
+}
+
+// "imposta" on another sheet lays the report out on it for the session: the preview, "crea pdf",
+// the next print dialog and the job have it; the module keeps its own.
+TEST_F(PreviewQueuePrinting, ThePageSetUpsSheetIsTheReportsForTheSession)
+{
+    ShownSheet shown;
+    WhenShown<QPageSetupDialog>([&](QPageSetupDialog& dialog) { shown = ChooseSheet(dialog, "Letter", std::nullopt); });
+    preview->actImposta->trigger();
+    EXPECT_EQ(shown.size, "A4");
+    EXPECT_NEAR(double(preview->grd.Picture.Width()) / preview->grd.Picture.Height(), 215.9 / 279.4, 0.005);
+    const fs::path own = OwnPdf();
+    const PdfInfo info = ReadPdfInfo(own.c_str());
+    EXPECT_TRUE(info.sizes.value(0).startsWith(QLatin1String("612 x 792"))) << info.sizes.value(0).toStdString();
+
+    Print([&](QPrintDialog& dialog) { shown = ChooseSheet(dialog, nullptr); });
+    EXPECT_EQ(shown.size, "Letter");
+    const int job = LastJob();
+    EXPECT_EQ(service.JobAttribute(job, "media"), "Letter");
+    ExpectPagesOnSheets(own.c_str(), service.Document(job).c_str(), kLetter);
+
+    preview->close();
+    window->tblCondomini->Reload(true);
+    const std::string stored =
+        S(window->archivio->QueryStr("select Configurazione from ZSYSMODULI where Nome='Tabelle'", "", false));
+    EXPECT_NE(stored.find("<Width>2100</Width><Height>2970</Height>"), std::string::npos) << stored;
+}
+
+// The dialog's choices reach the job as the service reads them back; the next dialog opens
+// afresh: all pages ("st.pagina" its page), one copy, the collation and the order of a fresh
+// printer of the queue.
+TEST_F(PreviewQueuePrinting, TheDialogsChoicesReachTheJobAndTheNextOpensAfresh)
+{
+    const QPrinter fresh(QPrinterInfo::printerInfo(QLatin1String(PrivatePrintService::kQueue)));
+    ASSERT_EQ(fresh.pageOrder(), QPrinter::FirstPageFirst);
+    Print([&](QPrintDialog& dialog) {
+        ChooseJob(dialog, 2, false, true);
+        ChooseSheet(dialog, nullptr, true);
+    });
+    int job = LastJob();
+    ASSERT_GT(job, 0);
+    EXPECT_EQ(service.Copies(job), 2);
+    EXPECT_EQ(service.JobAttribute(job, "multiple-document-handling"), "separate-documents-uncollated-copies");
+    EXPECT_EQ(service.JobAttribute(job, "outputorder"), "reverse");
+    EXPECT_EQ(service.JobAttribute(job, "orientation-requested"), "landscape");
+
+    // Page 2 of the report, by a range and by "st.pagina" on it.
+    preview->actAvanti->trigger();
+    const int pages = preview->grd.TotalPages();
+    for (QAction* button : {preview->actStampa, preview->actStampaPagina}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        const bool all = button == preview->actStampa;
+        DialogOpening opening;
+        ShownSheet shown;
+        Print(
+            [&](QPrintDialog& dialog) {
+                opening = ReadOpening(dialog);
+                shown = ChooseSheet(dialog, nullptr);
+                if (all) ChooseJob(dialog, 1, fresh.collateCopies(), false, 2, 2);
+            },
+            button);
+        EXPECT_EQ(opening.allPages, all);
+        EXPECT_EQ(opening.range, !all);
+        EXPECT_EQ(opening.from, all ? 1 : 2);
+        EXPECT_EQ(opening.to, all ? pages : 2);
+        EXPECT_EQ(opening.copies, 1);
+        EXPECT_EQ(opening.collated, fresh.collateCopies());
+        EXPECT_FALSE(opening.reversed);
+        // The report lies since the first job: its sheet does too.
+        EXPECT_EQ(shown.size, "A4");
+        EXPECT_TRUE(shown.landscape);
+        job = LastJob();
+        EXPECT_EQ(service.JobAttribute(job, "outputorder"), "normal");
+        EXPECT_EQ(ReadPdfInfo(service.Document(job).c_str()).pages, 1);
+    }
+}
+
+// Each page's words, joined, in the order of the pages.
+std::vector<QString> PageTexts(const fs::path& file)
+{
+    std::vector<QString> pages;
+    for (const PdfWord& word : ReadPdfWords(file.c_str())) {
+        if (static_cast<size_t>(word.page) >= pages.size()) pages.resize(static_cast<size_t>(word.page) + 1);
+        pages[static_cast<size_t>(word.page)] += word.text + QLatin1Char(' ');
+    }
+    return pages;
+}
+
+// Printed to a file, the copies, the collation and the order chosen are drawn into the file, as
+// a queue would print them.
+TEST_F(PreviewQueuePrinting, AFileTakesTheCopiesTheCollationAndTheOrderChosen)
+{
+    const fs::path file = dir.path / "copie.pdf";
+    ScriptedBoxes boxes;
+    PrintTo(file, [](QPrintDialog& dialog) {
+        // The file, last in the list of printers.
+        auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+        ASSERT_NE(printers, nullptr);
+        printers->setFocus();
+        QTest::keyClick(printers, Qt::Key_End);
+        ChooseJob(dialog, 2, false, true, 1, 2);
+    });
+    EXPECT_TRUE(boxes.shown.empty());
+    const std::vector<QString> own = PageTexts(OwnPdf());
+    ASSERT_GE(own.size(), 2u);
+    EXPECT_EQ(PageTexts(file), (std::vector<QString>{own[1], own[1], own[0], own[0]}));
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 #include "FileSizeLimit.h"
 #include "ModalWindows.h"
 #include "OrtanisDataSet.h"
+#include "PagesOnSheets.h"
 #include "PdfTools.h"
+#include "PrintDialogSteps.h"
 #include "PrivatePrintService.h"
 #include "TfrmDocument.h"
 #include "UserKeys.h"
@@ -20,9 +22,11 @@
 #include <QFontDatabase>
 #include <QImage>
 #include <QLineEdit>
+#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -41,9 +45,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace apptest;
@@ -561,6 +568,167 @@ TEST_F(DocumentWindow, TheJobTakesTheCopiesOfItsDialogAndTheNextStartsFromOne)
     jobs = service.Jobs();
     ASSERT_EQ(jobs.size(), 2u);
     EXPECT_EQ(service.Copies(jobs.back()), 1);
+}
+
+// The print dialog's queue chosen by keys.
+void ChooseQueue(QPrintDialog& dialog, const char* queue)
+{
+    auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+    ASSERT_NE(printers, nullptr);
+    printers->setFocus();
+    QTest::keyClick(printers, Qt::Key_Home);
+    for (int i = 0; i < printers->count() && printers->currentText() != QLatin1String(queue); ++i)
+        QTest::keyClick(printers, Qt::Key_Down);
+    ASSERT_EQ(printers->currentText().toStdString(), queue);
+}
+
+// Lines typed one under the other, each followed by Return.
+void TypeLines(TfrmDocument& window, int count)
+{
+    QTextEdit* editor = window.rve->Editor();
+    editor->setFocus();
+    for (int i = 1; i <= count; ++i) {
+        QTest::keyClicks(editor, QStringLiteral("Riga %1 Castiglioni").arg(i));
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+}
+
+class DocumentPrinting : public DocumentWindow {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(service.Running());
+        DocumentWindow::SetUp();
+    }
+    // "Stampa" to the queue given, the dialog confirmed after act.
+    void Print(TfrmDocument& window, const char* queue, std::function<void(QPrintDialog&)> act)
+    {
+        WhenShown<QPrintDialog>([&](QPrintDialog& dialog) {
+            ChooseQueue(dialog, queue);
+            if (act) act(dialog);
+            if (dialog.isVisible()) dialog.accept();
+        });
+        ScriptedBoxes boxes;
+        window.actPrint->trigger();
+        EXPECT_TRUE(boxes.shown.empty());
+    }
+    // The document's own PDF through "Stampa su PDF".
+    fs::path OwnPdf(TfrmDocument& window)
+    {
+        const fs::path file = dir.path / ("proprio" + std::to_string(++pdfs) + ".pdf");
+        window.OpenFile = [](const AnsiString&) {};
+        AnswerFileDialog(file.string());
+        window.actPDF->trigger();
+        return file;
+    }
+    int LastJob() const
+    {
+        const std::vector<int> jobs = service.Jobs(nullptr);
+        return jobs.empty() ? 0 : jobs.back();
+    }
+
+    PrivatePrintService service{{{"Grande", {"A4", "A3", "A5", "Letter"}}}};
+    int pdfs = 0;
+};
+
+// A document of two pages on the sheet chosen for it: the job is on that sheet and holds every
+// word of the document's own PDF where the page scaled whole onto the sheet puts it, so no line
+// is lost between the pages; the dialog opens at the document's page.
+TEST_F(DocumentPrinting, ThePagesArePrintedWholeOnTheSheetChosen)
+{
+    auto window = Open();
+    TypeLines(*window, 80);
+    struct Case {
+        const char* name;
+        const char* width;
+        const char* height;
+        SheetChoice choice;
+    };
+    const Case cases[] = {
+        {"A4 su A4", "2100", "2970", {"A4", nullptr, false, "A4", kA4}},
+        {"A4 su Letter", "2100", "2970", {"A4", "Letter", false, "Letter", kLetter}},
+        {"A4 su A5", "2100", "2970", {"A4", "A5", false, "A5", kA5}},
+        {"A4 su A4 orizzontale", "2100", "2970", {"A4", "A4", true, "A4", kA4Lying}},
+        {"A3 su A3", "2970", "4200", {"A3", nullptr, false, "A3", kA3}},
+        {"A3 su A4", "2970", "4200", {"A3", "A4", false, "A4", kA4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->txtPageWidth->setText(QLatin1String(c.width));
+        window->txtPageHeight->setText(QLatin1String(c.height));
+        window->actApplyPageFormat->trigger();
+        ShownSheet shown;
+        Print(*window, "Grande", [&](QPrintDialog& dialog) { shown = ChooseSheet(dialog, c.choice); });
+        EXPECT_EQ(shown.size, c.choice.opensAt);
+        EXPECT_FALSE(shown.landscape);
+        const int job = LastJob();
+        ASSERT_GT(job, 0);
+        const fs::path own = OwnPdf(*window);
+        // On A4 the document takes two pages.
+        if (std::string(c.height) == "2970") {
+            EXPECT_EQ(ReadPdfInfo(own.c_str()).pages, 2);
+        }
+        ExpectJobOnSheet(service, job, c.choice, own);
+    }
+}
+
+// The dialog's choices reach the job as the service reads them back: a range of pages, the
+// copies, the collation, the order and the orientation; the next dialog opens afresh at all
+// pages, one copy, the collation and the order of a fresh printer of the queue, and the sheet the
+// printer set-up chose last.
+TEST_F(DocumentPrinting, TheDialogsChoicesReachTheJobAndTheNextOpensAfresh)
+{
+    auto window = Open();
+    TypeLines(*window, 150);
+    const fs::path ownPdf = OwnPdf(*window);
+    const int pages = ReadPdfInfo(ownPdf.c_str()).pages;
+    ASSERT_GE(pages, 3);
+    const QPrinter fresh(QPrinterInfo::printerInfo(QStringLiteral("Grande")));
+    Print(*window, "Grande", [&](QPrintDialog& dialog) {
+        ChooseJob(dialog, 2, false, true, 2, 2);
+        ChooseSheet(dialog, nullptr, true);
+    });
+    int job = LastJob();
+    ASSERT_GT(job, 0);
+    // Page 2 of the document's own PDF, and nothing else.
+    const std::vector<PdfWord> own = ReadPdfWords(ownPdf.c_str());
+    const std::vector<PdfWord> printed = ReadPdfWords(service.Document(job).c_str());
+    ASSERT_FALSE(printed.empty());
+    EXPECT_TRUE(std::all_of(printed.begin(), printed.end(), [](const PdfWord& word) { return word.page == 0; }));
+    EXPECT_EQ(printed.size(), static_cast<size_t>(std::count_if(own.begin(), own.end(), [](const PdfWord& word) {
+                                  return word.page == 1;
+                              })));
+    const auto firstOf = [](const std::vector<PdfWord>& words, int page) {
+        return std::find_if(words.begin(), words.end(), [&](const PdfWord& word) { return word.page == page; })->text;
+    };
+    EXPECT_EQ(firstOf(printed, 0), firstOf(own, 1));
+    EXPECT_EQ(service.Copies(job), 2);
+    EXPECT_EQ(service.JobAttribute(job, "multiple-document-handling"), "separate-documents-uncollated-copies");
+    EXPECT_EQ(service.JobAttribute(job, "outputorder"), "reverse");
+    EXPECT_EQ(service.JobAttribute(job, "orientation-requested"), "landscape");
+
+    // The printer set-up's sheet is where the next dialog opens.
+    ShownSheet shown;
+    WhenShown<QPageSetupDialog>([&](QPageSetupDialog& dialog) { shown = ChooseSheet(dialog, "Letter", false); });
+    window->actPrntSetup->trigger();
+    EXPECT_EQ(shown.size, "A4");
+    DialogOpening opening;
+    Print(*window, "Grande", [&](QPrintDialog& dialog) {
+        opening = ReadOpening(dialog);
+        shown = ChooseSheet(dialog, nullptr);
+    });
+    EXPECT_TRUE(opening.allPages);
+    EXPECT_EQ(opening.from, 1);
+    EXPECT_EQ(opening.to, pages);
+    EXPECT_EQ(opening.copies, 1);
+    EXPECT_EQ(opening.collated, fresh.collateCopies());
+    EXPECT_FALSE(opening.reversed);
+    EXPECT_EQ(shown.size, "Letter");
+    EXPECT_FALSE(shown.landscape);
+    job = LastJob();
+    EXPECT_EQ(ReadPdfInfo(service.Document(job).c_str()).pages, pages);
+    EXPECT_EQ(service.JobAttribute(job, "media"), "Letter");
+    EXPECT_EQ(service.JobAttribute(job, "outputorder"), "normal");
 }
 
 TEST_F(DocumentWindow, ClosingSavesIntoTheDocumentOpenedEvenWhenTheDataSetMoved)

@@ -4,13 +4,18 @@
 // answered, into a folder that is not there and under a file-size limit that makes the write
 // fail for real; the old file then stays whole, and the same window writes a good path after.
 #include "AppTestSupport.h"
+#include "FileModesHonoured.h"
 #include "FileSizeLimit.h"
 #include "Mainmibo.h"
+#include "ModalWindows.h"
 #include "OpenedUrls.h"
 #include "OrtanisDataSet.h"
 #include "Preview.h"
+#include "Printers.h"
+#include "ScopedEnv.h"
 #include "ScriptedDialogs.h"
 #include "TfrmDocument.h"
+#include "WPPDFPrinter.h"
 #include "WorkedCondominium.h"
 #include "clsFunzioni.h"
 #include "clsMibo.h"
@@ -22,6 +27,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -32,8 +39,14 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace apptest;
 namespace fs = std::filesystem;
@@ -258,6 +271,146 @@ TEST_F(WriteFailures, AFailedExportNamesItsFileAndCause)
             const std::string written = c.written;
             EXPECT_FALSE(name.size() == written.size() + 7 && name.rfind(written + ".", 0) == 0) << name;
         }
+}
+
+std::set<std::string> NamesIn(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+    return names;
+}
+
+// A child process that starts a job to the file as the program does, by PDF or by printer, and
+// dies mid-way (kill) or holds the job until told through the pipe.
+pid_t StartJob(const fs::path& file, bool print, bool kill, int ready[2], int finish[2])
+{
+    const pid_t child = ::fork();
+    if (child != 0) return child;
+    TWPPDFPrinter pdf;
+    TPrinter printer;
+    bool begun = false;
+    if (print) {
+        printer.Device()->setOutputFormat(QPrinter::PdfFormat);
+        printer.Device()->setOutputFileName(QString::fromStdString(file.string()));
+        begun = printer.BeginDoc();
+    } else {
+        pdf.Filename = file.c_str();
+        begun = pdf.BeginDoc() && pdf.StartPage(794, 1123, 96, 96, 0);
+    }
+    if (!begun) ::_exit(2);
+    if (kill) ::raise(SIGKILL);
+    char byte = 1;
+    if (::write(ready[1], &byte, 1) != 1) ::_exit(2);
+    if (::read(finish[0], &byte, 1) != 1) ::_exit(2);
+    if (print) printer.Abort();
+    else pdf.Abort();
+    ::_exit(0);
+}
+
+// A print or a PDF to a file the user names is written as a direct write of it would be: a file
+// the user may not write is refused with its cause and left as it is; one they may write in a
+// folder of theirs that takes no new file is written in place. A job leaves no file behind, and
+// the next one in a folder clears what a killed job left there, never the file of a job still
+// running nor the user's own.
+TEST_F(WriteFailures, APrintOrPdfToAFileIsWrittenAsADirectWriteWould)
+{
+    const FileModesHonoured modes;
+    if (!modes.Active()) GTEST_SKIP() << "run as root, and file modes could not be made to count";
+    const fs::path spare = dir.path / "tmp";
+    fs::create_directories(spare);
+    const ScopedEnv tmp("TMPDIR", spare.c_str());
+    const std::string refused = "Non si ha il permesso di scrivere quel file o in quella cartella.";
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string opening;
+        bool print;
+        std::function<void(const fs::path&)> run;
+    };
+    const std::vector<Case> cases = {
+        {"crea pdf", "tabelle.pdf", "Non è stato possibile creare il PDF:\n", false,
+         [&](const fs::path& file) {
+             AnswerFileDialog(file.string());
+             Preview()->actPDF->trigger();
+         }},
+        {"PDF del documento", "verbale.pdf", "Non è stato possibile creare il PDF:\n", false,
+         [&](const fs::path& file) {
+             AnswerFileDialog(file.string());
+             Document()->actPDF->trigger();
+         }},
+        {"stampa su file", "stampa.pdf", "Stampa non riuscita correttamente!\n", true,
+         [&](const fs::path& file) {
+             QPrinter& device = *Printer()->Device();
+             device.setOutputFormat(QPrinter::PdfFormat);
+             device.setOutputFileName(QString::fromStdString(file.string()));
+             WhenShown<QPrintDialog>([](QPrintDialog& dialog) { dialog.accept(); });
+             Preview()->actStampa->trigger();
+         }},
+    };
+    RecordingOpener opener(true);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = dir.path / ("cartella" + std::to_string(++n));
+        fs::create_directories(folder);
+        const fs::path file = folder / c.file;
+        std::ofstream(file, std::ios::binary) << "vecchio";
+        ::chmod(file.c_str(), 0444);
+        {
+            Boxes boxes;
+            c.run(file);
+            EXPECT_EQ(boxes.Warnings(), std::vector<std::string>{c.opening + file.string() + "\n\n" + refused});
+        }
+        EXPECT_EQ(Read(file), "vecchio");
+        EXPECT_EQ(NamesIn(folder), std::set<std::string>{c.file});
+
+        ::chmod(file.c_str(), 0644);
+        ::chmod(folder.c_str(), 0555);
+        {
+            Boxes boxes;
+            c.run(file);
+            EXPECT_TRUE(boxes.Warnings().empty());
+        }
+        ::chmod(folder.c_str(), 0755);
+        EXPECT_EQ(Read(file).substr(0, 5), "%PDF-");
+        EXPECT_EQ(NamesIn(folder), std::set<std::string>{c.file});
+        EXPECT_TRUE(NamesIn(spare).empty());
+
+        int ready[2], finish[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(finish), 0);
+        // A job still running, then one killed mid-way, and the user's own copy.
+        const pid_t running = StartJob(folder / "altro.pdf", c.print, false, ready, finish);
+        // Only the child writes to one pipe and reads the other: its end shows as an end of file.
+        ::close(ready[1]);
+        ::close(finish[0]);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        const pid_t killed = StartJob(file, c.print, true, ready, finish);
+        int status = 0;
+        ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        const std::string backup = std::string(c.file) + ".backup";
+        std::ofstream(folder / backup) << "copia";
+        const std::set<std::string> before = NamesIn(folder);
+        EXPECT_EQ(before.size(), 4u);
+        {
+            Boxes boxes;
+            c.run(file);
+            EXPECT_TRUE(boxes.Warnings().empty());
+        }
+        // Of the two jobs' files only the running one's stays.
+        const std::set<std::string> after = NamesIn(folder);
+        EXPECT_EQ(after.size(), 3u);
+        EXPECT_TRUE(after.count(c.file) && after.count(backup));
+        for (const std::string& name : after) EXPECT_TRUE(before.count(name)) << name;
+        ASSERT_EQ(::write(finish[1], &byte, 1), 1);
+        ::waitpid(running, &status, 0);
+        EXPECT_EQ(NamesIn(folder), (std::set<std::string>{c.file, backup}));
+        ::close(ready[0]);
+        ::close(finish[1]);
+    }
+    Printer()->Device()->setOutputFileName(QString());
 }
 
 } // namespace
