@@ -460,17 +460,18 @@ void TfrmMainMibo::FormShow()
         } catch (...) {
         }
     }
+    // The pause counts from the moment the splash is on the screen; one the window system never
+    // shows within the pause does not make the start wait longer.
+    bool painted = false;
+    const auto shown = std::chrono::steady_clock::now();
     if (frmSplash) {
         try {
-            frmSplash->show();
-            frmSplash->raise();
-            // The window system must map the splash before the pause can keep it on screen.
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            frmSplash->repaint();
+            painted = frmSplash->ShowPainted(SplashPause);
         } catch (...) {
         }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(SplashPause));
+    const auto pause = std::chrono::milliseconds(SplashPause);
+    std::this_thread::sleep_until(painted ? std::chrono::steady_clock::now() + pause : shown + pause);
     OpenArchiveAtStart();
     SelectPage(tbsCondomini);
     starting_ = false;

@@ -5,6 +5,8 @@
 #include "Quillabel.h"
 #include "clsVCLApplication.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -15,7 +17,10 @@
 #include <QPointer>
 #include <QScreen>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 TfrmSplash* frmSplash = nullptr;
 
@@ -150,6 +155,23 @@ void TfrmSplash::ShowModal()
     setWindowModality(Qt::NonModal);
 }
 
+bool TfrmSplash::ShowPainted(int boundMs)
+{
+    QPointer<TfrmSplash> alive(this);
+    show();
+    raise();
+    // A window manager maps the window in its own time, and only then is it exposed and painted:
+    // the events run meanwhile, the user's input waiting for the main window.
+    const QDeadlineTimer deadline(std::max(boundMs, 0));
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (!alive) return false;
+        if (painted_) return true;
+        if (deadline.hasExpired()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 void TfrmSplash::CentreOnScreen()
 {
     ::CentreOnScreen(*this);
@@ -162,6 +184,7 @@ void TfrmSplash::imgquilClick() { program_.OpenProductPage(); }
 
 void TfrmSplash::paintEvent(QPaintEvent*)
 {
+    painted_ = true;
     QPainter painter(this);
     painter.setPen(Qt::white);
     painter.setBrush(Qt::NoBrush);
@@ -170,6 +193,12 @@ void TfrmSplash::paintEvent(QPaintEvent*)
 }
 
 void TfrmSplash::keyPressEvent(QKeyEvent*) { FormKeyPress(); }
+
+void TfrmSplash::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    painted_ = false;
+}
 
 void TfrmSplash::hideEvent(QHideEvent* event)
 {

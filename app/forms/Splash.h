@@ -31,6 +31,10 @@ public:
 
     // Shows the window modally and returns once it is closed (and then deleted) or destroyed.
     void ShowModal();
+    // Shows the window and runs the events other than the user's until it has been painted on
+    // the screen, at most for the time given; true when it was painted. The window may be gone
+    // afterwards (frmSplash says).
+    bool ShowPainted(int boundMs);
 
     void FormKeyPress();
     // A press of any button on the frame rectangle.
@@ -43,6 +47,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void CentreOnScreen();
@@ -52,6 +57,8 @@ private:
     clsVCLApplication& program_;
     // The loop of ShowModal while it runs.
     QEventLoop* modalLoop_ = nullptr;
+    // A paint event has reached the window since it was last shown.
+    bool painted_ = false;
 };
 
 // The splash window while it is up; null before it is made and once it is closed.

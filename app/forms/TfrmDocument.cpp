@@ -9,6 +9,7 @@
 #include "Utilitiesgrafiche.h"
 #include "WindowLook.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -27,12 +28,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string_view>
 
@@ -108,6 +112,9 @@ TfrmDocument::TfrmDocument(QWidget* parent) : QDialog(parent), TComponent(nullpt
     };
     rve->OnCurTextStyleChanged = [this](TObject*) { rveCurTextStyleChanged(); };
     rve->OnCurParaStyleChanged = [this](TObject*) { rveCurParaStyleChanged(); };
+    // After the layout has changed, never inside it.
+    connect(rve->Editor()->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this] { FitPageToContent(); }, Qt::QueuedConnection);
 
     dlgColors = new QColorDialog(this);
     dlgColors->setObjectName(QStringLiteral("dlgColors"));
@@ -635,10 +642,27 @@ void TfrmDocument::actApplyPageFormatExecute()
     page.TopMargin = EditMillimetres(txtTopMargin, 50, true, page.TopMargin);
     page.BottomMargin = EditMillimetres(txtBottomMargin, 50, true, page.BottomMargin);
     page.ZoomMode = rvzmPageWidth;
-    rve->Widget()->resize(PagePixels(static_cast<int>(page.PageWidth)), PagePixels(static_cast<int>(page.PageHeight)));
     rve->SetMargins(PagePixels(static_cast<int>(page.LeftMargin)), PagePixels(static_cast<int>(page.TopMargin)),
                     PagePixels(static_cast<int>(page.RightMargin)), PagePixels(static_cast<int>(page.BottomMargin)));
     rve->Format();
+    FitPageToContent();
+}
+
+void TfrmDocument::FitPageToContent()
+{
+    const TRVDocParameters& page = rve->DocParameters;
+    QTextEdit* editor = rve->Editor();
+    int width = PagePixels(static_cast<int>(page.PageWidth));
+    const int widest = static_cast<int>(std::ceil(editor->document()->documentLayout()->documentSize().width()));
+    if (widest > page.TextWidthPixels()) {
+        // Round the text: the margins, the frame and a vertical scroll bar, shown or to come.
+        QScrollBar* bar = editor->verticalScrollBar();
+        const int around =
+            editor->width() - editor->viewport()->width() + (bar->isVisible() ? 0 : bar->sizeHint().width());
+        width = std::max(width, widest + around);
+    }
+    const QSize size(width, PagePixels(static_cast<int>(page.PageHeight)));
+    if (editor->size() != size) editor->resize(size);
 }
 
 void TfrmDocument::showEvent(QShowEvent* event)

@@ -198,6 +198,9 @@ private:
     // What a print job is called: the document's name, the product's when it has none.
     AnsiString JobTitle() const;
     int PagePixels(int millimetres) const;
+    // The editor on screen is the page, widened when a table reaches past the text's width so
+    // that the area scrolls across to its last column; the lines still break at the page's width.
+    void FitPageToContent();
 
     int documentId_ = 0;
     bool unreadable_ = false;

@@ -481,6 +481,8 @@ bool TfrmDocument::InsertPredefinedTable(int index)
     caret.endEditBlock();
     rve->Format();
     if (!table) return false;
+    // Widened before the caret moves, so the view stays at the table's first column.
+    FitPageToContent();
     // The text goes on after the table.
     QTextCursor after = table->lastCursorPosition();
     after.movePosition(QTextCursor::NextBlock);

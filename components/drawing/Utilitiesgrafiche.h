@@ -119,11 +119,18 @@ public:
 };
 
 // An Options bit of report cells: lines break at blanks; a word alone wider than the cell breaks
-// at a syllable and shows a hyphen there; a number (sign, digits, separators) never breaks.
+// after its own hyphen or an apostrophe as it stands, else at a syllable with a hyphen shown; a
+// number-like word never breaks.
 constexpr int kWordBreaks = 0x20000000;
 // Whether the text, blanks around it aside, is one number: an optional sign, then digits with
 // decimal or group separators between them.
 bool IsNumberText(const quilbase::clsString& text);
+// Whether a word (no blanks) holds a digit and no letter: a number with its separators, signs
+// and symbols ("1.000,00" with its euro sign, "12/05/2024", "12,50%", "-3,5"), which no break
+// may cut.
+bool IsNumberLikeWord(const quilbase::clsString& word);
+// The widest number-like word of a text, in the canvas's font; 0 when there is none.
+int WidestNumberLikeWord(const TCanvas& canvas, const quilbase::clsString& text);
 
 // Draws the text into the cell as the Style and Options bits ask and answers the height it
 // needs: IndentTop, the content and MarginY. With measureOnly nothing is drawn. The brush is

@@ -124,25 +124,57 @@ struct Line {
     int next;
 };
 
-// The first word of the text cut to fit the width, with a hyphen: at its last syllable
-// boundary between two letters that fits, else at the last character that fits.
+bool IsLetter(char ch)
+{
+    const auto byte = static_cast<unsigned char>(ch);
+    return std::isalpha(byte) || byte >= 0xC0;
+}
+
+// A straight or a typographic apostrophe (Windows-1252 0x92).
+bool IsApostrophe(char ch) { return ch == '\'' || ch == '\x92'; }
+
+// A word breaks as it stands after its own hyphen or an apostrophe, not after a leading one
+// and not between two of them.
+bool IsOwnBreak(const clsString& word, int b)
+{
+    const char before = word[b - 1];
+    if (b < 2 || !(before == '-' || IsApostrophe(before))) return false;
+    return word[b] != '-' && !IsApostrophe(word[b]);
+}
+
+// The first word of the text cut to fit the width: the last break that fits, after its own
+// hyphen or an apostrophe as it stands or at a syllable boundary between two letters with a
+// hyphen added; else at the last character that fits, with a hyphen unless one stands there.
 Line HyphenatedWord(const TCanvas& canvas, const clsString& word, int available)
 {
+    const int length = word.Length();
     clsCInts positions;
     word.Syllables(positions);
-    for (int i = positions.Count() - 2; i >= 1; --i) {
+    std::vector<bool> syllable(static_cast<size_t>(length) + 1, false);
+    for (int i = 0; i < positions.Count(); ++i) {
         const int b = positions.ValueAt(i);
-        if (b <= 0 || b >= word.Length() || !IsLetterOrDigit(word[b - 1]) || !IsLetterOrDigit(word[b])) continue;
-        const clsString line = word.Left(b) + "-";
+        if (b > 0 && b < length) syllable[static_cast<size_t>(b)] = true;
+    }
+    for (int b = length - 1; b >= 1; --b) {
+        clsString line;
+        if (IsOwnBreak(word, b))
+            line = word.Left(b);
+        else if (syllable[static_cast<size_t>(b)] && IsLetterOrDigit(word[b - 1]) && IsLetterOrDigit(word[b]))
+            line = word.Left(b) + "-";
+        else
+            continue;
         if (Width(canvas, line) <= available) return {line, b};
     }
-    const int cut = std::min(FittingLength(canvas, word, available - Width(canvas, "-")), word.Length() - 1);
-    if (cut < 1) return {word, word.Length()};
+    int cut = std::min(FittingLength(canvas, word, available - Width(canvas, "-")), length - 1);
+    if (cut < 1) return {word, length};
+    // The word's own hyphen, or an apostrophe, takes the room of the hyphen that would be added.
+    if (word[cut] == '-' || IsApostrophe(word[cut])) ++cut;
+    if (word[cut - 1] == '-' || IsApostrophe(word[cut - 1])) return {word.Left(cut), cut};
     return {word.Left(cut) + "-", cut};
 }
 
 // A line under word breaks: the text up to the last blank that lets it fit; a first word wider
-// than the width alone is hyphenated, unless it is a number, which stays whole.
+// than the width alone is broken, unless it is number-like, which stays whole.
 Line WordBreakLine(const TCanvas& canvas, const clsString& text, int available)
 {
     const int length = text.Length();
@@ -155,10 +187,12 @@ Line WordBreakLine(const TCanvas& canvas, const clsString& text, int available)
         if (end > 0) return {text.Left(end), SkipBlanks(text, i)};
         break;
     }
-    int wordEnd = SkipBlanks(text, 0);
+    const int wordStart = SkipBlanks(text, 0);
+    int wordEnd = wordStart;
     while (wordEnd < length && !IsBlank(text[wordEnd])) ++wordEnd;
     const clsString word = text.Left(wordEnd);
-    if (IsNumberText(word) || Width(canvas, word) <= available) return {word, SkipBlanks(text, wordEnd)};
+    if (IsNumberLikeWord(text.SubString(wordStart, wordEnd - wordStart)) || Width(canvas, word) <= available)
+        return {word, SkipBlanks(text, wordEnd)};
     return HyphenatedWord(canvas, word, available);
 }
 
@@ -374,6 +408,32 @@ bool IsNumberText(const clsString& text)
         if (!std::isdigit(static_cast<unsigned char>(ch)) && !separator) return false;
     }
     return true;
+}
+
+bool IsNumberLikeWord(const clsString& word)
+{
+    bool digit = false;
+    for (int i = 0; i < word.Length(); ++i) {
+        const char ch = word[i];
+        if (IsLetter(ch) || IsBlank(ch)) return false;
+        digit = digit || std::isdigit(static_cast<unsigned char>(ch));
+    }
+    return digit;
+}
+
+int WidestNumberLikeWord(const TCanvas& canvas, const clsString& text)
+{
+    // Blanks and every kind of line break a cell knows end a word.
+    const auto ends = [](char ch) { return IsBlank(ch) || ch == '\n' || ch == '\r' || ch == '\xA7' || ch == '|'; };
+    int widest = 0;
+    for (int start = 0; start < text.Length();) {
+        int end = start;
+        while (end < text.Length() && !ends(text[end])) ++end;
+        const clsString word = text.SubString(start, end - start);
+        if (IsNumberLikeWord(word)) widest = std::max(widest, Width(canvas, word));
+        start = end + 1;
+    }
+    return widest;
 }
 
 int TextDraw(TCanvas* canvas, const clsString& text, const TRect& rect, int Style, int IndentLeft, int IndentTop,

@@ -336,15 +336,25 @@ int GTableCell::CalcWidth(TCanvas* canvas) const
 
 int GTableCell::NumberWidth(TCanvas* canvas) const
 {
-    if (!canvas || !Owner || Picture || !IsNumberText(Text)) return 0;
+    if (!canvas || !Owner || Picture) return 0;
     ApplyStyle(canvas);
+    const int number = IsNumberText(Text) ? canvas->TextWidth(ToAnsiString(Text)) : WidestNumberLikeWord(*canvas, Text);
+    if (number == 0) return 0;
     const TQuilStyle* style = GetStyle();
     // The room TextDraw leaves around the text: the double side on both sides, the margin on the
     // left, and half an "M" for italics.
     const int doubleX = style ? Owner->DmmToPixelX(style->DoubleBorderSizeDmm) : 0;
-    int width = canvas->TextWidth(ToAnsiString(Text)) + 2 * doubleX + Owner->DmmToPixelX(Owner->CellMarginDmm());
+    int width = number + 2 * doubleX + Owner->DmmToPixelX(Owner->CellMarginDmm());
     if (style && (style->Frame & 0x20000)) width += canvas->TextWidth(QStringLiteral("M")) / 2;
     return width;
+}
+
+bool GTableCell::HoldsANumber() const
+{
+    if (IsNumberText(Text)) return true;
+    clsString word = Text;
+    word.TrimBlanks();
+    return IsNumberLikeWord(word);
 }
 
 // ---- GTableRow ----
@@ -400,6 +410,15 @@ void GTableRow::SetText(const clsString& text)
         if (Picture && i == PictureCell) cell->SetPicture(Picture, 0, PicturePos, PictureMargin, PictureWidth);
         ++i;
     }
+}
+
+bool GTableRow::HoldsNothing() const
+{
+    if (StyleIndex >= 0 || Picture || PageBreak) return false;
+    for (int i = 0; i < Cells.Count(); ++i)
+        if (const GTableCell* cell = Cells.Get(i))
+            if (!cell->Text.IsEmpty() || cell->StyleIndex >= 0 || cell->Picture || cell->Span != 0) return false;
+    return true;
 }
 
 clsString GTableRow::GetText() const

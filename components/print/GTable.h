@@ -107,9 +107,11 @@ public:
     // The lines the cell's text is broken into on that canvas, as drawn; none for an empty cell
     // or one too narrow to show text.
     std::vector<quilbase::clsString> Lines(TCanvas* canvas);
-    // The width in pixels the cell needs to show its number on one line; 0 when its text is not
-    // a number.
+    // The width in pixels the cell needs to show its widest number-like word on one line; 0 when
+    // it holds none.
     int NumberWidth(TCanvas* canvas) const;
+    // Whether the text, blanks around it aside, is one number or number-like word.
+    bool HoldsANumber() const;
 
     quilbase::clsString Text;
     int RowIndex = kGridUnset;
@@ -145,6 +147,8 @@ public:
     bool MoveCell(int from, int to);
     void SetColumnSpec(const quilbase::clsString& spec);
     void SetCellStyles(const quilbase::clsString& styleName);
+    // No text, style, picture or page break in it or in any of its cells.
+    bool HoldsNothing() const;
 
     quilbase::clsPCollection<GTableCell> Cells;
     int RowIndex = 0;

@@ -158,7 +158,13 @@ int TQuilGrid::SetRowText(int row, const clsString& text, char separator)
     return -1;
 }
 
-int TQuilGrid::AddRow(const clsString& text, char separator) { return SetRowText(FRows.Count(), text, separator); }
+int TQuilGrid::AddRow(const clsString& text, char separator)
+{
+    // The empty first row that selecting the first cell makes (a report's attaching does) is
+    // where the content begins, not a row before it: the first row added is the title row.
+    const GTableRow* first = FRows.Count() == 1 ? FRows.Get(0) : nullptr;
+    return SetRowText(first && first->HoldsNothing() ? 0 : FRows.Count(), text, separator);
+}
 
 GTableCell* TQuilGrid::AddCell(const clsString& text, int style, int width)
 {

@@ -37,8 +37,9 @@ public:
     int GetContentWidthDmm() override { return GetGridWidthDmm(); }
     bool DrawCustomPage(TCanvas* canvas, int page) override;
     void Compute(TCanvas* canvas) override;
-    // A column too narrow for a number of its own widens, taking the room from the columns that
-    // hold text in the rows of those numbers: numbers are never broken over two lines.
+    // A column too narrow for a number of its own, or a number-like word of its text, widens,
+    // taking the room from the columns that hold text in the rows of those numbers: numbers are
+    // never broken over two lines.
     void FitContent(TCanvas* canvas) override;
     int ChangeClickedCell() override;
 
@@ -151,6 +152,9 @@ private:
     // The header or footer text with the page's label and number put in.
     quilbase::clsString PageText(const quilbase::clsString& text, int page) const;
     void DrawPageContent(TCanvas* canvas, int page);
+    // What a text column may give a number beside it, in tenths of mm: half its width, less
+    // whatever its own numbers need (keptPixels).
+    int SpareDmm(const GTableColumn& column, int keptPixels) const;
     void ShowCellPage(const GTableCell* cell);
     void PlaceClickedCell(GTableCell* cell);
 

@@ -57,12 +57,20 @@ void TQuilGrid::CalcolaHeights(TCanvas* canvas)
     FUsableWidth = FWidthPixels;
 }
 
+int TQuilGrid::SpareDmm(const GTableColumn& column, int keptPixels) const
+{
+    const int kept = (keptPixels * 254 + FDpiX - 1) / FDpiX;
+    return std::max(0, std::min(column.GetWidthDmm() / 2, column.GetWidthDmm() - kept));
+}
+
 void TQuilGrid::FitContent(TCanvas* canvas)
 {
     const int columns = FColumns.Count();
     std::vector<bool> numbers(columns, false);
-    // Per column, the pixels its widest number lacks, and the rows where one lacks room.
+    // Per column, the pixels its widest number lacks, and the rows where one lacks room; and what
+    // the numbers in its text need, which it keeps when it gives room.
     std::vector<int> lacking(columns, 0);
+    std::vector<int> kept(columns, 0);
     std::vector<std::vector<const GTableRow*>> shortRows(columns);
     for (int r = 0; r < FRows.Count(); ++r) {
         const GTableRow* row = FRows.Get(r);
@@ -72,7 +80,8 @@ void TQuilGrid::FitContent(TCanvas* canvas)
             if (!cell || !column || cell->Span != 0) continue;
             const int needed = cell->NumberWidth(canvas);
             if (needed == 0) continue;
-            numbers[c] = true;
+            if (cell->HoldsANumber()) numbers[c] = true;
+            kept[c] = std::max(kept[c], needed);
             if (needed <= column->GetWidth()) continue;
             lacking[c] = std::max(lacking[c], needed - column->GetWidth());
             shortRows[c].push_back(row);
@@ -82,8 +91,10 @@ void TQuilGrid::FitContent(TCanvas* canvas)
         if (lacking[c] <= 0) continue;
         // Rounded up, so the pixels of the new width hold the number.
         const int extra = (lacking[c] * 254 + FDpiX - 1) / FDpiX;
-        // The columns holding text in those rows give up to half their width each, in proportion.
+        // The columns holding text in those rows give up to half their width each, in proportion,
+        // keeping the room of their own numbers.
         std::vector<GTableColumn*> donors;
+        std::vector<int> donorSpare;
         int spare = 0;
         for (const GTableRow* row : shortRows[c])
             for (int d = 0; d < row->Cells.Count() && d < columns; ++d) {
@@ -93,15 +104,15 @@ void TQuilGrid::FitContent(TCanvas* canvas)
                     std::find(donors.begin(), donors.end(), donor) != donors.end())
                     continue;
                 donors.push_back(donor);
-                spare += donor->GetWidthDmm() / 2;
+                donorSpare.push_back(SpareDmm(*donor, kept[d]));
+                spare += donorSpare.back();
             }
         const int taken = std::min(extra, spare);
         int given = 0;
         for (size_t i = 0; i < donors.size(); ++i) {
-            const int half = donors[i]->GetWidthDmm() / 2;
-            const int share = i + 1 == donors.size()
-                                  ? taken - given
-                                  : static_cast<int>(static_cast<long long>(taken) * half / std::max(spare, 1));
+            const int share = i + 1 == donors.size() ? taken - given
+                                                     : static_cast<int>(static_cast<long long>(taken) * donorSpare[i] /
+                                                                        std::max(spare, 1));
             donors[i]->SetWidthDmm(donors[i]->GetWidthDmm() - share);
             given += share;
         }

@@ -4,6 +4,7 @@
 
 #include "clsString.h"
 
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSizeF>
@@ -50,6 +51,20 @@ inline QString PdfText(const quilbase::clsString& file)
     process.start(QStringLiteral("pdftotext"), {QString::fromUtf8(file.c_str()), QStringLiteral("-")});
     process.waitForFinished(30000);
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// A page (from 1) of the file drawn at that resolution, through a PNG file beside it; a null
+// image when it cannot be drawn.
+inline QImage PdfPageImage(const quilbase::clsString& file, int page, int dpi)
+{
+    const QString pdf = QString::fromUtf8(file.c_str());
+    const QString stem = pdf + QStringLiteral("-page") + QString::number(page);
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                              QString::number(page), QStringLiteral("-r"), QString::number(dpi),
+                                              QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, stem});
+    if (!render.waitForFinished(30000)) return {};
+    return QImage(stem + QStringLiteral(".png"));
 }
 
 // 0 past the end.

@@ -32,6 +32,8 @@
 #include <QMenu>
 #include <QPrinter>
 #include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -853,4 +855,123 @@ TEST_F(DocumentTables, TheReadyMadeTablesBreakOnlyBetweenWordsAlikeOnScreenInThe
     for (const EditorLine& line : lines) before.push_back(line.words);
     for (const EditorLine& line : EditorLines(document)) after.push_back(line.words);
     EXPECT_EQ(after, before);
+}
+
+namespace {
+
+// Where the text of a table cell stands in the viewport of the editor's scroll area, through the
+// editor's own scrolling; null when the cell holds no text.
+QRect CellTextInArea(TfrmDocument& window, QScrollArea& area, QTextTable* table, int row, int column)
+{
+    QTextEdit* editor = window.rve->Editor();
+    QAbstractTextDocumentLayout* layout = editor->document()->documentLayout();
+    const QTextTableCell cell = table->cellAt(row, column);
+    QRectF text;
+    for (QTextBlock block = cell.firstCursorPosition().block();
+         block.isValid() && block.position() <= cell.lastPosition(); block = block.next()) {
+        const QTextLayout* lines = block.layout();
+        const QPointF origin = layout->blockBoundingRect(block).topLeft() - lines->boundingRect().topLeft();
+        for (int i = 0; i < lines->lineCount(); ++i) text |= lines->lineAt(i).naturalTextRect().translated(origin);
+    }
+    if (text.isEmpty()) return {};
+    const QRect inEditor =
+        text.toAlignedRect().translated(-editor->horizontalScrollBar()->value(), -editor->verticalScrollBar()->value());
+    // Text the editor's own viewport cuts is not shown, wherever the area stands.
+    if (!editor->viewport()->rect().contains(inEditor)) return {};
+    return QRect(editor->viewport()->mapTo(area.viewport(), inEditor.topLeft()), inEditor.size());
+}
+
+// Dark pixels of the area's viewport as it paints itself, inside the rectangle.
+int DarkPixels(QScrollArea& area, const QRect& rect)
+{
+    const QImage shot = area.viewport()->grab().toImage();
+    int dark = 0;
+    const QRect inside = rect.intersected(shot.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) dark += qGray(shot.pixel(x, y)) < 100;
+    return dark;
+}
+
+} // namespace
+
+TEST_F(DocumentTables, AReadyMadeTableWiderThanThePageShowsFromItsFirstColumnAndScrollsToItsLast)
+{
+    // Sixteen units in two staircases and five tables: nine columns, wider than the text.
+    const int cond = AddRow(archive, "Condomini", "idCondominio", {{"Nome", "Aurora"}});
+    std::vector<int> units;
+    for (int i = 1; i <= 16; ++i) {
+        const std::string owner = "Pierfrancesco Castiglioni " + std::to_string(i);
+        const int person =
+            AddRow(archive, "Persone", "idPersona", {{"idCondominio", cond}, {"Nominativo", owner.c_str()}});
+        units.push_back(AddRow(archive, "Unita", "idUnita",
+                               {{"idCondominio", cond}, {"Interno", std::to_string(i).c_str()},
+                                {"Piano", "Seminterrato"}, {"idPersona", person}, {"Ordine", i},
+                                {"SupVirt", 1275.25}}));
+    }
+    const char* const names[] = {"Generale", "Scala 1", "Scala 2", "Ascensore", "Riscaldamento"};
+    // Columns as wide as their widest words (long names, four-digit thousandths) reach past the text.
+    for (int t = 0; t < 5; ++t) {
+        const int table = AddRow(archive, "Tabelle", "idTabella",
+                                 {{"idCondominio", cond}, {"Nome", names[t]}, {"Decimali", 2}, {"Ordine", t + 1},
+                                  {"TotMillesimi", 100000.0}});
+        for (size_t u = 0; u < units.size(); ++u) {
+            const bool served = (t != 1 || u < 8) && (t != 2 || u >= 8);
+            if (served)
+                AddRow(archive, "Millesimi", "idMillesimo",
+                       {{"idCondominio", cond}, {"idTabella", table}, {"idUnita", units[u]}, {"Millesimi", 6250.5}});
+        }
+    }
+    quilbase::clsStrings tables;
+    {
+        clsStampaTabelle report(&archive, "Tabelle", 8);
+        tables.Put("Tabelle", report.Export(cond, true, "Mibo"), true, false);
+    }
+
+    for (const char* margins : {"", "600"}) {
+        SCOPED_TRACE(*margins ? "margins of 60 mm" : "the standard margins");
+        auto window = Open(tables);
+        auto* area = window->findChild<QScrollArea*>(QStringLiteral("panEditor"));
+        ASSERT_NE(area, nullptr);
+        if (*margins) {
+            for (QLineEdit* edit : {window->txtLeftMargin, window->txtRightMargin}) {
+                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(edit, QString::fromLatin1(margins));
+            }
+            QTest::mouseClick(window->tlbPrint->widgetForAction(window->actApplyPageFormat), Qt::LeftButton);
+            ASSERT_EQ(window->rve->DocParameters.LeftMargin, 60);
+        }
+        window->mnuPredefinedTables->actions()[0]->trigger();
+        QCoreApplication::processEvents();
+        QTextTable* table = FirstTable(Editor(*window)->document());
+        ASSERT_NE(table, nullptr);
+        ASSERT_EQ(table->columns(), 9);
+        EXPECT_LT(PrintScale(*window->rve), 1);
+
+        // Right after the insert, the first column's text stands whole in the view.
+        const QRect first = CellTextInArea(*window, *area, table, 0, 0);
+        EXPECT_TRUE(area->viewport()->rect().contains(first))
+            << "first column at " << first.x() << "," << first.y() << " " << first.width() << "x" << first.height();
+
+        // Scrolled right as far as the bar goes, the last column's caption is painted in the view.
+        QScrollBar* bar = area->horizontalScrollBar();
+        for (int click = 0; click < 500 && bar->isVisible() && bar->value() < bar->maximum(); ++click)
+            QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 3, bar->height() / 2));
+        const QRect last = CellTextInArea(*window, *area, table, 0, 8);
+        EXPECT_EQ(CellText(table, 0, 8), QStringLiteral("Riscaldamento"));
+        EXPECT_TRUE(!last.isEmpty() && area->viewport()->rect().contains(last))
+            << "last column at " << last.x() << "," << last.y() << " " << last.width() << "x" << last.height()
+            << " in " << area->viewport()->width() << "x" << area->viewport()->height();
+        EXPECT_GT(DarkPixels(*area, last), 20);
+
+        // The PDF keeps the whole table, shrunk onto the page, lines as the screen breaks them.
+        const clsString pdfFile = dir.File(*margins ? "margini.pdf" : "tabelle.pdf");
+        {
+            ScriptedBoxes boxes;
+            ASSERT_TRUE(window->ExportPdf(QString::fromUtf8(pdfFile.c_str())));
+        }
+        ExpectEditorLinesIn(EditorLines(*Editor(*window)->document()), pdfFile,
+                            TRVDocParameters::LayoutPixels(window->rve->DocParameters.LeftMargin),
+                            PrintScale(*window->rve));
+        window->close();
+    }
 }

@@ -370,6 +370,46 @@ TEST_F(TextDrawTest, ReportCellsBreakAtBlanksAndHyphenateOnlyAWordAloneWiderThan
     EXPECT_NE(Texts().front().find("-]"), std::string::npos) << Texts().front();
 }
 
+TEST_F(TextDrawTest, ABreakAfterAnApostropheOrAWordsOwnHyphenAddsNoHyphenAndNumberLikeWordsStayWhole)
+{
+    const auto width = [&](const char* text) { return canvas.TextWidth(ToAnsiString(text)); };
+    struct Case {
+        const char* text;
+        // The cell: just narrower than this text.
+        const char* narrower;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"Dell'Orso", "Dell'O", {"Dell'", "Orso"}},
+        {"Sant'Agata", "Sant'A", {"Sant'", "Agata"}},
+        {"quest'ultimo", "quest'u", {"quest'", "ultimo"}},
+        // The typographic apostrophe.
+        {"Sant\x92" "Elia", "Sant\x92" "E", {"Sant\x92", "Elia"}},
+        {"Nord-Est", "Nord-E", {"Nord-", "Est"}},
+        {"1.000,00\x80", "1.0", {"1.000,00\x80"}},
+        {"12/05/2024", "12/05/", {"12/05/2024"}},
+        {"12,50%", "12,", {"12,50%"}},
+        {"-3,5", "-3", {"-3,5"}},
+        {"12,5 mq", "12,5 m", {"12,5", "mq"}},
+    };
+    for (const Case& c : cases) {
+        // A cell as wide as the longest expected line, and narrower than the text.
+        int cell = width(c.narrower) - 1;
+        for (const std::string& line : c.lines)
+            if (line.find_first_of("0123456789") == std::string::npos) cell = std::max(cell, width(line.c_str()));
+        EXPECT_EQ(ReportLines(canvas, c.text, cell), c.lines) << c.text;
+    }
+    // However narrow: a hyphen never follows an apostrophe, nor doubles the word's own.
+    for (const char* word : {"Dell'Orso", "Nord-Est", "quest'ultimo"})
+        for (int cell = width("M"); cell < width(word); cell += 2)
+            for (const std::string& line : ReportLines(canvas, word, cell)) {
+                EXPECT_EQ(line.find("'-"), std::string::npos) << word << " at " << cell << ": " << line;
+                EXPECT_EQ(line.find("--"), std::string::npos) << word << " at " << cell << ": " << line;
+                EXPECT_NE(line.front(), '-') << word << " at " << cell << ": " << line;
+                EXPECT_NE(line.front(), '\'') << word << " at " << cell << ": " << line;
+            }
+}
+
 TEST(NumberTextTest, SignDigitsAndSeparatorsOnly)
 {
     struct Case {
@@ -381,4 +421,16 @@ TEST(NumberTextTest, SignDigitsAndSeparatorsOnly)
                           {",5", false},     {"1,,5", false},   {"Interno 3", false}, {"3a", false},
                           {"1 000", false},  {"m2", false}};
     for (const Case& c : cases) EXPECT_EQ(IsNumberText(c.text), c.number) << '"' << c.text << '"';
+}
+
+TEST(NumberTextTest, ANumberLikeWordHasADigitAndNoLetter)
+{
+    struct Case {
+        const char* word;
+        bool numberLike;
+    };
+    const Case cases[] = {{"1.000,00\x80", true}, {"12/05/2024", true}, {"12,50%", true}, {"-3,5", true},
+                          {"(12)", true},          {"m2", false},        {"3a", false},     {"12\xE0", false},
+                          {"-", false},            {"", false},          {"1 0", false}};
+    for (const Case& c : cases) EXPECT_EQ(IsNumberLikeWord(c.word), c.numberLike) << '"' << c.word << '"';
 }

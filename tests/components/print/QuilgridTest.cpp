@@ -229,6 +229,43 @@ TEST_F(GridTest, PageLabelsAndNumbersInHeaderAndFooter)
     EXPECT_STREQ((grid.HeaderRow()->GetText()).c_str(), "Pagina #N#\tfoglio #page#"); // put back
 }
 
+TEST_F(GridTest, NarrowCellsBreakAfterApostrophesAndOwnHyphensAsTheyStandAndKeepNumberLikeWordsWhole)
+{
+    // Words in a narrow column of rows of their own; number-like texts in a narrower column
+    // beside a text that gives them room.
+    grid.SetColumnWidthDmm(0, 125);
+    grid.SetColumnWidthDmm(1, 80);
+    grid.SetColumnWidthDmm(2, 600);
+    const char* const words[] = {"Dell'Orso", "Sant'Agata", "quest'ultimo", "Nord-Est"};
+    const char* const numbers[] = {"1.000,00\x80", "12/05/2024", "12,50%", "-3,5", "12,5 mq"};
+    int row = 0;
+    for (const char* word : words) grid.SetCell(row++, 0, word, style);
+    for (const char* number : numbers) {
+        grid.SetCell(row, 0, "", style);
+        grid.SetCell(row, 1, number, style);
+        grid.SetCell(row++, 2, "nota", style);
+    }
+    Compute();
+    TempDir dir;
+    TWPPDFPrinter pdf;
+    pdf.Filename = dir.File("Parole.pdf");
+    ASSERT_EQ(grid.PrintAll(&pdf, 0, false, false), 1);
+    EXPECT_GT(grid.Column(1)->GetWidthDmm(), 80);
+    EXPECT_EQ(grid.Column(0)->GetWidthDmm(), 125);
+
+    QStringList found;
+    for (const PdfWord& word : ReadPdfWords(dir.File("Parole.pdf"))) found << word.text;
+    const auto text = [](const char* bytes) { return ToAnsiString(bytes); };
+    // Each breaks where it stands, nothing added; each number-like text on one line.
+    for (const char* expected : {"Dell'", "Orso", "Sant'", "quest'", "Nord-", "Est", "1.000,00\x80", "12/05/2024",
+                                 "12,50%", "-3,5", "12,5", "mq"})
+        EXPECT_TRUE(found.contains(text(expected))) << expected << " in " << found.join(' ').toStdString();
+    for (const QString& word : found) {
+        EXPECT_FALSE(word.endsWith(QLatin1String("'-")) || word.contains(QLatin1String("--"))) << word.toStdString();
+        EXPECT_TRUE(!word.startsWith(QChar('-')) || word == QLatin1String("-3,5")) << word.toStdString();
+    }
+}
+
 TEST_F(GridTest, FirstPageOnlyHeaderMovesLaterRowsUp)
 {
     grid.SetHeader("Intestazione", style, "");

@@ -1,11 +1,16 @@
 #include "clsStampa.h"
 
 #include "OrtanisArchive.h"
+#include "PdfTools.h"
 #include "Quilgrid.h"
 #include "Quilword.h"
 #include "RecordingCanvas.h"
 #include "SysUtils.h"
 #include "TempDir.h"
+#include "WPPDFPrinter.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -254,6 +259,78 @@ TEST_F(ReportModule, UnbindingKeepsTheGridAsItWas)
     EXPECT_EQ(S(grid.HeaderRow()->GetText()), " (pag.#N#)");
     report.SetHeader("altro"); // unbound: nothing happens
     EXPECT_EQ(S(grid.HeaderRow()->GetText()), " (pag.#N#)");
+}
+
+// A report's grid begins at its first cell, selected by attaching or by the report itself; the
+// rows then added by AddRow have cells without a style of their own. Whether the grid carries the
+// report's header style or the report's module is attached, the first row added is the title row,
+// drawn again at the top of page 2: its words are there in the PDF's text and in its pixels.
+TEST_F(ReportModule, TitleRowsAddedAfterTheFirstCellIsSelectedAreRepeatedOnPageTwo)
+{
+    for (const bool attached : {false, true}) {
+        SCOPED_TRACE(attached ? "module attached" : "header style");
+        TQuilGrid pages{nullptr};
+        pages.PageWidthDmm = 2100;
+        pages.PageHeightDmm = 2970;
+        clsStampa report(&archive, "Titoli");
+        if (attached) {
+            report.Attach(&pages, false, "Mibo", 0);
+        } else {
+            const int header = pages.NeedStyle("STILE_HEADER", QStringLiteral("Verdana"), 10, 0x41F4, 0, clBlack, 1,
+                                               clBlack, clWhite, bsSolid, 0);
+            pages.SetHeader("Intestazione (pag.#N#)", header, {});
+            pages.SelectFirstCell();
+        }
+        pages.SetTitleRows(1);
+        pages.SetColumnWidthDmm(0, 500);
+        pages.SetColumnWidthDmm(1, 900);
+        pages.AddRow("Intestatario\tRecapito", '\t');
+        for (int i = 1; i <= 120; ++i) pages.AddRow(clsString("riga ") + i + "\tvoce " + i, '\t');
+        EXPECT_EQ(pages.GetRows(), 121);
+        EXPECT_EQ(S(pages.Row(0)->GetText()), "Intestatario\tRecapito");
+
+        // Paged as the preview pages it, on a sheet of its own.
+        QImage sheet(794, 1123, QImage::Format_RGB32);
+        QPainter painter(&sheet);
+        TCanvas canvas(&painter);
+        pages.SetCanvas(&canvas);
+        pages.Compute(&canvas);
+        TWPPDFPrinter pdf;
+        const clsString file = dir.File(attached ? "modulo.pdf" : "stile.pdf");
+        pdf.Filename = file;
+        ASSERT_GE(pages.PrintAll(&pdf, 0, false, false), 2);
+        const QImage page = PdfPageImage(file, 2, 72);
+        ASSERT_FALSE(page.isNull());
+        int titles = 0;
+        for (const PdfWord& word : ReadPdfWords(file)) {
+            if (word.page != 1 || (word.text != QLatin1String("Intestatario") && word.text != QLatin1String("Recapito")))
+                continue;
+            ++titles;
+            // Dark pixels where the word stands, in points at 72 dpi.
+            int dark = 0;
+            for (int y = static_cast<int>(word.y); y < static_cast<int>(word.y) + 8; ++y)
+                for (int x = static_cast<int>(word.x); x < static_cast<int>(word.x) + 30; ++x)
+                    dark += qGray(page.pixel(x, y)) < 128;
+            EXPECT_GT(dark, 10) << word.text.toStdString();
+        }
+        EXPECT_EQ(titles, 2);
+    }
+}
+
+TEST_F(ReportModule, AddRowStartsAtTheEmptyFirstRowOnlyWhenItIsAllTheGridHolds)
+{
+    grid.SelectFirstCell();
+    grid.AddRow("a,b", ',');
+    grid.AddRow("", ',');
+    grid.AddRow("c", ',');
+    ASSERT_EQ(grid.GetRows(), 3);
+    EXPECT_EQ(S(grid.Row(0)->GetText()), "a\tb");
+    EXPECT_EQ(S(grid.Row(2)->GetText()), "c");
+    // A first row that holds a style is a row of its own.
+    grid.DestroyRows();
+    grid.SelectFirstCell()->SetStyle(grid.NeedStyle("STILE_NOTE", 0x154));
+    grid.AddRow("d", ',');
+    EXPECT_EQ(grid.GetRows(), 2);
 }
 
 TEST(ReportFooterCells, PageNumbersOfTheRightCell)
