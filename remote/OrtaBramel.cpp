@@ -288,8 +288,8 @@ void TOrtaBramel::Stop()
     try {
         SetConnected(false);
         Locked locked(*this);
-        // An archive unchanged since its last save is not written again.
-        if (ChangeCount() != savedChanges_) Save();
+        // The save writes only a change.
+        Save();
         if (TOrtanisArchive* archive = GetOrtanisArchive()) archive->SetConnected(false);
     } catch (...) {
     }
@@ -301,8 +301,7 @@ void TOrtaBramel::Tick()
     if (!Connected()) return;
     try {
         ++tickCount_;
-        if (saveInterval_ > 0 && tickCount_ % saveInterval_ == 0 && ChangeCount() != savedChanges_)
-            SaveLocked(SaveKind::Interval);
+        if (saveInterval_ > 0 && tickCount_ % saveInterval_ == 0) SaveLocked(SaveKind::Interval);
         if (backupTimer_ != 0 && tickCount_ % backupTimer_ == 0) Backup();
         if (swapTimer_ != 0 && tickCount_ % swapTimer_ == 0) SwapCheck();
     } catch (...) {
@@ -477,16 +476,15 @@ bool TOrtaBramel::SaveLocked(SaveKind kind)
     // only be missing because the archive is new.
     if (!archive || !archive->GetConnected() || (kind != SaveKind::AtStart && !GetSwapOk())) return false;
     const clsString file = archive->GetArchive();
-    if (kind != SaveKind::AtStart) LogText(clsString("save\t->\t") + file);
+    // Only the start writes an archive its file holds as it is.
+    if (kind != SaveKind::AtStart && archive->HasUnsavedChanges()) LogText(clsString("save\t->\t") + file);
     const bool backups = archive->GetBackupOnSaving();
     archive->SetBackupOnSaving(backups && kind == SaveKind::Rotating);
     archive->SetBackupsKept(saveBackups_);
     archive->SetOwnerFiles(OwnerFiles());
-    const bool saved = archive->Save(false);
+    const bool saved = kind == SaveKind::AtStart ? archive->SaveUnchanged() : archive->Save(false);
     archive->SetBackupOnSaving(backups);
-    // Taken after the save: nothing else runs under the lock, and what the save marks is no change.
-    if (saved) savedChanges_ = ChangeCount();
-    else
+    if (!saved)
         Report(true, kind == SaveKind::AtStart ? "can't write the archive, so it is not served" : "save failed", file,
                SaveCause());
     if (kind != SaveKind::AtStart) SetSaveFailed(!saved);
@@ -550,12 +548,6 @@ clsString TOrtaBramel::SaveCause() const
     if (!archive) return Cause(0);
     const clsString content = archive->GetSaveFailure();
     return content.IsEmpty() ? Cause(archive->GetSaveError()) : content;
-}
-
-uint64_t TOrtaBramel::ChangeCount() const
-{
-    const TOrtanisArchive* archive = GetOrtanisArchive();
-    return archive && archive->Engine() ? archive->Engine()->GetChangeCount() : 0;
 }
 
 bool TOrtaBramel::GetSwapOk()

@@ -5,7 +5,8 @@
 // file when its file has gone and brings it back once the file's place is there again. What a
 // peer was told is done is on disk within SaveInterval seconds; 0 saves only at Stop.
 //
-// It serves only an archive it can write: Start saves it in place (without backups), and stops
+// It serves only an archive it can write: Start saves it in place (without backups, changed or
+// not; every later save writes only a change), and stops
 // when that fails or when the archive is missing while copies of it lie about. A save that
 // fails later is said on standard error and in the log, and peers may then only read until a
 // save succeeds. A peer's Save and the save at Stop keep the newest SaveBackups backups.
@@ -138,7 +139,6 @@ private:
     quilbase::clsString BackupGeneration(int n) const;
     // Why the archive's last save or copy failed: what of its content, or the system's cause.
     quilbase::clsString SaveCause() const;
-    uint64_t ChangeCount() const;
     void SwapCheck();
     void SwapIn(const quilbase::clsString& archiveFile);
     void SwapOut();
@@ -149,8 +149,6 @@ private:
     int backupTimer_ = 0;
     int saveInterval_ = kDefaultSaveInterval;
     int saveBackups_ = kDefaultSaveBackups;
-    // The archive's change count at the last save (or load).
-    uint64_t savedChanges_ = 0;
     bool madeNewArchive_ = false;
     int swapTimer_ = 0;
     int tickCount_ = 0;

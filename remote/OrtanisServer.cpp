@@ -308,6 +308,7 @@ public:
     }
     void Check(int code, int /*index*/, quilbase::clsStrings& value) override
     {
+        RefuseLongTexts(value);
         if (code != kCreateTablesCode || server_.allowOdbc_) return;
         for (int i = kCreateTablesStride - 1; i < value.Count(); i += kCreateTablesStride) {
             const clsString link = value.ValueAt(i);
@@ -324,6 +325,7 @@ public:
     }
     void Check(int code, int index, quilbase::clsCStrings& value) override
     {
+        RefuseLongTexts(value);
         if (code == kMergeSheetCode && index == 3 &&
             !ortanis::clsArchivio::SheetMergeFits(sheetValues_[1], sheetValues_[2], value.Count()))
             Refuse();
@@ -333,6 +335,19 @@ public:
 
 private:
     [[noreturn]] static void Refuse() { throw oc::RequestError{oc::reRefused}; }
+    // No save could write a text that long, whichever item of a list holds it.
+    static void RefuseLong(const clsString* text)
+    {
+        if (text && text->Length() > quilbase::kMaxStringLength) Refuse();
+    }
+    static void RefuseLongTexts(const quilbase::clsStrings& list)
+    {
+        for (int i = 0; i < list.Count(); ++i) RefuseLong(list.GetValue(i));
+    }
+    static void RefuseLongTexts(const quilbase::clsCStrings& list)
+    {
+        for (int i = 0; i < list.Count(); ++i) RefuseLong(list.Get(i));
+    }
 
     ortanis::clsArchivio* Engine() const { return server_.archive_ ? server_.archive_->Engine() : nullptr; }
     // Insertion and removal, judged whole once their column count is read: a sheet request that

@@ -539,11 +539,16 @@ bool TfrmDocument::SaveText(QString& reason)
             return false;
         }
         const clsString stored = StoredText(DocumentBytes);
-        DocumentSet->SetTextFieldByName(TextFieldName, stored, row, -1);
-        const clsString written = DocumentSet->GetTextFieldByName(TextFieldName, row, -1);
-        if (std::string_view(written.c_str(), written.Length()) != std::string_view(stored.c_str(), stored.Length())) {
-            reason = Text("il documento non si può modificare");
-            return false;
+        const auto same = [&stored](const clsString& text) {
+            return std::string_view(text.c_str(), text.Length()) == std::string_view(stored.c_str(), stored.Length());
+        };
+        // A text as the archive holds it already is no change, and the archive is not written for it.
+        if (!same(DocumentSet->GetTextFieldByName(TextFieldName, row, -1))) {
+            DocumentSet->SetTextFieldByName(TextFieldName, stored, row, -1);
+            if (!same(DocumentSet->GetTextFieldByName(TextFieldName, row, -1))) {
+                reason = Text("il documento non si può modificare");
+                return false;
+            }
         }
         TOrtanisArchive* archive = DocumentSet->GetOrtanisArchive();
         if (!archive->Save(false)) {

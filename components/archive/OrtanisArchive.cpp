@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include <sys/stat.h>
+
 using quilbase::clsCStrings;
 using quilbase::clsString;
 
@@ -195,7 +197,6 @@ bool TOrtanisArchive::EngineSaveAs(const clsString& path, bool exportMode, bool 
 {
     // A delta never goes over the archive's own file, whatever name the engine holds after an export.
     if (updateMode && !archive_.IsEmpty() && Key(path) == Key(archive_)) return false;
-    if (beforeSave_) beforeSave_();
     // The engine's own release: the property reads -1 while disconnected, and a save then must
     // not stamp -1 into the file.
     clsString stamp;
@@ -206,6 +207,7 @@ bool TOrtanisArchive::EngineSaveAs(const clsString& path, bool exportMode, bool 
 bool TOrtanisArchive::TestForSave()
 {
     if (!engine_ || !engine_->GetModified() || !autoSave_ || !connected_ || !HasUnsavedChanges()) return false;
+    if (beforeSave_) beforeSave_();
     const bool saved = EngineSaveAs(archive_, false, false, clsString());
     if (saved) NoteFileWritten();
     return saved;
@@ -230,11 +232,32 @@ void TOrtanisArchive::NotifyFailedSave(const clsString& path)
     mailHandOff_(notifyMail_, notifyCC_, notifyHiddenCC_, notifySubject_, body);
 }
 
+bool TOrtanisArchive::FileHoldsArchive(const clsString& path) const
+{
+    if (!Ready() || HasUnsavedChanges() || archive_.IsEmpty()) return false;
+    // A file gone is written again.
+    struct stat own {};
+    struct stat other {};
+    if (::stat(archive_.c_str(), &own) != 0) return false;
+    return Key(path) == Key(archive_) ||
+           (::stat(path.c_str(), &other) == 0 && other.st_dev == own.st_dev && other.st_ino == own.st_ino);
+}
+
 bool TOrtanisArchive::SaveAs(const clsString& path, bool exportMode, bool updateMode)
+{
+    return SaveTo(path, exportMode, updateMode, false);
+}
+
+bool TOrtanisArchive::SaveUnchanged() { return SaveTo(archive_, false, false, true); }
+
+bool TOrtanisArchive::SaveTo(const clsString& path, bool exportMode, bool updateMode, bool always)
 {
     if (!engine_) return true;
     try {
         Log2Tcp("save as " + path);
+        if (beforeSave_) beforeSave_();
+        // Only a change is written: the same archive again would only push out a backup.
+        if (!always && !exportMode && !updateMode && FileHoldsArchive(path)) return true;
         bool saved = false;
         for (int attempt = 0; attempt < 3 && !saved; ++attempt) {
             saved = EngineSaveAs(path, exportMode, updateMode, clsString());
@@ -283,6 +306,7 @@ bool TOrtanisArchive::ExportArchive(const clsString& path, const clsString& tabl
     if (!engine_) return true;
     try {
         Log2Tcp("export");
+        if (beforeSave_) beforeSave_();
         return EngineSaveAs(path, false, false, tables);
     } catch (...) {
         return false;

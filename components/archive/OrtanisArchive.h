@@ -2,7 +2,9 @@
 // the remote archive reach an engine archive. It owns one clsArchivio and offers its services as
 // the ordered virtual operations of OrtanisArchiveOperations.h, cursors by integer handle
 // included. While it is not connected every operation answers a fixed value of its own and
-// leaves the engine alone; the save operations need only the engine object.
+// leaves the engine alone; the save operations need only the engine object. Save and SaveAs onto
+// the archive's own file write only a change (HasUnsavedChanges), or a file gone: an unchanged
+// archive is not written and turns no backup over.
 //
 // Its notifier tells the datasets registered with it when it connects or disconnects, and it
 // drops a dataset that sends nmUnlink as it goes.
@@ -90,7 +92,8 @@ public:
     void SetModified(bool modified);
     // Zero while not connected.
     TOrtanisChangeState GetChangeState() const;
-    // Whether the archive changed since it was read from its file or last written to one.
+    // Whether the archive changed since it was read from its file or last written to one; one
+    // read from a damaged file counts as changed until it is written.
     bool HasUnsavedChanges() const;
     // For a caller that has undone every change made since it read the state.
     void RestoreChangeState(const TOrtanisChangeState& state);
@@ -153,6 +156,9 @@ public:
     void SetKey(int32_t key) { key_ = key; }
 
     // ---- not virtual ----
+    // Writes the archive to its own file even when the file holds it as it is (Save and SaveAs
+    // then write nothing): the archive server proves at start that it can write there.
+    bool SaveUnchanged();
     // Login for a caller that checked the user and password itself (the archive server checks
     // them before it takes its lock): a session opens only when they were accepted.
     int LoginChecked(const clsString& peer, bool accepted);
@@ -186,6 +192,10 @@ private:
     // Ready, and the engine has a current session to evaluate with.
     ortanis::clsUser* Session() const;
     bool EngineSaveAs(const clsString& path, bool exportMode, bool updateMode, const clsString& tables);
+    // SaveAs, writing even an unchanged archive over its own file when always is set.
+    bool SaveTo(const clsString& path, bool exportMode, bool updateMode, bool always);
+    // The file at path is the archive's own and holds the archive as it is now.
+    bool FileHoldsArchive(const clsString& path) const;
     void NotifyFailedSave(const clsString& path);
 
     clsString archive_;

@@ -668,6 +668,10 @@ private:
     // tables read so far usable sets the corrupted flag.
     bool ReadTables(int version, const clsLoadArchive& options);
     void KeepDamagedFile(const clsString& path);
+    // Gives a table read from the file names the writer takes in place of those it refuses (an
+    // empty table name, a NUL in a table or field name, an empty field name or one with ","):
+    // true when any changed.
+    bool RecoverNames(clsRowSet& table);
     // The fields older formats carried and the schema dropped; the styles' DrawFormula added.
     void DropLegacyFields(clsRowSet& table, int version);
     // After the tables are read: options, file name, the missing system tables, the format

@@ -91,7 +91,7 @@ int clsArchivio::SqlQuery(const clsString& sql, int mode, const clsString& name)
 
 bool clsArchivio::SqlExecute(const clsString& sql, int mode)
 {
-    SetModified();
+    // A statement that writes marks its own change; a select is none.
     try {
         const int handle = SqlQuery(sql, mode, clsString());
         if (handle < 0) return false;
@@ -104,7 +104,6 @@ bool clsArchivio::SqlExecute(const clsString& sql, int mode)
 
 int clsArchivio::SqlExecuteCount(const clsString& sql)
 {
-    SetModified();
     try {
         // As SqlQuery in first-row mode and SqlClose, without the cursor's rows and handle.
         if (debugLogLevel_ & 1) LogQuery(sql);
@@ -191,11 +190,14 @@ bool clsArchivio::AddRecord(const clsString& table, const clsString& fields, con
 
 int clsArchivio::AddRecords(const clsString& table, const clsString& fields, const clsCStrings& values)
 {
-    SetModified();
     clsRowSet* rowSet = FindRowSet(table);
     if (!rowSet) return 0;
     clsCStrings names(fields, ',', true);
     if (names.Count() == 0) return 0;
+    // One text no file carries refuses them all: no record is added.
+    for (int i = 0; i < values.Count(); ++i)
+        if (values.ValueAt(i).Length() > quilbase::kMaxStringLength) return 0;
+    SetModified();
     clsString types;
     for (int i = 0; i < names.Count(); ++i) {
         const clsString* name = names.Get(i);

@@ -13,10 +13,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 using quilbase::clsFile;
 
@@ -38,6 +41,43 @@ int PixelsToTenthsOfMm(int pixels)
 {
     const int64_t tenths = static_cast<int64_t>(pixels) * 254 / 96;
     return static_cast<int>(std::clamp<int64_t>(tenths, INT_MIN, INT_MAX));
+}
+
+// The name with each byte the file cannot carry in it made "_", fallback when it is empty, and a
+// number added while taken says another name is that one.
+template <typename Taken>
+clsString CarriedName(const clsString& name, const char* refused, const clsString& fallback, Taken taken)
+{
+    std::string bytes(name.c_str(), static_cast<size_t>(name.Length()));
+    for (char& c : bytes)
+        if (c == '\0' || std::strchr(refused, c)) c = '_';
+    const clsString base = bytes.empty() ? fallback : clsString(bytes.c_str());
+    clsString carried = base;
+    for (int n = 2; taken(carried); ++n) carried = base + "_" + clsString().SetInt(n);
+    return carried;
+}
+
+// A field name the writer refuses (empty, holding NUL or ",") becomes one it takes; true when one did.
+bool CarryFieldNames(clsTableInfo& info)
+{
+    std::vector<clsString> names;
+    bool changed = false;
+    for (int f = 0; f < info.GetFieldCount(); ++f) names.push_back(info.GetFieldName(f));
+    for (size_t f = 0; f < names.size(); ++f) {
+        if (clsTableInfo::IsCarriedName(names[f])) continue;
+        const auto taken = [&](const clsString& name) {
+            for (const clsString& other : names)
+                if (other.CompareNoCase(name) == 0) return true;
+            return false;
+        };
+        names[f] = CarriedName(names[f], ",", "Field" + clsString().SetInt(static_cast<int>(f) + 1), taken);
+        changed = true;
+    }
+    if (!changed) return false;
+    clsString text;
+    for (size_t f = 0; f < names.size(); ++f) text += (f > 0 ? "," : "") + names[f];
+    info.SetFieldsText(text);
+    return true;
 }
 
 } // namespace
@@ -139,7 +179,8 @@ bool clsArchivio::ReadTables(int version, const clsLoadArchive& options)
             if (!table) quilbase::ThrowRuntimeError("Allocation error loading archive!");
             const uint32_t result = table->LoadTable(file_, key, version, options.Recover);
             if (result == kTableStart) {
-                if (table->GetName().IsEmpty()) return false;
+                // A name no save could write again is damage: the table keeps one the file carries.
+                if (RecoverNames(*table)) damaged = true;
                 DropLegacyFields(*table, version);
                 bool drop = false;
                 if (options.TableFilter) options.TableFilter(table.get(), drop, options.FilterData);
@@ -165,6 +206,16 @@ bool clsArchivio::ReadTables(int version, const clsLoadArchive& options)
         damaged = true;
     }
     corrupted_ = damaged;
+    return true;
+}
+
+bool clsArchivio::RecoverNames(clsRowSet& table)
+{
+    const bool fields = CarryFieldNames(table.GetTableInfo());
+    const clsString name = table.GetName();
+    if (!name.IsEmpty() && !clsTableInfo::HoldsNul(name)) return fields;
+    const auto taken = [this](const clsString& other) { return FindRowSet(other) != nullptr; };
+    table.SetName(CarriedName(name, "", "Recovered", taken));
     return true;
 }
 

@@ -305,7 +305,9 @@ int clsArchivio::MergeArchive(const clsString& path, const clsString& tables)
     clsLoadArchive options;
     options.Key = key_;
     options.CreateSystemTables = false;
-    if (other.LoadArchive(path, options) != 1) return 0;
+    // Nothing is taken of a damaged file: not what it held, and not a name the load had to give a
+    // table or field the file held under one no save could write.
+    if (other.LoadArchive(path, options) != 1 || other.IsCorrupted()) return 0;
     const clsCStrings listed(tables, ',', true);
     const bool all = tables.IsEmpty();
     clsUser* user = other.GetCurrentUser();

@@ -436,8 +436,8 @@ clsDateTime clsRowSet::GetDateFieldByName(const clsString& name, int row, int el
 int clsRowSet::SetTextFieldByColumn(int column, const clsString& value, int row, int element)
 {
     clsRow* r = GetRow(row);
-    if (!r) return -1;
-    r->SetText(column, value, ElementIndex(column, element));
+    // A text no file carries is refused, and nothing changed.
+    if (!r || !r->SetText(column, value, ElementIndex(column, element))) return -1;
     MarkArchiveModified();
     return 0;
 }

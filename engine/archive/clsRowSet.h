@@ -298,8 +298,9 @@ public:
     int GetMaxColumnWidth(int column) const;
     // Every field's text of the current row in column order; the count, -1 without a row.
     int GetAllFieldValues(quilbase::clsCStrings& list) const;
-    // Every field of the current row but the master sources' detail columns.
-    void SetAllFieldValues(const quilbase::clsCStrings& list);
+    // Every field of the current row but the master sources' detail columns; false, with the row
+    // as it was, when there is no current row or one of the texts is longer than a file carries.
+    bool SetAllFieldValues(const quilbase::clsCStrings& list);
     int GetMasterDestFields(quilbase::clsCInts& columns) const;
     bool SetPrefix(const clsString& prefix, bool keepFull);
     // For each row of other, the row of this table with the same id (a new one when none) takes

@@ -318,12 +318,15 @@ int clsRowSet::GetAllFieldValues(clsCStrings& list) const
     return GetFieldCount();
 }
 
-void clsRowSet::SetAllFieldValues(const clsCStrings& list)
+bool clsRowSet::SetAllFieldValues(const clsCStrings& list)
 {
     clsRow* row = GetRow(-3);
-    if (!row) return;
+    if (!row) return false;
     clsCInts masterColumns;
     GetMasterDestFields(masterColumns);
+    // All or nothing: one text no file carries leaves the row as it was.
+    for (int c = 0; c < GetFieldCount(); ++c)
+        if (masterColumns.IndexOfValue(c) < 0 && list.ValueAt(c).Length() > quilbase::kMaxStringLength) return false;
     for (int c = 0; c < GetFieldCount(); ++c) {
         if (masterColumns.IndexOfValue(c) >= 0) continue;
         row->SetText(c, list.ValueAt(c), ElementIndex(c, -1));
@@ -336,6 +339,7 @@ void clsRowSet::SetAllFieldValues(const clsCStrings& list)
     }
     row->SetModified();
     MarkArchiveModified();
+    return true;
 }
 
 int clsRowSet::GetMasterDestFields(clsCInts& columns) const

@@ -1212,6 +1212,9 @@ int clsSqlRowSet::ExecuteInsert(const clsString& sql)
     }
     // Row ids identify rows across archives: a second row under the same id is refused.
     if (id != 0 && table->FindRowByIdObj(id) >= 0) return -1;
+    // So is a text no file carries, before any row is made.
+    for (size_t i = 0; i < count; ++i)
+        if (texts[i].Length() > quilbase::kMaxStringLength) return -1;
 
     const int row = table->NewDataRow(false);
     if (row < 0) return -1;
@@ -1333,7 +1336,10 @@ int clsSqlRowSet::ExecuteUpdate(const clsString& sql)
             if (!GetRow(row)) continue;
             AddRowVariables(noPrefix, row);
             for (size_t i = 0; i < assignments.size(); ++i) {
-                if (user->Solve(assignments[i].formula, value, true, true) != 0) return Fail(-1);
+                // A text no file carries fails the statement before any row changes.
+                if (user->Solve(assignments[i].formula, value, true, true) != 0 ||
+                    value.Length() > quilbase::kMaxStringLength)
+                    return Fail(-1);
                 results[i].Set(*user, value);
                 texts.append(value.Buffer(), static_cast<size_t>(value.Length()));
                 ends.push_back(texts.size());

@@ -139,7 +139,8 @@ public:
     virtual bool SaveToHolm(quilholm::clsHolm* store) const = 0;
     virtual bool LoadFromHolm(quilholm::clsHolm* store) = 0;
 
-    virtual void SetText(int index, const quilbase::clsString& value, int element) = 0;
+    // False when the text is refused, longer than any file carries: the old value stays.
+    virtual bool SetText(int index, const quilbase::clsString& value, int element) = 0;
     virtual void SetInt(int index, int value, int element) = 0;
     virtual void SetChar(int index, char value, int element) = 0;
     virtual void SetBool(int index, bool value, int element) = 0;
@@ -162,7 +163,9 @@ public:
 
     virtual int AddField(clsField* field) = 0;
     virtual bool DeleteField(int index) = 0;
-    virtual void SetTexts(const quilbase::clsCStrings* values, const quilbase::clsCInts* skipColumns) = 0;
+    // All or nothing: false, with no value changed, when one of the texts is refused as SetText
+    // refuses it.
+    virtual bool SetTexts(const quilbase::clsCStrings* values, const quilbase::clsCInts* skipColumns) = 0;
     virtual int GetTexts(quilbase::clsCStrings* out) const = 0;
     virtual int GetFieldCount() const = 0;
     virtual int GetColumnCount() const = 0;

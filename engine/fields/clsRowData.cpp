@@ -1021,14 +1021,16 @@ bool clsRowData::ExportLine(clsString& out, bool trim, int mode, const clsString
     return true;
 }
 
-void clsRowData::SetText(int index, const clsString& value, int element)
+bool clsRowData::SetText(int index, const clsString& value, int element)
 {
     // No save could write it: the old value stays.
-    if (value.Length() > quilbase::kMaxStringLength || !Touch(index)) return;
+    if (value.Length() > quilbase::kMaxStringLength) return false;
+    if (!Touch(index)) return true;
     const PackedColumn* column = PackedAt(index);
     // A text column takes the text as it is.
     if (column && column->cell == PackedCell::Text) PutText(index, *column, value.Buffer(), value.Length());
     else EditColumn(index, [&](clsField& field) { field.SetText(value, element); });
+    return true;
 }
 
 void clsRowData::SetInt(int index, int value, int element)
@@ -1087,15 +1089,18 @@ bool clsRowData::DeleteField(int index)
     return true;
 }
 
-void clsRowData::SetTexts(const clsCStrings* values, const clsCInts* skipColumns)
+bool clsRowData::SetTexts(const clsCStrings* values, const clsCInts* skipColumns)
 {
+    const auto skipped = [&](int i) { return skipColumns && skipColumns->IndexOfValue(i) >= 0; };
+    for (int i = 0; values && i < Count(); ++i)
+        if (!skipped(i) && values->ValueAt(i).Length() > quilbase::kMaxStringLength) return false;
     if (owner_) owner_->ForgetKeys(-1);
     for (int i = 0; i < Count(); ++i) {
-        if (skipColumns && skipColumns->IndexOfValue(i) >= 0) continue;
+        if (skipped(i)) continue;
         const clsString value = values ? values->ValueAt(i) : clsString();
-        if (value.Length() > quilbase::kMaxStringLength) continue;
         EditColumn(i, [&](clsField& field) { field.SetText(value, 0); });
     }
+    return true;
 }
 
 int clsRowData::GetTexts(clsCStrings* out) const

@@ -110,7 +110,7 @@ public:
     bool SaveToHolm(quilholm::clsHolm* store) const override;
     bool LoadFromHolm(quilholm::clsHolm* store) override;
 
-    void SetText(int index, const quilbase::clsString& value, int element) override;
+    bool SetText(int index, const quilbase::clsString& value, int element) override;
     void SetInt(int index, int value, int element) override;
     void SetChar(int index, char value, int element) override;
     void SetBool(int index, bool value, int element) override;
@@ -121,7 +121,7 @@ public:
 
     int AddField(clsField* field) override;
     bool DeleteField(int index) override;
-    void SetTexts(const quilbase::clsCStrings* values, const quilbase::clsCInts* skipColumns) override;
+    bool SetTexts(const quilbase::clsCStrings* values, const quilbase::clsCInts* skipColumns) override;
     int GetTexts(quilbase::clsCStrings* out) const override;
     int GetFieldCount() const override { return Count(); }
     int GetColumnCount() const override { return Count(); }

@@ -320,9 +320,10 @@ bool clsRowReference::LoadFromHolm(quilholm::clsHolm* store)
     return t ? t->LoadFromHolm(store) : false;
 }
 
-void clsRowReference::SetText(int index, const clsString& value, int element)
+bool clsRowReference::SetText(int index, const clsString& value, int element)
 {
-    if (clsRowData* t = GetTarget()) t->SetText(MapColumn(index), value, element);
+    clsRowData* t = GetTarget();
+    return t ? t->SetText(MapColumn(index), value, element) : value.Length() <= quilbase::kMaxStringLength;
 }
 
 void clsRowReference::SetInt(int index, int value, int element)
@@ -373,9 +374,10 @@ bool clsRowReference::DeleteField(int index)
     return t ? t->DeleteField(index) : false;
 }
 
-void clsRowReference::SetTexts(const clsCStrings* values, const clsCInts* skipColumns)
+bool clsRowReference::SetTexts(const clsCStrings* values, const clsCInts* skipColumns)
 {
-    if (clsRowData* t = GetTarget()) t->SetTexts(values, skipColumns);
+    clsRowData* t = GetTarget();
+    return !t || t->SetTexts(values, skipColumns);
 }
 
 int clsRowReference::GetTexts(clsCStrings* out) const

@@ -1,6 +1,6 @@
-// Archive file loading, strict and with recovery. A file that loads whole must save and load
-// again to the same archive: the second save writes the same bytes as the first, but for the
-// incremental release.
+// Archive file loading, strict and with recovery. A file that loads, whole or damaged, must save
+// and load again whole to the same archive: the second save writes the same bytes as the first,
+// but for the incremental release.
 #include "FuzzInput.h"
 
 #include <cstdlib>
@@ -18,16 +18,17 @@ std::string FileBytes(const clsString& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// 1 when loaded whole, 0 when refused; raised load errors are the loader's way of refusing.
-int Load(clsArchivio& archive, const clsString& path, bool recover)
+// Whether the file loaded (whole, or damaged when damage is taken); raised load errors are the
+// loader's way of refusing.
+bool Load(clsArchivio& archive, const clsString& path, bool recover, bool damageTaken)
 {
     clsArchivio::clsLoadArchive options;
     options.Recover = recover;
     options.BlobFolder = ScratchFolder::Instance().File("blobs");
     try {
-        return archive.LoadArchive(path, options) == 1 && !archive.IsCorrupted() ? 1 : 0;
+        return archive.LoadArchive(path, options) == 1 && (damageTaken || !archive.IsCorrupted());
     } catch (const std::exception&) {
-        return 0;
+        return false;
     }
 }
 
@@ -56,12 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const clsString input = scratch.Write("input.qls", data, size);
     for (const bool recover : {false, true}) {
         clsArchivio archive;
-        if (!Load(archive, input, recover)) continue;
+        if (!Load(archive, input, recover, true)) continue;
         const clsString first = scratch.File("first.qls");
         const clsString second = scratch.File("second.qls");
         if (!Save(archive, first)) std::abort();
         clsArchivio again;
-        if (!Load(again, first, false) || !Save(again, second)) std::abort();
+        if (!Load(again, first, false, false) || !Save(again, second)) std::abort();
         if (WithoutRelease(FileBytes(first)) != WithoutRelease(FileBytes(second))) std::abort();
     }
     return 0;

@@ -4,6 +4,7 @@
 // logs in however many silent connections come.
 #include "BramelProgram.h"
 #include "ServerSupport.h"
+#include "clsRowSet.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,30 @@ void Written(const clsString& file, int noiseRows = 0)
 int Insert(TOrtanisArchive& peer, const char* name)
 {
     return ErrorOf([&] { peer.SqlExecute(clsString("insert into T(Nome,Gruppo) values('") + name + "',4)"); });
+}
+
+// The archive file's inode, time and bytes, and the names of the folder but the log's: what a
+// save that writes nothing leaves as it was.
+std::string FilesState(const TempDir& dir, const clsString& file)
+{
+    struct stat status {};
+    ::stat(file.c_str(), &status);
+    std::string state = std::to_string(status.st_ino) + " " + std::to_string(status.st_mtim.tv_sec) + "." +
+                        std::to_string(status.st_mtim.tv_nsec) + " " + ReadAll(file);
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path))
+        if (entry.path().filename() != "bramel.log") names.insert(entry.path().filename().string());
+    for (const std::string& name : names) state += "\n" + name;
+    return state;
+}
+
+// The backups of the archive "servito.qls" beside it.
+int Backups(const TempDir& dir)
+{
+    int backups = 0;
+    for (const auto& entry : fs::directory_iterator(dir.path))
+        backups += entry.path().filename().string().starts_with("servito.~") ? 1 : 0;
+    return backups;
 }
 
 // A peer that logs in on the port and inserts a row of that name: the insert's error code, -1
@@ -205,6 +230,41 @@ TEST(BramelSaves, ADamagedArchiveIsKeptAsFoundAndSaidOrNotServed)
     EXPECT_EQ(RowsNamed(file, "a"), 1);
 }
 
+// A field name that no save could write again (a NUL in ZSYSFILES' "Source") is damage: the file
+// as found is kept, the archive is served under a name the file carries, and the stop saves it.
+TEST(BramelSaves, ANameNoSaveCouldWriteIsDamageAndTheArchiveIsServedAndSaved)
+{
+    TempDir dir;
+    ScratchCredentials credentials(dir.path);
+    const clsString file = dir.File("a.dat");
+    const std::string found = ReadAll(FUZZ_CORPUS "/ArchiveLoad/nul-in-field-source");
+    ASSERT_FALSE(found.empty());
+    WriteAll(file, found);
+    const clsString output = dir.File("output.txt");
+    Program program(ProgramSettings(dir, file, "SaveInterval=0\n"), output);
+    const int port = ListeningPort(dir.File("bramel.log"));
+    ASSERT_GT(port, 0);
+    const std::string said = ReadAll(output);
+    EXPECT_TRUE(Holds(said, "bramel: warning: the archive was damaged and now holds ")) << said;
+    EXPECT_TRUE(Holds(said, "the file as found is kept in: " + S(file) + ".1.bad")) << said;
+    EXPECT_EQ(ReadAll(dir.File("a.dat.1.bad")), found);
+    Client client;
+    ASSERT_GE(client.LogIn(port), 0);
+    const int people = client.archive.SqlExecuteCount("select * from Persone");
+    EXPECT_GT(people, 0);
+    EXPECT_EQ(client.archive.SqlExecute("insert into Persone(Nome) values('Verdi')"), 1);
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(kPatienceMs), 0);
+
+    ortanis::clsArchivio back;
+    ASSERT_EQ(back.LoadArchiveFile(file), 1);
+    EXPECT_FALSE(back.IsCorrupted());
+    EXPECT_EQ(back.SqlExecuteCount("select * from Persone"), people + 1);
+    ASSERT_NE(back.FindRowSet("ZSYSFILES"), nullptr);
+    EXPECT_GE(back.FindRowSet("ZSYSFILES")->GetFieldIndex("Sou_ce"), 0);
+    EXPECT_EQ(ReadAll(dir.File("a.dat.1.bad")), found);
+}
+
 TEST(BramelSaves, WhileSavesFailPeersOnlyReadAndSaveAndAFailedStopEndsNonZero)
 {
     TempDir dir;
@@ -325,31 +385,115 @@ TEST(BramelSaves, AStopSignalIgnoredAtStartStaysIgnoredAndSigtermStillSavesAndSt
     }
 }
 
-// The save at start proves the file can be written; at stop an archive no peer changed is not
-// written again: the file keeps its inode, bytes and time, and no backup is made.
-TEST(BramelSaves, AStopWritesNothingForAnArchiveNoPeerChanged)
+// The save at start proves the file can be written; later an archive that peers only read is
+// not written again, by the interval save, a peer's Save or the stop: the file keeps its inode,
+// bytes and time, no backup is made and the log names no save.
+TEST(BramelSaves, NoSaveWritesAnArchiveThatWasOnlyRead)
+{
+    const std::pair<const char*, std::function<void(TOrtanisArchive&)>> reads[] = {
+        {"a login only", [](TOrtanisArchive&) {}},
+        {"a select through SqlExecute",
+         [](TOrtanisArchive& peer) { EXPECT_EQ(peer.SqlExecute("select * from T where Gruppo=1"), 1); }},
+        {"a select through SqlExecuteCount",
+         [](TOrtanisArchive& peer) { EXPECT_EQ(peer.SqlExecuteCount("select * from T"), 3); }},
+        {"a cursor opened and closed",
+         [](TOrtanisArchive& peer) {
+             const int cursor = peer.SqlQuery("select * from T order by Nome", "");
+             EXPECT_EQ(peer.SqlGetRowCount(cursor), 3);
+             EXPECT_EQ(peer.SqlClose(cursor), 1);
+         }},
+    };
+    for (int round = 0; round <= static_cast<int>(std::size(reads)); ++round) {
+        // Round 0 has no peer at all.
+        const auto* read = round == 0 ? nullptr : &reads[round - 1];
+        SCOPED_TRACE(read ? read->first : "no peer");
+        TempDir dir;
+        ScratchCredentials credentials(dir.path);
+        const clsString file = dir.File("servito.qls");
+        Written(file);
+        Program program(ProgramSettings(dir, file, "SaveInterval=1\n"));
+        const int port = ListeningPort(dir.File("bramel.log"));
+        ASSERT_GT(port, 0);
+        const std::string before = FilesState(dir, file);
+        if (read) {
+            Client client;
+            ASSERT_GE(client.LogIn(port), 0);
+            read->second(client.archive);
+            EXPECT_TRUE(client.archive.Save(false));
+            // Two interval saves go by.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        }
+        program.Signal(SIGTERM);
+        EXPECT_EQ(program.Wait(kPatienceMs), 0);
+        EXPECT_EQ(FilesState(dir, file), before);
+        EXPECT_FALSE(Holds(ReadAll(dir.File("bramel.log")), "\tsave\t->\t"));
+    }
+}
+
+// Each real change a peer makes is written once by its Save, with one backup, and is in the file
+// the next start loads; a Save after it writes nothing; the stop writes the last change.
+TEST(BramelSaves, EachChangeIsWrittenOnceWithOneBackup)
 {
     TempDir dir;
     ScratchCredentials credentials(dir.path);
     const clsString file = dir.File("servito.qls");
     Written(file);
-    Program program(ProgramSettings(dir, file, "SaveInterval=0\n"));
-    ASSERT_GT(ListeningPort(dir.File("bramel.log")), 0);
-    struct stat before {};
-    ASSERT_EQ(::stat(file.c_str(), &before), 0);
-    const std::string bytes = ReadAll(file);
-    const auto entries = [&] {
-        return std::distance(std::filesystem::directory_iterator(dir.path), std::filesystem::directory_iterator());
+    Program program(ProgramSettings(dir, file, "SaveInterval=0\nSaveBackups=0\n"));
+    const int port = ListeningPort(dir.File("bramel.log"));
+    ASSERT_GT(port, 0);
+    Client client;
+    ASSERT_GE(client.LogIn(port), 0);
+    TOrtanisArchive& peer = client.archive;
+    const auto inFile = [&](const char* sql) {
+        TOrtanisArchive next(nullptr);
+        next.SetArchive(file);
+        next.SetConnected(true);
+        return next.GetConnected() ? next.SqlExecuteCount(sql) : -1;
     };
-    const auto count = entries();
+    const auto count = [&](const char* sql) { peer.SqlExecuteCount(sql); };
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        const char* check; // a statement that counts rows in the next start's file
+        int rows;          // as many once the change is there
+    };
+    const Change changes[] = {
+        {"an insert through SqlExecute", [&] { peer.SqlExecute("insert into T(Nome,Gruppo) values('d',4)"); },
+         "select * from T where Nome='d'", 1},
+        {"an update through SqlExecute", [&] { peer.SqlExecute("update T set Gruppo=5 where Nome='d'"); },
+         "select * from T where Gruppo=5", 1},
+        {"a delete through SqlExecute", [&] { peer.SqlExecute("delete from T where Nome='d'"); },
+         "select * from T where Nome='d'", 0},
+        {"an insert through SqlExecuteCount", [&] { count("insert into T(Nome,Gruppo) values('e',6)"); },
+         "select * from T where Nome='e'", 1},
+        {"an update through SqlExecuteCount", [&] { count("update T set Gruppo=7 where Nome='e'"); },
+         "select * from T where Gruppo=7", 1},
+        {"a delete through SqlExecuteCount", [&] { count("delete from T where Nome='a'"); },
+         "select * from T where Nome='a'", 0},
+        {"a table made", [&] { peer.CreateTable(archivetest::Table("U", "idU", "L", 0)); }, "select * from U", 0},
+        {"a folder added", [&] { peer.AddFolder("Cartella", 40, 1); }, "select * from ZSYSFOLDERS where Code=40", 1},
+        // A count of a table that is not there fails.
+        {"a table dropped", [&] { peer.RemoveTable("U", false); }, "select * from U", -2},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        const std::string before = FilesState(dir, file);
+        const int backups = Backups(dir);
+        change.make();
+        EXPECT_TRUE(peer.Save(false));
+        EXPECT_NE(FilesState(dir, file), before);
+        EXPECT_EQ(Backups(dir), backups + 1);
+        EXPECT_EQ(inFile(change.check), change.rows);
+        const std::string written = FilesState(dir, file);
+        EXPECT_TRUE(peer.Save(false));
+        EXPECT_EQ(FilesState(dir, file), written);
+    }
+    EXPECT_EQ(Insert(peer, "f"), 0);
+    const int backups = Backups(dir);
     program.Signal(SIGTERM);
     EXPECT_EQ(program.Wait(kPatienceMs), 0);
-    struct stat after {};
-    ASSERT_EQ(::stat(file.c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
-    EXPECT_EQ(ReadAll(file), bytes);
-    EXPECT_EQ(entries(), count);
+    EXPECT_EQ(Backups(dir), backups + 1);
+    EXPECT_EQ(RowsNamed(file, "f"), 1);
 }
 
 TEST(BramelSaves, AStartWithoutCredentialsWarnsAndNamesTheirFile)
@@ -391,7 +535,10 @@ TEST(BramelSaves, APeersSavesKeepTheNewestSaveBackupsAndIntervalSavesAddNone)
         }
         return numbers;
     };
-    for (int save = 0; save < 12; ++save) ASSERT_TRUE(client.archive.Save(false)) << save;
+    for (int save = 0; save < 12; ++save) {
+        ASSERT_EQ(Insert(client.archive, "g"), 0);
+        ASSERT_TRUE(client.archive.Save(false)) << save;
+    }
     EXPECT_EQ(backups(), (std::set<int>{10, 11, 12}));
     EXPECT_EQ(Insert(client.archive, "d"), 0);
     EXPECT_TRUE(Eventually([&] { return RowsNamed(file, "d") == 1; }));
@@ -428,7 +575,10 @@ TEST(BramelSaves, TheServersOwnFilesUnderTheArchivesStemStopNoTrimmingOfItsBacku
         ASSERT_GT(port, 0);
         Client client;
         ASSERT_GE(client.LogIn(port), 0);
-        for (int save = 0; save < 5; ++save) ASSERT_TRUE(client.archive.Save(false)) << save;
+        for (int save = 0; save < 5; ++save) {
+            ASSERT_EQ(Insert(client.archive, "g"), 0);
+            ASSERT_TRUE(client.archive.Save(false)) << save;
+        }
         int backups = 0;
         for (const auto& entry : fs::directory_iterator(dir.path))
             backups += entry.path().filename().string().starts_with("servito.~") ? 1 : 0;

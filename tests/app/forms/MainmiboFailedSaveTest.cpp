@@ -2,7 +2,8 @@
 // the file and the cause, nothing typed lost, the file whole under its own name for the next
 // start, and every action that closes the archive asks what to do with the changes. A damaged
 // archive is opened as far as it reads, with the file as found kept beside it, or never saved
-// over when no copy of it can be made.
+// over when no copy of it can be made. Only a change is written: every way to save leaves an
+// unchanged archive's file and its backups as they were.
 #include "AppTestSupport.h"
 #include "FileSizeLimit.h"
 #include "Mainmibo.h"
@@ -10,6 +11,8 @@
 #include "ModalWindows.h"
 #include "OrtanisArchive.h"
 #include "OrtanisDataSet.h"
+#include "TfrmDocument.h"
+#include "WorkedCondominium.h"
 #include "clsFunzioni.h"
 #include "clsMibo.h"
 
@@ -18,6 +21,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextEdit>
+#include <QToolButton>
 #include <QTest>
 #include <QTimer>
 
@@ -30,6 +35,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,6 +102,29 @@ protected:
         other.SetConnected(true);
         EXPECT_TRUE(other.GetConnected()) << file;
         return other.GetConnected() ? Aurora(other) : -1;
+    }
+    // Every entry below the archive's folder, with its inode, time and bytes.
+    std::vector<std::string> Folder() const
+    {
+        std::vector<std::string> entries;
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path / "archivi")) {
+            struct stat status {};
+            ::stat(entry.path().c_str(), &status);
+            entries.push_back(entry.path().string() + " " + std::to_string(status.st_ino) + " " +
+                              std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec) +
+                              " " + (entry.is_regular_file() ? ReadAll(entry.path().c_str()) : std::string()));
+        }
+        std::sort(entries.begin(), entries.end());
+        return entries;
+    }
+    // The backups below the archive's folder: "<stem>.~<release>_<n>".
+    std::vector<std::string> Backups() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir.path / "archivi"))
+            if (entry.path().filename().string().find(".~") != std::string::npos) names.push_back(entry.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
     // Every name below the scratch folder that a save set aside.
     std::vector<std::string> MovedAside() const
@@ -205,8 +234,14 @@ TEST_F(FailedSave, ADamagedArchiveIsKeptAsFoundAndSaidInOneBox)
         EXPECT_NE(text.find("Il file com'era è conservato in:\n" + copy), std::string::npos) << text;
         EXPECT_EQ(ReadAll(copy.c_str()), damaged);
         EXPECT_EQ(Aurora(*window->archivio), 1);
-        // Closing saves the archive whole over the file, now that the file as found is kept.
+        // F10 saves the archive whole over the file, now that the file as found is kept: it
+        // counts as changed though nothing was typed. Closing then writes nothing more.
+        QTest::keyClick(window.get(), Qt::Key_F10);
+        EXPECT_NE(ReadAll(path.c_str()), damaged);
+        EXPECT_EQ(AuroraInFile(path), 1);
+        const auto written = Folder();
         window->close();
+        EXPECT_EQ(Folder(), written);
     }
     EXPECT_NE(ReadAll(path.c_str()), damaged);
     {
@@ -216,6 +251,103 @@ TEST_F(FailedSave, ADamagedArchiveIsKeptAsFoundAndSaidInOneBox)
         window->close();
     }
     EXPECT_EQ(MovedAside(), std::vector<std::string>{copy});
+}
+
+// F10, the tool bar's "salva", "Salva archivio..." onto the archive's own name, the document's
+// "salva" and closing the window write nothing for an archive as its file holds it, opened or
+// shown on every page: its file keeps its inode, time and bytes, and no backup is made.
+TEST_F(FailedSave, EveryWayToSaveAnUnchangedArchiveWritesNothing)
+{
+    {
+        ScriptedBoxes boxes;
+        auto window = OpenWithTypedChange("invariato.dat");
+        const int aurora = window->archivio->QueryInt("select idCondominio from Condomini where Nome='Aurora'", 0, false);
+        AddRow(*window->archivio, "Documenti", "idDocumento", {{"Nome", "Perizia"}, {"idCondominio", aurora}});
+        window->SelectPage(window->tbsDocumenti);
+        window->tblDocumenti->Reload(true);
+        window->tblDocumenti->SetCurrentRow(0);
+        WhenShown<TfrmDocument>([](TfrmDocument& document) {
+            QTest::keyClicks(document.rve->Editor(), "scritto");
+            document.close();
+        });
+        QTest::mouseClick(window->cmdApriDocumento, Qt::LeftButton);
+        window->close();
+        EXPECT_TRUE(boxes.shown.empty());
+    }
+    const auto documentSaved = [](TfrmMainMibo& window) {
+        window.SelectPage(window.tbsDocumenti);
+        WhenShown<TfrmDocument>([](TfrmDocument& document) {
+            QTest::mouseClick(document.findChild<QToolButton*>("btnOk"), Qt::LeftButton);
+            document.close();
+        });
+        QTest::mouseClick(window.cmdApriDocumento, Qt::LeftButton);
+    };
+    const std::pair<const char*, std::function<void(TfrmMainMibo&)>> ways[] = {
+        {"F10", [](TfrmMainMibo& window) { QTest::keyClick(&window, Qt::Key_F10); }},
+        {"the tool bar's salva",
+         [](TfrmMainMibo& window) {
+             for (QToolButton* button : window.findChildren<QToolButton*>())
+                 if (button->defaultAction() == window.actOk) QTest::mouseClick(button, Qt::LeftButton);
+         }},
+        {"Salva archivio... onto its own name",
+         [&](TfrmMainMibo& window) {
+             AnswerFileDialog(path);
+             PressWhenShown(QMessageBox::Yes);
+             window.actSalva->trigger();
+         }},
+        {"the document's salva", documentSaved},
+        {"closing", [](TfrmMainMibo& window) { window.close(); }},
+    };
+    const std::vector<std::string> backups = Backups();
+    for (const bool everyPage : {false, true}) {
+        for (const auto& [way, save] : ways) {
+            SCOPED_TRACE(std::string(way) + (everyPage ? ", every page shown" : ""));
+            const auto before = Folder();
+            auto window = Open();
+            ASSERT_EQ(S(window->archivio->GetArchive()), path);
+            for (QWidget* page : {window->tbsCondomini, window->tbsCoefficienti, window->tbsPersone, window->tbsUnita,
+                                  window->tbsPorzioni, window->tbsGruppi, window->tbsTabelle, window->tbsDocumenti})
+                if (everyPage) window->SelectPage(page);
+            ScriptedBoxes boxes;
+            save(*window);
+            EXPECT_TRUE(boxes.shown.empty());
+            EXPECT_EQ(Folder(), before);
+            if (window->isVisible()) window->close();
+            EXPECT_EQ(Folder(), before);
+        }
+    }
+    EXPECT_EQ(Backups(), backups);
+    EXPECT_EQ(AuroraInFile(path), 1);
+}
+
+// Ten F10 presses between two changes write each change once: the backups hold the two states
+// before them, not ten copies of one.
+TEST_F(FailedSave, TenF10PressesBetweenTwoChangesLeaveTheBackupsOfTheTwoStates)
+{
+    auto window = OpenWithTypedChange("dieci.dat");
+    const std::string first = ReadAll(path.c_str());
+    const auto tenTimesF10 = [&] {
+        for (int press = 0; press < 10; ++press) QTest::keyClick(window.get(), Qt::Key_F10);
+    };
+    tenTimesF10();
+    const std::string second = ReadAll(path.c_str());
+    auto* edit = window->findChild<QLineEdit*>("txtCondominiNome");
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClicks(edit, " Due");
+    QTest::keyClick(edit, Qt::Key_Tab);
+    tenTimesF10();
+    const std::vector<std::string> backups = Backups();
+    ASSERT_EQ(backups.size(), 2u);
+    EXPECT_EQ(ReadAll(backups[0].c_str()), first);
+    EXPECT_EQ(ReadAll(backups[1].c_str()), second);
+    EXPECT_EQ(RowCount(*window->archivio, "select * from Condomini where Nome='Aurora Due'"), 1);
+    window->close();
+    EXPECT_EQ(Backups(), backups);
+    TOrtanisArchive next(nullptr);
+    next.SetArchive(path.c_str());
+    next.SetConnected(true);
+    EXPECT_EQ(RowCount(next, "select * from Condomini where Nome='Aurora Due'"), 1);
 }
 
 // Without room for the copy the box says so, and no save goes over the file until the archive

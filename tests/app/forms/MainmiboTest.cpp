@@ -411,8 +411,11 @@ TEST_F(MainWindow, TheSaveBackupsSettingSetsHowManyBackupsEachSaveLeaves)
         EXPECT_EQ(window->archivio->GetBackupsKept(), c.kept);
         EXPECT_EQ(window->merge->GetBackupsKept(), c.kept);
         const int before = backups();
-        for (int i = 0; i < c.saves; ++i) program.SaveArchive();
-        // A change, so that the close saves too: an unchanged archive is not written at close.
+        // A change before each save and before the close: an unchanged archive is not written.
+        for (int i = 0; i < c.saves; ++i) {
+            AddRow(*window->archivio, "Condomini", "idCondominio", {{"Nome", "Borea"}});
+            program.SaveArchive();
+        }
         AddRow(*window->archivio, "Condomini", "idCondominio", {{"Nome", "Aurora"}});
         window->close();
         EXPECT_EQ(backups(), c.kept == 0 ? before + c.saves + 1 : std::min(before + c.saves + 1, c.kept));

@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
 
 using namespace archivetest;
 using quilbase::clsCStrings;
@@ -231,6 +236,122 @@ TEST_F(ArchiveFile, EveryWriteToAFileRunsTheWorkBeforeSaveFirst)
         const int before = runs;
         ASSERT_TRUE(w.write(dir.File(w.file)));
         EXPECT_EQ(OptionInFile(dir.File(w.file), "Prima"), std::to_string(before + 1));
+    }
+}
+
+// Every entry of the folder with its inode, time and bytes: what a save that writes nothing leaves.
+std::vector<std::string> FolderState(const TempDir& dir)
+{
+    std::vector<std::string> state;
+    for (const auto& entry : fs::directory_iterator(dir.path)) {
+        struct stat status {};
+        ::stat(entry.path().c_str(), &status);
+        state.push_back(entry.path().filename().string() + " " + std::to_string(status.st_ino) + " " +
+                        std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec) + " " +
+                        ReadAll(entry.path().c_str()));
+    }
+    std::sort(state.begin(), state.end());
+    return state;
+}
+
+int Backups(const TempDir& dir)
+{
+    int backups = 0;
+    for (const auto& entry : fs::directory_iterator(dir.path))
+        backups += entry.path().filename().string().starts_with("conti.~") ? 1 : 0;
+    return backups;
+}
+
+// Only a change is written, by Save and by SaveAs onto the archive's own file: a read leaves the
+// file, its time and its inode as they were and makes no backup; one real change writes once,
+// with one backup, and the next load has it.
+TEST_F(ArchiveFile, OnlyAChangeIsWrittenAndAReadIsNone)
+{
+    const clsString path = dir.File("conti.qls");
+    const auto count = [&](TOrtanisArchive& a, const char* sql) { return a.SqlExecuteCount(sql); };
+    const auto reopen = [&] {
+        archive.SetConnected(false);
+        archive.SetArchive(path);
+        archive.SetConnected(true);
+        ASSERT_TRUE(archive.GetConnected());
+    };
+    ASSERT_TRUE(archive.New(path, ""));
+    archive.SetBackupOnSaving(true);
+    ASSERT_TRUE(archive.CreateTable(Table("T", "idT,Nome,Gruppo", "LTL", 0)));
+    ASSERT_EQ(archive.SqlExecute("insert into T(Nome,Gruppo) values('a',1)"), 1);
+    ASSERT_TRUE(archive.Save(false));
+
+    const std::pair<const char*, std::function<void()>> reads[] = {
+        {"nothing after the load", [] {}},
+        {"a select through SqlExecute", [&] { EXPECT_EQ(archive.SqlExecute("select * from T where Gruppo=1"), 1); }},
+        {"a select through SqlExecuteCount", [&] { EXPECT_EQ(count(archive, "select * from T order by Nome"), 1); }},
+        {"a cursor opened, read and closed",
+         [&] {
+             const int cursor = archive.SqlQuery("select * from T order by Nome", "");
+             EXPECT_EQ(S(archive.SqlGetTextFieldByName(cursor, "Nome", -1)), "a");
+             EXPECT_EQ(archive.SqlClose(cursor), 1);
+         }},
+        {"a login", [&] { EXPECT_GE(archive.LoginChecked("127.0.0.1:1", true), 0); }},
+    };
+    for (const auto& [what, read] : reads) {
+        SCOPED_TRACE(what);
+        reopen();
+        const auto before = FolderState(dir);
+        read();
+        EXPECT_FALSE(archive.HasUnsavedChanges());
+        EXPECT_TRUE(archive.Save(false));
+        EXPECT_TRUE(archive.SaveAs(path, false, false));
+        EXPECT_TRUE(archive.SaveAs(dir.File("./conti.qls"), false, false));
+        EXPECT_EQ(FolderState(dir), before);
+    }
+
+    struct Write {
+        const char* what;
+        std::function<void()> change;
+        // What the next load reads back: 1 when the change is there.
+        std::function<int(TOrtanisArchive&)> seen;
+    };
+    const Write writes[] = {
+        {"an insert through SqlExecute", [&] { archive.SqlExecute("insert into T(Nome,Gruppo) values('b',2)"); },
+         [&](TOrtanisArchive& a) { return count(a, "select * from T where Nome='b'"); }},
+        {"an update through SqlExecute", [&] { archive.SqlExecute("update T set Gruppo=3 where Nome='b'"); },
+         [&](TOrtanisArchive& a) { return count(a, "select * from T where Gruppo=3"); }},
+        {"a delete through SqlExecute", [&] { archive.SqlExecute("delete from T where Nome='b'"); },
+         [&](TOrtanisArchive& a) { return 1 - count(a, "select * from T where Nome='b'"); }},
+        {"an insert through SqlExecuteCount", [&] { count(archive, "insert into T(Nome,Gruppo) values('c',4)"); },
+         [&](TOrtanisArchive& a) { return count(a, "select * from T where Nome='c'"); }},
+        {"an update through SqlExecuteCount", [&] { count(archive, "update T set Gruppo=5 where Nome='c'"); },
+         [&](TOrtanisArchive& a) { return count(a, "select * from T where Gruppo=5"); }},
+        {"a delete through SqlExecuteCount", [&] { count(archive, "delete from T where Nome='c'"); },
+         [&](TOrtanisArchive& a) { return 1 - count(a, "select * from T where Nome='c'"); }},
+        {"a table made", [&] { archive.CreateTable(Table("U", "idU", "L", 0)); },
+         [&](TOrtanisArchive& a) { return a.FindRowSet("U") ? 1 : 0; }},
+        {"a table dropped", [&] { archive.RemoveTable("U", false); },
+         [&](TOrtanisArchive& a) { return a.FindRowSet("U") ? 0 : 1; }},
+        {"a folder added", [&] { archive.AddFolder("Archivi", 40, 1); },
+         [&](TOrtanisArchive& a) { return a.GetFolderId("Archivi") == 40 ? 1 : 0; }},
+    };
+    for (const Write& w : writes) {
+        SCOPED_TRACE(w.what);
+        reopen();
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        const int backups = Backups(dir);
+        w.change();
+        EXPECT_TRUE(archive.HasUnsavedChanges());
+        EXPECT_TRUE(archive.Save(false));
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_NE(after.st_ino, before.st_ino);
+        EXPECT_EQ(Backups(dir), backups + 1);
+        // Once written, the same change is not written again.
+        const auto written = FolderState(dir);
+        EXPECT_TRUE(archive.Save(false));
+        EXPECT_EQ(FolderState(dir), written);
+        TOrtanisArchive next(nullptr);
+        next.SetArchive(path);
+        next.SetConnected(true);
+        EXPECT_EQ(w.seen(next), 1);
     }
 }
 

@@ -210,9 +210,25 @@ TEST(clsArchivioDescriptions, ATextLongerThanTheFileCarriesIsRefusedAndASaveRefu
     clsRowSet* t = MakeT(archive);
     ASSERT_NE(t, nullptr);
     clsRowData* row = t->GetRow(0)->GetRowData();
-    row->SetText(1, Bytes(std::string(quilbase::kMaxStringLength + 1, 'x')), 0);
+    const clsString over = Bytes(std::string(quilbase::kMaxStringLength + 1, 'x'));
+    EXPECT_FALSE(row->SetText(1, over, 0));
     EXPECT_EQ(Text(row->GetText(1, 0)), "uno");
-    row->SetText(1, Bytes(std::string(quilbase::kMaxStringLength, 'x')), 0);
+    // All or nothing: the other text of the list is not taken either.
+    quilbase::clsCStrings texts;
+    texts.AddValue("7");
+    texts.AddValue(over);
+    EXPECT_FALSE(row->SetTexts(&texts, nullptr));
+    EXPECT_EQ(row->GetInt(0, 0), 1);
+    EXPECT_EQ(Text(row->GetText(1, 0)), "uno");
+    EXPECT_EQ(t->SetTextFieldByColumn(1, over, 0, -1), -1);
+    t->SetCurrentRow(0);
+    EXPECT_FALSE(t->SetAllFieldValues(texts));
+    EXPECT_EQ(archive.AddRecords("T", "a,b", texts), 0);
+    EXPECT_FALSE(archive.SqlExecute("insert into T(a,b) values(3,'" + over + "')", clsArchivio::omExecute));
+    EXPECT_EQ(t->GetRowCount(), 2);
+    EXPECT_EQ(row->GetInt(0, 0), 1);
+    EXPECT_EQ(Text(row->GetText(1, 0)), "uno");
+    EXPECT_TRUE(row->SetText(1, Bytes(std::string(quilbase::kMaxStringLength, 'x')), 0));
     EXPECT_EQ(row->GetText(1, 0).Length(), quilbase::kMaxStringLength);
     ASSERT_TRUE(archive.SaveAs(path, 1, 0, false, false, false, clsString()));
     EXPECT_EQ(archive.GetSaveFailure().Length(), 0);

@@ -356,6 +356,59 @@ TEST(clsArchivioLoad, RecoveryStepsOverADamagedBlockAndFlagsTheLoss)
     EXPECT_EQ(old.archive.FindRowSet("ZSYSBLOBS")->GetRowCount(), 0); // made again by the upgrade
 }
 
+// A name the writer refuses is damage: the file as found is kept, the table or field takes a
+// name the file carries, and the archive saves and loads back whole under it.
+TEST(clsArchivioLoad, ANameNoSaveCouldWriteIsDamageRecoveredUnderOneItCan)
+{
+    const auto corpusFile = [](const char* name) { return ReadAll(clsString(FUZZ_CORPUS "/ArchiveLoad/") + name); };
+    const auto table = [](const std::string& name, const std::string& fields, const std::string& types) {
+        return OldBlock(37, {name, fields, types, {Record(60, std::string(types.size() * 4, '\x01'))}, 1});
+    };
+    const std::string nul(1, '\0');
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* table;  // as recovered
+        const char* fields; // as recovered
+    };
+    const Case cases[] = {
+        // The fuzz corpus' seed with one byte of a field name set to 0.
+        {"Source of ZSYSFILES", corpusFile("nul-in-field-source"), "ZSYSFILES",
+         "idFile,Key,Name,Sou_ce,Data,Size,UserId,Note"},
+        {"Nome of Persone", corpusFile("nul-in-field-nome"), "Persone", "Id,No_e,Valore,Soglia,Nato"},
+        {"a NUL in a table name", OldFile(37, {table("Co" + nul + "ti", "a", "L")}), "Co_ti", "a"},
+        {"an empty table name, twice", OldFile(37, {table("", "a", "L"), table("", "b", "L")}), "Recovered_2", "b"},
+        {"an empty field name", OldFile(37, {table("A", "a,,c", "LLL")}), "A", "a,Field2,c"},
+        {"a recovered name taken", OldFile(37, {table("A", "n_me,n" + nul + "me", "LL")}), "A", "n_me,n_me_2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.bytes.empty());
+        TempDir dir;
+        const clsString path = dir.File("a.dat");
+        WriteAll(path, c.bytes);
+        clsArchivio::clsLoadArchive options;
+        options.KeepDamaged = true;
+        clsArchivio archive;
+        ASSERT_EQ(archive.LoadArchive(path, options), 1);
+        EXPECT_TRUE(archive.IsCorrupted());
+        EXPECT_EQ(S(archive.GetDamagedCopy()), S(path) + ".1.bad");
+        EXPECT_EQ(ReadAll(archive.GetDamagedCopy()), c.bytes);
+        const clsRowSet* recovered = archive.FindRowSet(c.table);
+        ASSERT_NE(recovered, nullptr);
+        EXPECT_EQ(S(recovered->GetFields()), c.fields);
+
+        ASSERT_TRUE(archive.SaveAs(path, 37, 0, false, false, false, clsString())) << S(archive.GetSaveFailure());
+        clsArchivio again;
+        ASSERT_EQ(again.LoadArchive(path, options), 1);
+        EXPECT_FALSE(again.IsCorrupted());
+        ASSERT_NE(again.FindRowSet(c.table), nullptr);
+        EXPECT_EQ(S(again.FindRowSet(c.table)->GetFields()), c.fields);
+        EXPECT_EQ(again.GetStatistic(0), archive.GetStatistic(0));
+        EXPECT_EQ(again.GetStatistic(1), archive.GetStatistic(1));
+    }
+}
+
 TEST(clsArchivioLoad, OptionsDecideWhatTheLoadMakesAndKeeps)
 {
     TempDir dir;
