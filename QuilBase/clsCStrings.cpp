@@ -3,7 +3,7 @@
 #include "TextEncoding.h"
 
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 
 namespace quilbase {
 
@@ -132,19 +132,21 @@ bool clsCStrings::LoadTextLines(const clsString& path, int* replaced)
 
 bool clsCStrings::ReadLines(std::FILE* f)
 {
-    char buffer[65535];
-    while (std::fgets(buffer, sizeof buffer, f)) {
-        size_t n = std::strlen(buffer);
-        if (n > 0 && buffer[n - 1] == '\n') {
-            buffer[--n] = 0;
-            if (n > 0 && buffer[n - 1] == '\r') buffer[--n] = 0; // a CR LF line end reads as LF
-        } else if (n > 0 && buffer[n - 1] == '\r') {
-            // A piece cut between the CR and the LF of a long line.
-            const int next = std::fgetc(f);
-            if (next == '\n') buffer[--n] = 0;
-            else if (next != EOF) std::ungetc(next, f);
+    // Grown to the longest line, so a line of any length comes whole.
+    struct Line {
+        char* bytes = nullptr;
+        size_t capacity = 0;
+        ~Line() { std::free(bytes); }
+    } line;
+    for (ssize_t read; (read = getline(&line.bytes, &line.capacity, f)) > 0;) {
+        auto n = static_cast<size_t>(read);
+        if (line.bytes[n - 1] == '\n') {
+            --n;
+            if (n > 0 && line.bytes[n - 1] == '\r') --n; // a CR LF line end reads as LF
         }
-        if (AddValue(clsString(buffer)) < 0) return false;
+        line.bytes[n] = 0;
+        // Up to its first NUL, as a text line holds no other.
+        if (AddValue(clsString(line.bytes)) < 0) return false;
     }
     return true;
 }

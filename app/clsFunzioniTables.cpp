@@ -311,9 +311,10 @@ void clsFunzioni::ComputeTables(int idCondominio)
     }
 
     {
+        // A value an earlier build left under a deleted unit counts nowhere.
         Cursor parameter(Archive, clsString("select * from Parametri left join ParametriUnita on "
-                                            "Parametri.idParametro=ParametriUnita.idParametro where "
-                                            "Parametri.idCondominio=") +
+                                            "Parametri.idParametro=ParametriUnita.idParametro left join Unita on "
+                                            "ParametriUnita.idUnita=Unita.idUnita where Parametri.idCondominio=") +
                                       idCondominio + " order by Parametri.Ordine");
         int current = 0;
         clsString code;
@@ -333,7 +334,7 @@ void clsFunzioni::ComputeTables(int idCondominio)
                 sum = 0;
             }
             any = true;
-            sum += parameter.Double("ParametriUnita.Valore");
+            if (parameter.Int("Unita.idUnita") > 0) sum += parameter.Double("ParametriUnita.Valore");
         }
         if (any) close();
     }

@@ -176,6 +176,8 @@ void TfrmMainMibo::CreateDataSets()
                                 datPersoneView);
     tblUnita = AddDataSet("tblUnita", "select * from Unita order by Ordine,idUnita", tblCondomini, "idCondominio",
                           datUnita);
+    // A deleted unit's parameters and group memberships go with it, so no sum or group counts it.
+    tblUnita->SetDependentTables("ParametriUnita,UnitaGruppo");
     // The unit parameters have no code of their own: the parameter's code shows through its link.
     // Rows take their condominium from the unit, as the lists their links offer and an import's
     // check of them read it.
@@ -508,6 +510,17 @@ void TfrmMainMibo::OpenArchiveAtStart()
     program_.OpenArchive(name);
     // Tables an upgrade made were not there when the condominiums were first read.
     if (program_.UpgradeArchive() != 0) tblCondomini->Reload(true);
+    ShowNamedCondominium();
+}
+
+void TfrmMainMibo::ShowNamedCondominium()
+{
+    // Nameless condominiums an earlier build stored may come first; they stay as they are.
+    for (int row = 0, rows = tblCondomini->GetRowCount(); row < rows; ++row) {
+        if (tblCondomini->GetTextFieldByName("Nome", row, -1).IsBlank()) continue;
+        if (row != tblCondomini->GetCurrentRow()) tblCondomini->SetCurrentRow(row);
+        break;
+    }
     UpdateCaption();
 }
 

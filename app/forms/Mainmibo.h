@@ -287,6 +287,9 @@ private:
     void KeepingRows(const std::function<void()>& work);
     // After the open archive changed: the datasets show its rows.
     void ShowOpenArchive();
+    // The first condominium with a name becomes current (the first one when none has a name), and
+    // the caption names it.
+    void ShowNamedCondominium();
     // The eight delete confirmations.
     void ConnectDeleteConfirmations();
     // The actions a recalculation disables while it runs.

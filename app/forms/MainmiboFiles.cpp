@@ -49,6 +49,7 @@ void TfrmMainMibo::ConnectFileActions()
 void TfrmMainMibo::ShowOpenArchive()
 {
     tblCondomini->Reload(true);
+    ShowNamedCondominium();
     SelectPage(pag->currentWidget());
 }
 

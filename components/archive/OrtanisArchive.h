@@ -116,9 +116,11 @@ public:
     {
         if (engine_) engine_->SetOwnerFiles(std::move(files));
     }
-    // The row text form as the windows import it, on the local archive only (see
-    // clsArchivio::SqlMergeTextLines and clsRowSet::LinkOffers): -1, false, when not connected.
+    // The row text form as the windows export and import it, on the local archive only (see
+    // clsArchivio::SqlSaveTextLines, SqlMergeTextLines and clsRowSet::LinkOffers): -1, false, when
+    // not connected.
     clsString GetArraySeparator() const;
+    bool SqlSaveTextLines(int handle, clsCStrings& lines, bool trim, bool header);
     int SqlMergeTextLines(int handle, const clsCStrings& lines, bool trim, bool keepQuotedTabs, clsCInts& ids);
     bool SqlGetLinkTarget(int handle, const clsString& field, clsString& table, clsString& keyField) const;
     bool SqlLinkOffers(int handle, const clsString& field, int row, const clsString& key);

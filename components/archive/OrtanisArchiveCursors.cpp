@@ -350,6 +350,11 @@ bool TOrtanisArchive::SqlMergeFromList(int handle, const clsCStrings& lines, boo
 
 clsString TOrtanisArchive::GetArraySeparator() const { return engine_ ? engine_->GetArraySeparator() : clsString("\n"); }
 
+bool TOrtanisArchive::SqlSaveTextLines(int handle, clsCStrings& lines, bool trim, bool header)
+{
+    return Ready() && engine_->SqlSaveTextLines(handle, lines, trim, header);
+}
+
 int TOrtanisArchive::SqlMergeTextLines(int handle, const clsCStrings& lines, bool trim, bool keepQuotedTabs,
                                        clsCInts& ids)
 {

@@ -915,12 +915,16 @@ int TOrtanisDataSet::CopyRow(int from, int to)
 template <class Delete> bool TOrtanisDataSet::DeleteThrough(clsCInts& rows, Delete erase)
 {
     if (!Writable()) return false;
+    std::vector<int> keys;
+    if (const clsString keyField = SourceKeyField(); !dependentTables_.IsEmpty() && !keyField.IsEmpty())
+        for (int i = 0; i < rows.Count(); ++i) keys.push_back(GetIntFieldByName(keyField, rows.ValueAt(i), -1));
     bool cancel = false;
     if (OnBeforeDelete) OnBeforeDelete(this, rows, cancel);
     if (cancel) return false;
     const int remembered = GetCurrentRow();
     const int id = remembered >= 0 ? archive_->SqlGetRowIdObj(handle_, remembered) : -1;
     const bool deleted = erase();
+    if (deleted) DeleteDependents(keys);
     Reload(true);
     // The current row stays current when it is still there, wherever the reload put it; when
     // it went, the row now at its place, or the new last one, so a row is always current.
@@ -928,6 +932,19 @@ template <class Delete> bool TOrtanisDataSet::DeleteThrough(clsCInts& rows, Dele
     if (row < 0) row = remembered >= 0 ? std::min(remembered, GetRowCount() - 1) : remembered;
     SetCurrentRow(row);
     return deleted;
+}
+
+void TOrtanisDataSet::DeleteDependents(const std::vector<int>& keys)
+{
+    const clsString keyField = SourceKeyField();
+    int pos = 0;
+    while (pos >= 0 && pos < dependentTables_.Length()) {
+        clsString table = clsString::NextToken(dependentTables_, ',', pos, false, true);
+        table.Trim(' ', true, false);
+        if (table.IsEmpty()) continue;
+        for (const int key : keys)
+            if (key > 0) archive_->SqlExecute("delete from " + table + " where " + keyField + "=" + key);
+    }
 }
 
 bool TOrtanisDataSet::DeleteRow(int row)

@@ -214,6 +214,9 @@ public:
     // window that made them removes them and answers true, or answers false and removes nothing
     // when the user changed them, and the row stays.
     std::function<bool(int key)> DropAppendedRow;
+    // Tables whose rows belong to a row of this dataset by its key (a field of the same name):
+    // every delete of such a row deletes them with it. Table names separated by commas.
+    void SetDependentTables(const clsString& tables) { dependentTables_ = tables; }
     bool GetDeleted(int row);
     int MoveRow(int from, int to, const clsString& orderField);
     int MoveField(int from, int to);
@@ -278,6 +281,8 @@ private:
     template <class Write> void WriteByColumn(int column, int row, Write write);
     // Deletes through the archive after OnBeforeDelete, then reloads and sets the row again.
     template <class Delete> bool DeleteThrough(clsCInts& rows, Delete erase);
+    // The rows of the dependent tables that belong to the rows of these keys are deleted.
+    void DeleteDependents(const std::vector<int>& keys);
     // The merge of a file or a paste with a header (see MergeFromTxt); links are checked for a file.
     bool MergeReadRows(const clsCStrings& lines, bool trim, bool checkLinks);
     // The links of the rows just imported (their object ids) that the window would not offer them
@@ -336,4 +341,5 @@ private:
     clsString hexFields_;
     // In the order of their appends.
     std::vector<TAppendedRow> appended_;
+    clsString dependentTables_;
 };

@@ -181,8 +181,8 @@ bool TOrtanisDataSet::MergeFromList(const clsCStrings& lines, bool trim, bool he
 bool TOrtanisDataSet::MergeReadRows(const clsCStrings& lines, bool trim, bool checkLinks)
 {
     if (lines.Count() < 1) return false;
-    std::vector<ortanis::clsTextRow> rows =
-        ortanis::clsRowSet::ReadTextRows(lines, 1, archive_->GetArraySeparator(), true);
+    // A text's line breaks are in the file as they are (see SaveToTxt).
+    std::vector<ortanis::clsTextRow> rows = ortanis::clsRowSet::ReadTextRows(lines, 1, "\r\n", true);
     std::vector<clsString> names = ortanis::clsRow::SplitAtTabs(lines.ValueAt(0));
     std::vector<int> columns;
     for (clsString& name : names) {
@@ -310,11 +310,13 @@ bool TOrtanisDataSet::SaveToTxt(const clsString& fileName, bool trim, int separa
                                 const clsCInts& columns, bool header)
 {
     if (!Ready()) return false;
-    const std::vector<int> hex = HexColumns();
-    if (hex.empty() || separatorCode != 0 || !header)
+    if (separatorCode != 0 || !header || selectedOnly)
         return archive_->SqlSaveToTxt(handle_, fileName, trim, separatorCode, selectedOnly, columns, header);
-    clsStrings lines;
-    if (!archive_->SqlSaveToList(handle_, lines, trim, separatorCode, selectedOnly, columns, header)) return false;
+    // Texts keep their line breaks, so the array separator never stands for one.
+    clsCStrings lines;
+    if (!archive_->SqlSaveTextLines(handle_, lines, trim, header)) return false;
+    const std::vector<int> hex = HexColumns();
+    if (hex.empty()) return lines.SaveToFile(fileName, "\r\n", true);
     // The rows' own bytes, found by their key, take the place of the line form of those fields.
     const clsString keyField = SourceKeyField();
     if (keyField.IsEmpty()) return false;

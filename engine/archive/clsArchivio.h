@@ -475,7 +475,11 @@ public:
     bool SqlMergeFromList(int handle, const quilbase::clsCStrings& list, bool trim, bool header, bool clear,
                           bool pivot);
     bool SqlMergeFromTxt(int handle, const clsString& path, bool trim, bool header, bool clear, bool pivot);
-    // The header line and rows of the row text form imported (see clsRowSet::ReadTextRows and
+    // The windows' files of a table: the row text form with every text's line breaks kept inside its
+    // quotes, so the array separator parts array elements only (see TextBreaks). Every live row,
+    // tab-separated, the quoted field names first with header.
+    bool SqlSaveTextLines(int handle, quilbase::clsCStrings& list, bool trim, bool header);
+    // The header line and rows of that form imported (see clsRowSet::ReadTextRows and
     // MergeTextRows); ids gets the object id of each row made or updated. The number of rows
     // imported; -1 for an unknown handle.
     int SqlMergeTextLines(int handle, const quilbase::clsCStrings& lines, bool trim, bool keepQuotedTabs,

@@ -121,15 +121,20 @@ bool clsArchivio::SqlMergeFromList(int handle, const clsCStrings& list, bool tri
     return r && r->MergeFromList(list, trim, arraySeparator_, header, clear, pivot) > 0;
 }
 
+bool clsArchivio::SqlSaveTextLines(int handle, clsCStrings& list, bool trim, bool header)
+{
+    clsRowSet* r = GetRowSet(handle);
+    return r && r->SaveToList(list, trim, 0, false, nullptr, header, arraySeparator_, TextBreaks::Kept);
+}
+
 int clsArchivio::SqlMergeTextLines(int handle, const clsCStrings& lines, bool trim, bool keepQuotedTabs,
                                    clsCInts& ids)
 {
     clsRowSet* r = GetRowSet(handle);
     if (!r || lines.Count() < 1) return -1;
     std::vector<int> made;
-    const int imported = r->MergeTextRows(lines.ValueAt(0), clsRowSet::ReadTextRows(lines, 1, arraySeparator_,
-                                                                                    keepQuotedTabs),
-                                          trim, arraySeparator_, &made);
+    const int imported = r->MergeTextRows(lines.ValueAt(0), clsRowSet::ReadTextRows(lines, 1, "\r\n", keepQuotedTabs),
+                                          trim, arraySeparator_, &made, TextBreaks::Kept);
     for (const int id : made) ids.AddValue(id);
     return imported;
 }

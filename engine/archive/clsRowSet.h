@@ -328,7 +328,8 @@ public:
     // Every live row (the rows of rows with selectedOnly), temporary and deleted ones left out,
     // one line each: separator code 0 tab, 1 ";". With header the quoted field names first.
     bool SaveToList(quilbase::clsCStrings& list, bool trim, int separatorCode, bool selectedOnly,
-                    const quilbase::clsCInts* rows, bool header, const clsString& arraySeparator);
+                    const quilbase::clsCInts* rows, bool header, const clsString& arraySeparator,
+                    TextBreaks breaks = TextBreaks::AsSeparator);
     // The same lines written as CR LF lines; the file is replaced only when fully written.
     bool SaveToTxt(const clsString& path, bool trim, int separatorCode, bool selectedOnly,
                    const quilbase::clsCInts* rows, bool header, const clsString& arraySeparator);
@@ -345,7 +346,8 @@ public:
     // Imports rows already read under the header's quoted names, as MergeFromList does; ids, when
     // given, gets the object id of the row each one made or updated, in order.
     int MergeTextRows(const clsString& header, const std::vector<clsTextRow>& rows, bool trim,
-                      const clsString& arraySeparator, std::vector<int>* ids);
+                      const clsString& arraySeparator, std::vector<int>* ids,
+                      TextBreaks breaks = TextBreaks::AsSeparator);
     // The table and key field a table-form link of the field names; false without one.
     bool GetLinkTarget(const clsString& field, clsString& table, clsString& keyField) const;
     // Whether the field's link offers key for the row, and the row it names agrees with the row on
@@ -386,7 +388,7 @@ private:
     void ReadHeader(const clsString& names, quilbase::clsCInts& map, int& keyPosition) const;
     // The import of rows read: a row whose key piece names a row updates it, any other is new.
     int ImportRows(const std::vector<clsTextRow>& rows, bool trim, const clsString& arraySeparator,
-                   const quilbase::clsCInts* map, int keyPosition, std::vector<int>* ids);
+                   const quilbase::clsCInts* map, int keyPosition, std::vector<int>* ids, TextBreaks breaks);
     // The cursor's column showing the table's key; -1 without one.
     int CursorKeyColumn() const;
     // A new row appended for a record about to be read; null when it cannot be added.

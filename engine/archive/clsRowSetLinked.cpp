@@ -183,7 +183,7 @@ std::vector<clsString> SplitKeepingQuotedTabs(const clsString& line)
 } // namespace
 
 bool clsRowSet::SaveToList(clsCStrings& list, bool trim, int separatorCode, bool selectedOnly, const clsCInts* rows,
-                           bool header, const clsString& arraySeparator)
+                           bool header, const clsString& arraySeparator, TextBreaks breaks)
 {
     if (header) {
         clsString line;
@@ -201,7 +201,7 @@ bool clsRowSet::SaveToList(clsCStrings& list, bool trim, int separatorCode, bool
         if (!row || row->IsMarked() || row->IsDeleted()) continue;
         clsString line;
         if (separatorCode == 0 || separatorCode == 1)
-            if (!row->ExportLine(line, trim, separatorCode, arraySeparator)) line.Clear();
+            if (!row->ExportLine(line, trim, separatorCode, arraySeparator, breaks)) line.Clear();
         list.AddValue(line);
     }
     return true;
@@ -269,7 +269,7 @@ void clsRowSet::ReadHeader(const clsString& names, clsCInts& map, int& keyPositi
 }
 
 int clsRowSet::ImportRows(const std::vector<clsTextRow>& rows, bool trim, const clsString& arraySeparator,
-                          const clsCInts* map, int keyPosition, std::vector<int>* ids)
+                          const clsCInts* map, int keyPosition, std::vector<int>* ids, TextBreaks breaks)
 {
     const int tableKey = GetKeyColumn();
     const int cursorKey = CursorKeyColumn();
@@ -293,7 +293,7 @@ int clsRowSet::ImportRows(const std::vector<clsTextRow>& rows, bool trim, const 
         if (r < 0) r = NewDataRow(false);
         clsRow* row = GetRow(r);
         if (!row) continue;
-        row->ImportPieces(text.pieces, trim, arraySeparator, map != nullptr, map, tableKey);
+        row->ImportPieces(text.pieces, trim, arraySeparator, map != nullptr, map, tableKey, breaks);
         ApplyMasterSources(r);
         if (keyPosition >= 0) keyRows.Note(GetIntFieldByColumn(cursorKey, r, 0), r);
         if (ids) ids->push_back(GetRowIdObj(r));
@@ -304,12 +304,12 @@ int clsRowSet::ImportRows(const std::vector<clsTextRow>& rows, bool trim, const 
 }
 
 int clsRowSet::MergeTextRows(const clsString& header, const std::vector<clsTextRow>& rows, bool trim,
-                             const clsString& arraySeparator, std::vector<int>* ids)
+                             const clsString& arraySeparator, std::vector<int>* ids, TextBreaks breaks)
 {
     clsCInts map;
     int keyPosition = -1;
     ReadHeader(header, map, keyPosition);
-    const int imported = ImportRows(rows, trim, arraySeparator, &map, keyPosition, ids);
+    const int imported = ImportRows(rows, trim, arraySeparator, &map, keyPosition, ids, breaks);
     if (auto* cursor = dynamic_cast<clsSqlRowSet*>(this); cursor && !GetQuery().IsEmpty()) cursor->Rerun();
     return imported;
 }
@@ -349,13 +349,14 @@ int clsRowSet::MergeFromList(const clsCStrings& list, bool trim, const clsString
                 std::vector<clsString> made{headings.ValueAt(static_cast<int>(i)), text.pieces.front()};
                 if (!headings.ValueAt(0).IsEmpty()) made.push_back(headings.ValueAt(0));
                 made.push_back(text.pieces[i]);
-                row->ImportPieces(made, trim, arraySeparator, false, nullptr, tableKey);
+                row->ImportPieces(made, trim, arraySeparator, false, nullptr, tableKey, TextBreaks::AsSeparator);
                 ++imported;
             }
         }
         if (imported > 0) MarkArchiveModified();
     } else {
-        imported = ImportRows(rows, trim, arraySeparator, header ? &map : nullptr, keyPosition, nullptr);
+        imported = ImportRows(rows, trim, arraySeparator, header ? &map : nullptr, keyPosition, nullptr,
+                              TextBreaks::AsSeparator);
     }
     if (auto* cursor = dynamic_cast<clsSqlRowSet*>(this); cursor && !GetQuery().IsEmpty()) cursor->Rerun();
     return imported;

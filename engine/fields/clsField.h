@@ -94,6 +94,8 @@ public:
     virtual int ReadAppendedForm(uint64_t key, const char* data, int extent) { return ReadFromBuffer(key, data, extent); }
 
     virtual int GetCount() const { return 1; }
+    // Whether the field holds elements (an array field) rather than one value.
+    virtual bool IsArray() const { return false; }
 };
 
 // A new field for a column of the given type letter, holding its type's zero (an array field is

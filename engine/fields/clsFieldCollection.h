@@ -27,6 +27,8 @@ public:
     clsFieldCollection() : elements(1) {}
     ~clsFieldCollection() override = default;
 
+    bool IsArray() const override { return true; }
+
     clsField* Clone() const override
     {
         auto* copy = new clsFieldCollection<T>;

@@ -28,7 +28,7 @@ std::vector<clsString> clsRow::SplitAtTabs(const clsString& line)
 bool clsRow::ImportLine(const clsString& line, bool trim, const clsString& separator, bool useMap,
                         const quilbase::clsCInts* columnMap, int keepColumn)
 {
-    return ImportPieces(SplitAtTabs(line), trim, separator, useMap, columnMap, keepColumn);
+    return ImportPieces(SplitAtTabs(line), trim, separator, useMap, columnMap, keepColumn, TextBreaks::AsSeparator);
 }
 
 clsRow::clsRow(clsRowSet* owner) : owner_(owner)

@@ -44,6 +44,11 @@ enum tagRowMatch : int {
     rmAlways = 0x400,
 };
 
+// A line break inside a text field in the row text form: turned into the array separator (the
+// engine's own form, for scripts and peers), or kept as it is inside the text's quotes (the
+// windows' files), where the separator then parts array elements only.
+enum class TextBreaks { AsSeparator, Kept };
+
 class clsRow : public clsOrtanisId {
 public:
     enum : uint32_t { rfDeleted = 0x1, rfModified = 0x2, rfMarked = 0x4 };
@@ -128,11 +133,12 @@ public:
     // lacks reads as empty. A row without a key keeps the one in keepColumn.
     virtual bool ImportPieces(const std::vector<quilbase::clsString>& pieces, bool trim,
                               const quilbase::clsString& separator, bool useMap, const quilbase::clsCInts* columnMap,
-                              int keepColumn) = 0;
+                              int keepColumn, TextBreaks breaks) = 0;
     // A line's pieces at its tabs: a tab at its very end starts no piece.
     static std::vector<quilbase::clsString> SplitAtTabs(const quilbase::clsString& line);
     virtual bool WriteToFile(uint64_t key, quilbase::clsFile& file, bool writeDeleted) const = 0;
-    virtual bool ExportLine(quilbase::clsString& out, bool trim, int mode, const quilbase::clsString& separator) const = 0;
+    virtual bool ExportLine(quilbase::clsString& out, bool trim, int mode, const quilbase::clsString& separator,
+                            TextBreaks breaks) const = 0;
     virtual bool AppendToBuffer(quilbase::clsString& buffer, uint64_t key) const = 0;
     // The row's record in the record store, keyed by the row's record id: the varint 2, the
     // owner's record id as a varint, then the buffer form with key 0.

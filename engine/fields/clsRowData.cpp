@@ -96,6 +96,13 @@ T InitialValue()
     else return T();
 }
 
+// What a field is handed as its separator: a text keeps its line breaks when it takes CR LF.
+const clsString& FieldSeparator(const clsField& field, const clsString& separator, TextBreaks breaks)
+{
+    static const clsString lineBreak("\r\n");
+    return breaks == TextBreaks::Kept && !field.IsArray() ? lineBreak : separator;
+}
+
 } // namespace
 
 static_assert(sizeof(clsRowData) == 40, "the row header stays small: most rows are nothing else");
@@ -976,7 +983,7 @@ bool clsRowData::ReadFromOffsetRecord(const char* record, int size)
 }
 
 bool clsRowData::ImportPieces(const std::vector<clsString>& pieces, bool trim, const clsString& separator,
-                              bool useMap, const clsCInts* columnMap, int keepColumn)
+                              bool useMap, const clsCInts* columnMap, int keepColumn, TextBreaks breaks)
 {
     SetModified();
     SetRowHeight(0);
@@ -989,7 +996,8 @@ bool clsRowData::ImportPieces(const std::vector<clsString>& pieces, bool trim, c
             if (trim) token.Trim(' ', true, false);
             // A row without a key keeps the one it was given when it was made.
             if (column == keepColumn && TextToInt(token) <= 0) continue;
-            EditColumn(column, [&](clsField& field) { field.ImportText(token, separator); });
+            EditColumn(column,
+                       [&](clsField& field) { field.ImportText(token, FieldSeparator(field, separator, breaks)); });
         }
     } catch (const std::exception&) {
         return false;
@@ -997,14 +1005,14 @@ bool clsRowData::ImportPieces(const std::vector<clsString>& pieces, bool trim, c
     return true;
 }
 
-bool clsRowData::ExportLine(clsString& out, bool trim, int mode, const clsString& separator) const
+bool clsRowData::ExportLine(clsString& out, bool trim, int mode, const clsString& separator, TextBreaks breaks) const
 {
     out.Clear();
     try {
         for (int i = 0; i < Count(); ++i) {
             clsString text;
             WithField(i, [&](const clsField* field) {
-                if (field) text = field->ExportText(separator);
+                if (field) text = field->ExportText(FieldSeparator(*field, separator, breaks));
             });
             if (trim) text.Trim(' ', true, false);
             if (mode == 0) {

@@ -98,14 +98,15 @@ public:
     bool ReplaceFromFile(uint64_t key, quilbase::clsFile& file);
     bool ReadFromBuffer(uint64_t key, const char* data, int extent = 0) override;
     bool ImportPieces(const std::vector<quilbase::clsString>& pieces, bool trim, const quilbase::clsString& separator,
-                      bool useMap, const quilbase::clsCInts* columnMap, int keepColumn) override;
+                      bool useMap, const quilbase::clsCInts* columnMap, int keepColumn, TextBreaks breaks) override;
     bool WriteToFile(uint64_t key, quilbase::clsFile& file, bool writeDeleted) const override;
     // WriteToFile with the bytes gathered in pending, which goes to the file whenever a field
     // object writes itself and once it holds kPendingBytes; FlushPending writes the rest.
     bool WriteRecord(uint64_t key, quilbase::clsFile& file, quilbase::clsString& pending, bool writeDeleted) const;
     static constexpr int kPendingBytes = 1 << 16;
     static bool FlushPending(quilbase::clsFile& file, quilbase::clsString& pending);
-    bool ExportLine(quilbase::clsString& out, bool trim, int mode, const quilbase::clsString& separator) const override;
+    bool ExportLine(quilbase::clsString& out, bool trim, int mode, const quilbase::clsString& separator,
+                    TextBreaks breaks) const override;
     bool AppendToBuffer(quilbase::clsString& buffer, uint64_t key) const override;
     bool SaveToHolm(quilholm::clsHolm* store) const override;
     bool LoadFromHolm(quilholm::clsHolm* store) override;

@@ -282,10 +282,10 @@ bool clsRowReference::ReadFromBuffer(uint64_t key, const char* data, int extent)
 }
 
 bool clsRowReference::ImportPieces(const std::vector<clsString>& pieces, bool trim, const clsString& separator,
-                                   bool useMap, const clsCInts* columnMap, int keepColumn)
+                                   bool useMap, const clsCInts* columnMap, int keepColumn, TextBreaks breaks)
 {
     clsRowData* t = GetTarget();
-    return t ? t->ImportPieces(pieces, trim, separator, useMap, columnMap, keepColumn) : false;
+    return t ? t->ImportPieces(pieces, trim, separator, useMap, columnMap, keepColumn, breaks) : false;
 }
 
 bool clsRowReference::WriteToFile(uint64_t key, clsFile& file, bool writeDeleted) const
@@ -294,10 +294,11 @@ bool clsRowReference::WriteToFile(uint64_t key, clsFile& file, bool writeDeleted
     return t ? t->WriteToFile(key, file, writeDeleted) : false;
 }
 
-bool clsRowReference::ExportLine(clsString& out, bool trim, int mode, const clsString& separator) const
+bool clsRowReference::ExportLine(clsString& out, bool trim, int mode, const clsString& separator,
+                                 TextBreaks breaks) const
 {
     clsRowData* t = GetTarget();
-    if (t) return t->ExportLine(out, trim, mode, separator);
+    if (t) return t->ExportLine(out, trim, mode, separator, breaks);
     out.Clear();
     return false;
 }

@@ -88,9 +88,10 @@ public:
     bool ReadFromFile(uint64_t key, quilbase::clsFile& file, bool stateByte) override;
     bool ReadFromBuffer(uint64_t key, const char* data, int extent = 0) override;
     bool ImportPieces(const std::vector<quilbase::clsString>& pieces, bool trim, const quilbase::clsString& separator,
-                      bool useMap, const quilbase::clsCInts* columnMap, int keepColumn) override;
+                      bool useMap, const quilbase::clsCInts* columnMap, int keepColumn, TextBreaks breaks) override;
     bool WriteToFile(uint64_t key, quilbase::clsFile& file, bool writeDeleted) const override;
-    bool ExportLine(quilbase::clsString& out, bool trim, int mode, const quilbase::clsString& separator) const override;
+    bool ExportLine(quilbase::clsString& out, bool trim, int mode, const quilbase::clsString& separator,
+                    TextBreaks breaks) const override;
     bool AppendToBuffer(quilbase::clsString& buffer, uint64_t key) const override;
     bool SaveToHolm(quilholm::clsHolm* store) const override;
     bool LoadFromHolm(quilholm::clsHolm* store) override;

@@ -169,8 +169,12 @@ TEST(clsCStrings, LoadLinesReadsCrLfAndLastLine)
         {"a\nb", {"a", "b"}},
         {"", {}},
         {"cr\rinside\r\n", {"cr\rinside"}},
-        {std::string(65533, 'x') + "\r\nnext", {std::string(65533, 'x'), "next"}}, // CR LF across the buffer end
-        {std::string(70000, 'y') + "\r\nend", {std::string(65534, 'y'), std::string(70000 - 65534, 'y'), "end"}},
+        {std::string(65533, 'x') + "\r\nnext", {std::string(65533, 'x'), "next"}},
+        // A line of any length comes whole, its CR LF wherever it falls.
+        {std::string(70000, 'y') + "\r\nend", {std::string(70000, 'y'), "end"}},
+        {std::string(3 << 20, 'z') + "\r\n" + std::string(65535, 'w'),
+         {std::string(3 << 20, 'z'), std::string(65535, 'w')}},
+        {std::string("nul\0after", 9) + "\r\nnext", {"nul", "next"}},
     };
     for (const Case& c : cases) {
         TempFile file(c.content);
@@ -192,7 +196,7 @@ TEST(clsCStrings, LoadTextLinesReadsUtf8FilesAsTheCodePage)
         {"\xEF\xBB\xBF", {}, 0},
         {"", {}, 0},
         // The encoding is the whole file's, whichever line holds the multi-byte sequence.
-        {std::string(70000, 'y') + "\n\xC3\xA8", {std::string(65534, 'y'), std::string(70000 - 65534, 'y'), "\xE8"}, 0},
+        {std::string(70000, 'y') + "\n\xC3\xA8", {std::string(70000, 'y'), "\xE8"}, 0},
     };
     for (const Case& c : cases) {
         TempFile file(c.content);

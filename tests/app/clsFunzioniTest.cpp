@@ -397,6 +397,21 @@ TEST_F(SmallCondominium, TableFormulasSeeTotalsGroupTableAndUnitFields)
     EXPECT_NEAR(Mill(table, units[1]), 7184.9, kTol);
 }
 
+// An earlier build left a deleted unit's parameter rows behind: they count in no sum.
+TEST_F(SmallCondominium, AParameterOfAUnitThatIsGoneCountsNowhere)
+{
+    const std::vector<int> units = Units({2, 3});
+    for (const int gone : {units[1] + 100, 0})
+        Add("ParametriUnita", "idParametroUnita",
+            {{"idCondominio", cond}, {"idParametro", parameter}, {"idUnita", gone}, {"Valore", 50.0}});
+    const int table = Table("SOMMA_V", 0, false, false);
+    calc.ComputeTables(cond);
+    EXPECT_TRUE(calc.Failures().empty()) << calc.FailuresText();
+    EXPECT_NEAR(Get("select SommaParametro from Parametri"), 5, kTol);
+    for (const int unit : units) EXPECT_NEAR(Mill(table, unit), 5, kTol) << unit;
+    EXPECT_EQ(RowCount(archive, "select * from ParametriUnita"), 4);
+}
+
 TEST_F(SmallCondominium, WhatAFormulaSetsStaysWithItsUnitAndRowIndexCountsTheJoinedRows)
 {
     const std::vector<int> units = Units({1, 2, 3});

@@ -24,6 +24,9 @@
 #include <QLabel>
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
+#include <QInputDialog>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QToolBar>
 #include <QLineEdit>
@@ -47,6 +50,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -209,6 +213,22 @@ protected:
         saved.SetConnected(true);
         EXPECT_TRUE(saved.GetConnected()) << file;
         return saved.GetConnected() ? RowCount(saved, sql.c_str()) : -1;
+    }
+
+    // The window closed, then its file changed by an archive of its own, as an earlier build or a
+    // script stored it; the next Open starts on it.
+    void StoreInFile(const std::function<void(TOrtanisArchive&)>& change)
+    {
+        const clsString file = window->archivio->GetArchive();
+        window->close();
+        window.reset();
+        RecordingArchive stored;
+        program.SetArchiveComponent(&stored);
+        program.OpenArchive(file);
+        change(stored);
+        program.SaveArchive();
+        program.CloseArchive();
+        program.SetArchiveComponent(nullptr);
     }
 
     // A condominium typed into the form of the first page.
@@ -1206,20 +1226,11 @@ TEST_F(DataEntry, TheRecalculationsListNamesWhatFailedAsTyped)
 // opens it: the Ambito column's list reads "Unità".
 TEST_F(DataEntry, TheAmbitListReadsUnitaOnAnArchiveStoredWithAGraveU)
 {
-    const clsString file = window->archivio->GetArchive();
-    window->close();
-    window.reset();
-    {
-        RecordingArchive stored;
-        program.SetArchiveComponent(&stored);
-        program.OpenArchive(file);
+    StoreInFile([](TOrtanisArchive& stored) {
         stored.SetLinkedFields("Coefficienti",
                                stored.GetLinkedFields("Coefficienti").Replaced("Unit\xE0'", "Unit\xF9'", false, true));
         ASSERT_NE(S(stored.GetLinkedFields("Coefficienti")).find("Sup. Unit\xF9'"), std::string::npos);
-        program.SaveArchive();
-        program.CloseArchive();
-        program.SetArchiveComponent(nullptr);
-    }
+    });
     Open();
     NewCondominium("Aurora");
     user->ClickPage("coeff.");
@@ -1279,6 +1290,309 @@ TEST_F(DataEntry, UnitParametersOfAnEarlierBuildShowTheirCodeAndCountAsBefore)
         EXPECT_EQ(boxes.shown[1].text, "Ok");
     }
     EXPECT_EQ(RowTexts(*window->archivio, millesimi), computed);
+}
+
+// A unit deleted with "elimina" takes its parameter and its group membership with it: the sum of
+// the parameter, the table summing it and the group's units count only the unit left, then and
+// after a restart. Parameter rows an earlier build left under the deleted unit stay in the file
+// and count nowhere.
+TEST_F(DataEntry, ADeletedUnitCountsInNoSumAndShowsInNoGroup)
+{
+    NewCondominium("Aurora");
+    user->ClickTab(window->pagDatiCondomini, "Parametri");
+    user->ClickCell(window->grdParametri, 1, 1);
+    user->Keys("KW\t");
+    TypeUnits(*user, *window, {"1", "2"});
+    const std::string kw = Query("select idParametro from Parametri where Codice='KW'");
+    ASSERT_FALSE(kw.empty());
+    for (const auto& [row, value] : {std::pair{1, "2"}, std::pair{2, "3"}}) {
+        user->ClickCell(window->grdUnita, 1, row);
+        user->ClickTab(window->pagDatiUnita, "Parametri");
+        // The value first, then the parameter's code typed over it.
+        user->ClickCell(window->grdParametriUnita, 1, 1);
+        user->Keys((std::string("\t") + value + "\n").c_str());
+        user->ClickCell(window->grdParametriUnita, 1, 1);
+        user->Keys("KW\n");
+        user->Press(Qt::Key_Escape);
+        user->ClickTab(window->pagDatiUnita, "Unit\u00e0 immobiliare");
+    }
+    ASSERT_EQ(Count("select * from ParametriUnita where idParametro=" + kw), 2);
+    NewGroup("Tutti");
+    user->ClickCell(window->grdUnitaPerGruppi, 1, 1);
+    auto* add = window->findChild<QToolButton*>("cmdAggiungiAlGruppo");
+    QTest::mouseClick(add, Qt::LeftButton);
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_EQ(Count("select * from UnitaGruppo"), 2);
+    user->ClickPage("tabelle");
+    user->ClickButton("nuova");
+    user->ClickEdit("txtTabelleNome");
+    user->Keys("Potenza");
+    user->ClickEdit("txtTabelleFormula");
+    user->Keys("SOMMA_KW");
+    QTest::mouseClick(window->findChild<QComboBox*>("cboTabelleGruppo"), Qt::LeftButton);
+    user->Press(Qt::Key_Down, Qt::AltModifier);
+    user->Press(Qt::Key_Down);
+    user->Press(Qt::Key_Return);
+    user->Press(Qt::Key_F10);
+
+    user->ClickPage("unit\u00e0");
+    user->ClickCell(window->grdUnita, 1, 2);
+    const std::string gone = Query("select idUnita from Unita where Interno='2'");
+    {
+        ScriptedBoxes boxes({IDYES});
+        user->ClickButton("elimina");
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_TRUE(boxes.shown[0].text.starts_with("Vuoi veramente CANCELLARE l'interno '2'")) << boxes.shown[0].text;
+    }
+    ASSERT_EQ(Count("select * from Unita"), 1);
+    const auto groupShowsUnitOneAlone = [&] {
+        user->ClickPage("gruppi");
+        EXPECT_EQ(window->grdUnitaGruppo->RowCount(), 2);
+        EXPECT_EQ(T(window->grdUnitaGruppo->GetEditText(1, 1)), "1");
+    };
+    const auto countsUnitOneAlone = [&] {
+        {
+            ScriptedBoxes boxes({IDYES});
+            user->ClickButton("ricalcola");
+            ASSERT_EQ(boxes.shown.size(), 2u);
+            EXPECT_EQ(boxes.shown[1].text, "Ok");
+        }
+        EXPECT_EQ(Count("select * from Parametri where Codice='KW' and SommaParametro=2"), 1);
+        EXPECT_EQ(Count("select * from Millesimi"), 1);
+        EXPECT_EQ(Count("select * from Millesimi where Millesimi=2"), 1);
+        groupShowsUnitOneAlone();
+    };
+    groupShowsUnitOneAlone();
+    EXPECT_EQ(Count("select * from ParametriUnita where idUnita=" + gone), 0);
+    EXPECT_EQ(Count("select * from UnitaGruppo where idUnita=" + gone), 0);
+    countsUnitOneAlone();
+
+    // A new window on the file its closing saved.
+    window->close();
+    window.reset();
+    Open();
+    groupShowsUnitOneAlone();
+    EXPECT_EQ(Count("select * from ParametriUnita"), 1);
+
+    // An earlier build's file: the deleted unit's parameter rows are still there, with its
+    // condominium and without one.
+    const std::string condominium = Query("select idCondominio from Condomini");
+    StoreInFile([&](TOrtanisArchive& stored) {
+        for (const int of : {std::stoi(condominium), 0})
+            AddRow(stored, "ParametriUnita", "idParametroUnita",
+                   {{"idCondominio", of}, {"idParametro", std::stoi(kw)}, {"idUnita", std::stoi(gone)},
+                    {"Valore", 30.0}});
+    });
+    Open();
+    countsUnitOneAlone();
+    EXPECT_EQ(Count("select * from ParametriUnita where idUnita=" + gone), 2);
+}
+
+// An earlier build stored nameless condominiums first: the window opens on the first one with a
+// name, its name in the caption, and the nameless ones stay in the file as they were; with no
+// name at all, on the first one.
+TEST_F(DataEntry, TheWindowOpensOnTheFirstCondominiumWithAName)
+{
+    const char* nameless = "select * from Condomini where Nome='' or Nome='  ' order by idCondominio";
+    std::vector<std::string> stored;
+    int first = 0;
+    StoreInFile([&](TOrtanisArchive& archive) {
+        first = AddRow(archive, "Condomini", "idCondominio", {});
+        AddRow(archive, "Condomini", "idCondominio", {{"Nome", "  "}, {"Indirizzo", "Via Po"}});
+        const int borea = AddRow(archive, "Condomini", "idCondominio", {{"Nome", "Borea"}, {"Ordine", 1}});
+        AddRow(archive, "Condomini", "idCondominio", {{"Nome", "Aurora"}, {"Ordine", 2}});
+        AddRow(archive, "Unita", "idUnita", {{"idCondominio", borea}, {"Interno", "B1"}});
+        stored = RowTexts(archive, nameless);
+    });
+    ASSERT_EQ(stored.size(), 2u);
+    Open();
+    EXPECT_NE(T(window->windowTitle()).find(" - Borea - "), std::string::npos) << T(window->windowTitle());
+    EXPECT_EQ(T(window->findChild<QLineEdit*>("txtCondominiNome")->text()), "Borea");
+    EXPECT_EQ(window->grdCondomini2->Row(), 3);
+    user->ClickPage("unit\u00e0");
+    EXPECT_EQ(T(window->grdUnita->GetEditText(1, 1)), "B1");
+    user->Press(Qt::Key_F10);
+    window->close();
+    {
+        TOrtanisArchive saved(nullptr);
+        saved.SetArchive(window->archivio->GetArchive());
+        saved.SetConnected(true);
+        EXPECT_EQ(RowTexts(saved, nameless), stored);
+    }
+
+    StoreInFile([](TOrtanisArchive& archive) {
+        archive.SqlExecute("delete from Condomini where Nome='Borea' or Nome='Aurora'");
+    });
+    Open();
+    EXPECT_EQ(window->grdCondomini2->Row(), 1);
+    EXPECT_EQ(window->tblCondomini->GetIntFieldByName("idCondominio", -3, -1), first);
+    EXPECT_NE(T(window->windowTitle()).find(" -  - "), std::string::npos) << T(window->windowTitle());
+}
+
+namespace {
+
+// The pieces of a CR LF line of the row text form, split at its tabs.
+std::vector<std::string> Pieces(std::string line)
+{
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> pieces;
+    std::istringstream in(line);
+    for (std::string piece; std::getline(in, piece, '\t');) pieces.push_back(piece);
+    return pieces;
+}
+
+// The answer typed over the proposal of a question, then Enter.
+void TypeAnswer(QInputDialog& question, const char* text)
+{
+    QLineEdit* edit = question.findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, QString::fromLatin1(text));
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+} // namespace
+
+// The program's own "Esporta su file" and "Importa da file" under the ARRAY_SEPARATOR option the
+// README advises: a note holding "|" and one holding a line break come back as typed; a file an
+// earlier build exported under the option, its line breaks turned into "|", reads its "|" as "|";
+// a number refused under the export's quoted header is named without the quotes.
+TEST_F(DataEntry, TheProgramsOwnExportComesBackWholeUnderTheArraySeparatorOption)
+{
+    StoreInFile([](TOrtanisArchive& archive) { archive.SetOption("ARRAY_SEPARATOR", "124", false); });
+    Open();
+    ASSERT_EQ(S(window->archivio->GetArraySeparator()), "|");
+    NewCondominium("Aurora");
+    user->ClickPage("persone");
+    for (const auto& [name, note] : {std::pair{"Rossi", "Scala A|B"}, std::pair{"Bianchi", "riga uno\nriga due"}}) {
+        user->ClickButton("nuova");
+        user->ClickTab(window->pagDatiPersone, "Persona");
+        user->ClickEdit("txtPersoneNominativo");
+        user->Keys(name);
+        user->Press(Qt::Key_Tab);
+        user->ClickTab(window->pagDatiPersone, "Note");
+        auto* memo = window->findChild<QPlainTextEdit*>("memPersoneNote");
+        ASSERT_NE(memo, nullptr);
+        QTest::mouseClick(memo->viewport(), Qt::LeftButton);
+        user->Keys(note);
+        // The grid takes the focus, and the note is written.
+        user->ClickCell(window->grdPersone2, 1, window->grdPersone2->Row());
+    }
+    const char* persons = "select idPersona,Nominativo,Note from Persone order by idPersona";
+    const std::vector<std::string> typed = RowTexts(*window->archivio, persons);
+    ASSERT_EQ(typed.size(), 2u);
+    EXPECT_EQ(Count("select * from Persone where Note='Scala A|B'"), 1);
+    EXPECT_EQ(Count("select * from Persone where Note='riga uno\r\nriga due'"), 1);
+
+    const auto importFile = [&](const std::string& file) {
+        AnswerFileDialog(file);
+        ScriptedBoxes boxes;
+        user->ChooseMenu("Modifica", "Importa da file...");
+        std::vector<std::string> said;
+        for (const ShownBox& box : boxes.shown) said.push_back(box.text);
+        return said;
+    };
+    const std::string file = (dir.path / "persone.txt").string();
+    AnswerFileDialog(file);
+    user->ChooseMenu("Modifica", "Esporta su file...");
+    const std::string exported = ReadAll(file.c_str());
+    EXPECT_NE(exported.find("\"riga uno\r\nriga due\""), std::string::npos) << exported;
+    EXPECT_NE(exported.find("\"Scala A|B\""), std::string::npos) << exported;
+    EXPECT_EQ(importFile(file), (std::vector<std::string>{"Importate 2 righe."}));
+    EXPECT_EQ(RowTexts(*window->archivio, persons), typed);
+
+    // An earlier build wrote the line break as the separator.
+    std::ofstream(dir.path / "prima.txt", std::ios::binary) << "\"Nominativo\"\t\"Note\"\r\n\"Verdi\"\t\"uno|due\"\r\n";
+    EXPECT_EQ(importFile((dir.path / "prima.txt").string()), (std::vector<std::string>{"Importata 1 riga."}));
+    EXPECT_EQ(Count("select * from Persone where Nominativo='Verdi' and Note='uno|due'"), 1);
+
+    // The units' export with a word where a number goes.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    TypeUnits(*user, *window, {"A1"});
+    const std::string units = (dir.path / "unita.txt").string();
+    AnswerFileDialog(units);
+    user->ChooseMenu("Modifica", "Esporta su file...");
+    std::istringstream lines(ReadAll(units.c_str()));
+    std::string header, row;
+    std::getline(lines, header);
+    std::getline(lines, row);
+    const std::vector<std::string> names = Pieces(header);
+    std::vector<std::string> pieces = Pieces(row);
+    const auto surface = std::find(names.begin(), names.end(), "\"SupVirt\"");
+    ASSERT_NE(surface, names.end()) << header;
+    pieces.at(static_cast<size_t>(surface - names.begin())) = "molto";
+    std::string changed;
+    for (size_t p = 0; p < names.size(); ++p) changed += (p ? "\t" : "") + names[p];
+    changed += "\r\n";
+    for (size_t p = 0; p < pieces.size(); ++p) changed += (p ? "\t" : "") + pieces[p];
+    std::ofstream(units, std::ios::binary) << changed << "\r\n";
+    const std::vector<std::string> said = importFile(units);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("riga 1, colonna \"SupVirt\": \"molto\""), std::string::npos) << said[0];
+}
+
+// A document made in the editor, a photo of some 70 KB and a table in it, exported from the doc.
+// page and imported again into the same condominium: one document, its stored bytes unchanged,
+// though its line in the file is far longer than a line the reader once took whole.
+TEST_F(DataEntry, ADocumentWithAPhotoAndATableComesBackWholeFromItsOwnExport)
+{
+    NewCondominium("Aurora");
+    user->ClickPage("doc.");
+    user->ClickCell(window->grdDocumenti, 1, 1);
+    user->Keys("Perizia\t");
+    user->ClickCell(window->grdDocumenti, 1, 1);
+    ASSERT_EQ(Count("select * from Documenti"), 1);
+
+    // A photo of noise, which no compression makes small.
+    QImage photo(320, 240, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            photo.setPixel(x, y, 0xFF000000u | (seed >> 8));
+        }
+    const std::string jpeg = (dir.path / "foto.jpg").string();
+    ASSERT_TRUE(photo.save(QString::fromStdString(jpeg), "JPEG", 95));
+    ASSERT_GE(std::filesystem::file_size(jpeg), 70u * 1024);
+
+    WhenShown<TfrmDocument>([&](TfrmDocument& document) {
+        ScriptedBoxes boxes({IDYES});
+        QTest::keyClicks(document.rve->Editor(), "Perizia con foto");
+        // "Crea tabella...": 2 rows, 3 columns, with borders.
+        WhenShown<QInputDialog>([](QInputDialog& rows) {
+            WhenShown<QInputDialog>([](QInputDialog& columns) { TypeAnswer(columns, "3"); });
+            TypeAnswer(rows, "2");
+        });
+        QTest::mouseClick(document.tlbTable->widgetForAction(document.actCreateTable), Qt::LeftButton);
+        QTest::keyClicks(document.rve->Editor(), "cella");
+        AnswerFileDialog(jpeg);
+        QWidget* image = document.ToolBar2->widgetForAction(document.actImage);
+        ASSERT_TRUE(image && image->isVisible());
+        QTest::mouseClick(image, Qt::LeftButton);
+        QTest::mouseClick(document.tlbPrint->widgetForAction(document.actOk), Qt::LeftButton);
+    });
+    QTest::mouseClick(window->cmdApriDocumento, Qt::LeftButton);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const std::string stored = Query("select Testo from Documenti");
+    ASSERT_GE(stored.size(), 70u * 1024);
+
+    const std::string file = (dir.path / "documenti.txt").string();
+    AnswerFileDialog(file);
+    user->ChooseMenu("Modifica", "Esporta su file...");
+    const std::string exported = ReadAll(file.c_str());
+    EXPECT_NE(exported.find("\tHEX:"), std::string::npos);
+    EXPECT_GT(exported.size(), 2 * stored.size());
+    AnswerFileDialog(file);
+    {
+        ScriptedBoxes boxes;
+        user->ChooseMenu("Modifica", "Importa da file...");
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "Importata 1 riga.");
+    }
+    EXPECT_EQ(Count("select * from Documenti"), 1);
+    EXPECT_TRUE(Query("select Testo from Documenti") == stored);
 }
 
 // Rooms typed with a formula that leaves text after its value ("4x5") or with a signed exponent:

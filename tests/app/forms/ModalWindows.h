@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
 
@@ -34,6 +35,9 @@ inline void AnswerFileDialog(const std::string& path)
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog) return AnswerFileDialog(path);
         dialog->selectFile(QString::fromStdString(path));
+        // A name field that has the focus keeps what it holds: the path goes there as typed.
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); name && name->hasFocus())
+            name->setText(QString::fromStdString(path));
         QMetaObject::invokeMethod(dialog, "accept");
     });
 }

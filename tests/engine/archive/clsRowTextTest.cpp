@@ -240,6 +240,56 @@ TEST_F(RowTextFixture, ArrayElementsJoinWithTheArraySeparator)
     archive.SqlClose(h);
 }
 
+// Under an array separator of "|": the windows' files keep a text's line breaks inside its quotes,
+// so the separator parts array elements only and a "|" in a text stays one; the engine's own form
+// turns a line break into the separator, and reads the separator in a text as a line break.
+TEST_F(RowTextFixture, TheWindowsFormKeepsTextBreaksAndTheSeparatorPartsArraysOnly)
+{
+    using ortanis::TextBreaks;
+    struct Case {
+        TextBreaks breaks;
+        const char* second; // the second row's line
+        const char* first;  // the first row's text read back
+    };
+    const Case cases[] = {
+        {TextBreaks::Kept, "\"uno\r\ndue\"\t6", "Scala A|B"},
+        {TextBreaks::AsSeparator, "\"uno|due\"\t6", "Scala A\r\nB"},
+    };
+    TempDir dir;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n);
+        clsRowSet* t = Make(Table(("Note" + std::to_string(n++)).c_str(), "Testo,Numeri", "Tl"));
+        int row = t->NewDataRow(false);
+        t->SetTextFieldByColumn(0, "Scala A|B", row, 0);
+        t->SetIntFieldByColumn(1, 4, row, 0);
+        t->SetIntFieldByColumn(1, 5, row, 1);
+        row = t->NewDataRow(false);
+        t->SetTextFieldByColumn(0, "uno\r\ndue", row, 0);
+        t->SetIntFieldByColumn(1, 6, row, 0);
+        clsCStrings lines;
+        ASSERT_TRUE(t->SaveToList(lines, false, 0, false, nullptr, true, "|", c.breaks));
+        ASSERT_EQ(lines.Count(), 3);
+        EXPECT_EQ(S(lines.ValueAt(1)), "\"Scala A|B\"\t4|5");
+        EXPECT_EQ(S(lines.ValueAt(2)), c.second);
+
+        // Through a file, whose lines cut a text at its line breaks.
+        const clsString file = dir.File("note.txt");
+        ASSERT_TRUE(lines.SaveToFile(file, "\r\n", true));
+        clsCStrings read;
+        ASSERT_TRUE(read.LoadTextLines(file));
+        t->ClearRows();
+        const std::vector<ortanis::clsTextRow> rows =
+            clsRowSet::ReadTextRows(read, 1, c.breaks == TextBreaks::Kept ? "\r\n" : "|", true);
+        ASSERT_EQ(t->MergeTextRows(read.ValueAt(0), rows, false, "|", nullptr, c.breaks), 2);
+        EXPECT_EQ(S(t->GetTextFieldByColumn(0, 0, 0)), c.first);
+        EXPECT_EQ(S(t->GetTextFieldByColumn(0, 1, 0)), "uno\r\ndue");
+        EXPECT_EQ(t->GetFieldArrayCount(1, 0), 2);
+        EXPECT_EQ(t->GetIntFieldByColumn(1, 0, 1), 5);
+        EXPECT_EQ(t->GetIntFieldByColumn(1, 1, 0), 6);
+    }
+}
+
 TEST_F(RowTextFixture, KeyedImportUpdatesOrAdds)
 {
     // Persone: Id 1..5 Rossi, Rosi, Bianchi, Verdi, rossini.

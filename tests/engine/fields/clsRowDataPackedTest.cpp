@@ -59,7 +59,7 @@ protected:
             out.push_back(at + S(row.GetCurrency(c, 0).ToString()) + " " + std::to_string(row.GetDateTime(c, 0).ToInt64()));
         }
         clsString line;
-        row.ExportLine(line, false, 0, "|");
+        row.ExportLine(line, false, 0, "|", TextBreaks::AsSeparator);
         out.push_back(S(line));
         clsString buffer;
         row.AppendToBuffer(buffer, 77);

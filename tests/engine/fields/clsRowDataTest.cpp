@@ -323,7 +323,7 @@ TEST_F(RowFixture, ExportLineJoinsByMode)
         const char* text;
     };
     for (const Case& c : {Case{0, "1\t2"}, Case{1, "1;2"}, Case{2, ""}, Case{-1, ""}}) {
-        EXPECT_TRUE(row.ExportLine(out, false, c.mode, "\n"));
+        EXPECT_TRUE(row.ExportLine(out, false, c.mode, "\n", TextBreaks::AsSeparator));
         EXPECT_EQ(S(out), c.text);
     }
 
@@ -333,7 +333,7 @@ TEST_F(RowFixture, ExportLineJoinsByMode)
     texts.SetText(0, " a\r\nb ", 0);
     texts.SetText(1, "x", 0);
     texts.SetText(1, "y", 1);
-    EXPECT_TRUE(texts.ExportLine(out, true, 0, "|"));
+    EXPECT_TRUE(texts.ExportLine(out, true, 0, "|", TextBreaks::AsSeparator));
     EXPECT_EQ(S(out), "\" a|b \"\tx|y");
 
     clsRowData back(&table, true);

@@ -146,7 +146,7 @@ TEST(clsRowReference, ReadsAsNoRowOnceTheTargetIsGone)
         ref->SetText(0, "x", 0);
         ref->SetDeleted();
         clsString line = "stale";
-        EXPECT_FALSE(ref->ExportLine(line, false, 0, "\n")) << c.how;
+        EXPECT_FALSE(ref->ExportLine(line, false, 0, "\n", TextBreaks::AsSeparator)) << c.how;
         EXPECT_TRUE(line.IsEmpty());
 
         // The cursor sees no row there and moves past it.
