@@ -116,9 +116,18 @@ public:
     int GetOrtanisRelease() const { return ortanisRelease_; }
     // The stamp receives the engine's build date and time.
     int GetUserRelease(clsString& stamp) const;
-    void SetUserRelease(int release) { userRelease_ = release; }
+    // The releases stand in the file's header: another value is a change.
+    void SetUserRelease(int release)
+    {
+        if (release != userRelease_) SetModified();
+        userRelease_ = release;
+    }
     int GetIncrementalRelease() const { return incrementalRelease_; }
-    void SetIncrementalRelease(int release) { incrementalRelease_ = release; }
+    void SetIncrementalRelease(int release)
+    {
+        if (release != incrementalRelease_) SetModified();
+        incrementalRelease_ = release;
+    }
     bool GetModified() const { return modified_; }
     bool SetModified()
     {

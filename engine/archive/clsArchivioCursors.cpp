@@ -196,7 +196,7 @@ int clsArchivio::AddRecords(const clsString& table, const clsString& fields, con
     if (names.Count() == 0) return 0;
     // One text no file carries refuses them all: no record is added.
     for (int i = 0; i < values.Count(); ++i)
-        if (values.ValueAt(i).Length() > quilbase::kMaxStringLength) return 0;
+        if (const clsString* value = values.Get(i); value && value->Length() > quilbase::kMaxStringLength) return 0;
     SetModified();
     clsString types;
     for (int i = 0; i < names.Count(); ++i) {

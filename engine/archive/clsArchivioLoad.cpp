@@ -43,8 +43,8 @@ int PixelsToTenthsOfMm(int pixels)
     return static_cast<int>(std::clamp<int64_t>(tenths, INT_MIN, INT_MAX));
 }
 
-// The name with each byte the file cannot carry in it made "_", fallback when it is empty, and a
-// number added while taken says another name is that one.
+// The name with each NUL or refused byte made "_", fallback for an empty one, and "_2", "_3" ...
+// added for as long as taken says another table or field has it.
 template <typename Taken>
 clsString CarriedName(const clsString& name, const char* refused, const clsString& fallback, Taken taken)
 {
