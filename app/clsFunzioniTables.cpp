@@ -312,9 +312,11 @@ void clsFunzioni::ComputeTables(int idCondominio)
 
     {
         // A value an earlier build left under a deleted unit counts nowhere.
+        std::unordered_set<int> units;
+        for (Cursor unit(Archive, "select * from Unita"); !unit.Eof(); unit.Next()) units.insert(unit.Int("idUnita"));
         Cursor parameter(Archive, clsString("select * from Parametri left join ParametriUnita on "
-                                            "Parametri.idParametro=ParametriUnita.idParametro left join Unita on "
-                                            "ParametriUnita.idUnita=Unita.idUnita where Parametri.idCondominio=") +
+                                            "Parametri.idParametro=ParametriUnita.idParametro where "
+                                            "Parametri.idCondominio=") +
                                       idCondominio + " order by Parametri.Ordine");
         int current = 0;
         clsString code;
@@ -334,7 +336,8 @@ void clsFunzioni::ComputeTables(int idCondominio)
                 sum = 0;
             }
             any = true;
-            if (parameter.Int("Unita.idUnita") > 0) sum += parameter.Double("ParametriUnita.Valore");
+            if (units.count(parameter.Int("ParametriUnita.idUnita")) > 0)
+                sum += parameter.Double("ParametriUnita.Valore");
         }
         if (any) close();
     }

@@ -36,7 +36,7 @@ std::vector<std::string> RecalculatedHashes(TOrtanisArchive& archive, clsFunzion
 
 TEST_F(WorkedCondominium, RecalculationsSaveTheSameBytes)
 {
-    const std::vector<std::string> expected = {"30c477047ed8e560", "50e257a8d9675a78", "6448c84a63704bfc"};
+    const std::vector<std::string> expected = {"09ea8f9dae5a4296", "9ad031bfef224a00", "0b43380ab4aba01a"};
     EXPECT_EQ(RecalculatedHashes(archive, calc, cond, dir), expected);
 }
 
@@ -146,7 +146,7 @@ protected:
 
 TEST_F(LargerCondominium, RecalculationsSaveTheSameBytes)
 {
-    const std::vector<std::string> expected = {"c7a9290c000cab9d", "e8265956e8a2df5a", "c9a373c9dd83b2c9"};
+    const std::vector<std::string> expected = {"c02ae22160156562", "5758a9b1319678de", "5a5d3211247712cb"};
     EXPECT_EQ(RecalculatedHashes(archive, calc, cond, dir), expected);
     // Units without PIANO fail the table that reads it.
     EXPECT_FALSE(calc.Failures().empty());

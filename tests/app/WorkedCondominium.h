@@ -8,8 +8,10 @@
 #include "clsFunzioni.h"
 
 #include <initializer_list>
+#include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace apptest {
 
@@ -130,6 +132,20 @@ inline WorkedIds BuildWorkedCondominium(TOrtanisArchive& archive, clsFunzioni& c
     t4 = table("Forzata", "F", "SUPERFICIE + SOMMA_SCALE", 0, 0, 1, g1, 4);
     t5 = table("Ascensore", "ASC", "1", 0, 1, 1, g1, 5);
     return ids;
+}
+
+// The millesimi an earlier build stored in the fixture "release37-rows-without-condominium.dat" (the
+// worked condominium, with the SCALE 5 of a unit since deleted), as a recalculation gives them now:
+// the table of SUPERFICIE + SOMMA_SCALE no longer counts the deleted unit, 5 less for each unit,
+// forced to 1000 again. Rows as "idTabella, idUnita, Millesimi, MillesimiCalc" joined by tabs.
+inline std::vector<std::string> MillesimiWithoutTheDeletedUnit(std::vector<std::string> stored)
+{
+    const std::pair<const char*, const char*> now[] = {
+        {"4\t1\t", "32\t32.2895"}, {"4\t2\t", "963\t18.33"}, {"4\t3\t", "5\t5"}};
+    for (std::string& row : stored)
+        for (const auto& [start, values] : now)
+            if (row.starts_with(start)) row = std::string(start) + values;
+    return stored;
 }
 
 } // namespace apptest

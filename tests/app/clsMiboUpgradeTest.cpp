@@ -1,5 +1,6 @@
 // Older archives are brought to release 37 one step at a time; a current one is left alone.
 #include "AppTestSupport.h"
+#include "WorkedCondominium.h"
 #include "clsFunzioni.h"
 #include "clsMibo.h"
 
@@ -184,7 +185,8 @@ TEST_F(Upgrade, LinksWithoutTheCondominiumAreMendedOnceAndSaved)
 // links that ignored it (the worked condominium, its tables computed by that build, and a
 // parameter of a unit since deleted). At every open they take their unit's condominium, whether
 // the links are mended then or were mended and saved by an earlier open; so a recalculation
-// gives the millesimi that build gave, and no row of theirs is left beside the new ones.
+// gives the millesimi that build gave, but for the deleted unit's parameter, which counts nowhere
+// now, and no row of theirs is left beside the new ones.
 TEST_F(Upgrade, RowsStoredWithoutTheirCondominiumTakeTheirUnitsAtEveryOpen)
 {
     std::vector<std::pair<std::string, clsString>> links;
@@ -217,7 +219,7 @@ TEST_F(Upgrade, RowsStoredWithoutTheirCondominiumTakeTheirUnitsAtEveryOpen)
         clsFunzioni calc;
         calc.Archive = &archive;
         ASSERT_TRUE(calc.Recalculate(1, true));
-        EXPECT_EQ(RowTexts(archive, millesimi), computed);
+        EXPECT_EQ(RowTexts(archive, millesimi), MillesimiWithoutTheDeletedUnit(computed));
 
         // Filled once: the next open has nothing to fill.
         program.SaveArchive();

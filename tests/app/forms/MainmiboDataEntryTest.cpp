@@ -1249,7 +1249,8 @@ TEST_F(DataEntry, TheAmbitListReadsUnitaOnAnArchiveStoredWithAGraveU)
 
 // An earlier build's archive, its unit parameters and millesimi stored without their condominium:
 // each unit's parameter shows its code, typing the code again keeps the parameter, and
-// "ricalcola" gives the millesimi that build computed.
+// "ricalcola" gives the millesimi that build computed, but for a deleted unit's parameter, which
+// counts nowhere now.
 TEST_F(DataEntry, UnitParametersOfAnEarlierBuildShowTheirCodeAndCountAsBefore)
 {
     const clsString file = window->archivio->GetArchive();
@@ -1289,7 +1290,7 @@ TEST_F(DataEntry, UnitParametersOfAnEarlierBuildShowTheirCodeAndCountAsBefore)
         ASSERT_EQ(boxes.shown.size(), 2u);
         EXPECT_EQ(boxes.shown[1].text, "Ok");
     }
-    EXPECT_EQ(RowTexts(*window->archivio, millesimi), computed);
+    EXPECT_EQ(RowTexts(*window->archivio, millesimi), MillesimiWithoutTheDeletedUnit(computed));
 }
 
 // A unit deleted with "elimina" takes its parameter and its group membership with it: the sum of
