@@ -127,6 +127,8 @@ TEST(ServerDescriptions, EveryWayToWriteATextRefusesOneOverTheLimitAndStoresOneA
     const clsString path = dir.File("servito.qls");
     Served served;
     ASSERT_TRUE(served.Start(path, true));
+    // Texts of 10 MiB take their time under a sanitizer: no request budget stops them here.
+    served.server.SetRequestSeconds(0);
     ASSERT_TRUE(served.server.Locked([&] {
         ortanis::clsTableInfo info = TableT();
         info.KeyFields = "a";
