@@ -1,7 +1,8 @@
 // The bramel program and what it does with the archive's file and its peers: it serves only an
-// archive it can write, says every save that fails and takes no write until one succeeds, keeps
-// its backups few, stops on SIGHUP unless it was ignored at start, warns of missing credentials, and keeps room for a peer that
-// logs in however many silent connections come.
+// archive it can write, writes only a change, says every save that fails and takes no write until
+// one succeeds, keeps its backups few, serves a damaged archive once the file as found is kept,
+// stops on SIGHUP unless it was ignored at start, warns of missing credentials, and keeps room for
+// a peer that logs in however many silent connections come.
 #include "BramelProgram.h"
 #include "ServerSupport.h"
 #include "clsRowSet.h"

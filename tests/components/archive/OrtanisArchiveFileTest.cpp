@@ -1,5 +1,6 @@
 // The archive component's file life cycle against the real engine: new, connect, set archive,
-// save with its attempts and notices, export, reload, discard, import and merge.
+// save with its attempts and notices (only a change is written), export, reload, discard, import
+// and merge.
 #include "ArchiveTestSupport.h"
 #include "FileSizeLimit.h"
 
