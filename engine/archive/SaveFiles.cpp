@@ -228,7 +228,8 @@ int CreateTemporary(const std::string& target, std::string& name)
 void RemoveLeftovers(const std::string& target)
 {
     const auto [folder, archiveName] = Split(target);
-    quilbase::RemoveUnheldFiles(folder, [&](const std::string& name) { return IsTemporaryOf(name, archiveName); });
+    const std::string& stem = archiveName;  // clang 14 cannot capture a structured binding
+    quilbase::RemoveUnheldFiles(folder, [&stem](const std::string& name) { return IsTemporaryOf(name, stem); });
 }
 
 int KeepAs(const std::string& target, const std::string& kept, const ReplaceTesting& testing)
