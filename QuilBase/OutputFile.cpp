@@ -187,4 +187,14 @@ bool OutputFile::CommitInPlace()
     return true;
 }
 
+bool WriteOutputBytes(const char* target, const void* data, std::size_t n, bool* cut)
+{
+    if (cut) *cut = false;
+    OutputFile out(target);
+    if (out.IsOpen() && out.Write(data, n) && out.Commit()) return true;
+    if (cut) *cut = out.TargetCut();
+    errno = out.Error() != 0 ? out.Error() : EIO;
+    return false;
+}
+
 } // namespace quilbase

@@ -55,6 +55,8 @@ public:
     bool IsOpen() const;
     // The errno of the last failure; 0 when nothing failed.
     int Error() const { return error_; }
+    // The target's folder takes no new file: Commit writes into the target itself.
+    bool InPlace() const { return inPlace_; }
     // True when a failed write in place may have left the target cut.
     bool TargetCut() const { return cut_; }
     // Where the document goes before Commit, for a writer that opens the file by its name.
@@ -74,5 +76,9 @@ private:
     int error_ = 0;
     bool cut_ = false;
 };
+
+// The n bytes as the whole content of target, written through an OutputFile: false with errno
+// set when not, and *cut (when given) true if a failed write in place may have cut the target.
+bool WriteOutputBytes(const char* target, const void* data, std::size_t n, bool* cut = nullptr);
 
 } // namespace quilbase

@@ -1,6 +1,7 @@
 #include "RichView.h"
 #include "DocumentPictures.h"
 #include "Files.h"
+#include "OutputFile.h"
 #include "RtfFormat.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -212,13 +213,6 @@ void DropParagraphsAddedAfterTables(QTextDocument* document)
 }
 
 bool Finite(double value) { return std::isfinite(value); }
-
-// Writes the whole file or nothing; errno says why not.
-bool WriteFile(const QString& fileName, const QByteArray& bytes)
-{
-    return ReplaceFileBytes(QFile::encodeName(fileName).constData(), bytes.constData(),
-                            static_cast<std::size_t>(bytes.size()));
-}
 
 } // namespace
 
@@ -567,6 +561,13 @@ bool TRichViewEdit::LoadRVFFromStream(TMemoryStream& stream)
     curTextStyle_ = -1;
     FollowCaret();
     return true;
+}
+
+// Writes the whole file, or says why not in errno (and WriteCut()).
+bool TRichViewEdit::WriteFile(const QString& fileName, const QByteArray& bytes) const
+{
+    return quilbase::WriteOutputBytes(QFile::encodeName(fileName).constData(), bytes.constData(),
+                                      static_cast<std::size_t>(bytes.size()), &writeCut_);
 }
 
 bool TRichViewEdit::SaveRTF(const AnsiString& fileName) const

@@ -119,7 +119,8 @@ public:
     bool LoadRVFFromStream(TMemoryStream& stream);
 
     // Other formats, to and from files; false when the file could not be written (the cause in
-    // errno, the old file left whole) or read. RTF is read at the caret (a file that is not RTF
+    // errno; the old file left whole unless WriteCut()) or read. A file is written as a direct
+    // write of it would be. RTF is read at the caret (a file that is not RTF
     // inserts nothing); HTML and text are Qt's.
     bool SaveRTF(const AnsiString& fileName) const;
     bool LoadRTF(const AnsiString& fileName);
@@ -128,6 +129,8 @@ public:
     // The editor's own form in a file.
     bool SaveRVF(const AnsiString& fileName) const;
     bool LoadRVF(const AnsiString& fileName);
+    // The last failed Save wrote the file in place and may have left it cut.
+    bool WriteCut() const { return writeCut_; }
 
     // The picture at the caret, as one of the document's own; jpeg, when given, is the bytes the
     // image was decoded from, kept for the stored document and RTF.
@@ -171,8 +174,11 @@ private:
     // The sheet's first text style as the document's default font.
     void UseNormalFont();
 
+    bool WriteFile(const QString& fileName, const QByteArray& bytes) const;
+
     TRVStyle& style_;
     QMetaObject::Connection caretMoved_;
+    mutable bool writeCut_ = false;
     QMetaObject::Connection formatChanged_;
     int curTextStyle_ = 0;
     int curParaStyle_ = 0;

@@ -157,8 +157,10 @@ void TfrmMainMibo::actEsportaSuFileExecute()
     clsMouseWait wait;
     if (!CurrentDataSet || !dlgSaveTxt.Execute(this)) return;
     errno = 0;
-    if (!CurrentDataSet->SaveToTxt(EncodePath(dlgSaveTxt.FileName), false, 0, false, clsCInts(), true))
-        ShowWriteFailure(QStringLiteral("Non è stato possibile esportare la tabella"), dlgSaveTxt.FileName, errno);
+    bool cut = false;
+    if (!CurrentDataSet->SaveToTxt(EncodePath(dlgSaveTxt.FileName), false, 0, false, clsCInts(), true, &cut))
+        ShowWriteFailure(QStringLiteral("Non è stato possibile esportare la tabella"), dlgSaveTxt.FileName, errno,
+                         cut);
 }
 
 namespace {

@@ -430,8 +430,9 @@ bool TfrmPreview::ExportModuleFile(const clsString& moduleName)
     if (!dlgSaveModulo.Execute(this) || !Report) return false;
     clsMouseWait wait;
     errno = 0;
-    if (Report->ExportModules(ToFileName(dlgSaveModulo.FileName)) != 0) return true;
-    ShowWriteFailure(QStringLiteral("Non è stato possibile esportare il modulo"), dlgSaveModulo.FileName, errno);
+    bool cut = false;
+    if (Report->ExportModules(ToFileName(dlgSaveModulo.FileName), &cut) != 0) return true;
+    ShowWriteFailure(QStringLiteral("Non è stato possibile esportare il modulo"), dlgSaveModulo.FileName, errno, cut);
     return false;
 }
 

@@ -6,11 +6,13 @@
 #include "Mainmibo.h"
 
 #include "Printers.h"
+#include "OutputFile.h"
 #include "Utilitiescomuni.h"
 #include "clsFile.h"
 #include "clsMouseWait.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -155,14 +157,22 @@ void TfrmPreview::actExportImageExecute()
     int written = 0;
     QString file;
     int cause = 0;
+    bool cut = false;
     grd.ShowFirstPage();
     for (int i = 1; i <= grd.TotalPages(); ++i) {
         file = base + QString::number(i) + QStringLiteral(".jpg");
         const TGraphic* page = grd.Picture.Graphic();
         if (!page) break;
         jpeg.Assign(*page);
+        TMemoryStream bytes;
         errno = 0;
-        if (!jpeg.SaveToFile(file)) {
+        if (!jpeg.SaveToStream(bytes)) {
+            cause = errno != 0 ? errno : ENOMEM;
+            break;
+        }
+        // Each page is a file the user named, written as a direct write of it would be.
+        if (!quilbase::WriteOutputBytes(QFile::encodeName(file).constData(), bytes.Memory(),
+                                        static_cast<std::size_t>(bytes.Size()), &cut)) {
             cause = errno;
             break;
         }
@@ -173,7 +183,7 @@ void TfrmPreview::actExportImageExecute()
     ShowPageStatus();
     if (written < grd.TotalPages()) {
         ShowWarningBox(QStringLiteral("Esportazione non riuscita correttamente!\n") + file + QStringLiteral("\n\n") +
-                       WriteFailureCause(cause));
+                       WriteFailureCause(cause, cut));
         return;
     }
     ShowInfoBox(QStringLiteral("Esportazione di %1 pagine completata!").arg(written));

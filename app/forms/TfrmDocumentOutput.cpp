@@ -94,7 +94,7 @@ bool TfrmDocument::ExportDocument(const AnsiString& fileName)
         return false;
     }
     if (!written) {
-        ShowWriteFailure(Text("Non è stato possibile salvare il documento"), fileName, errno);
+        ShowWriteFailure(Text("Non è stato possibile salvare il documento"), fileName, errno, rve->WriteCut());
         return false;
     }
     if (extension != QLatin1String("rvf") && OpenFile) OpenFile(fileName);

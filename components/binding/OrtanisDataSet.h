@@ -246,8 +246,9 @@ public:
     // and their bytes in hexadecimal digits. Field names separated by commas.
     void SetHexFields(const clsString& fields) { hexFields_ = fields; }
     bool MergeFromClipboard(bool trim, bool header, const clsString& headerText);
+    // *cut (when given) says that a failed write may have left the file cut.
     bool SaveToTxt(const clsString& fileName, bool trim, int separatorCode, bool selectedOnly, const clsCInts& columns,
-                   bool header);
+                   bool header, bool* cut = nullptr);
     bool SaveToList(clsStrings& lines, bool trim, int separatorCode, bool selectedOnly, const clsCInts& columns,
                     bool header);
 

@@ -3,6 +3,7 @@
 #include "OrtanisDataSet.h"
 
 #include "OrtanisHelpers.h"
+#include "OutputFile.h"
 #include "clsRowSet.h"
 
 #include <algorithm>
@@ -306,9 +307,25 @@ void TOrtanisDataSet::CheckImportedLinks(const std::vector<int>& columns, const 
     }
 }
 
-bool TOrtanisDataSet::SaveToTxt(const clsString& fileName, bool trim, int separatorCode, bool selectedOnly,
-                                const clsCInts& columns, bool header)
+namespace {
+
+// A file the user names for an export is written as a direct write of it would be.
+bool WriteLines(const clsCStrings& lines, const clsString& fileName, bool* cut)
 {
+    clsString text;
+    for (int i = 0; i < lines.Count(); ++i) {
+        text += lines.ValueAt(i);
+        text += "\r\n";
+    }
+    return quilbase::WriteOutputBytes(fileName.c_str(), text.Buffer(), static_cast<size_t>(text.Length()), cut);
+}
+
+} // namespace
+
+bool TOrtanisDataSet::SaveToTxt(const clsString& fileName, bool trim, int separatorCode, bool selectedOnly,
+                                const clsCInts& columns, bool header, bool* cut)
+{
+    if (cut) *cut = false;
     if (!Ready()) return false;
     if (separatorCode != 0 || !header || selectedOnly)
         return archive_->SqlSaveToTxt(handle_, fileName, trim, separatorCode, selectedOnly, columns, header);
@@ -316,7 +333,7 @@ bool TOrtanisDataSet::SaveToTxt(const clsString& fileName, bool trim, int separa
     clsCStrings lines;
     if (!archive_->SqlSaveTextLines(handle_, lines, trim, header)) return false;
     const std::vector<int> hex = HexColumns();
-    if (hex.empty()) return lines.SaveToFile(fileName, "\r\n", true);
+    if (hex.empty()) return WriteLines(lines, fileName, cut);
     // The rows' own bytes, found by their key, take the place of the line form of those fields.
     const clsString keyField = SourceKeyField();
     if (keyField.IsEmpty()) return false;
@@ -345,5 +362,5 @@ bool TOrtanisDataSet::SaveToTxt(const clsString& fileName, bool trim, int separa
                     pieces[static_cast<size_t>(column)] = HexText(GetTextFieldByColumn(column, found->second, -1));
         out.AddValue(Joined(pieces));
     }
-    return out.SaveToFile(fileName, "\r\n", true);
+    return WriteLines(out, fileName, cut);
 }

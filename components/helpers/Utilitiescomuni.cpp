@@ -289,7 +289,12 @@ int ShowInfoBox(const AnsiString& text, const AnsiString& caption)
     return ShowMessageBox(text, false, MB_ICONINFORMATION, caption);
 }
 
-AnsiString WriteFailureCause(int error)
+namespace {
+
+// A file written in place that a failed write may have left cut.
+const char* const kMayBeCut = "\nIl file potrebbe essere rimasto incompleto.";
+
+AnsiString ErrorCause(int error)
 {
     switch (error) {
     case ENOSPC: return QStringLiteral("Il disco è pieno.");
@@ -325,17 +330,16 @@ AnsiString WriteFailureCause(int error)
     }
 }
 
-namespace {
-
-// A file written in place that a failed write may have left cut.
-const char* const kMayBeCut = "\nIl file potrebbe essere rimasto incompleto.";
-
 } // namespace
+
+AnsiString WriteFailureCause(int error, bool cut)
+{
+    return ErrorCause(error) + (cut ? QString::fromUtf8(kMayBeCut) : QString());
+}
 
 int ShowWriteFailure(const AnsiString& what, const AnsiString& path, int error, bool cut)
 {
-    return ShowWarningBox(what + QStringLiteral(":\n") + path + QStringLiteral("\n\n") + WriteFailureCause(error) +
-                          (cut ? QString::fromUtf8(kMayBeCut) : QString()));
+    return ShowWarningBox(what + QStringLiteral(":\n") + path + QStringLiteral("\n\n") + WriteFailureCause(error, cut));
 }
 
 AnsiString PrintFailureText(const AnsiString& heading, const TPrinter& printer)

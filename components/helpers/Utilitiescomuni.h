@@ -98,8 +98,9 @@ quilbase::clsString TempFileName(const quilbase::clsString& prefix, const quilba
 int ShowMessageBox(const AnsiString& text, bool secondButtonDefault, int flags, const AnsiString& caption = {});
 int ShowWarningBox(const AnsiString& text, const AnsiString& caption = {});
 int ShowInfoBox(const AnsiString& text, const AnsiString& caption = {});
-// Why a file could not be written, in the user's words, from an errno value (0 when not known).
-AnsiString WriteFailureCause(int error);
+// Why a file could not be written, in the user's words, from an errno value (0 when not known);
+// cut adds that the file, written in place, may have been left cut.
+AnsiString WriteFailureCause(int error, bool cut = false);
 // The warning after a write the user asked for failed: what failed, the file, and why; cut says
 // that the file, written in place, may have been left cut.
 int ShowWriteFailure(const AnsiString& what, const AnsiString& path, int error, bool cut = false);

@@ -53,8 +53,9 @@ public:
     virtual int ImportModules(const clsString& fileName);
     // Writes the report's module row and its cells into a new exchange file; an existing file
     // is kept as its backup. 1 when written, 0 when the report has no module row or the file
-    // could not be written (errno then says why).
-    virtual int ExportModules(const clsString& fileName);
+    // could not be written (errno then says why, and *cut whether a write in place may have left
+    // the file cut). The file is written as a direct write of it would be.
+    virtual int ExportModules(const clsString& fileName, bool* cut = nullptr);
     // A user's import: the module of that name from the file, over the row of that name here (a
     // new row when there is none). Its id here; 0 when the file has no such module.
     int ImportModule(const clsString& fileName, const clsString& name);

@@ -140,8 +140,9 @@ int clsStampa::ImportModule(const clsString& fileName, const clsString& name)
     return targetId;
 }
 
-int clsStampa::ExportModules(const clsString& fileName)
+int clsStampa::ExportModules(const clsString& fileName, bool* cut)
 {
+    if (cut) *cut = false;
     if (!FArchive || FIdModulo == 0) return 0;
     const clsString id = DecimalText(FIdModulo);
     ortanis::clsArchivio engine;
@@ -160,7 +161,7 @@ int clsStampa::ExportModules(const clsString& fileName)
                          DecimalText(cell.Int("idCellaModulo")) + "," + id + "," + CellValues(cell, FGrid));
     }
     FArchive->SqlClose(cells);
-    if (engine.SaveAs(fileName, 0, ortanis::clsArchivio::kDefaultKey, true, false, false, clsString())) return 1;
+    if (engine.SaveAsOutputFile(fileName, 0, ortanis::clsArchivio::kDefaultKey, true, cut)) return 1;
     errno = engine.GetSaveError();
     return 0;
 }

@@ -181,6 +181,11 @@ public:
     // archive's own file, and clears the modified flag only when it succeeded.
     bool SaveAs(const clsString& path, int userRelease, int key, bool backup, bool exportMode, bool updateMode,
                 const clsString& tables);
+    // The whole archive in a file the user names for output (a module's export), written as a
+    // direct write of it would be; with backup an existing file keeps a backup name, as SaveAs
+    // keeps it. The archive's own file and name stay as they are. *cut (when given) says that a
+    // failed write in place may have left the file cut.
+    bool SaveAsOutputFile(const clsString& path, int userRelease, int key, bool backup, bool* cut = nullptr);
     // Why the last save failed, as an errno value (EIO when the system gave none, EINVAL for
     // content the file cannot carry); 0 after a success. ENOTRECOVERABLE: the file was loaded
     // damaged and no copy of it could be kept, so no save writes over it until one under

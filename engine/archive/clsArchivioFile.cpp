@@ -11,6 +11,7 @@
 #include "clsRowSet.h"
 #include "clsUser.h"
 
+#include "OutputFile.h"
 #include "ReplacingFile.h"
 #include "SaveFiles.h"
 
@@ -338,6 +339,70 @@ bool clsArchivio::SaveAs(const clsString& path, int userRelease, int key, bool b
     if (saved && updateMode) modified_ = false;
     if (saved && ownFile && !updateMode && !exportMode && tables.IsEmpty()) SettleDeletedRows();
     return saved;
+}
+
+bool clsArchivio::SaveAsOutputFile(const clsString& path, int userRelease, int key, bool backup, bool* cut)
+{
+    saveError_ = 0;
+    saveFailure_.Clear();
+    if (cut) *cut = false;
+    if (IsOwnFile(path)) {
+        saveError_ = EINVAL;
+        return false;
+    }
+    auto failed = [this](int cause) {
+        saveError_ = !saveFailure_.IsEmpty() ? EINVAL : cause != 0 ? cause : EIO;
+        return false;
+    };
+    // The copy carries these; the archive's own file keeps what it had.
+    const int release = ortanisRelease_, ownKey = key_, ownKeyed = keyed_, ownUserRelease = userRelease_;
+    ortanisRelease_ = kOrtanisRelease;
+    key_ = key;
+    keyed_ = key != 0 ? 1 : 0;
+    userRelease_ = userRelease;
+    bool written = false;
+    int cause = 0;
+    try {
+        quilbase::OutputFile out(path.c_str());
+        if (!out.IsOpen()) {
+            cause = out.Error();
+        } else {
+            clsFile file;
+            errno = 0;
+            written = file.Open(clsString(out.TemporaryName().c_str()), "r+b");
+            if (written) written = WriteArchiveTo(file, false, false, clsString()) != 0;
+            cause = errno;
+            if (!file.Close() && written) {
+                written = false;
+                cause = errno;
+            }
+            // The file as it was keeps a second name, as an archive's save keeps it; a folder that
+            // takes no new file has no room for one.
+            const std::string target = SaveTarget(path);
+            std::string kept;
+            if (written && backup && !out.InPlace() && PathExists(target)) {
+                kept = savefiles::NextBackupName(target, incrementalRelease_);
+                cause = savefiles::KeepAs(target, kept);
+                written = cause == 0;
+                if (!written) kept.clear();
+            }
+            if (written) {
+                written = out.Commit();
+                if (!written) cause = out.Error();
+                if (cut) *cut = out.TargetCut();
+            }
+            if (!written && !kept.empty()) ::unlink(kept.c_str());
+            if (written && !kept.empty()) savefiles::RemoveOldBackups(target, backupsKept_);
+        }
+    } catch (const std::exception&) {
+        written = false;
+        if (cause == 0) cause = ENOMEM;
+    }
+    ortanisRelease_ = release;
+    key_ = ownKey;
+    keyed_ = ownKeyed;
+    userRelease_ = ownUserRelease;
+    return written || failed(cause);
 }
 
 bool clsArchivio::New(const clsString& path, const clsString& blobFolder, int key, bool backup)

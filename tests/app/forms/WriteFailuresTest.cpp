@@ -270,6 +270,7 @@ TEST_F(WriteFailures, AFailedExportNamesItsFileAndCause)
             const std::string name = entry.path().filename().string();
             const std::string written = c.written;
             EXPECT_FALSE(name.size() == written.size() + 7 && name.rfind(written + ".", 0) == 0) << name;
+            EXPECT_NE(name.rfind(".mibo-stampa-", 0), 0u) << name;
         }
 }
 
@@ -307,11 +308,12 @@ pid_t StartJob(const fs::path& file, bool print, bool kill, int ready[2], int fi
     ::_exit(0);
 }
 
-// A print or a PDF to a file the user names is written as a direct write of it would be: a file
-// the user may not write is refused with its cause and left as it is; one they may write in a
-// folder of theirs that takes no new file is written in place. A job leaves no file behind, and
-// the next one in a folder clears what a killed job left there, never the file of a job still
-// running nor the user's own.
+// A print, a PDF or an export to a file the user names is written as a direct write of it would
+// be: a file the user may not write is refused with its cause and left as it is; one they may write
+// in a folder of theirs that takes no new file is written in place. A job leaves no file behind
+// (a module's export keeps the old file as its backup, as its save always has), and the next one in
+// a folder clears what a killed job left there, never the file of a job still running nor the
+// user's own.
 TEST_F(WriteFailures, APrintOrPdfToAFileIsWrittenAsADirectWriteWould)
 {
     const FileModesHonoured modes;
@@ -326,18 +328,22 @@ TEST_F(WriteFailures, APrintOrPdfToAFileIsWrittenAsADirectWriteWould)
         std::string opening;
         bool print;
         std::function<void(const fs::path&)> run;
+        std::string starts; // the written file's first bytes; empty: anything but the old content
+        bool backups = false;
     };
     const std::vector<Case> cases = {
         {"crea pdf", "tabelle.pdf", "Non è stato possibile creare il PDF:\n", false,
          [&](const fs::path& file) {
              AnswerFileDialog(file.string());
              Preview()->actPDF->trigger();
-         }},
+         },
+         "%PDF-"},
         {"PDF del documento", "verbale.pdf", "Non è stato possibile creare il PDF:\n", false,
          [&](const fs::path& file) {
              AnswerFileDialog(file.string());
              Document()->actPDF->trigger();
-         }},
+         },
+         "%PDF-"},
         {"stampa su file", "stampa.pdf", "Stampa non riuscita correttamente!\n", true,
          [&](const fs::path& file) {
              QPrinter& device = *Printer()->Device();
@@ -345,7 +351,47 @@ TEST_F(WriteFailures, APrintOrPdfToAFileIsWrittenAsADirectWriteWould)
              device.setOutputFileName(QString::fromStdString(file.string()));
              WhenShown<QPrintDialog>([](QPrintDialog& dialog) { dialog.accept(); });
              Preview()->actStampa->trigger();
-         }},
+         },
+         "%PDF-"},
+        {"testo della tabella", "condomini.txt", "Non è stato possibile esportare la tabella:\n", false,
+         [&](const fs::path& file) {
+             AnswerFileDialog(file.string());
+             window->SelectPage(window->tbsCondomini);
+             window->actEsportaSuFile->trigger();
+         },
+         ""},
+        {"pagine JPEG", "pagine1.jpg", "Esportazione non riuscita correttamente!\n", false,
+         [&](const fs::path& file) {
+             AnswerFileDialog((file.parent_path() / "pagine.jpg").string());
+             Preview()->actExportImage->trigger();
+         },
+         "\xFF\xD8\xFF"},
+        {"modulo", "Tabelle.mom", "Non è stato possibile esportare il modulo:\n", false,
+         [&](const fs::path& file) {
+             AnswerFileDialog(file.string());
+             Preview()->actEsporta->trigger();
+         },
+         "", true},
+        {"documento RTF", "verbale.rtf", "Non è stato possibile salvare il documento:\n", false,
+         [&](const fs::path& file) {
+             AnswerFileDialog(file.string());
+             Document()->actExportDocument->trigger();
+         },
+         "{\\rtf"},
+    };
+    // The names in a folder, the module's backups of its old file aside.
+    const auto namesIn = [](const fs::path& folder, const Case& c) {
+        std::set<std::string> names = NamesIn(folder);
+        if (c.backups)
+            std::erase_if(names, [&](const std::string& name) {
+                return name.rfind(fs::path(c.file).stem().string() + ".~", 0) == 0;
+            });
+        return names;
+    };
+    const auto written = [](const fs::path& file, const Case& c) {
+        const std::string bytes = Read(file);
+        if (c.starts.empty()) return !bytes.empty() && bytes != "vecchio";
+        return bytes.rfind(c.starts, 0) == 0;
     };
     RecordingOpener opener(true);
     int n = 0;
@@ -372,7 +418,7 @@ TEST_F(WriteFailures, APrintOrPdfToAFileIsWrittenAsADirectWriteWould)
             EXPECT_TRUE(boxes.Warnings().empty());
         }
         ::chmod(folder.c_str(), 0755);
-        EXPECT_EQ(Read(file).substr(0, 5), "%PDF-");
+        EXPECT_TRUE(written(file, c));
         EXPECT_EQ(NamesIn(folder), std::set<std::string>{c.file});
         EXPECT_TRUE(NamesIn(spare).empty());
 
@@ -399,14 +445,15 @@ TEST_F(WriteFailures, APrintOrPdfToAFileIsWrittenAsADirectWriteWould)
             c.run(file);
             EXPECT_TRUE(boxes.Warnings().empty());
         }
+        EXPECT_TRUE(written(file, c));
         // Of the two jobs' files only the running one's stays.
-        const std::set<std::string> after = NamesIn(folder);
+        const std::set<std::string> after = namesIn(folder, c);
         EXPECT_EQ(after.size(), 3u);
         EXPECT_TRUE(after.count(c.file) && after.count(backup));
         for (const std::string& name : after) EXPECT_TRUE(before.count(name)) << name;
         ASSERT_EQ(::write(finish[1], &byte, 1), 1);
         ::waitpid(running, &status, 0);
-        EXPECT_EQ(NamesIn(folder), (std::set<std::string>{c.file, backup}));
+        EXPECT_EQ(namesIn(folder, c), (std::set<std::string>{c.file, backup}));
         ::close(ready[0]);
         ::close(finish[1]);
     }
