@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -31,13 +32,12 @@ constexpr double kLayoutDpi = TRVDocParameters::LayoutDpi;
 
 double LayoutPixels(double millimetres) { return TRVDocParameters::LayoutPixels(millimetres); }
 
-// The document laid out on pages of the document's size for as long as the object lives; the
-// editor's own layout is given back afterwards.
+// The document laid out on pages of the document's size. A copy is laid out: the editor's own
+// layout draws one endless page and passes over a paragraph's page break.
 class PrintLayout {
 public:
     explicit PrintLayout(TRichViewEdit& view)
-        : params_(view.DocParameters), document_(view.Editor()->document()), before_(document_->pageSize()),
-          scale_(PrintScale(view))
+        : params_(view.DocParameters), document_(view.Editor()->document()->clone()), scale_(PrintScale(view))
     {
         // The lines keep the page's width; a page holds what fits once shrunk.
         content_ = QSizeF(params_.TextWidthPixels(),
@@ -47,7 +47,6 @@ public:
         width_ = std::max(content_.width(), document_->documentLayout()->documentSize().width());
         pages_ = std::max(1, document_->pageCount());
     }
-    ~PrintLayout() { document_->setPageSize(before_); }
     PrintLayout(const PrintLayout&) = delete;
     PrintLayout& operator=(const PrintLayout&) = delete;
 
@@ -73,8 +72,7 @@ public:
 
 private:
     const TRVDocParameters& params_;
-    QTextDocument* document_;
-    const QSizeF before_;
+    const std::unique_ptr<QTextDocument> document_;
     const double scale_;
     QSizeF content_;
     double width_ = 0;

@@ -644,6 +644,39 @@ TEST_F(DocumentTables, PdfPagesAreA4At600DpiAndAFailureSaysSo)
     EXPECT_NE(boxes.shown[0].text.find("manca/doc.pdf"), std::string::npos);
 }
 
+// A page break put in from the toolbar starts a new page in the PDF and on paper, and is still
+// there when the document is opened again from the archive.
+TEST_F(DocumentTables, APageBreakStartsANewPageInThePdfAndOnPaper)
+{
+    const auto pages = [&](TfrmDocument& window, const char* name) {
+        const clsString file = dir.File(name);
+        EXPECT_TRUE(window.ExportPdf(QString::fromUtf8(file.c_str())));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const clsString printed = dir.File((std::string("stampa-") + name).c_str());
+        printer.setOutputFileName(QString::fromUtf8(printed.c_str()));
+        EXPECT_TRUE(PrintRichView(*window.rve, printer, printer.resolution()));
+        EXPECT_EQ(ReadPdfInfo(printed).pages, ReadPdfInfo(file).pages);
+        return ReadPdfInfo(file).pages;
+    };
+    auto window = Open();
+    Editor(*window)->setFocus();
+    QTest::keyClicks(Editor(*window), QStringLiteral("Prima pagina"));
+    QTest::mouseClick(window->ToolBar2->widgetForAction(window->actPageBreak), Qt::LeftButton);
+    QTest::keyClicks(Editor(*window), QStringLiteral("Seconda pagina"));
+    EXPECT_EQ(pages(*window, "salto.pdf"), 2);
+    EXPECT_EQ(PrintPageCount(*window->rve), 2);
+    window = Reopen(std::move(window));
+    EXPECT_EQ(pages(*window, "riaperto.pdf"), 2);
+
+    Editor(*window)->setFocus();
+    QTextCursor caret = Editor(*window)->textCursor();
+    caret.movePosition(QTextCursor::End);
+    Editor(*window)->setTextCursor(caret);
+    QTest::mouseClick(window->ToolBar2->widgetForAction(window->actRemovePageBreak), Qt::LeftButton);
+    EXPECT_EQ(pages(*window, "tolto.pdf"), 1);
+}
+
 TEST_F(DocumentTables, AnExportTheDesktopCannotOpenSaysWhereItWasWritten)
 {
     // The window's own opener, which Open() replaces.
