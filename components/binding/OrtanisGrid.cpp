@@ -517,6 +517,15 @@ void TOrtanisGrid::GetPickListItems(int col, int row, std::vector<AnsiString>& i
         TOrtanisDataSet* dataSet = ConnectedDataSet();
         const int k = col - FixedCols();
         if (!dataSet || row < FixedRows() || !IsLinked(k)) return;
+        // As for a typed text, the first row of an empty grid is made before its list is read:
+        // a list may follow the row's own values (its condominium). Left blank, the row goes again.
+        // The editor being opened stays, as it does while a cell is written.
+        if (dataSet->GetCurrentRow() < 0) {
+            const bool wasWriting = std::exchange(writingCell_, true);
+            const int made = dataSet->NewDataRow(true, false);
+            writingCell_ = wasWriting;
+            if (made < 0) return;
+        }
         const clsString name(names_[k].c_str());
         dataSet->ReloadLinkedField(name, row - FixedRows());
         clsStrings values;

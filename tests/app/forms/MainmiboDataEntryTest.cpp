@@ -2191,3 +2191,54 @@ TEST_F(DataEntry, AnAppendDroppedUntouchedLeavesTheArchiveUnchanged)
         EXPECT_EQ(after.modified, before.modified);
     }
 }
+
+// A pick from the list of a linked cell in an empty grid, as a user makes it with keys and mouse:
+// the list holds the condominium's entries and the one picked is stored; a list opened and left
+// stores nothing.
+TEST_F(DataEntry, TheListOfALinkedCellInAnEmptyGridOffersItsEntries)
+{
+    ScriptedBoxes unexpected;
+    NewCondominium("Aurora");
+    user->ClickTab(window->pagDatiCondomini, "Parametri");
+    user->ClickCell(window->grdParametri, 1, 1);
+    user->Keys("KW\t5\n");
+    TypeUnits(*user, *window, {"U1"});
+    user->Press(Qt::Key_F10);
+    const std::string file = S(window->archivio->GetArchive());
+    const std::string kw = Query("select idParametro from Parametri where Codice='KW'");
+    // A click on the current cell opens its list; on another cell, Alt+Down does.
+    const auto openList = [&] {
+        user->ClickCell(window->grdParametriUnita, 1, 1);
+        const auto shown = [&] {
+            auto* list = qobject_cast<QComboBox*>(window->grdParametriUnita->InplaceEditor());
+            return list && list->view()->isVisible() ? list : nullptr;
+        };
+        if (!shown()) user->Press(Qt::Key_Down, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown() != nullptr; }));
+        return shown();
+    };
+    user->ClickPage("unità");
+    user->ClickCell(window->grdUnita, 1, 1);
+    user->ClickTab(window->findChild<QTabWidget*>("pagDatiUnita"), "Parametri");
+
+    QComboBox* list = openList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count(), 1);
+    EXPECT_EQ(list->findText(QStringLiteral("KW")), 0);
+    QTest::keyClick(list->view(), Qt::Key_Escape);
+    user->Press(Qt::Key_Escape);
+    user->Press(Qt::Key_F10);
+    EXPECT_EQ(CountInFile(file, "select * from ParametriUnita"), 0);
+
+    list = openList();
+    ASSERT_NE(list, nullptr);
+    const int kwAt = list->findText(QStringLiteral("KW"));
+    ASSERT_GE(kwAt, 0);
+    QAbstractItemView* view = list->view();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(kwAt, 0)).center());
+    user->Keys("\t3\n");
+    user->Press(Qt::Key_F10);
+    EXPECT_EQ(CountInFile(file, "select * from ParametriUnita where idParametro=" + kw + " and Valore=3"), 1);
+    EXPECT_EQ(CountInFile(file, "select * from ParametriUnita"), 1);
+    EXPECT_TRUE(unexpected.shown.empty());
+}
