@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+#include <climits>
 #include <cstdlib>
 
 using quilbase::clsCInts;
@@ -113,7 +114,10 @@ void TOrtanisSheet::LoadSizes(TOrtanisDataSet&, TOrtanisArchive& archive)
         for (int k = 1; fixed + k - 1 < count; ++k) {
             const int size = k < stored.Count() ? stored.ValueAt(k) : 0;
             int pixels = fallback;
-            if (size < 0) pixels = showHidden_ ? DmmToPixels(screen.Canvas(), -size) : 0;
+            // A hidden size is stored negated; one with no negation (stored around the checks)
+            // is shown at the default size.
+            if (size == INT_MIN) pixels = showHidden_ ? fallback : 0;
+            else if (size < 0) pixels = showHidden_ ? DmmToPixels(screen.Canvas(), -size) : 0;
             else if (size > 0) pixels = DmmToPixels(screen.Canvas(), size);
             if (columns) SetColWidths(fixed + k - 1, pixels);
             else SetRowHeights(fixed + k - 1, pixels);

@@ -166,6 +166,24 @@ TEST_F(SheetTest, TheSheetIsFoundThroughTheMasterOrAConditionAfterTheFirstCharac
     cells.SetMasterSource(nullptr);
 }
 
+// A size stored around the checks with no negation (through a cursor, as a peer or an earlier
+// build could) is a hidden column that shows at the default width.
+TEST_F(SheetTest, AHiddenWidthWithNoNegationShowsAtTheDefaultWidth)
+{
+    AddCell(1, 3, "c");
+    SetColumnWidths({0, 0, -300, 200});
+    const int handle = archive.SqlQuery("select * from ZSYST_SHEETS where idSheet=1", "");
+    archive.SqlSetIntFieldByName(handle, "ColumnWidths", INT_MIN, 1);
+    archive.SqlClose(handle);
+    ASSERT_EQ(StoredWidths().substr(0, 13), "0,-2147483648");
+    ASSERT_TRUE(Connect());
+    EXPECT_EQ(sheet.ColWidths(1), 0);
+    EXPECT_EQ(sheet.ColWidths(2), 0);
+    sheet.SetShowHidden(true);
+    EXPECT_EQ(sheet.ColWidths(1), sheet.DefaultColWidth());
+    EXPECT_EQ(sheet.ColWidths(2), Pixels(300));
+}
+
 TEST_F(SheetTest, HiddenColumnsHaveWidthZeroUntilShownAndWidthsAreStored)
 {
     AddCell(1, 4, "d");
