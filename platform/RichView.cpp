@@ -15,6 +15,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTextFragment>
 #include <QTextFrame>
@@ -561,6 +562,27 @@ bool TRichViewEdit::LoadRVFFromStream(TMemoryStream& stream)
     curTextStyle_ = -1;
     FollowCaret();
     return true;
+}
+
+std::unique_ptr<QTextDocument> TRichViewEdit::PageCopy() const
+{
+    QTextDocument* document = Editor()->document();
+    // Made as clone() makes a copy, but with the picture handler in place before the first layout:
+    // Qt's own would read a file a picture names. Its parent answers a resource it lacks.
+    auto copy = std::make_unique<QTextDocument>(document);
+    copy->documentLayout()->registerHandler(QTextFormat::ImageObject, new OwnPictureHandler(copy.get()));
+    copy->setDefaultFont(document->defaultFont());
+    copy->setDefaultTextOption(document->defaultTextOption());
+    copy->setDefaultStyleSheet(document->defaultStyleSheet());
+    copy->setIndentWidth(document->indentWidth());
+    copy->setPageSize(document->pageSize());
+    for (const QString& name : DocumentPictureNames(*document)) {
+        const QImage picture = DocumentPicture(*document, name);
+        if (!picture.isNull()) PutDocumentPicture(*copy, name, picture, DocumentPictureJpeg(*document, name));
+    }
+    QTextCursor(copy.get()).insertFragment(QTextDocumentFragment(document));
+    copy->rootFrame()->setFrameFormat(document->rootFrame()->frameFormat());
+    return copy;
 }
 
 // Writes the whole file, or says why not in errno (and WriteCut()).

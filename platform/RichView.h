@@ -18,11 +18,13 @@
 #include <QMetaObject>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QImage;
 class QTextCharFormat;
 class QTextCursor;
+class QTextDocument;
 class QTextEdit;
 
 enum TRVUnits { rvuInches = 0, rvuCentimeters, rvuMillimeters, rvuPicas, rvuPixels, rvuPoints };
@@ -131,6 +133,9 @@ public:
     bool LoadRVF(const AnsiString& fileName);
     // The last failed Save wrote the file in place and may have left it cut.
     bool WriteCut() const { return writeCut_; }
+    // A copy of the document to lay out on pages: it draws only the document's own pictures, as
+    // the editor does. It must go before the editor.
+    std::unique_ptr<QTextDocument> PageCopy() const;
 
     // The picture at the caret, as one of the document's own; jpeg, when given, is the bytes the
     // image was decoded from, kept for the stored document and RTF.

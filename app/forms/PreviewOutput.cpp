@@ -167,7 +167,7 @@ void TfrmPreview::actExportImageExecute()
         TMemoryStream bytes;
         errno = 0;
         if (!jpeg.SaveToStream(bytes)) {
-            cause = errno != 0 ? errno : ENOMEM;
+            cause = errno;
             break;
         }
         // Each page is a file the user named, written as a direct write of it would be.

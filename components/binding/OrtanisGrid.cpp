@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QImage>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QWidget>
 
@@ -491,7 +492,7 @@ int TOrtanisGrid::SetLinkedFieldValue(TOrtanisDataSet* dataSet, int k, const cls
         if (!dataSet || r < 0 || FieldOf(k) < 0) return 0;
         // The first row of an empty grid is made before a list is read: a list may follow the
         // row's own values (its condominium).
-        if (dataSet->GetCurrentRow() < 0 && dataSet->NewDataRow(true, false) < 0) return 0;
+        if (dataSet->GetRowCount() == 0 && dataSet->NewDataRow(true, false) < 0) return 0;
         clsString value = text;
         if (IsLinked(k)) {
             const clsString name(names_[k].c_str());
@@ -520,11 +521,9 @@ void TOrtanisGrid::GetPickListItems(int col, int row, std::vector<AnsiString>& i
         // As for a typed text, the first row of an empty grid is made before its list is read:
         // a list may follow the row's own values (its condominium). Left blank, the row goes again.
         // The editor being opened stays, as it does while a cell is written.
-        if (dataSet->GetCurrentRow() < 0) {
-            const bool wasWriting = std::exchange(writingCell_, true);
-            const int made = dataSet->NewDataRow(true, false);
-            writingCell_ = wasWriting;
-            if (made < 0) return;
+        if (dataSet->GetRowCount() == 0) {
+            const QScopedValueRollback<bool> writing(writingCell_, true);
+            if (dataSet->NewDataRow(true, false) < 0) return;
         }
         const clsString name(names_[k].c_str());
         dataSet->ReloadLinkedField(name, row - FixedRows());

@@ -37,7 +37,7 @@ double LayoutPixels(double millimetres) { return TRVDocParameters::LayoutPixels(
 class PrintLayout {
 public:
     explicit PrintLayout(TRichViewEdit& view)
-        : params_(view.DocParameters), document_(view.Editor()->document()->clone()), scale_(PrintScale(view))
+        : params_(view.DocParameters), document_(view.PageCopy()), scale_(PrintScale(view))
     {
         // The lines keep the page's width; a page holds what fits once shrunk.
         content_ = QSizeF(params_.TextWidthPixels(),

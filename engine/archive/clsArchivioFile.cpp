@@ -362,6 +362,7 @@ bool clsArchivio::SaveAsOutputFile(const clsString& path, int userRelease, int k
     userRelease_ = userRelease;
     bool written = false;
     int cause = 0;
+    std::string keptBackup;
     try {
         quilbase::OutputFile out(path.c_str());
         if (!out.IsOpen()) {
@@ -392,7 +393,7 @@ bool clsArchivio::SaveAsOutputFile(const clsString& path, int userRelease, int k
                 if (cut) *cut = out.TargetCut();
             }
             if (!written && !kept.empty()) ::unlink(kept.c_str());
-            if (written && !kept.empty()) savefiles::RemoveOldBackups(target, backupsKept_);
+            if (written) keptBackup = !kept.empty() ? target : std::string();
         }
     } catch (const std::exception&) {
         written = false;
@@ -402,7 +403,13 @@ bool clsArchivio::SaveAsOutputFile(const clsString& path, int userRelease, int k
     key_ = ownKey;
     keyed_ = ownKeyed;
     userRelease_ = ownUserRelease;
-    return written || failed(cause);
+    if (!written) return failed(cause);
+    // Old backups go only once the file is in place; the file is written whatever this does.
+    try {
+        if (!keptBackup.empty()) savefiles::RemoveOldBackups(keptBackup, backupsKept_);
+    } catch (const std::exception&) {
+    }
+    return true;
 }
 
 bool clsArchivio::New(const clsString& path, const clsString& blobFolder, int key, bool backup)

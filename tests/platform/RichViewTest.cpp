@@ -9,6 +9,7 @@
 
 #include <QDataStream>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -166,6 +168,22 @@ TEST(RichViewDocument, APictureOnlyNamedIsNeitherReadFromTheDiskNorStored)
     editor.Editor()->grab();
     const std::string bytes = Save(editor);
     EXPECT_EQ(bytes.find("PNG"), std::string::npos);
+    // Nor does the copy the pages are laid out on read it.
+    {
+        const std::unique_ptr<QTextDocument> copy = editor.PageCopy();
+        copy->setPageSize(QSizeF(200, 100));
+        QImage page(200, 100, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        {
+            QPainter painter(&page);
+            copy->drawContents(&painter);
+        }
+        int red = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) red += page.pixelColor(x, y) == QColor(Qt::red);
+        EXPECT_EQ(red, 0);
+        EXPECT_TRUE(copy->resource(QTextDocument::ImageResource, QUrl(file)).value<QImage>().isNull());
+    }
 
     TRVStyle readerSheet = Sheet();
     TRichViewEdit reader(nullptr, readerSheet);

@@ -559,12 +559,24 @@ TEST_F(DocumentTables, PictureThatCannotBeReadSaysSo)
     EXPECT_EQ(boxes.shown[0].caption, "Errore");
     EXPECT_TRUE(boxes.shown[0].flags & MB_ICONERROR);
 
-    QImage image(8, 8, QImage::Format_RGB32);
+    QImage image(80, 80, QImage::Format_RGB32);
     image.fill(Qt::red);
     const QString good = QString::fromUtf8(dir.File("buona.png").c_str());
     ASSERT_TRUE(image.save(good));
     EXPECT_TRUE(window->InsertImage(good));
     EXPECT_TRUE(Editor(*window)->toHtml().contains(QStringLiteral("picture1")));
+    // The picture is on the PDF's page.
+    const clsString pdf = dir.File("foto.pdf");
+    ASSERT_TRUE(window->ExportPdf(QString::fromUtf8(pdf.c_str())));
+    const QImage page = PdfPageImage(pdf, 1, 72);
+    ASSERT_FALSE(page.isNull());
+    int red = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+        }
+    EXPECT_GT(red, 100);
 }
 
 TEST_F(DocumentTables, ExportsByExtensionAndRefusesTheUnknownOne)

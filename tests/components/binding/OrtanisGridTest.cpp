@@ -504,6 +504,19 @@ TEST_F(GridTest, LinkedCellsPickTextsAndStoreKeys)
     EXPECT_EQ(grid.SetLinkedFieldValue(&units, 0, "", 0), 1);
     EXPECT_EQ(units.GetIntFieldByName("idCondominio", 0, -1), 0);
     EXPECT_EQ(grid.SetLinkedFieldValue(&units, 0, "c", -1), 0);
+
+    // A grid with rows whose cursor is on none (a find that failed) reads the list and writes the
+    // row asked for, and makes no row of its own.
+    ASSERT_TRUE(grid.FocusCell(1, 3));
+    units.SetCurrentRow(-1);
+    grid.SetEditorMode(true);
+    list = qobject_cast<QComboBox*>(grid.InplaceEditor());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count(), 4);
+    grid.SetEditorMode(false);
+    EXPECT_EQ(grid.SetLinkedFieldValue(&units, 0, "b", 2), 1);
+    EXPECT_EQ(units.GetIntFieldByName("idCondominio", 2, -1), 2);
+    EXPECT_EQ(units.GetRowCount(), 4);
 }
 
 TEST_F(GridTest, EnterOnTheLastCellAppendsARowAndDownOnlyMovesElsewhere)
