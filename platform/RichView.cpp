@@ -566,21 +566,27 @@ bool TRichViewEdit::LoadRVFFromStream(TMemoryStream& stream)
 
 std::unique_ptr<QTextDocument> TRichViewEdit::PageCopy() const
 {
-    QTextDocument* document = Editor()->document();
-    // Made as clone() makes a copy, but with the picture handler in place before the first layout:
-    // Qt's own would read a file a picture names. Its parent answers a resource it lacks.
-    auto copy = std::make_unique<QTextDocument>(document);
+    const QTextDocument* document = Editor()->document();
+    // Made as clone() makes a copy, but of the editor's own kind and with its picture handler in
+    // place before the first layout: Qt's would read a file or a data link a picture names.
+    auto copy = std::make_unique<OwnResourcesDocument>();
     copy->documentLayout()->registerHandler(QTextFormat::ImageObject, new OwnPictureHandler(copy.get()));
     copy->setDefaultFont(document->defaultFont());
     copy->setDefaultTextOption(document->defaultTextOption());
     copy->setDefaultStyleSheet(document->defaultStyleSheet());
     copy->setIndentWidth(document->indentWidth());
-    copy->setPageSize(document->pageSize());
     for (const QString& name : DocumentPictureNames(*document)) {
         const QImage picture = DocumentPicture(*document, name);
         if (!picture.isNull()) PutDocumentPicture(*copy, name, picture, DocumentPictureJpeg(*document, name));
     }
-    QTextCursor(copy.get()).insertFragment(QTextDocumentFragment(document));
+    if (document->isEmpty()) {
+        // An empty document's one block keeps its formats.
+        const QTextCursor from(const_cast<QTextDocument*>(document));
+        QTextCursor(copy.get()).setBlockFormat(from.blockFormat());
+        QTextCursor(copy.get()).setBlockCharFormat(from.blockCharFormat());
+    } else {
+        QTextCursor(copy.get()).insertFragment(QTextDocumentFragment(document));
+    }
     copy->rootFrame()->setFrameFormat(document->rootFrame()->frameFormat());
     return copy;
 }

@@ -134,7 +134,7 @@ public:
     // The last failed Save wrote the file in place and may have left it cut.
     bool WriteCut() const { return writeCut_; }
     // A copy of the document to lay out on pages: it draws only the document's own pictures, as
-    // the editor does. It must go before the editor.
+    // the editor does.
     std::unique_ptr<QTextDocument> PageCopy() const;
 
     // The picture at the caret, as one of the document's own; jpeg, when given, is the bytes the

@@ -7,6 +7,7 @@
 #include "TempDir.h"
 #include "TextDocuments.h"
 
+#include <QBuffer>
 #include <QDataStream>
 #include <QImage>
 #include <QPainter>
@@ -168,9 +169,9 @@ TEST(RichViewDocument, APictureOnlyNamedIsNeitherReadFromTheDiskNorStored)
     editor.Editor()->grab();
     const std::string bytes = Save(editor);
     EXPECT_EQ(bytes.find("PNG"), std::string::npos);
-    // Nor does the copy the pages are laid out on read it.
-    {
-        const std::unique_ptr<QTextDocument> copy = editor.PageCopy();
+    // Nor does the copy the pages are laid out on read it, nor a picture given as a data link.
+    const auto redOnPage = [](TRichViewEdit& shown) {
+        const std::unique_ptr<QTextDocument> copy = shown.PageCopy();
         copy->setPageSize(QSizeF(200, 100));
         QImage page(200, 100, QImage::Format_RGB32);
         page.fill(Qt::white);
@@ -181,8 +182,20 @@ TEST(RichViewDocument, APictureOnlyNamedIsNeitherReadFromTheDiskNorStored)
         int red = 0;
         for (int y = 0; y < page.height(); ++y)
             for (int x = 0; x < page.width(); ++x) red += page.pixelColor(x, y) == QColor(Qt::red);
-        EXPECT_EQ(red, 0);
-        EXPECT_TRUE(copy->resource(QTextDocument::ImageResource, QUrl(file)).value<QImage>().isNull());
+        return red;
+    };
+    EXPECT_EQ(redOnPage(editor), 0);
+    EXPECT_TRUE(editor.PageCopy()->resource(QTextDocument::ImageResource, QUrl(file)).value<QImage>().isNull());
+    {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(local.save(&buffer, "PNG"));
+        TRVStyle linkedSheet = Sheet();
+        TRichViewEdit linked(nullptr, linkedSheet);
+        linked.Editor()->setHtml(
+            QStringLiteral("<p>foto <img src=\"data:image/png;base64,%1\"></p>").arg(QString::fromLatin1(png.toBase64())));
+        EXPECT_EQ(redOnPage(linked), 0);
     }
 
     TRVStyle readerSheet = Sheet();
