@@ -44,6 +44,8 @@ public:
     // replaced set to the count of characters that became '?'.
     bool LoadTextLines(const clsString& path, int* replaced = nullptr);
     // Every item followed by lineEnd (an empty slot writes lineEnd alone).
+    // The items, each followed by lineEnd.
+    clsString Joined(const clsString& lineEnd) const;
     bool SaveToFile(const clsString& path, const clsString& lineEnd, bool overwrite = true) const;
     // Removes empty items (with blankToo also those of blanks only) and packs the array.
     void RemoveEmpty(bool blankToo = false);

@@ -344,13 +344,19 @@ bool clsFile::Rename(const clsString& oldPath, const clsString& newPath)
 
 // ---- string arrays on files ----
 
-bool clsCStrings::SaveToFile(const clsString& path, const clsString& lineEnd, bool overwrite) const
+clsString clsCStrings::Joined(const clsString& lineEnd) const
 {
     clsString text;
     for (int i = 0; i < count_; ++i) {
         if (items_[i]) text += *items_[i];
         text += lineEnd;
     }
+    return text;
+}
+
+bool clsCStrings::SaveToFile(const clsString& path, const clsString& lineEnd, bool overwrite) const
+{
+    const clsString text = Joined(lineEnd);
     return WriteFileBytes(path.c_str(), text.Buffer(), static_cast<size_t>(text.Length()), overwrite);
 }
 

@@ -312,11 +312,7 @@ namespace {
 // A file the user names for an export is written as a direct write of it would be.
 bool WriteLines(const clsCStrings& lines, const clsString& fileName, bool* cut)
 {
-    clsString text;
-    for (int i = 0; i < lines.Count(); ++i) {
-        text += lines.ValueAt(i);
-        text += "\r\n";
-    }
+    const clsString text = lines.Joined("\r\n");
     return quilbase::WriteOutputBytes(fileName.c_str(), text.Buffer(), static_cast<size_t>(text.Length()), cut);
 }
 

@@ -353,8 +353,7 @@ AnsiString PrintFailureText(const AnsiString& heading, const TPrinter& printer)
     if (!printer.SpoolFolder().isEmpty())
         text += QStringLiteral("Non è stato possibile scrivere il file temporaneo della stampa nella cartella ") +
                 printer.SpoolFolder() + QStringLiteral(".\n");
-    return text + WriteFailureCause(printer.WriteError()) +
-           (printer.TargetCut() ? QString::fromUtf8(kMayBeCut) : QString());
+    return text + WriteFailureCause(printer.WriteError(), printer.TargetCut());
 }
 
 // ---- numbers shown and typed in windows ----

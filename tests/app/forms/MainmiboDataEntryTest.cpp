@@ -240,6 +240,15 @@ protected:
         user->Press(Qt::Key_Tab);
     }
 
+    // "Aurora" with one parameter typed into its grid, keys and all.
+    void NewCondominiumWithParameter(const char* keys)
+    {
+        NewCondominium("Aurora");
+        user->ClickTab(window->pagDatiCondomini, "Parametri");
+        user->ClickCell(window->grdParametri, 1, 1);
+        user->Keys(keys);
+    }
+
     // "Esposizione", of the rooms' surfaces (the ambit a new coefficient starts with), with two
     // list values typed into its grid: the first as given, then "Sud" 1.1.
     void NewCoefficient(const char* firstValue)
@@ -1299,10 +1308,7 @@ TEST_F(DataEntry, UnitParametersOfAnEarlierBuildShowTheirCodeAndCountAsBefore)
 // and count nowhere.
 TEST_F(DataEntry, ADeletedUnitCountsInNoSumAndShowsInNoGroup)
 {
-    NewCondominium("Aurora");
-    user->ClickTab(window->pagDatiCondomini, "Parametri");
-    user->ClickCell(window->grdParametri, 1, 1);
-    user->Keys("KW\t");
+    NewCondominiumWithParameter("KW\t");
     TypeUnits(*user, *window, {"1", "2"});
     const std::string kw = Query("select idParametro from Parametri where Codice='KW'");
     ASSERT_FALSE(kw.empty());
@@ -1930,10 +1936,7 @@ TEST_F(DataEntry, EveryWayInStoresNoRowThatHoldsNothing)
 {
     // A box the test does not wait for is answered, and named at the end.
     ScriptedBoxes unexpected;
-    NewCondominium("Aurora");
-    user->ClickTab(window->pagDatiCondomini, "Parametri");
-    user->ClickCell(window->grdParametri, 1, 1);
-    user->Keys("KW\t5\n");
+    NewCondominiumWithParameter("KW\t5\n");
     NewCoefficient("Nord");
     NewUnitCoefficient("Piano");
     TypeUnits(*user, *window, {"U1", "U2"});
@@ -2046,10 +2049,7 @@ TEST_F(DataEntry, ALookupTakesACodeAndAMasterKeepsTheRowsTypedUnderIt)
 {
     // A box the test does not wait for is answered, and named at the end.
     ScriptedBoxes unexpected;
-    NewCondominium("Aurora");
-    user->ClickTab(window->pagDatiCondomini, "Parametri");
-    user->ClickCell(window->grdParametri, 1, 1);
-    user->Keys("KW\t5\n");
+    NewCondominiumWithParameter("KW\t5\n");
     TypeUnits(*user, *window, {"U1"});
     user->ClickPage("tabelle");
     user->ClickCell(window->grdTabelle, 2, 1);
@@ -2198,10 +2198,7 @@ TEST_F(DataEntry, AnAppendDroppedUntouchedLeavesTheArchiveUnchanged)
 TEST_F(DataEntry, TheListOfALinkedCellInAnEmptyGridOffersItsEntries)
 {
     ScriptedBoxes unexpected;
-    NewCondominium("Aurora");
-    user->ClickTab(window->pagDatiCondomini, "Parametri");
-    user->ClickCell(window->grdParametri, 1, 1);
-    user->Keys("KW\t5\n");
+    NewCondominiumWithParameter("KW\t5\n");
     TypeUnits(*user, *window, {"U1"});
     user->Press(Qt::Key_F10);
     const std::string file = S(window->archivio->GetArchive());
